@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace qm::kit {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+/// One modal request as the dialog layer saw it; what a test script matches and what the log keeps.
+struct DialogRequest {
+    enum class Kind { Message, InputText, OpenFile, SaveFile, Folder, Color, Font, Modal };
+    Kind kind = Kind::Message;
+    QString caption;
+    QString text;       // message text, input prompt, file filter, or the modal form's class name
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    QString initial;    // initial input text, folder, or file name
+};
+
+/// The answer a handler gives to a request. Only the member that fits the request kind is read.
+struct DialogAnswer {
+    MsgResult result = MsgResult::Cancel;
+    std::optional<QString> text;  // input text or picked path; nullopt = cancelled
+    std::optional<QColor> color;
+    std::optional<QFont> font;
+    int modalResult = 0;          // QDialog::Accepted / Rejected for forms
+};
+
+/// Every modal interaction of the program goes through here, so that tests can answer it
+/// (see DialogScript) instead of blocking in a nested event loop.
+class Dialogs {
+public:
+    using Handler = std::function<DialogAnswer(const DialogRequest&, QDialog* form)>;
+
+    static MsgResult message(const QString& caption, const QString& text, MsgIcon icon = MsgIcon::None,
+                             MsgButtons buttons = MsgButtons::Ok, QWidget* parent = nullptr);
+    /// The plain message box: the application title as caption, OK.
+    static void show(const QString& text, QWidget* parent = nullptr);
+
+    static std::optional<QString> inputText(const QString& caption, const QString& prompt,
+                                            const QString& initial = QString(), bool password = false,
+                                            QWidget* parent = nullptr);
+    /// Empty result means cancelled.
+    static QString openFileName(const QString& caption, const QString& dir, const QString& filter,
+                                QWidget* parent = nullptr);
+    static QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
+                                QWidget* parent = nullptr);
+    static QString folderName(const QString& caption, const QString& dir, QWidget* parent = nullptr);
+    static std::optional<QColor> color(const QString& caption, const QColor& initial, QWidget* parent = nullptr);
+    static std::optional<QFont> font(const QString& caption, const QFont& initial, QWidget* parent = nullptr);
+
+    /// Shows one of our own forms modally (ShowModal). A script sees the form with its caption and
+    /// class name, may fill it and returns the result without a nested event loop.
+    static int execModal(QDialog* form);
+
+    /// Installs a handler that answers every request (tests). Returns the previous one.
+    static Handler setHandler(Handler handler);
+    static bool hasHandler();
+
+private:
+    static DialogAnswer dispatch(const DialogRequest& request, QDialog* form);
+};
+
+} // namespace qm::kit

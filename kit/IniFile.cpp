@@ -1,0 +1,231 @@
+#include "kit/IniFile.h"
+
+#include "kit/AtomicFile.h"
+
+#include <QFile>
+
+namespace qm::kit {
+
+IniFile::IniFile(const QString& path)
+{
+    load(path);
+}
+
+QString IniFile::fold(const QString& name)
+{
+    // Only A..Z fold: the original's ini names are ANSI and fold nothing else.
+    QString out = name;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+bool IniFile::load(const QString& path)
+{
+    m_path = path;
+    m_lines.clear();
+    m_existed = false;
+    m_indexDirty = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_existed = true;
+    const DecodedText decoded = decodeText(file.readAll());
+    m_encoding = decoded.encoding;
+    const QString& text = decoded.text;
+    m_trailingNewline = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = n;
+        qsizetype lineEnd = end;
+        if (lineEnd > start && text[lineEnd - 1] == QLatin1Char('\r'))
+            --lineEnd;
+        m_lines.append(text.mid(start, lineEnd - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+void IniFile::reindex() const
+{
+    m_index.clear();
+    m_sectionOrder.clear();
+    QString current = QStringLiteral("\x01none");
+    SectionIndex* section = &m_index[current];
+    m_sectionOrder.append(current);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString& line = m_lines[i];
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+            if (close > 0) {
+                current = fold(trimmed.mid(1, close - 1).trimmed());
+                if (!m_index.contains(current)) {
+                    m_sectionOrder.append(current);
+                    section = &m_index[current];
+                    section->headerLine = i;
+                    section->lastLine = i;
+                } else {
+                    // A repeated section continues the first one for lookups, like the profile API.
+                    section = &m_index[current];
+                }
+                continue;
+            }
+        }
+        section->lastLine = i;
+        if (trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = fold(line.left(eq).trimmed());
+        if (!section->keys.contains(key))
+            section->keys.insert(key, i);
+    }
+    m_indexDirty = false;
+}
+
+const IniFile::SectionIndex* IniFile::findSection(const QString& section) const
+{
+    if (m_indexDirty)
+        reindex();
+    auto it = m_index.constFind(fold(section));
+    if (it == m_index.constEnd() || it->headerLine < 0)
+        return nullptr;
+    return &*it;
+}
+
+int IniFile::findKeyLine(const QString& section, const QString& key) const
+{
+    const SectionIndex* index = findSection(section);
+    if (!index)
+        return -1;
+    return index->keys.value(fold(key), -1);
+}
+
+bool IniFile::hasSection(const QString& section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::hasKey(const QString& section, const QString& key) const
+{
+    return findKeyLine(section, key) >= 0;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const int line = findKeyLine(section, key);
+    if (line < 0)
+        return defaultValue;
+    const QString& text = m_lines[line];
+    return text.mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+int IniFile::parseInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > 0x7FFFFFFFLL)
+            value = 0x7FFFFFFFLL;
+        ++i;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+int IniFile::readInt(const QString& section, const QString& key, int defaultValue) const
+{
+    const int line = findKeyLine(section, key);
+    if (line < 0)
+        return defaultValue;
+    return parseInt(readString(section, key));
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    const QString newLine = key + QLatin1Char('=') + value;
+    const int line = findKeyLine(section, key);
+    if (line >= 0) {
+        m_lines[line] = newLine;
+        return;
+    }
+    const SectionIndex* index = findSection(section);
+    if (!index) {
+        m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        m_lines.append(newLine);
+        m_indexDirty = true;
+        return;
+    }
+    const int insertAt = index->lastLine + 1;
+    m_lines.insert(insertAt, newLine);
+    m_indexDirty = true;
+}
+
+void IniFile::writeInt(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::removeKey(const QString& section, const QString& key)
+{
+    const int line = findKeyLine(section, key);
+    if (line >= 0) {
+        m_lines.removeAt(line);
+        m_indexDirty = true;
+    }
+}
+
+QStringList& IniFile::mutableLines()
+{
+    m_indexDirty = true;
+    return m_lines;
+}
+
+void IniFile::appendLine(const QString& line)
+{
+    m_lines.append(line);
+    m_indexDirty = true;
+}
+
+QByteArray IniFile::toBytes() const
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString& line : m_lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString& line : m_lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return encodeText(text, m_encoding);
+}
+
+bool IniFile::save(QString* error) const
+{
+    return saveAs(m_path, error);
+}
+
+bool IniFile::saveAs(const QString& path, QString* error) const
+{
+    return AtomicFile::write(path, toBytes(), error);
+}
+
+} // namespace qm::kit

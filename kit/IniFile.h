@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kit/TextCodec.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace qm::kit {
+
+/// An ini file held in memory: read once, looked up many times, written whole and atomically.
+/// Section and key names are compared without regard to case; the first of two equal keys wins;
+/// values are trimmed and never escaped. Lines that are not touched (comments, progress lines,
+/// keys of other programs) are written back byte for byte.
+class IniFile {
+public:
+    IniFile() = default;
+    /// Reads path at once; a missing file is an empty one.
+    explicit IniFile(const QString& path);
+
+    bool load(const QString& path);
+    const QString& path() const { return m_path; }
+    bool existed() const { return m_existed; }
+
+    bool hasSection(const QString& section) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    /// The trimmed value, or defaultValue when the key is missing.
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+    /// Like GetPrivateProfileInt: leading blanks, an optional sign and the leading digits; a value
+    /// without digits reads 0; a missing key gives defaultValue.
+    int readInt(const QString& section, const QString& key, int defaultValue) const;
+
+    /// Replaces the key's line in place, or appends "key=value" at the end of the section (a new
+    /// section goes to the end of the file).
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInt(const QString& section, const QString& key, int value);
+    void removeKey(const QString& section, const QString& key);
+
+    /// Raw access for the progress block: all lines as read (without line ends).
+    const QStringList& lines() const { return m_lines; }
+    QStringList& mutableLines();
+    /// Appends a raw line at the end of the file.
+    void appendLine(const QString& line);
+
+    /// Writes the whole file atomically in the encoding it was read in, lines ended by CR LF.
+    bool save(QString* error = nullptr) const;
+    bool saveAs(const QString& path, QString* error = nullptr) const;
+    QByteArray toBytes() const;
+    void setEncoding(TextEncoding encoding) { m_encoding = encoding; }
+
+    /// Parses an integer the way readInt does.
+    static int parseInt(const QString& text);
+
+private:
+    struct SectionIndex {
+        int headerLine = -1;   // -1: keys before any section header
+        int lastLine = -1;     // last non-empty line belonging to the section
+        QHash<QString, int> keys;
+    };
+    void reindex() const;
+    const SectionIndex* findSection(const QString& section) const;
+    int findKeyLine(const QString& section, const QString& key) const;
+    static QString fold(const QString& name);
+
+    QString m_path;
+    QStringList m_lines;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    bool m_existed = false;
+    bool m_trailingNewline = true;
+    mutable bool m_indexDirty = true;
+    mutable QHash<QString, SectionIndex> m_index;
+    mutable QStringList m_sectionOrder;
+};
+
+} // namespace qm::kit

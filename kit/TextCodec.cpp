@@ -1,0 +1,106 @@
+#include "kit/TextCodec.h"
+
+#include <QStringDecoder>
+
+namespace qm::kit {
+
+namespace {
+
+// 0x80..0x9F of Windows-1252; 0 marks the five bytes the code page leaves undefined (kept as C1).
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+} // namespace
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString fromWindows1252(const QByteArray& bytes)
+{
+    QString out;
+    out.resize(bytes.size());
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+            dst[i] = QChar(kHigh[b - 0x80]);
+        else
+            dst[i] = QChar(static_cast<char16_t>(b));
+    }
+    return out;
+}
+
+QByteArray toWindows1252(const QString& text)
+{
+    QByteArray out;
+    out.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        char byte = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            byte = static_cast<char>(c);
+        } else if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0) {
+            byte = static_cast<char>(c);
+        } else {
+            for (int k = 0; k < 32; ++k) {
+                if (kHigh[k] == c && c != 0) {
+                    byte = static_cast<char>(0x80 + k);
+                    break;
+                }
+            }
+        }
+        out[i] = byte;
+    }
+    return out;
+}
+
+DecodedText decodeText(const QByteArray& bytes)
+{
+    DecodedText result;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        result.encoding = TextEncoding::Utf8Bom;
+        result.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return result;
+    }
+    bool ascii = true;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        result.text = QString::fromLatin1(bytes);
+        result.encoding = TextEncoding::Utf8;
+        return result;
+    }
+    if (isValidUtf8(bytes)) {
+        result.text = QString::fromUtf8(bytes);
+        result.encoding = TextEncoding::Utf8;
+    } else {
+        result.text = fromWindows1252(bytes);
+        result.encoding = TextEncoding::Windows1252;
+    }
+    return result;
+}
+
+QByteArray encodeText(const QString& text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Windows1252:
+        return toWindows1252(text);
+    case TextEncoding::Utf8:
+        break;
+    }
+    return text.toUtf8();
+}
+
+} // namespace qm::kit

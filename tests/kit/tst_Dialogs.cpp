@@ -1,0 +1,66 @@
+#include "kit/DialogScript.h"
+#include "tests/TestMain.h"
+
+#include <QDialog>
+
+using namespace qm::kit;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scriptedAnswersInOrder();
+    void wrongCaptionIsReportedNotHung();
+    void modalFormIsFilledWithoutEventLoop();
+    void cancelledInputIsNullopt();
+};
+
+void TestDialogs::scriptedAnswersInOrder()
+{
+    DialogScript script;
+    script.answer(QStringLiteral("First"), MsgResult::Yes).answer(QStringLiteral("Second"), MsgResult::No);
+    QCOMPARE(Dialogs::message(QStringLiteral("First"), QStringLiteral("a"), MsgIcon::Question, MsgButtons::YesNo),
+             MsgResult::Yes);
+    QCOMPARE(Dialogs::message(QStringLiteral("Second"), QStringLiteral("b"), MsgIcon::Question, MsgButtons::YesNo),
+             MsgResult::No);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QStringLiteral("Second")), QStringLiteral("b"));
+}
+
+void TestDialogs::wrongCaptionIsReportedNotHung()
+{
+    DialogScript script;
+    script.answer(QStringLiteral("Expected"), MsgResult::Yes);
+    const MsgResult result =
+        Dialogs::message(QStringLiteral("Surprise"), QStringLiteral("text"), MsgIcon::Warning, MsgButtons::YesNo);
+    QCOMPARE(result, MsgResult::Cancel);
+    QVERIFY(!script.done());
+    QVERIFY(script.why().contains(QStringLiteral("Surprise: text")));
+    QVERIFY(script.why().contains(QStringLiteral("Expected")));
+}
+
+void TestDialogs::modalFormIsFilledWithoutEventLoop()
+{
+    DialogScript script;
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Enter Password"));
+    script.modal(QStringLiteral("Enter Password"), [](QDialog* d) {
+        d->setProperty("filled", true);
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(Dialogs::execModal(&form), int(QDialog::Accepted));
+    QVERIFY(form.property("filled").toBool());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestDialogs::cancelledInputIsNullopt()
+{
+    DialogScript script;
+    script.text(QStringLiteral("Student ID"), std::nullopt).text(QStringLiteral("Student ID"), QStringLiteral("AB12"));
+    QVERIFY(!Dialogs::inputText(QStringLiteral("Student ID"), QStringLiteral("ID?")).has_value());
+    QCOMPARE(Dialogs::inputText(QStringLiteral("Student ID"), QStringLiteral("ID?")).value(), QStringLiteral("AB12"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+QM_TEST_MAIN(TestDialogs)
+#include "tst_Dialogs.moc"
