@@ -1,0 +1,36 @@
+#pragma once
+
+// The program settings file (QUIZMARK.INI in the application data folder): one section, shared
+// by every running copy. Reads come from one cached read of the file (re-read when another copy
+// changed it); writes go to the file at once, atomically, or once at the end of a WriteBatch.
+
+#include <QString>
+
+namespace qm {
+
+/// A missing key gives an empty string. At most 256 characters are returned.
+QString ReadSettingString(const QString& key);
+void WriteSettingString(const QString& key, const QString& value);
+/// Leading blanks allowed; a missing key gives 30000, a value that does not begin with a number 0.
+int ReadSettingInt(const QString& key);
+/// Writes the absolute value, and puts it into the caller's variable too.
+void WriteSettingInt(const QString& key, int& value);
+
+/// Groups many settings writes into one write of the file (start-up defaults, exit).
+class SettingsWriteBatch {
+public:
+    SettingsWriteBatch();
+    ~SettingsWriteBatch();
+    SettingsWriteBatch(const SettingsWriteBatch&) = delete;
+    SettingsWriteBatch& operator=(const SettingsWriteBatch&) = delete;
+};
+
+/// Forgets the cached file (tests, and after ProgramSettingsPath changes).
+void ResetSettingsCache();
+
+/// Creates the folder and every missing parent; empty on success, else the folder that failed.
+QString ForceFolder(const QString& path);
+/// Whether a new file can be created in the folder (probed with a uniquely named temporary file).
+bool IsFolderWritable(const QString& path);
+
+} // namespace qm

@@ -1,0 +1,184 @@
+#pragma once
+
+// Our rich-text model: a style sheet of numbered text and paragraph styles, and content made of
+// blocks (paragraphs of inline items, or tables whose cells hold content of their own). Cells
+// share the style sheet of the document that holds them, so a cell costs memory in proportion to
+// what it holds; a QTextDocument is built only when content is shown, edited or printed.
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QTextDocument;
+class QTextCursor;
+
+namespace qm::kit {
+
+/// A numbered character style.
+struct RichTextStyle {
+    enum class VAlign { Normal, Superscript, Subscript };
+    QString fontFamily = QStringLiteral("Arial");
+    double pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = QColor(0, 0, 0);
+    QColor background;            // invalid: none
+    VAlign vAlign = VAlign::Normal;
+    bool isLink = false;          // the hyperlink style of the document
+    bool operator==(const RichTextStyle&) const = default;
+};
+
+/// A numbered paragraph style. Measures are in points.
+struct RichParaStyle {
+    enum class Align { Left, Center, Right, Justify };
+    Align alignment = Align::Left;
+    double leftIndent = 0;
+    double rightIndent = 0;
+    double firstIndent = 0;
+    double spaceBefore = 0;
+    double spaceAfter = 0;
+    bool rightToLeft = false;
+    bool operator==(const RichParaStyle&) const = default;
+};
+
+struct RichStyleSheet {
+    QList<RichTextStyle> textStyles{RichTextStyle{}};  // style 0 always exists
+    QList<RichParaStyle> paraStyles{RichParaStyle{}};  // style 0 always exists
+    /// Index of an equal style, added when there is none.
+    int textStyleIndex(const RichTextStyle& style);
+    int paraStyleIndex(const RichParaStyle& style);
+    bool operator==(const RichStyleSheet&) const = default;
+};
+
+/// A picture held in the document: the encoded bytes (PNG or JPEG) and the size it is shown at.
+struct RichPicture {
+    QByteArray data;
+    QByteArray format;  // "png", "jpeg"
+    QSize displaySize;  // pixels; empty: the picture's own size
+    bool operator==(const RichPicture&) const = default;
+};
+
+/// One item inside a paragraph.
+struct RichInline {
+    enum class Kind { Text, LineBreak, Tab, Picture };
+    Kind kind = Kind::Text;
+    QString text;        // Kind::Text
+    int textStyle = 0;   // index into the style sheet's text styles
+    QString link;        // hyperlink target; empty: none
+    std::shared_ptr<const RichPicture> picture;  // Kind::Picture (shared: pictures are immutable)
+    bool operator==(const RichInline& other) const;
+};
+
+struct RichTable;
+
+/// A paragraph, or a table.
+struct RichBlock {
+    enum class Kind { Paragraph, Table };
+    Kind kind = Kind::Paragraph;
+    int paraStyle = 0;
+    QList<RichInline> inlines;         // Kind::Paragraph
+    std::shared_ptr<RichTable> table;  // Kind::Table (owned; copied deeply by RichContent copies)
+    bool operator==(const RichBlock& other) const;
+};
+
+/// Content without a style sheet: what a table cell or a whole document holds.
+class RichContent {
+public:
+    RichContent() = default;
+    RichContent(const RichContent& other);
+    RichContent& operator=(const RichContent& other);
+    RichContent(RichContent&&) noexcept = default;
+    RichContent& operator=(RichContent&&) noexcept = default;
+    bool operator==(const RichContent& other) const { return blocks == other.blocks; }
+
+    QList<RichBlock> blocks;
+
+    /// No item, or one paragraph holding nothing but empty text.
+    bool isEmpty() const;
+    void clear() { blocks.clear(); }
+    /// Text of every paragraph, paragraphs joined by "\n", line breaks as "\n", tabs as "\t";
+    /// tables give their cells' text, cells joined by "\t", rows by "\n".
+    QString plainText() const;
+    /// One paragraph per "\n"-separated line, in the given styles.
+    static RichContent fromPlainText(const QString& text, int textStyle = 0, int paraStyle = 0);
+    /// Appends a paragraph of text in one style.
+    void appendParagraph(const QString& text, int textStyle = 0, int paraStyle = 0);
+};
+
+struct RichTableCell {
+    RichContent content;
+    int width = 0;       // preferred width in pixels; 0: automatic
+    int colSpan = 1;     // >1: merged with the cells to its right
+    int rowSpan = 1;     // >1: merged with the cells below
+    enum class VAlign { Top, Center, Bottom };
+    VAlign vAlign = VAlign::Top;
+    QColor background;
+    bool operator==(const RichTableCell&) const = default;
+};
+
+struct RichTable {
+    RichTable() = default;
+    RichTable(int rowCount, int columnCount);
+    int rows = 0;
+    int columns = 0;
+    QList<RichTableCell> cells;  // row-major, rows * columns
+    int bestWidth = 0;
+    int borderWidth = 1;
+    int cellBorderWidth = 1;
+    int cellPadding = 2;
+
+    RichTableCell& cell(int row, int column) { return cells[row * columns + column]; }
+    const RichTableCell& cell(int row, int column) const { return cells[row * columns + column]; }
+    void insertRows(int at, int count);
+    void removeRows(int at, int count);
+    bool operator==(const RichTable&) const = default;
+};
+
+/// A whole document: a style sheet and its content.
+class RichDocument {
+public:
+    RichStyleSheet styles;
+    RichContent content;
+
+    bool isEmpty() const { return content.isEmpty(); }
+    void clear();  // content and styles back to style 0 only
+    QString plainText() const { return content.plainText(); }
+
+    /// The first table block of the document, or nullptr.
+    RichTable* firstTable();
+    const RichTable* firstTable() const;
+    /// Appends an empty table of rows x columns and returns it.
+    RichTable* appendTable(int rows, int columns);
+
+    /// Appends content that uses the style sheet `from`, mapping its styles into this document's
+    /// style sheet (adding the ones it lacks). CopyRVData is built on this.
+    void appendContent(const RichContent& source, const RichStyleSheet& from);
+    /// Replaces target (a cell of this document, or any content using this style sheet) by a copy
+    /// of source whose styles are mapped from `from`.
+    void copyInto(RichContent& target, const RichContent& source, const RichStyleSheet& from);
+    /// Drops text and paragraph styles nothing refers to, renumbering the rest.
+    void deleteUnusedStyles();
+
+    /// Native format: versioned UTF-8 JSON holding the whole document. Never throws.
+    QByteArray toNative() const;
+    /// nullopt (and a reason in error) when the bytes are not a document of ours.
+    static std::optional<RichDocument> fromNative(const QByteArray& bytes, QString* error = nullptr);
+    /// Content of one cell or snippet with the styles it uses, the "memory stream" format.
+    static QByteArray contentToNative(const RichContent& content, const RichStyleSheet& styles);
+    static std::optional<RichDocument> contentFromNative(const QByteArray& bytes, QString* error = nullptr);
+
+    /// For showing, editing and printing.
+    void toTextDocument(QTextDocument& target) const;
+    static RichDocument fromTextDocument(const QTextDocument& source);
+    /// Content with these styles into a QTextDocument (a cell shown on its own).
+    static void contentToTextDocument(const RichContent& content, const RichStyleSheet& styles,
+                                      QTextDocument& target);
+};
+
+} // namespace qm::kit
