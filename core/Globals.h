@@ -41,7 +41,7 @@ enum TLoadStatus : int {
 
 enum TRangeKind : int {
     rkCategory = 1,
-    rkFromQuestion = 2,
+    rkPairRange = 2,
     rkEntireFile = 3,
     rkLeitnerBoxes = 4,
 };
