@@ -132,6 +132,38 @@ CustomColorArray DefaultCustomColors();
     X(int, StatusCorrect, 0) \
     X(int, StatusIncorrect, 0) \
     X(bool, BrowseModeActive, false) \
+    /* next-pair selection */ \
+    X(int, AllCandidateCount, 0) \
+    X(int, PriorityCount, 0) \
+    X(int, OtherCount, 0) \
+    X(int, InRangeCount, 0) \
+    X(int, OutOfRangeCount, 0) \
+    X(int, UnlearnedCount, 0) \
+    X(int, ShortTermCount, 0) \
+    X(int, LongTermCount, 0) \
+    X(double, FavouredPercent, 0.0) \
+    X(double, UnlearnedPercent, 0.0) \
+    X(double, ShortTermPercent, 0.0) \
+    X(int, SelectionRoll, 0) \
+    X(bool, OnlyMissedPass, false) \
+    X(bool, PassComplete, false) \
+    X(int, PriorityRollover, 0) \
+    X(int, OtherRollover, 0) \
+    X(int, InRangeRollover, 0) \
+    X(int, OutOfRangeRollover, 0) \
+    X(int, OrderChangedToNumerical, 0) \
+    X(int, OrderChangedToRandom, 0) \
+    X(int, SwitchedToOnePass, 0) \
+    X(int, DirectionChanged, 0) \
+    X(int, RangeKindChanged, 0) \
+    X(int, RangeChangedToCategory, 0) \
+    X(int, ModeChanged, 0) \
+    X(bool, GroupReopened, false) \
+    X(bool, SingleCandidateReopened, false) \
+    X(bool, LastPairInRangeError, false) \
+    X(int, LastPairInRangeStreak, 0) \
+    X(int, RangeFirst, 0) \
+    X(int, RangeLast, 0) \
     /* tests */ \
     X(QString, TestName, QString{}) \
     X(QString, StudentID, QString{}) \
