@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+namespace qm::kit {
+
+/// Pictures of pairs: BMP, GIF, ICO, JPEG and PNG through Qt's image readers, PCX through our
+/// own decoder; scaling into a display area; pasted pictures written as JPEG.
+class Picture {
+public:
+    /// Reads a picture file, choosing the decoder by content (PCX by its signature).
+    /// nullopt, with a reason, when the file is missing, of a kind we cannot show, or damaged.
+    static std::optional<QImage> read(const QString& path, QString* error = nullptr);
+    /// Decodes a PCX image: 1-bit mono, 4-bit EGA (1 bit x 4 planes), 8-bit with a 256-colour
+    /// palette, 24-bit (3 planes) and 32-bit (4 planes), run-length encoded or not.
+    static std::optional<QImage> decodePcx(const QByteArray& bytes, QString* error = nullptr);
+    /// The size to show an image of `image` pixels in `area`: its own size with noScale, else
+    /// scaled (up or down) to fit keeping its proportions.
+    static QSize displaySize(QSize image, QSize area, bool noScale);
+    /// The top-left corner that centres `size` in `area` (negative when it does not fit).
+    static QPoint centredIn(QSize size, QSize area);
+    /// Writes the image as JPEG at quality 0..100, atomically.
+    static bool writeJpeg(const QImage& image, const QString& path, int quality, QString* error = nullptr);
+};
+
+} // namespace qm::kit

@@ -1,0 +1,157 @@
+#include "kit/Picture.h"
+#include "tests/TestMain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using qm::kit::Picture;
+
+namespace {
+
+QByteArray pcxHeader(int bitsPerPixel, int planes, int width, int height, int bytesPerLine, bool rle)
+{
+    QByteArray h(128, '\0');
+    h[0] = 0x0A;
+    h[1] = 5;
+    h[2] = rle ? 1 : 0;
+    h[3] = static_cast<char>(bitsPerPixel);
+    h[8] = static_cast<char>((width - 1) & 0xFF);
+    h[9] = static_cast<char>((width - 1) >> 8);
+    h[10] = static_cast<char>((height - 1) & 0xFF);
+    h[11] = static_cast<char>((height - 1) >> 8);
+    h[65] = static_cast<char>(planes);
+    h[66] = static_cast<char>(bytesPerLine);
+    return h;
+}
+
+QByteArray palette256(QList<QRgb> first)
+{
+    QByteArray p;
+    p.append(char(0x0C));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < first.size() ? first[i] : qRgb(0, 0, 0);
+        p.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    }
+    return p;
+}
+
+} // namespace
+
+class TestPicture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pcx8BitPaletteRle();
+    void pcx24BitUncompressed();
+    void pcxMono();
+    void damagedPcx_data();
+    void damagedPcx();
+    void pngThroughQt();
+    void displaySize_data();
+    void displaySize();
+    void jpegWritten();
+};
+
+void TestPicture::pcx8BitPaletteRle()
+{
+    // 2x2: row 0 = index 1, 1 (as one run of two); row 1 = index 2, 0.
+    QByteArray data = pcxHeader(8, 1, 2, 2, 2, true);
+    data.append(char(0xC2)).append(char(1));
+    data.append(char(2)).append(char(0));
+    data.append(palette256({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)}));
+    const auto image = Picture::decodePcx(data);
+    QVERIFY(image.has_value());
+    QCOMPARE(image->size(), QSize(2, 2));
+    QCOMPARE(image->pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(image->pixel(1, 0), qRgb(255, 0, 0));
+    QCOMPARE(image->pixel(0, 1), qRgb(0, 0, 255));
+    QCOMPARE(image->pixel(1, 1), qRgb(0, 0, 0));
+}
+
+void TestPicture::pcx24BitUncompressed()
+{
+    QByteArray data = pcxHeader(8, 3, 1, 1, 1, false);
+    data.append(char(10)).append(char(20)).append(char(30));
+    const auto image = Picture::decodePcx(data);
+    QVERIFY(image.has_value());
+    QCOMPARE(image->pixel(0, 0), qRgb(10, 20, 30));
+}
+
+void TestPicture::pcxMono()
+{
+    QByteArray data = pcxHeader(1, 1, 3, 1, 2, false);
+    data.append(char(0xA0)).append(char(0));  // 1 0 1
+    const auto image = Picture::decodePcx(data);
+    QVERIFY(image.has_value());
+    QCOMPARE(image->pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(image->pixel(1, 0), qRgb(0, 0, 0));
+    QCOMPARE(image->pixel(2, 0), qRgb(255, 255, 255));
+}
+
+void TestPicture::damagedPcx_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("short header") << QByteArray(20, '\x0A');
+    QTest::newRow("data ends early") << pcxHeader(8, 1, 4, 4, 4, true).append(char(0xC3)).append(char(1));
+    QTest::newRow("huge size") << pcxHeader(8, 1, 65535, 65535, 255, true);
+    QTest::newRow("unknown depth") << pcxHeader(2, 2, 2, 2, 2, false).append(QByteArray(8, '\0'));
+    QTest::newRow("line too short") << pcxHeader(8, 1, 10, 1, 2, false).append(QByteArray(2, '\0'));
+}
+
+void TestPicture::damagedPcx()
+{
+    QFETCH(QByteArray, data);
+    QString error;
+    QVERIFY(!Picture::decodePcx(data, &error).has_value());
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPicture::pngThroughQt()
+{
+    QTemporaryDir dir;
+    QImage source(3, 2, QImage::Format_ARGB32);
+    source.fill(qRgb(1, 2, 3));
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    QVERIFY(source.save(path));
+    const auto image = Picture::read(path);
+    QVERIFY(image.has_value());
+    QCOMPARE(image->size(), QSize(3, 2));
+    QString error;
+    QVERIFY(!Picture::read(dir.filePath(QStringLiteral("missing.png")), &error).has_value());
+    QVERIFY(error.contains(QStringLiteral("missing.png")));
+}
+
+void TestPicture::displaySize_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<bool>("noScale");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("shrink wide") << QSize(400, 100) << QSize(200, 200) << false << QSize(200, 50);
+    QTest::newRow("grow tall") << QSize(10, 20) << QSize(100, 100) << false << QSize(50, 100);
+    QTest::newRow("no scale") << QSize(400, 100) << QSize(200, 200) << true << QSize(400, 100);
+}
+
+void TestPicture::displaySize()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, area);
+    QFETCH(bool, noScale);
+    QFETCH(QSize, expected);
+    QCOMPARE(Picture::displaySize(image, area, noScale), expected);
+}
+
+void TestPicture::jpegWritten()
+{
+    QTemporaryDir dir;
+    QImage source(8, 8, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("DECKQ1.JPG"));
+    QVERIFY(Picture::writeJpeg(source, path, 90));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("\xFF\xD8"));
+}
+
+QM_TEST_MAIN(TestPicture)
+#include "tst_Picture.moc"
