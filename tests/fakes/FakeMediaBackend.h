@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kit/MediaPlayer.h"
+
+#include <QStringList>
+
+namespace qm::test {
+
+/// A media backend that plays nothing: it records what it was asked and ends at once (or fails,
+/// for files whose name contains "broken").
+class FakeMediaBackend : public kit::MediaBackend {
+public:
+    static QStringList& log()
+    {
+        static QStringList entries;
+        return entries;
+    }
+    static void install()
+    {
+        log().clear();
+        kit::MediaPlayer::setBackendFactoryForTests([] { return new FakeMediaBackend; });
+    }
+    static void uninstall() { kit::MediaPlayer::setBackendFactoryForTests({}); }
+
+    bool open(const QString& path, QWidget*) override
+    {
+        log().append(QStringLiteral("open ") + path);
+        m_failing = path.contains(QLatin1String("broken"));
+        m_state = m_failing ? State::Failed : State::Stopped;
+        return !m_failing;
+    }
+    void play() override
+    {
+        log().append(QStringLiteral("play"));
+        if (m_state == State::Failed)
+            return;
+        m_state = State::Playing;
+        m_state = State::Ended;
+        emit finished();
+    }
+    void stop() override
+    {
+        log().append(QStringLiteral("stop"));
+        if (m_state != State::Failed)
+            m_state = State::Stopped;
+    }
+    void close() override { m_state = State::Closed; }
+    State state() const override { return m_state; }
+    QString errorString() const override { return m_failing ? QStringLiteral("cannot play") : QString(); }
+    bool hasVideo() const override { return false; }
+
+private:
+    State m_state = State::Closed;
+    bool m_failing = false;
+};
+
+} // namespace qm::test

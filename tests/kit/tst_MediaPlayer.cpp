@@ -1,0 +1,116 @@
+#include "kit/MediaPlayer.h"
+#include "tests/TestMain.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using qm::kit::MediaBackend;
+using qm::kit::MediaPlayer;
+using qm::test::FakeMediaBackend;
+
+namespace {
+
+// A short, valid PCM WAV file (silence).
+QByteArray silentWav(int samples)
+{
+    QByteArray data;
+    auto u32 = [&data](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        data.append(b, 4);
+    };
+    auto u16 = [&data](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        data.append(b, 2);
+    };
+    data.append("RIFF");
+    u32(36 + samples * 2);
+    data.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    data.append("data");
+    u32(samples * 2);
+    data.append(QByteArray(samples * 2, '\0'));
+    return data;
+}
+
+} // namespace
+
+class TestMediaPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { FakeMediaBackend::uninstall(); }
+    void missingFileIsAnErrorNotACrash();
+    void playAndWaitEndsOnEndOfMedia();
+    void failingMediaReportsFailure();
+    void realBackendOpensAGeneratedWav();
+};
+
+void TestMediaPlayer::missingFileIsAnErrorNotACrash()
+{
+    FakeMediaBackend::install();
+    MediaPlayer player;
+    QVERIFY(!player.open(QStringLiteral("/nonexistent/sound.wav")));
+    QVERIFY(player.errorString().contains(QStringLiteral("sound.wav")));
+    QVERIFY(!player.playAndWait());
+}
+
+void TestMediaPlayer::playAndWaitEndsOnEndOfMedia()
+{
+    FakeMediaBackend::install();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.wav"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(silentWav(10));
+    f.close();
+    MediaPlayer player;
+    QVERIFY(player.open(path));
+    QVERIFY(player.playAndWait());
+    QCOMPARE(player.state(), MediaBackend::State::Ended);
+    QCOMPARE(FakeMediaBackend::log(), (QStringList{QStringLiteral("open ") + path, QStringLiteral("play")}));
+}
+
+void TestMediaPlayer::failingMediaReportsFailure()
+{
+    FakeMediaBackend::install();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.wav"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("junk");
+    f.close();
+    MediaPlayer player;
+    QVERIFY(!player.open(path));
+    QCOMPARE(player.errorString(), QStringLiteral("cannot play"));
+    QVERIFY(!player.playAndWait());
+}
+
+void TestMediaPlayer::realBackendOpensAGeneratedWav()
+{
+    // The real backend: opening must neither crash nor block, with or without a sound device.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("real.wav"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(silentWav(80));
+    f.close();
+    MediaPlayer player;
+    player.open(path);
+    QVERIFY(player.state() == MediaBackend::State::Stopped || player.state() == MediaBackend::State::Failed);
+    player.stop();
+    player.close();
+    QCOMPARE(player.state(), MediaBackend::State::Closed);
+}
+
+QM_TEST_MAIN(TestMediaPlayer)
+#include "tst_MediaPlayer.moc"
