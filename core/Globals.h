@@ -175,6 +175,16 @@ CustomColorArray DefaultCustomColors();
     X(bool, TryArchivePassword1, false) \
     X(bool, TryArchivePassword2, false) \
     X(bool, AskArchivePassword, false) \
+    X(int, TimeLimitEnabled, 0) \
+    X(int, TimeLimit, 1) /* minutes */ \
+    X(int, OnePassTest, 0) \
+    X(int, OldStyleQZR, 1) \
+    X(QString, ResultDirectory, QString{}) \
+    X(QString, ResultFilePath, QString{}) /* where the running test's results go */ \
+    X(QString, WorkFolder, QString{}) /* the folder the open archive was unpacked into */ \
+    X(int, ShowGlossary, 1) \
+    X(int, UseFirstCharacter, 0) \
+    X(int, UseGlossarySet, 1) \
     /* command line switches */ \
     X(bool, DebugSwitch, false) /* switch "/D" */ \
     X(bool, NoPromotionSwitch, false) /* switch "/H" */ \
