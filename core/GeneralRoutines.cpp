@@ -368,6 +368,10 @@ void DeleteFolderTree(const QString& folder)
         clean.chop(1);
     const fs::path path = fsPath(clean);
     std::error_code ec;
+    // Callers build the folder from settings; an empty setting must never make it the whole disk
+    // or the user's home.
+    if (clean == QLatin1String("/") || QDir::cleanPath(clean) == QDir::cleanPath(QDir::homePath()))
+        throw std::runtime_error("Refusing to delete " + path.string());
     const fs::file_status status = fs::symlink_status(path, ec);
     if (fs::is_symlink(status)) {
         // The folder named is itself a link: only the link goes.

@@ -114,6 +114,7 @@ private slots:
     void deleteFolderTreeReadOnlyFiles();
     void deleteFolderTreeKeepsLinkTargets();
     void deleteFolderTreeOfALink();
+    void deleteFolderTreeRefusesRootAndHome();
     void deleteFolderTreeFailureThrows();
 
     void runAndWaitExitCodes();
@@ -594,6 +595,19 @@ void TestGeneralRoutines::deleteFolderTreeOfALink()
     DeleteFolderTree(link);
     QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(readFile(outside + QStringLiteral("/precious.qzs")), QByteArray("precious"));
+}
+
+void TestGeneralRoutines::deleteFolderTreeRefusesRootAndHome()
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    writeFile(home.path() + QStringLiteral("/keep.txt"), "kept");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DeleteFolderTree(QStringLiteral("/")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DeleteFolderTree(QStringLiteral("//")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DeleteFolderTree(home.path() + QStringLiteral("/")));
+    qputenv("HOME", savedHome);
+    QCOMPARE(readFile(home.path() + QStringLiteral("/keep.txt")), QByteArray("kept"));
 }
 
 void TestGeneralRoutines::deleteFolderTreeFailureThrows()
