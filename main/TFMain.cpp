@@ -6,7 +6,7 @@
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
-#include "main/PendingPieces.h"
+#include "main/StandIns.h"
 #include "main/QmApplication.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "main/PendingPieces.h"
+#include "main/StandIns.h"
 
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
