@@ -721,6 +721,14 @@ bool WriteFileOptions(bool NewFile, QString* error)
     return ini.save(error);
 }
 
+kit::IniFile NewCompanionFile(bool NewFile)
+{
+    kit::IniFile ini(DeckSettingsPath);
+    ini.mutableLines().clear();
+    WriteFileOptionsTo(ini, NewFile);
+    return ini;
+}
+
 bool ReadFileOptions(QString* error)
 {
     WaitCursor waitCursor;

@@ -6,14 +6,11 @@
 // the file holds them, with its width, default and special rules; reading and writing both walk it.
 
 #include "core/Globals.h"
+#include "kit/IniFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-namespace qm::kit {
-class IniFile;
-}
 
 namespace qm {
 
@@ -35,6 +32,11 @@ bool WriteFileOptions(bool NewFile, QString* error = nullptr);
 /// once). Keys already there are replaced in place; missing ones are inserted in table order in
 /// front of the progress block, or at the end of the section. Writes the program settings too.
 void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile);
+
+/// The companion file DeckSettingsPath as a save writes it, not yet on disk: emptied (its encoding
+/// kept), with the section line and every option. The caller adds its own keys and the progress
+/// block (ReplacePairStatsBlock) and writes it once with save().
+kit::IniFile NewCompanionFile(bool NewFile);
 
 /// 1 valid, 0 invalid, 3 the deck has no pairs; shows its messages itself. The caller puts its
 /// name into ValidateCaller first (ValidateFromFile when reading the file).

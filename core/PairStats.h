@@ -9,15 +9,12 @@
 // the file whose second and third characters are "&A", and from there each pair takes the next
 // line, whatever it holds. A line without "=" counts as a pair without a line.
 //
-// Saving the companion file (one atomic write of the whole file):
+// Saving the companion file is one atomic write of the whole file:
 //
-//     kit::IniFile ini;                      // the file starts empty
-//     ini.setEncoding(...);                  // optional: keep the old file's encoding
-//     ini.load(path) / fresh IniFile         // whichever the caller prefers
-//     WriteFileOptionsTo(ini, false);        // options, in their fixed order (DeckOptions.h)
-//     ini.writeString(section, "LastDayUsed", ...);   // the saver's own keys
-//     ReplacePairStatsBlock(ini);            // the block, pair 1 first, at the end of the file
-//     ini.save(&error);                      // one write; false + error when it failed
+//     kit::IniFile ini = NewCompanionFile(false);   // section and every option (DeckOptions.h)
+//     ini.writeString(SettingsSection, "LastDayUsed", ...);   // the saver's own keys
+//     ReplacePairStatsBlock(ini);                   // the block, pair 1 first, at the end
+//     if (!ini.save(&error)) ...                     // nothing on disk changed; tell the user
 
 #include <QString>
 #include <QStringList>

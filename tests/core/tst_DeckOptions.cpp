@@ -1,6 +1,7 @@
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/Globals.h"
+#include "core/PairStats.h"
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
@@ -66,6 +67,7 @@ private slots:
     void cleanup();
 
     void writesGoldenFile();
+    void saveComposesTheWholeFileInOneWrite();
     void writesProgramSettingsWithWidths();
     void newStudentFileGetsFixedRangeTexts();
     void roundTrip();
@@ -150,6 +152,42 @@ void TestDeckOptions::writesGoldenFile()
     for (const QString& line : kit::IniFile(m_path).lines().mid(1))
         keys.append(line.section(QLatin1Char('='), 0, 0));
     QCOMPARE(DeckOptionKeys(), keys);
+}
+
+void TestDeckOptions::saveComposesTheWholeFileInOneWrite()
+{
+    // An old file with keys in another order, a stale block and a key after it.
+    openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NumSeconds=  9"), QStringLiteral("Q&A1=old"),
+              QStringLiteral("Q&A2=old"), QStringLiteral("Q&A3=old"), QStringLiteral("Center=  1")},
+             2);
+    for (int n = 1; n <= 2; ++n) {
+        PairLastDate[n] = 20240310;
+        PairLeitnerBox[n] = n;
+        PairID[n] = 10000000 + n;
+    }
+    QAMode = qaLeitner;
+    CurrentPairNo = 7;
+    QFontStyle = 3;
+    AFontColor = 255;
+    IncludedCategories = {QStringLiteral("Verbs"), QStringLiteral("Nouns")};
+    IntroAudio = QStringLiteral("intro.wav");
+    QLeft = -5;
+    int writes = 0;
+    kit::AtomicFile::setFailureForTests([&](const QString& path) {
+        writes += path == m_path;
+        return false;
+    });
+
+    kit::IniFile ini = NewCompanionFile(false);
+    ini.writeString(SettingsSection, QStringLiteral("LastDayUsed"), QStringLiteral("20240310"));
+    ReplacePairStatsBlock(ini);
+    QString error;
+    QVERIFY2(ini.save(&error), qPrintable(error));
+    QCOMPARE(writes, 1);
+    const QByteArray expected = readAll(QStringLiteral(QM_FIXTURES_DIR "/options/golden.qzd")) +
+                                "LastDayUsed=20240310\r\n" + PairStatsLine(1).toLatin1() + "\r\n" +
+                                PairStatsLine(2).toLatin1() + "\r\n";
+    QCOMPARE(readAll(m_path), expected);
 }
 
 void TestDeckOptions::writesProgramSettingsWithWidths()
