@@ -1,5 +1,6 @@
 #include "core/DeckOptions.h"
 
+#include "core/AppHooks.h"
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
 #include "core/PairLists.h"
@@ -539,12 +540,6 @@ void applyPendingFonts(const PendingFonts& pending)
     }
 }
 
-DeckOptionsHooks& hooks()
-{
-    static DeckOptionsHooks h;
-    return h;
-}
-
 /// The wait cursor for the time of a read, when there is a window system.
 class WaitCursor {
 public:
@@ -625,11 +620,6 @@ QStringList DeckOptionKeys()
             keys.append(QString::fromLatin1(k.key));
     }
     return keys;
-}
-
-void SetDeckOptionsHooks(DeckOptionsHooks h)
-{
-    hooks() = std::move(h);
 }
 
 void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
@@ -769,11 +759,11 @@ bool ReadFileOptions(QString* error)
         applyPendingFonts(pending);
         if (NewDeckSettings)
             NewDeckSettings = false;
-        else if (!RichTextSource && hooks().refreshDeckTextStyles)
-            hooks().refreshDeckTextStyles();
+        else if (!RichTextSource && AppHooks.refreshDeckTextStyles)
+            AppHooks.refreshDeckTextStyles();
     }
-    if (hooks().applyMainWindowColour)
-        hooks().applyMainWindowColour();
+    if (AppHooks.applyMainWindowColour)
+        AppHooks.applyMainWindowColour();
     return written;
 }
 

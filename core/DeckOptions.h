@@ -10,7 +10,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace qm {
 
@@ -52,15 +51,5 @@ LeitnerIntervalArray ComputeLeitnerIntervals(int box2Interval, int ratio);
 
 /// Every key in the order it is written (companion file keys only).
 QStringList DeckOptionKeys();
-
-/// What reading the options does to windows that core cannot reach; the application installs them.
-struct DeckOptionsHooks {
-    /// Set the deck document's three text styles again from the menu, question and answer fonts
-    /// (a plain-text source whose options were read again).
-    std::function<void()> refreshDeckTextStyles;
-    /// The main window takes MWCurBkGndColor.
-    std::function<void()> applyMainWindowColour;
-};
-void SetDeckOptionsHooks(DeckOptionsHooks hooks);
 
 } // namespace qm
