@@ -174,7 +174,9 @@ void ReplacePairStatsBlock(kit::IniFile& ini)
         QStringList kept = lines.mid(0, start);
         for (int i = start; i < lines.size(); ++i) {
             const QString& line = lines[i];
-            if (!isBlockLine(line) && line.contains(QLatin1Char('=')))
+            const bool keyOrSection =
+                line.contains(QLatin1Char('=')) || line.trimmed().startsWith(QLatin1Char('['));
+            if (!isBlockLine(line) && keyOrSection)
                 kept.append(line);
         }
         lines = kept;

@@ -72,7 +72,8 @@ void FillPairStatsLines(const QStringList& fileLines);
 /// The lines of every pair, pair 1 first.
 QStringList BuildPairStatsBlock();
 /// Removes the old block (every line from the block start on that has "&A" as its second and
-/// third characters or holds no "="; keys after it stay) and appends the new block at the end.
+/// third characters, or is neither a key nor a section line; keys after it stay) and appends the
+/// new block at the end.
 void ReplacePairStatsBlock(kit::IniFile& ini);
 /// Loads path, replaces its block and writes the file once. False with a reason when the write failed.
 bool SavePairStatsBlock(const QString& path, QString* error = nullptr);

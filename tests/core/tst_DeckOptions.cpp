@@ -6,6 +6,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 #include "kit/IniFile.h"
+#include "kit/Shell.h"
 #include "tests/TestMain.h"
 
 #include <QFile>
@@ -92,6 +93,7 @@ private slots:
 
     void editStatisticsFile();
     void editStatisticsFileAlreadyOpen();
+    void editorThatCannotStart();
 
 private:
     /// A companion file with these lines, a deck of `pairs` enabled pairs.
@@ -707,6 +709,33 @@ void TestDeckOptions::editStatisticsFileAlreadyOpen()
              QStringLiteral("The current .QZD file is already open in NotePad (or the specified text editor)"));
     QCOMPARE(script.seen().first().icon, MsgIcon::Warning);
     QCOMPARE(TextEditorOpen, 1);
+}
+
+void TestDeckOptions::editorThatCannotStart()
+{
+    openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NoPriority=  1"), QStringLiteral("NumSeconds=  7")});
+    TextEditor = m_dir.filePath(QStringLiteral("no such editor"));
+    QList<kit::Shell::Request> requests;
+    kit::Shell::setRunnerForTests([&requests](const kit::Shell::Request& request) {
+        requests.append(request);
+        return -1;
+    });
+    DialogScript script;
+    script.answer(QStringLiteral("Text Editor"));
+    const bool started = EditStatisticsFile();
+    kit::Shell::setRunnerForTests({});
+    QVERIFY(!started);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // A configured editor that does not exist gives way to one of the desktop's; the file is its
+    // only argument.
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().kind, kit::Shell::Request::Kind::RunAndWait);
+    QVERIFY(requests.first().program != TextEditor);
+    QCOMPARE(requests.first().arguments, QStringList{m_path});
+    QVERIFY(script.seen().first().text.contains(requests.first().program));
+    // The options are read again all the same, and the editor can be asked for again.
+    QCOMPARE(NumSeconds, 7);
+    QCOMPARE(TextEditorOpen, 0);
 }
 
 QM_TEST_MAIN(TestDeckOptions)
