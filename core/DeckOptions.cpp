@@ -410,34 +410,6 @@ bool isSetting(const OptionKey& k)
 
 // ---------------------------------------------------------------- conversions
 
-int fontStyleFromText(const QString& text)
-{
-    int style = 0;
-    if (text.contains(QLatin1String("fsBold")))
-        style |= 1;
-    if (text.contains(QLatin1String("fsItalic")))
-        style |= 2;
-    if (text.contains(QLatin1String("fsUnderline")))
-        style |= 4;
-    if (text.contains(QLatin1String("fsStrikeOut")))
-        style |= 8;
-    return style;
-}
-
-QString fontStyleText(int style)
-{
-    QString text;
-    if (style & 1)
-        text += QLatin1String("[fsBold]");
-    if (style & 2)
-        text += QLatin1String("[fsItalic]");
-    if (style & 4)
-        text += QLatin1String("[fsUnderline]");
-    if (style & 8)
-        text += QLatin1String("[fsStrikeOut]");
-    return text;
-}
-
 double roundHalfEven(double value)
 {
     const double down = std::floor(value);
@@ -523,7 +495,7 @@ void applyPendingFonts(const PendingFonts& pending)
         if (k->kind == Kind::Colour)
             *k->intVar = kit::IniFile::parseInt(text);
         else if (k->kind == Kind::FontStyle)
-            *k->intVar = fontStyleFromText(text);
+            *k->intVar = FontStyleFromText(text);
     }
     for (const auto& [k, text] : pending.values) {
         if (k->kind != Kind::FontName)
@@ -599,6 +571,34 @@ QString defaultTextEditor()
 
 // ---------------------------------------------------------------- public routines
 
+int FontStyleFromText(const QString& text)
+{
+    int style = 0;
+    if (text.contains(QLatin1String("fsBold")))
+        style |= 1;
+    if (text.contains(QLatin1String("fsItalic")))
+        style |= 2;
+    if (text.contains(QLatin1String("fsUnderline")))
+        style |= 4;
+    if (text.contains(QLatin1String("fsStrikeOut")))
+        style |= 8;
+    return style;
+}
+
+QString FontStyleText(int style)
+{
+    QString text;
+    if (style & 1)
+        text += QLatin1String("[fsBold]");
+    if (style & 2)
+        text += QLatin1String("[fsItalic]");
+    if (style & 4)
+        text += QLatin1String("[fsUnderline]");
+    if (style & 8)
+        text += QLatin1String("[fsStrikeOut]");
+    return text;
+}
+
 LeitnerIntervalArray ComputeLeitnerIntervals(int box2Interval, int ratio)
 {
     LeitnerIntervalArray intervals{};
@@ -666,7 +666,7 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
                 value.AddString(*k.textVar);
                 break;
             case Kind::FontStyle:
-                value.AddText(fontStyleText(*k.intVar));
+                value.AddText(FontStyleText(*k.intVar));
                 break;
             case Kind::Categories:
                 value.AddString(IncludedCategories.join(QLatin1Char(',')));

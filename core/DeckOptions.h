@@ -49,6 +49,12 @@ bool EditStatisticsFile();
 /// as a running product of doubles, each rounded to the nearest integer, halves to even.
 LeitnerIntervalArray ComputeLeitnerIntervals(int box2Interval, int ratio);
 
+/// A font style text ("[fsBold][fsItalic]..."): bits 1 bold, 2 italic, 4 underline, 8 strike-out,
+/// each set when its name occurs anywhere in the text.
+int FontStyleFromText(const QString& text);
+/// The style bits as a style text, in the order bold, italic, underline, strike-out; empty for none.
+QString FontStyleText(int style);
+
 /// Every key in the order it is written (companion file keys only).
 QStringList DeckOptionKeys();
 
