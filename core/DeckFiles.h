@@ -28,10 +28,6 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
 void FreePairData();
 
-/// Unpacks a compiled study or test archive: the program installs OpenCompiledQZSFile here
-/// (core/CompiledArchive.h). Unset, a compiled deck is refused with a message.
-inline std::function<bool()> OpenCompiledQZSFileHook;
-
 /// Routines of the companion file that live with the options and progress code; the program
 /// links them at start (LinkCompanionRoutines). Unset ones are skipped.
 struct CompanionRoutines {

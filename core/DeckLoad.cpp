@@ -1,5 +1,6 @@
 #include "core/DeckFiles.h"
 
+#include "core/CompiledArchive.h"
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
@@ -240,12 +241,7 @@ bool LoadQZSFile()
     LoadingDeck = true;
 
     if (FileKind != fkSource) {
-        const bool opened = OpenCompiledQZSFileHook
-                                ? OpenCompiledQZSFileHook()
-                                : (kit::Dialogs::show(QStringLiteral("Compiled study files (.qzz) and test files "
-                                                                     "(.qzt) are not supported yet: ") +
-                                                      DeckPath + QStringLiteral(" cannot be opened.")),
-                                   false);
+        const bool opened = OpenCompiledQZSFile();
         if (!opened) {
             FileKind = fkSource;
             LoadingDeck = false;
