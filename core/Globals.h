@@ -139,6 +139,7 @@ CustomColorArray DefaultCustomColors();
     X(int, StatusCorrect, 0) \
     X(int, StatusIncorrect, 0) \
     X(bool, BrowseModeActive, false) \
+    X(int, QuestionTimerInterval, 1000) /* ms between the question window's timer ticks: 10 in mode 7 */ \
     /* next-pair selection */ \
     X(int, AllCandidateCount, 0) \
     X(int, PriorityCount, 0) \
@@ -291,8 +292,8 @@ CustomColorArray DefaultCustomColors();
     X(int, QCurBkGndColor, 12632256) \
     X(int, ACurBkGndColor, 12632256) \
     X(int, IntCurBkGndColor, 12632256) \
-    X(QString, GraphicsDIR, QString{}) \
-    X(QString, SoundDIR, QString{}) \
+    X(QString, GraphicsDIR, QStringLiteral("1")) \
+    X(QString, SoundDIR, QStringLiteral("1")) \
     X(QString, CJDIR, QString{}) \
     X(int, UseGraphicsDIR, 0) \
     X(int, UseSoundDIR, 0) \
