@@ -124,6 +124,13 @@ CustomColorArray DefaultCustomColors();
     X(int, LastDayUsed, 0) \
     X(QString, MultiUserID, QString{}) \
     X(CategoryNameArray, CategoryNames, CategoryNameArray{}) \
+    /* parser flags, set by every ParsePairRecord */ \
+    X(int, SideHasNoText, 0) \
+    X(int, PicturePanelFree, 1) \
+    X(bool, PairIsFillIn, false) \
+    X(bool, PairIsMultiFillIn, false) \
+    X(int, ChoiceCount, 0) \
+    X(int, BlankCount, 0) \
     /* pair position */ \
     X(int, CurrentPairNo, 0) \
     X(int, PreviousPairNo, 0) \
