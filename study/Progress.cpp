@@ -1,6 +1,7 @@
 #include "study/Progress.h"
 
 #include <QDate>
+#include <QLabel>
 
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
@@ -104,10 +105,15 @@ int LeitnerIntervalOfBox(int box, const LeitnerIntervalArray& intervals)
 
 bool IsLeitnerDue(int n)
 {
+    return IsLeitnerDueAt(n, Today, TimeOfDayNumber());
+}
+
+bool IsLeitnerDueAt(int n, int today, int timeOfDay)
+{
     if (!validPair(n))
         return false;
     const int interval = LeitnerIntervalOfBox(PairLeitnerBox[n], LeitnerIntervals);
-    return DaysBetweenStamps(PairLastDate[n], Today, PairLastTime[n], TimeOfDayNumber()) >= interval;
+    return DaysBetweenStamps(PairLastDate[n], today, PairLastTime[n], timeOfDay) >= interval;
 }
 
 LeitnerIntervalArray ComputeLeitnerIntervals(int interval, int ratio)

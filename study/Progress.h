@@ -24,6 +24,9 @@ int DaysBetweenStamps(int d1, int d2, int t1, int t2);
 int LeitnerIntervalOfBox(int box, const LeitnerIntervalArray& intervals);
 /// Whether pair n's Leitner box is due for review now (Today and the time of day).
 bool IsLeitnerDue(int n);
+/// The same for a given day (yyyymmdd) and time of day (hhmmss): the selection tests every pair
+/// against one reading of the clock.
+bool IsLeitnerDueAt(int n, int today, int timeOfDay);
 /// Boxes 2..9 from the interval of box 2 and the ratio times 10, as a running product rounded
 /// half to even.
 LeitnerIntervalArray ComputeLeitnerIntervals(int interval, int ratio);

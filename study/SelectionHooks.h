@@ -8,26 +8,20 @@
 
 namespace qm {
 
-/// Enables and clicks the main window's exit-deck command (FileExitQA). It may be cancelled by the
-/// user at the unsaved-edits question: callers read DeckOpen afterwards.
-inline std::function<void()> ExitDeckCommand;
-/// Remembers the enabled state of every top-level menu of the main window and disables them.
-inline std::function<void()> DisableMainMenusHook;
-/// Puts back what DisableMainMenusHook remembered.
-inline std::function<void()> RestoreMainMenusHook;
-/// Enables the main window's Options menu.
-inline std::function<void()> EnableOptionsMenuHook;
-/// Lets pending events run once after a modal box (timer events of the study windows).
-inline std::function<void()> ProcessMessagesHook;
+struct SelectionHooksSet {
+    /// Enables and clicks the main window's exit-deck command (FileExitQA). The user may cancel it
+    /// at the unsaved-edits question, so callers read DeckOpen afterwards.
+    std::function<void()> ExitDeckCommand;
+    /// Remembers the enabled state of every top-level menu of the main window and disables them.
+    std::function<void()> DisableMainMenus;
+    /// Puts back what DisableMainMenus remembered.
+    std::function<void()> RestoreMainMenus;
+    /// Enables the main window's Options menu.
+    std::function<void()> EnableOptionsMenu;
+    /// Lets pending events run once after a modal box (timer events of the study windows).
+    std::function<void()> ProcessMessages;
+};
 
-/// Removes every hook (tests).
-inline void ClearSelectionHooks()
-{
-    ExitDeckCommand = nullptr;
-    DisableMainMenusHook = nullptr;
-    RestoreMainMenusHook = nullptr;
-    EnableOptionsMenuHook = nullptr;
-    ProcessMessagesHook = nullptr;
-}
+inline SelectionHooksSet SelectionHooks;
 
 } // namespace qm
