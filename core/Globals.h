@@ -176,6 +176,10 @@ CustomColorArray DefaultCustomColors();
     X(int, LastPairInRangeStreak, 0) \
     X(int, RangeFirst, 0) \
     X(int, RangeLast, 0) \
+    X(bool, FirstPick, false) \
+    X(bool, ZeroFrequencyWarned, false) /* the zero-frequency warning was shown for the open deck */ \
+    X(int, PassCarriedOver, 0) /* pairs that a missed-only pass starts with as already asked */ \
+    X(QString, LeitnerDueCountText, QString{}) \
     /* tests */ \
     X(QString, TestName, QString{}) \
     X(QString, StudentID, QString{}) \
