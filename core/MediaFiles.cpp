@@ -3,8 +3,8 @@
 #include "core/Globals.h"
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace qm {
@@ -17,25 +17,12 @@ MediaNameSource& nameSource()
     return source;
 }
 
-// An existing file by exact name first, then without regard to case in the same folder, so
-// decks made on Windows find their files. Empty when there is none.
+// An existing file by exact name first, then without regard to case, so decks made on Windows
+// find their files. Empty when there is none (a folder of that name is not a media file).
 QString existingFile(const QString& path)
 {
-    if (path.isEmpty())
-        return QString();
-    const QFileInfo exact(path);
-    if (exact.isFile())
-        return path;
-    const QDir dir = exact.dir();
-    if (!dir.exists())
-        return QString();
-    const QString wanted = exact.fileName();
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return QString();
+    const QString found = kit::Paths::findExisting(path);
+    return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
 }
 
 // The file-name part of a stored name; names written on Windows use "\".

@@ -3,10 +3,10 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "kit/Help.h"
+#include "kit/Shell.h"
 #include "main/ProductTexts.h"
 #include "main/TFAbout.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -58,11 +58,7 @@ void showHelp(int context)
 
 bool ShellOpenUrl(const QUrl& url)
 {
-    // Only web pages and mail are opened, never a program (kit/Shell takes this over).
-    const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
-        return false;
-    return QDesktopServices::openUrl(url);
+    return kit::Shell::openUrl(url.toString(QUrl::FullyEncoded));
 }
 
 void VisitWebSite()
