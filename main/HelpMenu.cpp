@@ -1,8 +1,8 @@
 #include "main/HelpMenu.h"
 
 #include "core/Globals.h"
+#include "core/HelpTopics.h"
 #include "kit/Dialogs.h"
-#include "kit/Help.h"
 #include "kit/Shell.h"
 #include "main/ProductTexts.h"
 #include "main/TFAbout.h"
@@ -51,7 +51,7 @@ bool enterAppDataDir()
 void showHelp(int context)
 {
     if (enterAppDataDir())
-        kit::Help::show(context);
+        ShowHelpTopic(context);
 }
 
 } // namespace
@@ -80,12 +80,11 @@ void FileTellAFriend()
 bool HelpMenuCommand(const QString& itemName, QWidget* parent)
 {
     if (itemName == QLatin1String("HelpContents")) {
-        if (enterAppDataDir())
-            kit::Help::showContents();
+        showHelp(hcContents);
     } else if (itemName == QLatin1String("HelpTutorial")) {
         showHelp(HelpCtxTutorial);
     } else if (itemName == QLatin1String("HelpImproveEffectiveness")) {
-        showHelp(HelpCtxImproveEffectiveness);
+        showHelp(hcImproveEffectiveness);
     } else if (itemName == QLatin1String("HelpOtherProducts")) {
         showHelp(HelpCtxOtherProducts);
     } else if (itemName == QLatin1String("HelpAbout")) {
