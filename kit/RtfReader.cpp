@@ -320,9 +320,9 @@ RichDocument RtfParser::run()
         }
     }
     // Groups left open by a truncated file are closed here, so a picture being read is kept.
+    m_ignoredDepth = 0;
     while (m_stack.size() > 1)
         groupEnd();
-    finishDocument();
     return std::move(m_doc);
 }
 
@@ -352,6 +352,8 @@ void RtfParser::groupEnd()
     const GroupState& closing = state();
     if (closing.ownsPicture)
         finishPicture();
+    if (m_stack.size() == 2)
+        finishDocument();  // the last paragraph takes the format in force at the document's end
     if (closing.dest == Dest::ColorTable && m_red >= 0) {
         m_colors.append(QColor(m_red, m_green < 0 ? 0 : m_green, m_blue < 0 ? 0 : m_blue));
         m_red = m_green = m_blue = -1;
