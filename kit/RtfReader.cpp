@@ -23,6 +23,7 @@ constexpr int kMaxPicturePixels = 20000;
 constexpr int kMaxFieldInstruction = 4096;
 constexpr int kMaxTableColumns = 64;
 constexpr qsizetype kMaxTableCells = 100000;
+constexpr qsizetype kMaxDocumentCells = 1000000;
 constexpr int kMaxTwips = 31680 * 4;  // 88 inches: more than any page
 constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
 constexpr int kTwipsPerPixel = 15;    // 1440 twips per inch, 96 pixels per inch
@@ -237,7 +238,12 @@ private:
     int m_fontTableCurrent = -1;
     QList<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
-    QList<QString> m_fields;
+    struct Field {
+        QString instruction;
+        QString target;
+        bool parsed = false;
+    };
+    QList<Field> m_fields;
     PictureData m_picture;
 
     QHash<QString, int> m_styleIndex;
@@ -261,6 +267,7 @@ private:
     QList<RichContent> m_rowCells;
     QList<TableRow> m_rows;
     int m_tableColumns = 0;
+    qsizetype m_cellsUsed = 0;
 };
 
 RichDocument RtfParser::run()
@@ -444,8 +451,10 @@ void RtfParser::appendString(const QString& s)
         return;
     case Dest::FieldInstruction:
         if (state().field >= 0 && state().field < m_fields.size()
-            && m_fields[state().field].size() + s.size() <= kMaxFieldInstruction)
-            m_fields[state().field] += s;
+            && m_fields[state().field].instruction.size() + s.size() <= kMaxFieldInstruction) {
+            m_fields[state().field].instruction += s;
+            m_fields[state().field].parsed = false;
+        }
         return;
     default:
         return;
@@ -691,6 +700,26 @@ void RtfParser::endRow(bool withParagraph)
     // A table whose padded grid would grow past the bound is split instead.
     if (!m_rows.isEmpty() && (m_rows.size() + 1) * qsizetype(newColumns) > kMaxTableCells)
         closeTable();
+    const qsizetype grid = (m_rows.size() + 1) * qsizetype(std::max(m_tableColumns, columns));
+    if (m_cellsUsed + grid > kMaxDocumentCells) {
+        // Past the document's budget of cells (a few bytes of RTF can ask for many empty cells),
+        // a row's text is kept as a paragraph, its cells separated by tabs.
+        closeTable();
+        RichBlock line;
+        for (qsizetype c = 0; c < row.cells.size(); ++c) {
+            if (c > 0) {
+                RichInline tab;
+                tab.kind = RichInline::Kind::Tab;
+                line.inlines.append(tab);
+            }
+            for (const RichBlock& block : row.cells[c].blocks)
+                line.inlines.append(block.inlines);
+        }
+        if (line.inlines.isEmpty())
+            line.inlines.append(RichInline{});
+        m_doc.content.blocks.append(std::move(line));
+        return;
+    }
     m_tableColumns = std::max(m_tableColumns, columns);
     m_rows.append(std::move(row));
 }
@@ -711,6 +740,13 @@ void RtfParser::closeTable()
     table->cellBorderWidth = m_cellBorder;
     table->cellPadding = m_cellPadding >= 0 ? m_cellPadding : 0;
     table->bestWidth = m_tableWidthType == 3 ? std::clamp(m_tableWidth / kTwipsPerPixel, 0, 10000) : 0;
+    // How many rows below each cell continue its vertical merge, counted from the bottom up so
+    // that any pattern of merge marks costs one pass.
+    QList<int> mergedBelow(qsizetype(rows) * columns, 0);
+    for (int r = rows - 2; r >= 0; --r)
+        for (int c = 0; c < columns; ++c)
+            if (c < m_rows[r + 1].defs.size() && m_rows[r + 1].defs[c].vMerged)
+                mergedBelow[qsizetype(r) * columns + c] = 1 + mergedBelow[qsizetype(r + 1) * columns + c];
     for (int r = 0; r < rows; ++r) {
         TableRow& row = m_rows[r];
         int left = 0;
@@ -737,14 +773,11 @@ void RtfParser::closeTable()
                     ++span;
                 cell.colSpan = span;
             }
-            if (def.vMergeFirst) {
-                int span = 1;
-                while (r + span < rows && c < m_rows[r + span].defs.size() && m_rows[r + span].defs[c].vMerged)
-                    ++span;
-                cell.rowSpan = span;
-            }
+            if (def.vMergeFirst)
+                cell.rowSpan = 1 + mergedBelow[qsizetype(r) * columns + c];
         }
     }
+    m_cellsUsed += table->cells.size();
     RichBlock block;
     block.kind = RichBlock::Kind::Table;
     block.table = std::move(table);
@@ -830,14 +863,18 @@ void RtfParser::controlWord(const RtfToken& token)
         if (s.dest == Dest::FieldInstruction)
             s.dest = Dest::Text;
         if (s.field >= 0 && s.field < m_fields.size()) {
-            const QString target = hyperlinkTarget(m_fields[s.field]);
-            if (!target.isEmpty())
-                s.link = target;
+            Field& field = m_fields[s.field];
+            if (!field.parsed) {
+                field.target = hyperlinkTarget(field.instruction);
+                field.parsed = true;
+            }
+            if (!field.target.isEmpty())
+                s.link = field.target;
         }
         return;
     }
     if (w == "field") {
-        m_fields.append(QString());
+        m_fields.append(Field{});
         s.field = static_cast<int>(m_fields.size() - 1);
         return;
     }

@@ -153,6 +153,7 @@ private slots:
     void damaged_data();
     void damaged();
     void deepNesting();
+    void manyRowsStayBounded();
     void refusesWhatIsNotRtf_data();
     void refusesWhatIsNotRtf();
     void readsFixtureFiles();
@@ -465,6 +466,42 @@ void TestRtfReader::deepNesting()
     // Unclosed, the same.
     const RichDocument open = read("{\\rtf1 a" + QByteArray(100000, '{') + "b");
     QCOMPARE(open.plainText(), QStringLiteral("ab"));
+}
+
+void TestRtfReader::manyRowsStayBounded()
+{
+    // Nine bytes a row ask for 64 cells each: past the budget, rows become tab-separated lines.
+    QByteArray rtf = "{\\rtf1\\trowd";
+    for (int c = 1; c <= 64; ++c)
+        rtf += "\\cellx" + QByteArray::number(c * 100);
+    const int rows = 20000;
+    for (int r = 0; r < rows; ++r)
+        rtf += "\\pard\\intbl r\\cell\\row";
+    rtf += "}";
+    const RichDocument doc = read(rtf);
+    qsizetype cells = 0;
+    int lines = 0;
+    for (const RichBlock& block : doc.content.blocks) {
+        if (block.kind == RichBlock::Kind::Table) {
+            cells += block.table->cells.size();
+            lines += block.table->rows;
+            QVERIFY(block.table->cells.size() <= 100000);
+        } else {
+            QCOMPARE(block.inlines.first().text, QStringLiteral("r"));
+            ++lines;
+        }
+    }
+    QVERIFY(cells <= 1000000);
+    QCOMPARE(lines, rows);
+
+    // Vertical merge marks on every row are counted in one pass.
+    QByteArray merged = "{\\rtf1\\trowd\\clvmgf\\clvmrg\\cellx100";
+    for (int r = 0; r < 50000; ++r)
+        merged += "\\cell\\row";
+    merged += "}";
+    const RichDocument mergedDoc = read(merged);
+    QVERIFY(mergedDoc.firstTable());
+    QCOMPARE(mergedDoc.firstTable()->cell(0, 0).rowSpan, 50000);
 }
 
 void TestRtfReader::refusesWhatIsNotRtf_data()
