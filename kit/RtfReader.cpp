@@ -954,6 +954,9 @@ void RtfParser::controlWord(const RtfToken& token)
         return;
     }
 
+    if (s.dest == Dest::FieldInstruction && w != "u" && w != "uc")
+        return;  // breaks and formatting inside a field's instruction are not the document's
+
     // Unicode and the document header.
     if (w == "u") {
         if (has) {

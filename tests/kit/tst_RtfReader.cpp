@@ -440,6 +440,9 @@ void TestRtfReader::damaged_data()
     QTest::newRow("cell without table") << QByteArray("{\\rtf1 a\\cell b\\row c}") << "a\tb\nc";
     QTest::newRow("row without cells") << QByteArray("{\\rtf1 \\trowd\\row x}") << "x";
     QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b}", 11) << "ab";
+    QTest::newRow("breaks inside a field instruction") << QByteArray("{\\rtf1 a{\\field{\\*\\fldinst{\\par HYPER\\cell LINK}}"
+                                                                   "{\\fldrslt b}}c}")
+                                                    << "abc";
     QTest::newRow("field without result") << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}}y}") << "y";
 }
 
