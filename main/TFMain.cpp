@@ -6,7 +6,7 @@
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
-#include "main/StandIns.h"
+#include "core/Settings.h"
 #include "main/QmApplication.h"
 
 #include <QAction>
