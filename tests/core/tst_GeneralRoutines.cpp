@@ -109,6 +109,7 @@ private slots:
     void findNewestFile();
     void findNewestFileMissingFolder();
     void shellCopyFilesRenamesOnCollision();
+    void shellCopyFilesNeverIntoItself();
     void shellCopyFilesSingleFileAndNewFolder();
     void deleteFolderTreeMissingFolderIsNoOp();
     void deleteFolderTreeReadOnlyFiles();
@@ -520,6 +521,18 @@ void TestGeneralRoutines::shellCopyFilesRenamesOnCollision()
     QCOMPARE(readFile(to + QStringLiteral("/Copy (2) of a.txt")), QByteArray("new a"));
     QCOMPARE(readFile(to + QStringLiteral("/a.txt")), QByteArray("user's a"));
     QCOMPARE(readFile(to + QStringLiteral("/Copy of a.txt")), QByteArray("new a"));
+}
+
+void TestGeneralRoutines::shellCopyFilesNeverIntoItself()
+{
+    QTemporaryDir dir;
+    const QString from = dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from + QStringLiteral("/sub")));
+    writeFile(from + QStringLiteral("/sub/a.txt"), "a");
+    writeFile(from + QStringLiteral("/b.txt"), "b");
+    QVERIFY(!ShellCopyFiles(from + QStringLiteral("/*"), from + QStringLiteral("/sub")));
+    QCOMPARE(readFile(from + QStringLiteral("/sub/b.txt")), QByteArray("b"));
+    QVERIFY(!QFileInfo::exists(from + QStringLiteral("/sub/sub")));
 }
 
 void TestGeneralRoutines::shellCopyFilesSingleFileAndNewFolder()
