@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/Folders.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
@@ -12,25 +13,8 @@
 #include <unistd.h>
 
 using namespace qm;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-} // namespace
+using qm::test::readFile;
+using qm::test::writeFile;
 
 class TestSettings : public QObject {
     Q_OBJECT
