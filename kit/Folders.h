@@ -19,6 +19,8 @@ public:
     /// The folder holding what the program installs (examples, tutorial, cheers, skins, help,
     /// dictionaries): the build tree's data/ when run from there, else the installed share folder.
     static QString installedData();
+    /// Tests: installedData() answers path instead (an empty path restores the rule above).
+    static void setInstalledDataForTests(const QString& path);
 };
 
 } // namespace qm::kit
