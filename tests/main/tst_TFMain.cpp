@@ -8,6 +8,7 @@
 #include "kit/IniFile.h"
 #include "kit/Skins.h"
 #include "main/QmApplication.h"
+#include "study/TFQuestion.h"
 
 #include <QAction>
 #include <QDir>
@@ -35,6 +36,7 @@ private slots:
     void storedHeightIsClamped();
     void offScreenPositionOpensAt10();
     void closeRefusedWhileLoading();
+    void closeDuringTestEndsTheTestInstead();
     void switches_data();
     void switches();
     void notWritableAppDataEndsWithoutSettings();
@@ -248,6 +250,24 @@ void TestTFMain::closeRefusedWhileLoading()
     LoadingDeck = false;
     QVERIFY(window.close());
     QCOMPARE(closed.count(), 1);
+}
+
+void TestTFMain::closeDuringTestEndsTheTestInstead()
+{
+    TFMain window({QStringLiteral("quizmark-learner")});
+    TFQuestion question;
+    FQuestion = &question;
+    QSignalSpy closed(&window, &TFMain::closed);
+    window.show();
+    question.show();
+    DeckOpen = true;
+    FileKind = fkTest;
+    QVERIFY(!window.close());
+    QVERIFY(!question.isVisible());  // closing the question window ends the test
+    QVERIFY(window.isVisible());
+    QCOMPARE(closed.count(), 0);
+    FQuestion = nullptr;
+    DeckOpen = false;
 }
 
 void TestTFMain::switches_data()
