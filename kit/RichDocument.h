@@ -189,13 +189,22 @@ public:
 
     /// Native format: versioned UTF-8 JSON holding the whole document. Never throws.
     QByteArray toNative() const;
-    /// nullopt (and a reason in error) when the bytes are not a document of ours.
+    /// nullopt (and a reason naming the byte offset in error) when the bytes are not a whole,
+    /// sound document of ours: bad JSON, another format tag, a newer version, a style number that
+    /// is negative or past the style sheet, a table whose cells do not fill rows x columns or whose
+    /// spans pass its edge, tables nested deeper than MaxTableDepth. Unknown members are skipped.
+    /// Linear in the input; stack use is bounded whatever the input.
     static std::optional<RichDocument> fromNative(const QByteArray& bytes, QString* error = nullptr);
     /// Content of one cell or snippet with the styles it uses, the "memory stream" format.
     static QByteArray contentToNative(const RichContent& content, const RichStyleSheet& styles);
     static std::optional<RichDocument> contentFromNative(const QByteArray& bytes, QString* error = nullptr);
 
-    /// For showing, editing and printing.
+    /// For showing, editing and printing. Styles become char and block formats, links anchors,
+    /// pictures image resources of the target (named uniquely) at their display size, tables
+    /// QTextTables with spans, widths, cell alignment and background. fromTextDocument builds its
+    /// style sheet from the formats it meets, numbered in order of first use (equal formats share a
+    /// style), so fromTextDocument(toTextDocument(d)) equals d for content in normal form whose
+    /// styles are so numbered (any document after RichDocument().appendContent(d.content, d.styles)).
     void toTextDocument(QTextDocument& target) const;
     static RichDocument fromTextDocument(const QTextDocument& source);
     /// Content with these styles into a QTextDocument (a cell shown on its own).
