@@ -154,7 +154,9 @@ struct RichTable {
 
     RichTableCell& cell(int row, int column) { return cells[row * columns + column]; }
     const RichTableCell& cell(int row, int column) const { return cells[row * columns + column]; }
+    /// Empty rows before row `at` (clamped to 0..rows); spans of other rows are not adjusted.
     void insertRows(int at, int count);
+    /// Removes up to `count` rows from row `at`; an `at` outside the table removes nothing.
     void removeRows(int at, int count);
     bool operator==(const RichTable&) const = default;
 };
