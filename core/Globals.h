@@ -66,6 +66,8 @@ using ParamArray = std::array<QString, 10>;
 using CategoryNameArray = std::array<QString, 101>;
 using LeitnerIntervalArray = std::array<int, 10>; // days, boxes 2..9 (0 and 1 unused)
 using CustomColorArray = std::array<QString, 16>; // "ColorA".."ColorP"
+inline constexpr int UsedFileMax = 9;             // entries of the recent-file list (not 10)
+using UsedFileArray = std::array<QString, UsedFileMax + 1>; // entries 1..9, entry 0 unused
 
 LeitnerIntervalArray DefaultLeitnerIntervals();
 CustomColorArray DefaultCustomColors();
@@ -81,6 +83,9 @@ CustomColorArray DefaultCustomColors();
     X(QString, SettingsSection, QStringLiteral("QUIZMARK")) \
     X(QString, ProgramSettingsPath, QString{}) \
     X(QString, WindowsDir, QString{}) \
+    X(int, HelpCtxTutorial, 6) \
+    X(int, HelpCtxOtherProducts, 24) \
+    X(QString, OptionsPage, QStringLiteral("Q&&A Modes")) \
     X(ParamArray, ParamArr, ParamArray{}) \
     X(QString, DeckPath, QString{}) \
     X(QString, DeckDir, QString{}) \
@@ -107,6 +112,7 @@ CustomColorArray DefaultCustomColors();
     X(bool, DeckModified, false) \
     X(int, ReadOnlyDeck, 0) \
     X(bool, QuietReopen, false) \
+    X(bool, CommandLineDeck, false) \
     X(int, StartFromBeginning, 0) \
     X(int, OpenedForEditing, 0) \
     X(bool, NewDeckSettings, false) \
@@ -172,6 +178,10 @@ CustomColorArray DefaultCustomColors();
     X(int, LastPairInRangeStreak, 0) \
     X(int, RangeFirst, 0) \
     X(int, RangeLast, 0) \
+    X(bool, FirstPick, false) \
+    X(bool, ZeroFrequencyWarned, false) /* the zero-frequency warning was shown for the open deck */ \
+    X(int, PassCarriedOver, 0) /* pairs that a missed-only pass starts with as already asked */ \
+    X(QString, LeitnerDueCountText, QString{}) \
     /* tests */ \
     X(QString, TestName, QString{}) \
     X(QString, StudentID, QString{}) \
@@ -321,6 +331,20 @@ CustomColorArray DefaultCustomColors();
     X(int, LastCharCode, 0) \
     X(QString, LastFontName, QString{}) \
     X(int, LastCharset, 0) \
+    /* product texts, set once at start-up */ \
+    X(QString, ProductTitleVersion, QString{}) /* the main window's caption with the version */ \
+    X(QString, ProductTitleTM, QString{}) /* the About box's title */ \
+    X(QString, MakerNotice, QString{}) \
+    /* suppressible information dialog: what the caller puts in, what the user ticked */ \
+    X(QString, WarningDlgCaption, QString{}) \
+    X(QString, WarningDlgText, QString{}) \
+    X(bool, WarningDlgDisable, false) \
+    /* recent-file list (keys "UsedFilePath1".."UsedFilePath9") */ \
+    X(UsedFileArray, UsedFiles, UsedFileArray{}) \
+    X(int, UsedFileCount, 0) \
+    /* help contexts of the main window */ \
+    X(int, HelpCtxTutorial, 6) \
+    X(int, HelpCtxOtherProducts, 24) \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \

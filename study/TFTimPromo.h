@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+namespace qm {
+
+/// The small notice that a pair was promoted.
+/// Created hidden at start-up and kept for the whole run.
+class TFTimPromo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFTimPromo(QWidget* parent = nullptr);
+};
+
+/// The one instance, created by the entry routine.
+class QLabel;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+
+/// "Pair Promotion": the message shown when a pair changes its learned category or Leitner box.
+/// With the timed promotion message it has no OK panel and closes itself after about three seconds.
+
+
+    void FormShow();
+    void Timer1Timer();
+    void BBOkClick();
+
+    int ticks() const { return m_ticks; }
+
+    QLabel* CongratLabel = nullptr;
+    QWidget* Panel1 = nullptr;
+    QPushButton* BBOk = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    /// Escape presses OK: the button is the cancel button too.
+    void reject() override { BBOkClick(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int m_ticks = 0;
+
+/// The instance the app creates at start-up; ShowPromotionMessage makes its own when it is null.
+inline TFTimPromo* FTimPromo = nullptr;
+
+} // namespace qm
