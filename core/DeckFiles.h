@@ -28,16 +28,6 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
 void FreePairData();
 
-/// Routines of the companion file that live with the options and progress code; the program
-/// links them at start (LinkCompanionRoutines). Unset ones are skipped.
-struct CompanionRoutines {
-    std::function<void()> loadPairStatistics;
-    std::function<void()> readFileOptions;
-    /// The progress block: one PairStatsLine per pair, pair 1 first.
-    std::function<QStringList()> progressBlock;
-};
-inline CompanionRoutines Companion;
-
 /// Whether the deck file and its folder can be written. Tests override the answer (they run as
 /// root, for whom nothing is read-only).
 bool IsDeckWritable(const QString& deckPath);
@@ -50,8 +40,5 @@ QString QMStatsPathFor(const QString& deckPath, const QString& companionPath);
 /// The companion file name of a deck: its last character replaced by "D" or "d" by the case of
 /// the second letter of its extension.
 QString CompanionPathFor(const QString& deckPath);
-
-/// The progress lines as loaded, renumbered: what is written back when no progress routine is linked.
-QStringList RawProgressBlock();
 
 } // namespace qm

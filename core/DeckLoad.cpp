@@ -3,8 +3,10 @@
 #include "core/CompiledArchive.h"
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
+#include "core/DeckOptions.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairStats.h"
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
 #include "core/TOstring.h"
@@ -158,6 +160,15 @@ void reportOverLimit(int n, kit::IniFile& companion)
                                           "below "
                                           "the 8200 character limit before the file can be opened"));
     }
+}
+
+void reportCompanionWriteFailure(const QString& path, const QString& error)
+{
+    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
+                              QStringLiteral("). The deck is open, but its new progress lines and options are not "
+                                             "on disk yet."),
+                          kit::MsgIcon::Error);
 }
 
 void showCannotLoad(const QString& why)
@@ -337,22 +348,9 @@ bool LoadQZSFile()
     ParsedSide = TPairSideText{};
     IncludedCategories.clear();
 
-    // The progress block: the first line whose second and third characters are "&A", and the
-    // lines after it, one per pair in order.
-    {
-        const QStringList& lines = stats.lines();
-        qsizetype first = -1;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines[i].mid(1, 2) == QStringLiteral("&A")) {
-                first = i;
-                break;
-            }
-        }
-        if (first >= 0) {
-            for (int m = 1; m <= PairCount && first + m - 1 < lines.size(); ++m)
-                PairStatsLines[m - 1] = lines[first + m - 1].left(76);
-        }
-    }
+    // The progress block: from the first line whose second and third characters are "&A", one
+    // line per pair in order.
+    FillPairStatsLines(stats.lines());
 
     if (RichTextSource) {
         for (int m = 1; m <= PairCount; ++m) {
@@ -415,12 +413,14 @@ bool LoadQZSFile()
         LastDayUsed = (day < 19960801 || day > Today) ? 19960801 : day;
     }
 
-    if (Companion.loadPairStatistics)
-        Companion.loadPairStatistics();
+    QString error;
+    if (!LoadPairStatistics(&error))
+        reportCompanionWriteFailure(StatsFilePath, error);
 
     if (FileKind != fkTest) {
-        if (Companion.readFileOptions)
-            Companion.readFileOptions();
+        error.clear();
+        if (!ReadFileOptions(&error) && !error.isEmpty())
+            reportCompanionWriteFailure(DeckSettingsPath, error);
         if (LoadStatus != lsOK) {
             LoadingDeck = false;
             return true;

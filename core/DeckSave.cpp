@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairStats.h"
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
 #include "kit/AtomicFile.h"
@@ -87,19 +88,6 @@ bool writeSource(bool rich)
 
 } // namespace
 
-QStringList RawProgressBlock()
-{
-    QStringList block;
-    for (int n = 1; n <= PairCount && n - 1 < static_cast<int>(PairStatsLines.size()); ++n) {
-        const QString& line = PairStatsLines[static_cast<size_t>(n - 1)];
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (line == QStringLiteral("Z") || eq < 0)
-            continue;
-        block.append(QStringLiteral("Q&A") + QString::number(n) + line.mid(eq));
-    }
-    return block;
-}
-
 bool SaveQZSFile(bool rich)
 {
     kit::IniFile companion(DeckSettingsPath);
@@ -113,12 +101,10 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
     const QString today = QString::number(Today).rightJustified(8, QLatin1Char('0'));
-    removeProgressLines(companion);
     companion.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
     if (rich)
         companion.writeString(SettingsSection, QStringLiteral("IntroAudio"), IntroAudio);
 
-    const QStringList block = Companion.progressBlock ? Companion.progressBlock() : RawProgressBlock();
     bool ok = true;
     QString error;
     const bool ownStats = MultiUser == 1 &&
@@ -128,15 +114,14 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         stats.load(StatsFilePath);
         stats.mutableLines().clear();
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
-        for (const QString& line : block)
-            stats.appendLine(line);
+        ReplacePairStatsBlock(stats);
         if (!stats.saveAs(StatsFilePath, &error)) {
             reportWriteFailure(StatsFilePath, error);
             ok = false;
         }
+        removeProgressLines(companion);
     } else {
-        for (const QString& line : block)
-            companion.appendLine(line);
+        ReplacePairStatsBlock(companion);
     }
     if (!companion.saveAs(DeckSettingsPath, &error)) {
         reportWriteFailure(DeckSettingsPath, error);

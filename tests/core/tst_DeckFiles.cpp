@@ -1,10 +1,12 @@
 #include "core/DeckFiles.h"
 
 #include "core/DeckDocument.h"
+#include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/PlainSource.h"
+#include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 #include "kit/TextCodec.h"
@@ -37,7 +39,8 @@ QString appTitle()
     return QCoreApplication::applicationName();
 }
 
-/// Points the globals at a deck the way opening does, and loads it.
+/// Points the globals at a deck the way opening does (default options written into a companion
+/// file that has none), and loads it.
 bool openDeck(const QString& path)
 {
     DeckPath = path;
@@ -45,8 +48,36 @@ bool openDeck(const QString& path)
     DeckSettingsPath = CompanionPathFor(path);
     StatsFilePath = DeckSettingsPath;
     ReadOnlyDeck = IsDeckWritable(path) ? 0 : 1;
+    if (ReadOnlyDeck == 0 && !kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+        NewDeckSettings = true;
+        WriteFileOptions(false);
+    }
     LoadStatus = lsOK;
     return LoadQZSFile();
+}
+
+/// A companion file holding every option at its default, and the extra lines.
+QByteArray defaultCompanion(const QByteArray& extra = QByteArray())
+{
+    DeckSettingsPath = QDir::temp().filePath(QStringLiteral("unused.qzd"));
+    kit::IniFile ini = NewCompanionFile(false);
+    for (const QByteArray& line : extra.split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (text.startsWith(QStringLiteral("Q&A")))
+            ini.appendLine(text);
+        else if (eq > 0)
+            ini.writeString(SettingsSection, text.left(eq), text.mid(eq + 1));
+    }
+    return ini.toBytes();
+}
+
+/// Pairs from..3 appended, so that no deck is below the default range of three pairs.
+QByteArray pad(QByteArray source, int from)
+{
+    for (int n = from; n <= 3; ++n)
+        source += "Q" + QByteArray::number(n) + "=pad\r\nA" + QByteArray::number(n) + "=pad\r\n";
+    return source;
 }
 
 bool closeDeck()
@@ -119,6 +150,8 @@ void TestDeckFiles::init()
     FreePairData();
     ClearDeckDocuments();
     Today = 20261212;
+    ProgramSettingsPath = path(QStringLiteral("QUIZMARK.INI"));
+    ResetSettingsCache();
     SharedFilesDir = path(QStringLiteral("shared"));
     SetDeckWritableForTests({});
     kit::AtomicFile::setFailureForTests({});
@@ -147,7 +180,7 @@ void TestDeckFiles::missingAnswerLineShiftsNothing()
 
 void TestDeckFiles::separatorInsideTextReadWhole()
 {
-    writeBytes(path(QStringLiteral("sep.qzs")), "[Quizmark]\r\nQ1=what $#$! is this\r\nA1=a $#$! b\r\n");
+    writeBytes(path(QStringLiteral("sep.qzs")), pad("[Quizmark]\r\nQ1=what $#$! is this\r\nA1=a $#$! b\r\n", 2));
     QVERIFY(openDeck(path(QStringLiteral("sep.qzs"))));
     QCOMPARE(cell(1, colQuestion), QStringLiteral("what $#$! is this"));
     QCOMPARE(cell(1, colAnswer), QStringLiteral("a $#$! b"));
@@ -157,7 +190,7 @@ void TestDeckFiles::classicFileReadsAsBefore()
 {
     // Files without our escape key read with the classic rules, blanks and single "<" included.
     writeBytes(path(QStringLiteral("old.qzs")),
-               "[Quizmark]\r\nIntroAudio=intro.wav\r\nQ1=<NAM>Old<MC1>x%%%a^ ^b^^^c <d>\r\nA1=<FIB>1%x\r\n");
+               pad("[Quizmark]\r\nIntroAudio=intro.wav\r\nQ1=<NAM>Old<MC1>x%%%a^ ^b^^^c <d>\r\nA1=<FIB>1%x\r\n", 2));
     QVERIFY(openDeck(path(QStringLiteral("old.qzs"))));
     QCOMPARE(cell(1, colQCategory), QStringLiteral("Old"));
     QCOMPARE(cell(1, colChoice1), QStringLiteral("x"));
@@ -281,8 +314,8 @@ void TestDeckFiles::characterLimits()
     const QString deck = path(QStringLiteral("long.qzs"));
     // "Q1=" + text, "$#$!", "A1=x": the text makes up the rest.
     const int textLength = length - 3 - 4 - 4;
-    writeBytes(deck, "[Quizmark]\r\nQ1=ok\r\nA1=ok\r\nQ2=" + QByteArray(textLength, 'x') + "\r\nA2=x\r\n");
-    writeBytes(CompanionPathFor(deck), "[QUIZMARK]\r\nTwoKLimit=  " + QByteArray::number(twoK) + "\r\n");
+    writeBytes(deck, pad("[Quizmark]\r\nQ1=ok\r\nA1=ok\r\nQ2=" + QByteArray(textLength, 'x') + "\r\nA2=x\r\n", 3));
+    writeBytes(CompanionPathFor(deck), defaultCompanion("TwoKLimit=  " + QByteArray::number(twoK)));
     kit::DialogScript script;
     if (!loads) {
         if (twoK == 1) {
@@ -309,8 +342,8 @@ void TestDeckFiles::characterLimits()
 void TestDeckFiles::raisingTheLimitWritesTheCompanion()
 {
     const QString deck = path(QStringLiteral("raise.qzs"));
-    writeBytes(deck, "[Quizmark]\r\nQ1=" + QByteArray(3000, 'x') + "\r\nA1=x\r\n");
-    writeBytes(CompanionPathFor(deck), "[QUIZMARK]\r\nTwoKLimit=  1\r\n");
+    writeBytes(deck, pad("[Quizmark]\r\nQ1=" + QByteArray(3000, 'x') + "\r\nA1=x\r\n", 2));
+    writeBytes(CompanionPathFor(deck), defaultCompanion("TwoKLimit=  1"));
     {
         kit::DialogScript script;
         script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes).answer(appTitle());
@@ -344,7 +377,7 @@ void TestDeckFiles::unchangedDeckIsNotRewritten()
 void TestDeckFiles::windows1252WrittenBackAlike()
 {
     const QString deck = path(QStringLiteral("ansi.qzs"));
-    writeBytes(deck, "[Quizmark]\r\nQ1=caf\xe9\r\nA1=na\xefve\r\n");
+    writeBytes(deck, pad("[Quizmark]\r\nQ1=caf\xe9\r\nA1=na\xefve\r\n", 2));
     QVERIFY(openDeck(deck));
     QCOMPARE(cell(1, colQuestion), QStringLiteral("caf\u00e9"));
     QCOMPARE(DeckSourceEncoding, kit::TextEncoding::Windows1252);
@@ -370,28 +403,31 @@ void TestDeckFiles::progressBlockReadAndWrittenOnce()
     writeBytes(deck, generatedSource(3));
     const QByteArray line5 = "Q&A5=20261201 0112  0  00000120000202612011200009999999900000000";
     const QByteArray line6 = "Q&A6=20261202 0112  0  00000120000202612011200009999999800000000";
-    writeBytes(CompanionPathFor(deck),
-               "[QUIZMARK]\r\nCenter=  0\r\nLastDayUsed=20261211\r\n" + line5 + "\r\n" + line6 + "\r\n");
+    writeBytes(CompanionPathFor(deck), defaultCompanion("LastDayUsed=20261211\n" + line5 + "\n" + line6));
     QVERIFY(openDeck(deck));
     QCOMPARE(PairStatsLines[0], QString::fromLatin1(line5));
     QCOMPARE(PairStatsLines[1], QString::fromLatin1(line6));
-    QCOMPARE(PairStatsLines[2], QStringLiteral("Z"));
+    // The pair without a line got a new one, written into the file at once.
+    QVERIFY(PairStatsLines[2].startsWith(QStringLiteral("Q&A3=20261212")));
+    QVERIFY(readBytes(CompanionPathFor(deck)).contains("Q&A3=20261212"));
+    QCOMPARE(PairLastDate[1], 20261201);
     QCOMPARE(LastDayUsed, 20261211);
     QVERIFY(SaveQZSFile(false));
     QVERIFY(SaveQZSFile(false));
     const QByteArray companion = readBytes(CompanionPathFor(deck));
-    QCOMPARE(companion.count("Q&A"), 2);
+    QCOMPARE(companion.count("Q&A"), 3);
     QVERIFY(companion.contains("Q&A1=20261201"));
     QVERIFY(companion.contains("Q&A2=20261202"));
     QVERIFY(companion.contains("LastDayUsed=20261212"));
-    QVERIFY(companion.contains("Center=  0"));
+    QVERIFY(companion.contains("NoPriority="));
 }
 
 void TestDeckFiles::readOnlyDeckUsesQMStats()
 {
     const QString deck = path(QStringLiteral("cd/ro.qzs"));
-    writeBytes(deck, generatedSource(2));
-    const QByteArray companion = "[QUIZMARK]\r\nCenter=  1\r\nTwoKLimit=  1\r\nQ&A1=20261201 0112  0  0000012000020261201120000999999990       0\r\n";
+    writeBytes(deck, generatedSource(3));
+    const QByteArray companion = defaultCompanion(
+        "Center=  1\nTwoKLimit=  1\nQ&A1=20261201 0112  0  0000012000020261201120000999999990       0");
     writeBytes(CompanionPathFor(deck), companion);
     const QByteArray source = readBytes(deck);
     SetDeckWritableForTests([](const QString&) { return false; });
@@ -431,7 +467,7 @@ void TestDeckFiles::richDeckOf6000Rows()
     setCellText(*table, 0, colQCategory, QString(25, QLatin1Char('k')));
     const QString deck = path(QStringLiteral("rich.qzu"));
     writeBytes(deck, doc.toNative());
-    writeBytes(CompanionPathFor(deck), "[QUIZMARK]\r\nIntroAudio=hello.wav\r\n");
+    writeBytes(CompanionPathFor(deck), defaultCompanion("IntroAudio=hello.wav"));
     kit::DialogScript script;
     script.answer(QStringLiteral("Oversize Source File"));
     QVERIFY(openDeck(deck));
@@ -478,10 +514,9 @@ void TestDeckFiles::failedWriteKeepsOldFiles()
 {
     const QString deck = path(QStringLiteral("fail.qzs"));
     writeBytes(deck, generatedSource(3));
-    writeBytes(CompanionPathFor(deck), "[QUIZMARK]\r\nCenter=  0\r\n");
     const QByteArray oldSource = readBytes(deck);
-    const QByteArray oldCompanion = readBytes(CompanionPathFor(deck));
     QVERIFY(openDeck(deck));
+    const QByteArray oldCompanion = readBytes(CompanionPathFor(deck));
     setCellText(*DeckTable, 0, colQuestion, QStringLiteral("changed"));
     DeckModified = true;
     kit::AtomicFile::setFailureForTests([](const QString&) { return true; });
@@ -501,8 +536,8 @@ void TestDeckFiles::failedWriteKeepsOldFiles()
 void TestDeckFiles::multiUserStatisticsFile()
 {
     const QString deck = path(QStringLiteral("multi.qzs"));
-    writeBytes(deck, generatedSource(2));
-    writeBytes(CompanionPathFor(deck), "[QUIZMARK]\r\nCenter=  0\r\n");
+    writeBytes(deck, generatedSource(3));
+    writeBytes(CompanionPathFor(deck), defaultCompanion());
     const QString student = path(QStringLiteral("multiAB12.qzd"));
     writeBytes(student, "[QUIZMARK]\r\nLastDayUsed=20261210\r\nQ&A1=20261210 0112  0  00000120000202612011200009999999900000000\r\n");
     MultiUser = 1;
