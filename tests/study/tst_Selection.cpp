@@ -32,6 +32,7 @@ private slots:
     void scriptedRollRollsOver_data();
     void scriptedRollRollsOver();
     void leitnerOrderWithTies();
+    void leitnerOrderFollowsNewStamps();
     void leitnerDeadEndYesYes();
     void leitnerDeadEndNoClosesDeck();
     void leitnerDeadEndNoCancelledKeepsDeck();
@@ -283,20 +284,25 @@ void TestSelection::passWalk()
 void TestSelection::rangeKinds_data()
 {
     QTest::addColumn<int>("rangeKind");
+    QTest::addColumn<int>("includeDisabled");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("pair range 3..6") << int(rkPairRange) << QList<int>{3, 5, 6};
-    QTest::newRow("category Even") << int(rkCategory) << QList<int>{2, 6, 8};
-    QTest::newRow("Leitner boxes 2..3") << int(rkLeitnerBoxes) << QList<int>{2, 3, 8};
-    QTest::newRow("entire file") << int(rkEntireFile) << QList<int>{1, 2, 3, 5, 6, 7, 8};
+    QTest::newRow("pair range 3..6") << int(rkPairRange) << 0 << QList<int>{3, 5, 6};
+    QTest::newRow("category Even") << int(rkCategory) << 0 << QList<int>{2, 6, 8};
+    QTest::newRow("Leitner boxes 2..3") << int(rkLeitnerBoxes) << 0 << QList<int>{2, 3, 8};
+    QTest::newRow("entire file") << int(rkEntireFile) << 0 << QList<int>{1, 2, 3, 5, 6, 7, 8};
+    QTest::newRow("pair range with disabled pairs included") << int(rkPairRange) << 1 << QList<int>{3, 4, 5, 6};
+    QTest::newRow("category with disabled pairs included") << int(rkCategory) << 1 << QList<int>{2, 4, 6, 8};
 }
 
 // Mode 1, numerical: one pass visits exactly the enabled pairs in scope.
 void TestSelection::rangeKinds()
 {
     QFETCH(int, rangeKind);
+    QFETCH(int, includeDisabled);
     QFETCH(QList<int>, expected);
     makeDeck(8);
     RangeKind = rangeKind;
+    IncludeDisabled = includeDisabled;
     LowRange = 3;
     HighRange = 6;
     IncludedCategories = {QStringLiteral("Even")};
@@ -545,6 +551,54 @@ void TestSelection::leitnerOrderWithTies()
     QVERIFY(ComparePoolEntries({3, 20240101, 120000}, {2, 20240101, 120000}) > 0);
     QVERIFY(ComparePoolEntries({9, 20231231, 235959}, {1, 20240101, 0}) < 0);
     QCOMPARE(ComparePoolEntries({4, 20240101, 1}, {4, 20240101, 1}), 0);
+}
+
+// The Leitner order is kept between selections; answers re-stamp pairs, and a new deck may change
+// every stamp: the candidate list must always equal a fresh sort.
+void TestSelection::leitnerOrderFollowsNewStamps()
+{
+    makeDeck(100);
+    QAMode = qaLeitner;
+    LeitnerAskBeforeDue = 1;
+    for (int i = 1; i <= 100; ++i) {
+        PairLastDate[i] = 20240101 + i % 5;
+        PairLastTime[i] = (i * 37) % 100 * 100;
+    }
+    const auto expectedOrder = [] {
+        QList<int> pairs;
+        for (int i = 1; i <= PairCount; ++i)
+            if (PairPassState[i] == psNotAsked)
+                pairs << i;
+        std::sort(pairs.begin(), pairs.end(), [](int a, int b) {
+            return ComparePoolEntries({a, PairLastDate[a], PairLastTime[a]}, {b, PairLastDate[b], PairLastTime[b]}) < 0;
+        });
+        return pairs;
+    };
+    const auto candidates = [] {
+        QList<int> pairs;
+        for (int k = 1; k <= AllCandidateCount; ++k)
+            pairs << AllCandidates[k];
+        return pairs;
+    };
+    firstSelection();
+    QCOMPARE(candidates(), expectedOrder());
+    // Three answers re-stamp three pairs.
+    for (int k = 1; k <= 3; ++k) {
+        const int pair = AllCandidates[k];
+        PairLastDate[pair] = 20240107;
+        PairLastTime[pair] = 110000 + k;
+    }
+    selectNext();
+    QCOMPARE(candidates(), expectedOrder());
+    // Every stamp changes (another deck of the same size).
+    for (int i = 1; i <= 100; ++i) {
+        PairLastDate[i] = 20231201 + (100 - i) % 17;
+        PairLastTime[i] = i;
+    }
+    ModeChanged = 1;
+    selectNext();
+    QCOMPARE(CurrentPairNo, 15); // 20231201 (pairs 15, 32, ... 100), the earliest time
+    QCOMPARE(candidates(), expectedOrder());
 }
 
 void TestSelection::leitnerDeadEndYesYes()
