@@ -83,6 +83,9 @@ CustomColorArray DefaultCustomColors();
     X(QString, SettingsSection, QStringLiteral("QUIZMARK")) \
     X(QString, ProgramSettingsPath, QString{}) \
     X(QString, WindowsDir, QString{}) \
+    X(int, HelpCtxTutorial, 6) \
+    X(int, HelpCtxOtherProducts, 24) \
+    X(QString, OptionsPage, QStringLiteral("Q&&A Modes")) \
     X(ParamArray, ParamArr, ParamArray{}) \
     X(QString, DeckPath, QString{}) \
     X(QString, DeckDir, QString{}) \
@@ -109,6 +112,7 @@ CustomColorArray DefaultCustomColors();
     X(bool, DeckModified, false) \
     X(int, ReadOnlyDeck, 0) \
     X(bool, QuietReopen, false) \
+    X(bool, CommandLineDeck, false) \
     X(int, StartFromBeginning, 0) \
     X(int, OpenedForEditing, 0) \
     X(bool, NewDeckSettings, false) \
@@ -326,9 +330,6 @@ CustomColorArray DefaultCustomColors();
     /* recent-file list (keys "UsedFilePath1".."UsedFilePath9") */ \
     X(UsedFileArray, UsedFiles, UsedFileArray{}) \
     X(int, UsedFileCount, 0) \
-    /* help contexts of the main window */ \
-    X(int, HelpCtxTutorial, 6) \
-    X(int, HelpCtxOtherProducts, 24) \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \

@@ -210,6 +210,9 @@ void InstallSharedFiles()
     if (SharedFilesDir.isEmpty() || !QFileInfo(source).isDir())
         return;
     copyMissing(source, SharedFilesDir);
+    const QString generated = kit::Folders::generatedData();
+    if (generated != source && QFileInfo(generated).isDir())
+        copyMissing(generated, SharedFilesDir);
 }
 
 } // namespace qm

@@ -62,6 +62,21 @@ QString Folders::installedData()
     return QDir::cleanPath(exeDir + QStringLiteral("/../share/quizmark-learner/data"));
 }
 
+QString Folders::generatedData()
+{
+    if (!installedDataOverride().isEmpty())
+        return installedDataOverride();
+#ifdef QM_SOURCE_DATA_DIR
+    const QString exeDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString buildTree = QDir::cleanPath(QStringLiteral(QM_BUILD_TREE_DIR));
+    const QString cleanExe = QDir::cleanPath(exeDir);
+    if (cleanExe == buildTree || cleanExe.startsWith(buildTree + QLatin1Char('/')))
+        return buildTree + QStringLiteral("/generated-data");
+#endif
+    return installedData();
+}
+
 void Folders::setInstalledDataForTests(const QString& path)
 {
     installedDataOverride() = path;

@@ -4,6 +4,18 @@
 // blocks (paragraphs of inline items, or tables whose cells hold content of their own). Cells
 // share the style sheet of the document that holds them, so a cell costs memory in proportion to
 // what it holds; a QTextDocument is built only when content is shown, edited or printed.
+//
+// Memory per table cell (64-bit): a RichTableCell is about 56 bytes in the table's cell array. An
+// empty cell allocates nothing more (its content is an empty QList). A cell holding one short run
+// of text adds one block array (~16 + 48 bytes), one inline array (~16 + 80 bytes) and the text
+// (~16 + 2 bytes a character): about 230 bytes plus two bytes a character in all.
+//
+// Normal form: a Text inline never holds '\t', '\n', U+2028 or U+2029 (those are Tab and LineBreak
+// items or paragraph ends), adjacent Text inlines differ in style or link, and a paragraph holds an
+// empty Text inline only as its single item. fromPlainText, appendParagraph and fromTextDocument
+// give content in normal form, and toTextDocument/fromTextDocument keep such content unchanged.
+//
+// The native format is described in kit/RichNative.md.
 
 #include <QByteArray>
 #include <QColor>
@@ -125,6 +137,11 @@ struct RichTableCell {
 struct RichTable {
     RichTable() = default;
     RichTable(int rowCount, int columnCount);
+    /// Copies are deep: the cells (and tables inside them) are never shared between two tables.
+    RichTable(const RichTable& other);
+    RichTable& operator=(const RichTable& other);
+    RichTable(RichTable&&) noexcept = default;
+    RichTable& operator=(RichTable&&) noexcept = default;
     int rows = 0;
     int columns = 0;
     QList<RichTableCell> cells;  // row-major, rows * columns
@@ -164,6 +181,9 @@ public:
     void copyInto(RichContent& target, const RichContent& source, const RichStyleSheet& from);
     /// Drops text and paragraph styles nothing refers to, renumbering the rest.
     void deleteUnusedStyles();
+
+    /// Deepest nesting of tables inside tables that fromNative accepts; deeper input is refused.
+    static constexpr int MaxTableDepth = 64;
 
     /// Native format: versioned UTF-8 JSON holding the whole document. Never throws.
     QByteArray toNative() const;
