@@ -194,6 +194,8 @@ void TFMain::setupMenus()
     UnicodeDemo1 = item(Demo1, "UnicodeDemo1", QStringLiteral("Unicode Demo"));
 
     Help1 = menu("Help1", QStringLiteral("&Help  "));
+    setupHelpMenu();
+    connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
 }
 
 void TFMain::setupPanel()
