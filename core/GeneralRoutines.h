@@ -34,6 +34,9 @@ int ShuffledRandom(int n, int reseed);
 QString FormatShortDate(const QString& date);
 /// The same with an explicit order (0 m/d/y, 1 d/m/y, 2 y/m/d) and separator.
 QString FormatShortDateAs(const QString& date, int order, const QString& separator);
+/// The order (as above) and separator of a QLocale date format such as "dd.MM.yy"; "/" when the
+/// format has no separator.
+void ShortDateOrderOfFormat(const QString& format, int* order, QString* separator);
 /// hh * 10000 + mm * 100 + ss of the current time (kit::Clock).
 int TimeOfDayNumber();
 /// yyyymmdd of today (kit::Clock).

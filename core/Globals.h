@@ -81,6 +81,9 @@ CustomColorArray DefaultCustomColors();
     X(QString, SettingsSection, QStringLiteral("QUIZMARK")) \
     X(QString, ProgramSettingsPath, QString{}) \
     X(QString, WindowsDir, QString{}) \
+    X(int, HelpCtxTutorial, 6) \
+    X(int, HelpCtxOtherProducts, 24) \
+    X(QString, OptionsPage, QStringLiteral("Q&&A Modes")) \
     X(ParamArray, ParamArr, ParamArray{}) \
     X(QString, DeckPath, QString{}) \
     X(QString, DeckDir, QString{}) \
@@ -107,6 +110,7 @@ CustomColorArray DefaultCustomColors();
     X(bool, DeckModified, false) \
     X(int, ReadOnlyDeck, 0) \
     X(bool, QuietReopen, false) \
+    X(bool, CommandLineDeck, false) \
     X(int, StartFromBeginning, 0) \
     X(int, OpenedForEditing, 0) \
     X(bool, NewDeckSettings, false) \

@@ -33,4 +33,12 @@ QString ForceFolder(const QString& path);
 /// Whether a new file can be created in the folder (probed with a uniquely named temporary file).
 bool IsFolderWritable(const QString& path);
 
+/// Sets AppDataDir, SharedFilesDir and MyFilesDir from the special folders (creating the first two
+/// when missing; MyFilesDir is left to the caller, which fills it) and ProgramSettingsPath =
+/// AppDataDir + "/" + SettingsSection + ".INI".
+void FixProgramFolders();
+/// Copies into SharedFilesDir every file and folder of the installed data that it does not hold
+/// yet (examples, tutorial, cheers, skins, help, dictionaries); the user's files are never replaced.
+void InstallSharedFiles();
+
 } // namespace qm

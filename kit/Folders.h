@@ -19,6 +19,11 @@ public:
     /// The folder holding what the program installs (examples, tutorial, cheers, skins, help,
     /// dictionaries): the build tree's data/ when run from there, else the installed share folder.
     static QString installedData();
+    /// Files the build makes (the compiled demo archives): the build tree's generated-data/ when run
+    /// from there, else the same folder as installedData().
+    static QString generatedData();
+    /// Tests: installedData() answers path instead (an empty path restores the rule above).
+    static void setInstalledDataForTests(const QString& path);
 };
 
 } // namespace qm::kit

@@ -124,10 +124,10 @@ void appendLineInlines(QList<RichInline>& inlines, QStringView line, int textSty
     qsizetype start = 0;
     for (;;) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
-        const QStringView piece = line.mid(start, (tab < 0 ? line.size() : tab) - start);
-        if (!piece.isEmpty()) {
+        const QStringView chunk = line.mid(start, (tab < 0 ? line.size() : tab) - start);
+        if (!chunk.isEmpty()) {
             RichInline text;
-            text.text = piece.toString();
+            text.text = chunk.toString();
             text.textStyle = textStyle;
             inlines.append(std::move(text));
         }
@@ -358,11 +358,18 @@ public:
                 }
                 copy.table = std::move(table);
             } else {
-                copy.inlines.reserve(block.inlines.size());
+                // Shared (copy on write) until a style number has to change.
+                copy.inlines = block.inlines;
+                bool same = true;
                 for (const RichInline& item : block.inlines) {
-                    RichInline i = item;
-                    i.textStyle = text(item.textStyle);
-                    copy.inlines.append(std::move(i));
+                    if (text(item.textStyle) != item.textStyle) {
+                        same = false;
+                        break;
+                    }
+                }
+                if (!same) {
+                    for (RichInline& item : copy.inlines)
+                        item.textStyle = text(item.textStyle);
                 }
             }
             out.blocks.append(std::move(copy));

@@ -342,7 +342,7 @@ public:
             return false;
         // "format" and "version" come first, so a newer or foreign file is refused before its
         // body is interpreted.
-        QByteArray name;
+        QByteArrayView name;
         if (!keyName(name))
             return false;
         if (name != "format")
@@ -465,7 +465,7 @@ private:
     bool comma() { return expect(','); }
 
     // A member name and its colon. Our names are short ASCII.
-    bool keyName(QByteArray& name)
+    bool keyName(QByteArrayView& name)
     {
         ws();
         if (m_p >= m_end)
@@ -478,14 +478,15 @@ private:
         if (m_p >= m_end)
             return truncated();
         if (*m_p == '\\') {
-            // An escaped name is none of ours; read it properly and let the caller skip it.
+            // An escaped name is none of ours: read it properly and hand on a name nothing matches.
             m_p = start - 1;
             QString s;
             if (!string(s))
                 return false;
-            name = "\\" + s.toUtf8();
+            name = QByteArrayView("\\");
         } else {
-            name = QByteArray(start, m_p - start);
+            // A view into the input: member names cost no allocation.
+            name = QByteArrayView(start, m_p - start);
             ++m_p;
         }
         return expect(':');
@@ -527,7 +528,7 @@ private:
             ++m_p;
             return true;
         }
-        QByteArray name;
+        QByteArrayView name;
         for (;;) {
             if (!keyName(name))
                 return false;
@@ -590,7 +591,7 @@ private:
             ++m_p;
             return true;
         }
-        // Slow path: build the text piece by piece.
+        // Slow path: build the text run by run.
         s = QString::fromUtf8(start, m_p - start);
         for (;;) {
             const char* run = m_p;
@@ -617,7 +618,7 @@ private:
             case 'r': s += QLatin1Char('\r'); break;
             case 't': s += QLatin1Char('\t'); break;
             case 'u': {
-                char16_t unit;
+                char16_t unit = 0;
                 if (!hex4(unit))
                     return false;
                 s += QChar(unit);
@@ -701,7 +702,7 @@ private:
             return truncated();
         switch (*m_p) {
         case '{':
-            return object([&](const QByteArray&) { return skipValue(depth + 1); });
+            return object([&](QByteArrayView) { return skipValue(depth + 1); });
         case '[':
             return array([&] { return skipValue(depth + 1); });
         case '"': {
@@ -739,7 +740,7 @@ private:
 
     bool textStyle(RichTextStyle& s)
     {
-        return object([&](const QByteArray& k) {
+        return object([&](QByteArrayView k) {
             if (k == "f")
                 return string(s.fontFamily);
             if (k == "z")
@@ -772,7 +773,7 @@ private:
 
     bool paraStyle(RichParaStyle& s)
     {
-        return object([&](const QByteArray& k) {
+        return object([&](QByteArrayView k) {
             if (k == "a") {
                 int v = 0;
                 if (!intField(v, 0, 3))
@@ -823,7 +824,7 @@ private:
         int w = -1;
         int h = -1;
         const qsizetype at = m_p - m_begin;
-        const bool ok = object([&](const QByteArray& k) {
+        const bool ok = object([&](QByteArrayView k) {
             if (k == "t")
                 return string(item.text);
             if (k == "s")
@@ -884,7 +885,7 @@ private:
     {
         const qsizetype at = m_p - m_begin;
         qsizetype cellsSeen = -1;
-        const bool ok = object([&](const QByteArray& k) {
+        const bool ok = object([&](QByteArrayView k) {
             if (k == "r")
                 return intField(t.rows, 0, 10'000'000);
             if (k == "c")
@@ -933,7 +934,7 @@ private:
 
     bool cell(RichTableCell& c, int depth)
     {
-        return object([&](const QByteArray& k) {
+        return object([&](QByteArrayView k) {
             if (k == "c")
                 return content(c.content, depth + 1);
             if (k == "w")
@@ -957,7 +958,7 @@ private:
 
     bool block(RichBlock& b, int depth)
     {
-        return object([&](const QByteArray& k) {
+        return object([&](QByteArrayView k) {
             if (k == "s")
                 return styleIndex(b.paraStyle, m_maxPara, m_maxParaAt, "paragraph");
             if (k == "i")

@@ -92,12 +92,11 @@ ZipArchive::Result readIndex(zip_t* z, zip_uint64_t index, const QString& passwo
     while (done < size) {
         const zip_int64_t n = zip_fread(file, data->data() + done, static_cast<zip_uint64_t>(size - done));
         if (n < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(file));
             setError(error, QString::fromLocal8Bit(zip_file_strerror(file)));
             zip_fclose(file);
             // With the classic encryption a wrong password passes the one-byte check now and then;
-            // the checksum then fails.
-            if (code == ZIP_ER_CRC && !pass.isEmpty())
+            // the data then fails to inflate or fails its checksum.
+            if (!pass.isEmpty() && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
                 return ZipArchive::Result::WrongPassword;
             return ZipArchive::Result::Damaged;
         }

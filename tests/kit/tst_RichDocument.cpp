@@ -3,7 +3,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 using namespace qm::kit;
 
@@ -155,6 +159,23 @@ QByteArray nestedTables(int depth)
     return "{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[" + open + close + "]}";
 }
 
+// The same document with its styles numbered in order of first use, unused ones dropped: the form
+// fromTextDocument builds its style sheet in.
+RichDocument canonical(const RichDocument& doc)
+{
+    RichDocument out;
+    out.appendContent(doc.content, doc.styles);
+    return out;
+}
+
+QTextTable* firstTextTable(QTextDocument& doc)
+{
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame()))
+            return t;
+    return nullptr;
+}
+
 } // namespace
 
 class TestRichDocument : public QObject {
@@ -177,6 +198,11 @@ private slots:
     void copyIntoCell();
     void contentNativeCarriesOnlyUsedStyles();
     void deleteUnusedStyles();
+    void textDocumentRoundTrip();
+    void textDocumentShowsTheModel();
+    void textDocumentEmptyContent_data();
+    void textDocumentEmptyContent();
+    void fromTextDocumentSharesEqualFormats();
 };
 
 void TestRichDocument::emptyRules_data()
@@ -549,6 +575,148 @@ void TestRichDocument::deleteUnusedStyles()
     empty.styles.textStyleIndex(unused);
     empty.deleteUnusedStyles();
     QCOMPARE(empty.styles, RichStyleSheet{});  // style 0 stays
+}
+
+void TestRichDocument::textDocumentRoundTrip()
+{
+    const RichDocument doc = everyFeature();
+    const RichDocument expected = canonical(doc);
+    QCOMPARE(expected.plainText(), doc.plainText());
+
+    QTextDocument text;
+    doc.toTextDocument(text);
+    const RichDocument back = RichDocument::fromTextDocument(text);
+    QCOMPARE(back.styles.textStyles.size(), expected.styles.textStyles.size());
+    QCOMPARE(back.styles, expected.styles);
+    QCOMPARE(back.content.blocks.size(), expected.content.blocks.size());
+    for (qsizetype i = 0; i < back.content.blocks.size(); ++i)
+        QVERIFY2(back.content.blocks[i] == expected.content.blocks[i], qPrintable(QString::number(i)));
+    QVERIFY(back.content == expected.content);
+
+    // A second trip through the same QTextDocument object changes nothing either.
+    back.toTextDocument(text);
+    const RichDocument again = RichDocument::fromTextDocument(text);
+    QCOMPARE(again.styles, back.styles);
+    QVERIFY(again.content == back.content);
+    QCOMPARE(again.toNative(), back.toNative());
+}
+
+void TestRichDocument::textDocumentShowsTheModel()
+{
+    const RichDocument doc = everyFeature();
+    QTextDocument text;
+    doc.toTextDocument(text);
+
+    // First paragraph: centred, big run bold in its family and size.
+    const QTextBlock first = text.begin();
+    QCOMPARE(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(first.text().startsWith(QStringLiteral("Plain big")));
+    QVERIFY(first.text().contains(QLatin1Char('\t')));
+    QTextCursor c(first);
+    c.setPosition(first.position() + 7);
+    QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+    QCOMPARE(c.charFormat().fontPointSize(), 14.5);
+    QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Serif"));
+
+    // Second paragraph: a line separator, an anchor, the picture as a resource at its display size.
+    const QTextBlock second = first.next();
+    QVERIFY(second.text().contains(QChar::LineSeparator));
+    bool sawLink = false;
+    bool sawSizedPicture = false;
+    for (auto it = second.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (f.isAnchor() && f.anchorHref() == QStringLiteral("https://example.org/x?a=1"))
+            sawLink = true;
+        if (f.isImageFormat() && f.toImageFormat().width() == 40) {
+            sawSizedPicture = true;
+            const QVariant res = text.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
+            QImage image;
+            QVERIFY(image.loadFromData(res.toByteArray()));
+            QCOMPARE(image.size(), QSize(4, 3));
+        }
+    }
+    QVERIFY(sawLink);
+    QVERIFY(sawSizedPicture);
+
+    QTextTable* table = firstTextTable(text);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 3);
+    QCOMPARE(table->columns(), 3);
+    QCOMPARE(table->cellAt(0, 1).columnSpan(), 2);
+    QCOMPARE(table->cellAt(0, 1).rowSpan(), 2);
+    QCOMPARE(table->cellAt(1, 2).column(), 1);  // covered by the span
+    QCOMPARE(table->cellAt(0, 1).format().background().color(), QColor(10, 20, 30));
+    QCOMPARE(table->format().columnWidthConstraints().value(0), QTextLength(QTextLength::FixedLength, 120));
+    QCOMPARE(table->format().width(), QTextLength(QTextLength::FixedLength, 500));
+    QCOMPARE(table->format().border(), 2.0);
+    QCOMPARE(table->cellAt(2, 2).firstCursorPosition().block().text(), QStringLiteral("before"));
+}
+
+void TestRichDocument::textDocumentEmptyContent_data()
+{
+    QTest::addColumn<RichContent>("content");
+    QTest::newRow("no block") << RichContent();
+    RichContent noItems;
+    noItems.blocks.append(para({}));
+    QTest::newRow("paragraph without items") << noItems;
+    RichContent emptyText;
+    emptyText.blocks.append(para({text(QString())}));
+    QTest::newRow("empty text") << emptyText;
+    RichContent tableOnly;
+    RichBlock t;
+    t.kind = RichBlock::Kind::Table;
+    t.table = std::make_shared<RichTable>(1, 1);
+    tableOnly.blocks.append(t);
+    tableOnly.blocks.append(t);
+    QTest::newRow("two tables, nothing else") << tableOnly;
+    RichContent br;
+    br.blocks.append(para({item(RichInline::Kind::LineBreak)}));
+    br.blocks.append(para({}));
+    QTest::newRow("line break, then an empty paragraph") << br;
+}
+
+void TestRichDocument::textDocumentEmptyContent()
+{
+    QFETCH(RichContent, content);
+    RichDocument doc;
+    doc.content = content;
+    QTextDocument text;
+    RichDocument::contentToTextDocument(doc.content, doc.styles, text);
+    const RichDocument back = RichDocument::fromTextDocument(text);
+    QVERIFY(back.content == doc.content);
+    QCOMPARE(back.content.isEmpty(), doc.content.isEmpty());
+}
+
+void TestRichDocument::fromTextDocumentSharesEqualFormats()
+{
+    QTextDocument text;
+    QTextCursor c(&text);
+    QTextCharFormat bold;
+    bold.setFontFamilies(QStringList{QStringLiteral("Arial")});
+    bold.setFontPointSize(10);
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat plain = bold;
+    plain.setFontWeight(QFont::Normal);
+    c.insertText(QStringLiteral("one "), bold);
+    c.insertText(QStringLiteral("two"), plain);
+    c.insertBlock();
+    c.insertText(QStringLiteral("three"), bold);
+    QTextCharFormat boldLink = bold;
+    boldLink.setAnchor(true);
+    boldLink.setAnchorHref(QStringLiteral("https://example.org"));
+    c.insertText(QStringLiteral("link"), boldLink);
+
+    const RichDocument doc = RichDocument::fromTextDocument(text);
+    QCOMPARE(doc.content.blocks.size(), 2);
+    QCOMPARE(doc.styles.textStyles.size(), 2);  // default Arial 10 is style 0; bold is style 1
+    const RichBlock& b0 = doc.content.blocks[0];
+    const RichBlock& b1 = doc.content.blocks[1];
+    QCOMPARE(b0.inlines[0].textStyle, 1);
+    QCOMPARE(b0.inlines[1].textStyle, 0);
+    QCOMPARE(b1.inlines[0].textStyle, 1);
+    QCOMPARE(b1.inlines[1].textStyle, 1);
+    QCOMPARE(b1.inlines[1].link, QStringLiteral("https://example.org"));
+    QCOMPARE(doc.plainText(), QStringLiteral("one two\nthreelink"));
 }
 
 QM_TEST_MAIN(TestRichDocument)

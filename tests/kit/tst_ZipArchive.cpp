@@ -84,7 +84,7 @@ void TestZipArchive::wrongOrMissingPassword_data()
     QTest::addColumn<QString>("password");
     QTest::newRow("wrong") << "nope";
     QTest::newRow("missing") << "";
-    for (int i = 0; i < 12; ++i)  // the classic scheme's one-byte check lets some wrong ones through
+    for (int i = 0; i < 64; ++i)  // the classic scheme's one-byte check lets some wrong ones through
         QTest::newRow(qPrintable(QStringLiteral("wrong %1").arg(i))) << QStringLiteral("w%1").arg(i);
 }
 

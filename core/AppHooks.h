@@ -1,0 +1,21 @@
+#pragma once
+
+// Ways for the study-file store to reach a window without including one: the application installs
+// these when its windows exist; tests install their own.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+struct AppHooksSet {
+    /// The archive password prompt: caption and label; nullopt when the user cancelled.
+    std::function<std::optional<QString>(const QString& caption, const QString& label)> askPassword;
+    /// The student identification dialog of a test: sets StudentID and StudentName (empty when cancelled).
+    std::function<void()> askStudentIdentity;
+};
+
+inline AppHooksSet AppHooks;
+
+} // namespace qm

@@ -1,0 +1,402 @@
+#include "core/CompiledArchive.h"
+
+#include "core/AppHooks.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/TOstring.h"
+#include "kit/Dialogs.h"
+#include "kit/IniFile.h"
+#include "kit/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QUuid>
+
+namespace qm {
+
+using kit::Dialogs;
+using kit::MsgButtons;
+using kit::MsgIcon;
+using kit::ZipArchive;
+
+namespace {
+
+// Room the unpacked archive must leave free on the work folder's disk.
+constexpr qint64 kSpareBytes = 1000000;
+
+QString replaceLastChar(const QString& name, QChar c)
+{
+    return name.left(name.size() - 1) + c;
+}
+
+/// The member whose name matches, without regard to case; empty when none.
+QString findMember(const QList<ZipArchive::Member>& members, const QString& wanted)
+{
+    for (const ZipArchive::Member& m : members) {
+        if (QFileInfo(m.name).fileName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return m.name;
+    }
+    return QString();
+}
+
+bool isDemoTest(const QString& sourceName)
+{
+    static const QStringList demos = {QStringLiteral("CAPITALS.QZS"), QStringLiteral("CAPITALS.QZU"),
+                                      QStringLiteral("COMPOUT.QZS"), QStringLiteral("COMPOUT.QZU")};
+    return demos.contains(sourceName, Qt::CaseInsensitive);
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+int styleFromText(const QString& text)
+{
+    int style = 0;
+    if (text.contains(QLatin1String("fsBold")))
+        style |= 1;
+    if (text.contains(QLatin1String("fsItalic")))
+        style |= 2;
+    if (text.contains(QLatin1String("fsUnderline")))
+        style |= 4;
+    if (text.contains(QLatin1String("fsStrikeOut")))
+        style |= 8;
+    return style;
+}
+
+int colourFromText(const QString& text)
+{
+    return text == QLatin1String("1") ? 0 : kit::IniFile::parseInt(text);
+}
+
+/// Fails the open: removes what was unpacked and reports false.
+bool fail()
+{
+    RemoveUnpackedArchive();
+    return false;
+}
+
+bool prepareTest(const QString& configPath, const QString& sourceName, const QString& archivePath)
+{
+    kit::IniFile config(configPath);
+    const QString section = QStringLiteral("Test Options");
+    TestName = config.readString(section, QStringLiteral("TestName"), QStringLiteral("NoName Test")).left(1000);
+    QString message = config.readString(section, QStringLiteral("Message"), QStringLiteral("No Message"));
+    if (message != QLatin1String("No Message")) {
+        message.replace(QLatin1Char('^'), QLatin1Char('\n'));
+        message.replace(QLatin1String("#$%#$%"), QLatin1String("^"));
+        Dialogs::message(QStringLiteral("Introductory Comments"), message.left(1000), MsgIcon::Information);
+    }
+
+    StudentID.clear();
+    StudentName.clear();
+    if (AppHooks.askStudentIdentity)
+        AppHooks.askStudentIdentity();
+    // The ID names the result file: only letters and digits may reach the file system.
+    if (StudentID.isEmpty() || StudentName.isEmpty() || !IsValidStudentID(StudentID))
+        return false;
+
+    ResultDirectory = config.readString(section, QStringLiteral("ResultDirectory"));
+    if (!isDemoTest(sourceName)) {
+        const QString folder = !ResultDirectory.isEmpty() && QFileInfo(ResultDirectory).isDir()
+                                   ? withSlash(ResultDirectory)
+                                   : withSlash(QFileInfo(DeckSettingsPath).absolutePath());
+        const QString resultPath = folder + StudentID.toUpper() + QStringLiteral(".QZR");
+        if (QFileInfo::exists(resultPath)) {
+            Dialogs::show(QStringLiteral("The result file for Student ID ") + StudentID +
+                          QStringLiteral(" already exists, "
+                                         "indicating that the test has already been completed once.  Please see "
+                                         "your Test Administrator for assistance if this is not the case"));
+            return false;
+        }
+    }
+    if (!ResultDirectory.isEmpty() && !IsFolderWritable(ResultDirectory)) {
+        const QString archiveFolder = QFileInfo(archivePath).absolutePath();
+        TOstring text(500);
+        if (!IsFolderWritable(archiveFolder)) {
+            text.AddText(QStringLiteral(" Your computer cannot write to EITHER the directory specified in "
+                                        "the .QZT file for storing the test results OR to the .QZT directory "
+                                        "itself. Because of this problem, the results (.QZR) file cannot be stored "
+                                        "and the test will not be administered. Please contact the person "
+                                        "administering this test to let them know about the problem."));
+            Dialogs::message(QStringLiteral("Exiting Test"), text.Text(), MsgIcon::Error);
+            return false;
+        }
+        text.AddText(ResultDirectory);
+        text.AddText(QStringLiteral(" is stored in the .QZT file as the location to store the results "
+                                    "from the test, but your computer cannot write to this directory. "
+                                    "Because of this problem, the results (.QZR) file will be stored "
+                                    "in the same directory as your test file : "));
+        text.AddText(archiveFolder);
+        text.AddText(QStringLiteral(". Make a note of this directory so that you can retrieve your "
+                                    "result file when you are done.  Your result file will be named "));
+        text.AddText(StudentID.toUpper());
+        text.AddText(QStringLiteral(".QZR.  Check with the person administering "
+                                    "this test if you are unsure of how to proceed"));
+        Dialogs::message(QStringLiteral("Changing .QZR Destination"), text.Text(), MsgIcon::Information);
+        ResultDirectory.clear();
+    }
+    TimeLimitEnabled = config.readInt(section, QStringLiteral("TimeLimitEnabled"), 0);
+    TimeLimit = config.readInt(section, QStringLiteral("TimeLimit"), 1);
+    OnePassTest = config.readInt(section, QStringLiteral("OnePassTest"), 0);
+    OldStyleQZR = config.readInt(section, QStringLiteral("OldStyleQZR"), 1);
+    ReadTestConfig(configPath);
+    QFile::remove(configPath);
+    return true;
+}
+
+} // namespace
+
+QString DefaultArchivePassword()
+{
+    // Only the default: the program setting "ArchivePassword" replaces it, so an administrator can
+    // change it without a new build.
+    return QStringLiteral("Qm7#rLx2");
+}
+
+QString CurrentArchivePassword()
+{
+    const QString stored = ReadSettingString(QStringLiteral("ArchivePassword"));
+    return stored.isEmpty() ? DefaultArchivePassword() : stored;
+}
+
+QString WorkFolderRoot()
+{
+    return SharedFilesDir + QStringLiteral("/TEMP/QM");
+}
+
+void RemoveUnpackedArchive()
+{
+    if (!WorkFolder.isEmpty())
+        QDir(WorkFolder).removeRecursively();
+    WorkFolder.clear();
+}
+
+bool IsValidStudentID(const QString& id)
+{
+    if (id.isEmpty())
+        return false;
+    for (QChar c : id) {
+        const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                        (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                        (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool OpenCompiledQZSFile()
+{
+    const QString archivePath = DeckPath;
+    UseGraphicsDIR = 0;
+    UseSoundDIR = 0;
+
+    // Each archive goes into a fresh, empty folder of its own, so a file left from an earlier
+    // run can never be taken for a successful unpack.
+    RemoveUnpackedArchive();
+    const QString root = WorkFolderRoot();
+    if (!ForceFolder(root).isEmpty()) {
+        Dialogs::show(QStringLiteral("Cannot unpack ") + archivePath);
+        return false;
+    }
+    WorkFolder = root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (!QDir().mkpath(WorkFolder)) {
+        WorkFolder.clear();
+        Dialogs::show(QStringLiteral("Cannot unpack ") + archivePath);
+        return false;
+    }
+
+    QString error;
+    const auto members = ZipArchive::list(archivePath, &error);
+    if (!members) {
+        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath);
+        return fail();
+    }
+    qint64 total = 0;
+    for (const ZipArchive::Member& m : *members)
+        total += m.size;
+    const QStorageInfo storage(WorkFolder);
+    if (storage.isValid() && storage.bytesAvailable() - total < kSpareBytes) {
+        Dialogs::show(QStringLiteral("There is not enough room on the target drive to open ") + archivePath);
+        return fail();
+    }
+
+    const QString archiveName = QFileInfo(archivePath).fileName();
+    QString sourceMember = findMember(*members, replaceLastChar(archiveName, QLatin1Char('S')));
+    if (sourceMember.isEmpty())
+        sourceMember = findMember(*members, replaceLastChar(archiveName, QLatin1Char('U')));
+    if (sourceMember.isEmpty()) {
+        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath);
+        return fail();
+    }
+
+    // The program's own password first, then the user's.
+    QString password = CurrentArchivePassword();
+    ArchivePassword = password;
+    ZipArchive::Result result = ZipArchive::extract(archivePath, sourceMember, WorkFolder, password, &error);
+    bool cancelled = false;
+    if (result == ZipArchive::Result::WrongPassword) {
+        std::optional<QString> typed;
+        if (AppHooks.askPassword)
+            typed = AppHooks.askPassword(QStringLiteral("File Password"),
+                                         QStringLiteral("Please Enter the Password for this File"));
+        if (!typed) {
+            cancelled = true;
+        } else {
+            password = *typed;
+            result = ZipArchive::extract(archivePath, sourceMember, WorkFolder, password, &error);
+        }
+    }
+    if (result != ZipArchive::Result::Ok) {
+        if (result == ZipArchive::Result::WrongPassword && !cancelled) {
+            Dialogs::message(QStringLiteral("Cannot Load File"),
+                             QStringLiteral("The file ") + archivePath +
+                                 QStringLiteral(" cannot be loaded. The password entered is not correct."),
+                             MsgIcon::Warning);
+        } else if (result == ZipArchive::Result::NoSpace) {
+            Dialogs::show(QStringLiteral("There is not enough room on the target drive to open ") + archivePath);
+        } else if (result != ZipArchive::Result::WrongPassword) {
+            Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath + QStringLiteral(": ") + error);
+        }
+        return fail();
+    }
+    result = ZipArchive::extractAll(archivePath, WorkFolder, password, &error);
+    if (result != ZipArchive::Result::Ok) {
+        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath + QStringLiteral(": ") + error);
+        return fail();
+    }
+
+    const QString sourceName = QFileInfo(sourceMember).fileName();
+    const QString stem = sourceName.left(sourceName.size() - 3).toUpper();
+    if (FileKind == fkTest) {
+        const QString configPath = WorkFolder + QLatin1Char('/') + QFileInfo(findMember(*members, stem + QStringLiteral("CFG"))).fileName();
+        if (!prepareTest(configPath, sourceName, archivePath))
+            return fail();
+    } else if (FileKind == fkStudy) {
+        const QString optionsMember = findMember(*members, stem + QStringLiteral("QZG"));
+        if (!optionsMember.isEmpty()) {
+            const QString unpacked = WorkFolder + QLatin1Char('/') + QFileInfo(optionsMember).fileName();
+            if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
+                QFile::remove(StatsFilePath);
+                QFile::copy(unpacked, StatsFilePath);
+            }
+            QFile::remove(unpacked);
+        }
+    }
+
+    // The unpacked file keeps the member's own name: upper-casing it, as a case-blind file system
+    // would allow, would name a file that does not exist here.
+    DeckPath = WorkFolder + QLatin1Char('/') + QFileInfo(sourceMember).fileName();
+    return true;
+}
+
+void ReadTestConfig(const QString& configPath)
+{
+    QOnly = 0;
+    QAMode = qaEqual;
+    AnsFirst = 0;
+    RandAnsFirst = 0;
+    IncludeDisabled = 0;
+    MultiUser = 0;
+    StoreLocal = 0;
+    UseTimer = 0;
+    ShowCountdown = 0;
+    Resume = 0;
+    NumSeconds = 5;
+    OnePass = 0;
+    Numerical = 1;
+    Reverse = 0;
+    GoToMode = 0;
+    Frequency = 50;
+    LowRange = 1;
+    HighRange = 3;
+    RangeKind = rkEntireFile;
+    RangeName = QStringLiteral("None");
+    PromoMessage = pmRegular;
+    UnFrequency = 80;
+    ShortFrequency = 10;
+    LongFrequency = 10;
+    ShortThreshold = 2;
+    LongAnsThreshold = 2;
+    LongDayThreshold = 2;
+    UnlearnedRollover = 0;
+    STLearnedRollover = 0;
+    LTLearnedRollover = 0;
+    ClearFIB = 1;
+    RandomizeMC = 0;
+    ContinueOnCorrect = 0;
+    EnableComments = 0;
+    NoComment = 0;
+    EnableTips = 0;
+    EnableC = 0;
+    EnableJ = 0;
+    AutoPilot = 0;
+    AutoQTime = 5;
+    AutoATime = 5;
+
+    const kit::IniFile config(configPath);
+    const QString s = SettingsSection;
+    auto readInt = [&](const char* key, int def) { return config.readInt(s, QString::fromLatin1(key), def); };
+    auto readText = [&](const char* key, const char* def) {
+        return config.readString(s, QString::fromLatin1(key), QString::fromLatin1(def));
+    };
+    Center = readInt("Center", 0);
+    CenterV = readInt("CenterV", 0);
+    DefaultBiDirQ = readInt("DefaultBiDirQ", 0);
+    DefaultBiDirA = readInt("DefaultBiDirA", 0);
+    CheckCase = readInt("CheckCase", 0);
+    CheckOrder = readInt("CheckOrder", 0);
+    NoScale = readInt("NoScale", 0);
+    SyncWin = readInt("SyncWin", 1);
+    ShowGlossary = readInt("ShowGlossary", 1);
+    UseFirstCharacter = readInt("UseFirstCharacter", 0);
+    UseGlossarySet = readInt("UseGlossarySet", 1);
+    QLeft = readInt("QLeft", 100);
+    QTop = readInt("QTop", 150);
+    QWidth = readInt("QWidth", 610);
+    QHeight = readInt("QHeight", 376);
+    ALeft = readInt("ALeft", 100);
+    ATop = readInt("ATop", 150);
+    AWidth = readInt("AWidth", 610);
+    AHeight = readInt("AHeight", 376);
+    MWCurBkGndColor = colourFromText(readText("MWCurBkGndColor", "16777215"));
+    QCurBkGndColor = colourFromText(readText("QCurBkGndColor", "16777215"));
+    ACurBkGndColor = colourFromText(readText("ACurBkGndColor", "16777215"));
+    IntCurBkGndColor = colourFromText(readText("IntCurBkGndColor", "16777215"));
+    const QString qFont = readText("QFontName", "A");
+    const QString aFont = readText("AFontName", "A");
+    if (qFont == QLatin1String("A")) {
+        QFontName = QStringLiteral("Arial");
+        QFontSize = 12;
+        QFontStyle = 0;
+        QFontColor = 0;
+    } else {
+        QFontName = qFont;
+        QFontSize = readInt("QFontSize", 12);
+        QFontStyle = styleFromText(readText("QFontStyle", "1"));
+        QFontColor = colourFromText(readText("QFontColor", "1"));
+    }
+    if (aFont == QLatin1String("A")) {
+        AFontName = QStringLiteral("Tahoma");
+        AFontSize = 12;
+        AFontStyle = 0;
+        AFontColor = 0;
+    } else {
+        AFontName = aFont;
+        AFontSize = readInt("AFontSize", 12);
+        AFontStyle = styleFromText(readText("AFontStyle", "1"));
+        AFontColor = colourFromText(readText("AFontColor", "1"));
+    }
+    EnableHints = readInt("EnableHints", 1);
+    EnableTips = readInt("EnableTips", 1);
+    EnableGraphics = readInt("EnableGraphics", 1);
+    EnableAudioVideo = readInt("EnableAudioVideo", 1);
+    EnableRTFLinks = readInt("EnableRTFLinks", 1);
+    AutoPlayAudio = readInt("AutoPlayAudio", 1);
+}
+
+} // namespace qm

@@ -1,0 +1,424 @@
+#include "core/GeneralRoutines.h"
+
+#include "core/Globals.h"
+#include "kit/Clock.h"
+#include "kit/Shell.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPrinter>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace qm {
+
+// ---------------------------------------------------------------- random numbers
+
+namespace {
+
+std::optional<quint32>& fixedSeedSlot()
+{
+    static std::optional<quint32> seed;
+    return seed;
+}
+
+} // namespace
+
+void SetFixedRandomSeedForTests(std::optional<quint32> seed)
+{
+    fixedSeedSlot() = seed;
+}
+
+void RandomizeFromClock()
+{
+    if (fixedSeedSlot()) {
+        RandSeed = *fixedSeedSlot();
+        return;
+    }
+    // The low 32 bits of the monotonic high-resolution counter (nanoseconds): they differ between
+    // any two calls, so every refill of the shuffle table starts a fresh stream.
+    RandSeed = static_cast<quint32>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+double PlatformRandom()
+{
+    RandSeed = RandSeed * 134775813u + 1u; // quint32 arithmetic: modulo 2^32
+    return static_cast<double>(RandSeed) / 4294967296.0;
+}
+
+int ShuffledRandom(int n, int reseed)
+{
+    if (reseed == 1) {
+        RandomizeFromClock();
+        for (int i = 1; i <= 197; ++i)
+            ShuffleTable[i] = PlatformRandom();
+        ReseedRandom = 0;
+    }
+    const int index = static_cast<int>(PlatformRandom() * 197.0) + 1;
+    const double x = ShuffleTable[index];
+    ShuffleTable[index] = PlatformRandom();
+    // Extended precision, truncated toward zero: n = 0 and n = 1 both give 0.
+    const long double scaled = (static_cast<long double>(n) - 0.001L) * static_cast<long double>(x);
+    return static_cast<int>(std::trunc(scaled));
+}
+
+QString RandomString(int count, int kind)
+{
+    QString table;
+    if (kind == 1 || kind == 3)
+        table += QStringLiteral("0123456789");
+    if (kind == 2 || kind == 3)
+        table += QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    if (table.isEmpty() || count <= 0)
+        return QString();
+
+    for (int e = static_cast<int>(table.size()) - 1; e >= 1; --e) {
+        const int other = ShuffledRandom(e - 1, 0);
+        const QChar swap = table[e];
+        table[e] = table[other];
+        table[other] = swap;
+    }
+
+    QString result;
+    result.reserve(count);
+    const int size = static_cast<int>(table.size());
+    for (int i = 0; i < count; ++i)
+        result.append(table[ShuffledRandom(size, 0)]);
+
+    if (kind == 1 && result.startsWith(QLatin1Char('0')))
+        result[0] = QChar(QLatin1Char('1').unicode() + ShuffledRandom(9, 0));
+    return result;
+}
+
+// ---------------------------------------------------------------- dates and times
+
+void ShortDateOrderOfFormat(const QString& format, int* order, QString* separator)
+{
+    const qsizetype d = format.indexOf(QLatin1Char('d'));
+    const qsizetype m = format.indexOf(QLatin1Char('M'));
+    const qsizetype y = format.indexOf(QLatin1Char('y'));
+    int result = 0;
+    if (y >= 0 && m >= 0 && d >= 0 && y < m && m < d)
+        result = 2;
+    else if (d >= 0 && m >= 0 && d < m)
+        result = 1;
+    QString sep = QStringLiteral("/");
+    bool inQuote = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (!inQuote && !c.isLetter() && !c.isSpace()) {
+            sep = QString(c);
+            break;
+        }
+    }
+    if (order)
+        *order = result;
+    if (separator)
+        *separator = sep;
+}
+
+QString FormatShortDate(const QString& date)
+{
+    int order = 0;
+    QString separator;
+    ShortDateOrderOfFormat(QLocale().dateFormat(QLocale::ShortFormat), &order, &separator);
+    return FormatShortDateAs(date, order, separator);
+}
+
+QString FormatShortDateAs(const QString& date, int order, const QString& separator)
+{
+    const bool full = date.size() == 8;
+    const QString yyyy = full ? date.mid(0, 4) : QStringLiteral("xxxx");
+    const QString mm = full ? date.mid(4, 2) : QStringLiteral("xx");
+    const QString dd = full ? date.mid(6, 2) : QStringLiteral("xx");
+    switch (order) {
+    case 1:
+        return dd + separator + mm + separator + yyyy;
+    case 2:
+        return yyyy + separator + mm + separator + dd;
+    default:
+        return mm + separator + dd + separator + yyyy;
+    }
+}
+
+int TimeOfDayNumber()
+{
+    const QTime time = kit::Clock::now().time();
+    return time.hour() * 10000 + time.minute() * 100 + time.second();
+}
+
+int TodayNumber()
+{
+    const QDate date = kit::Clock::today();
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+// ---------------------------------------------------------------- text
+
+QString TrimToWord(const QString& text)
+{
+    if (text.size() < 290)
+        return text;
+    const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return QString();
+    return text.left(blank + 1);
+}
+
+namespace {
+
+/// Replaces the first occurrence of part until there is none. Removing one occurrence can form a
+/// new one only where it touched the text before it, so the search restarts just before it.
+QString replaceRepeatedly(const QString& text, const QString& part, const QString& replacement)
+{
+    if (part.isEmpty())
+        return text;
+    QString out = text;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = out.indexOf(part, from);
+        if (at < 0)
+            break;
+        out.replace(at, part.size(), replacement);
+        from = qMax<qsizetype>(0, at - part.size() + 1);
+    }
+    return out;
+}
+
+} // namespace
+
+QString RemoveAll(const QString& text, const QString& part)
+{
+    return replaceRepeatedly(text, part, part == LineBreak ? QStringLiteral(" ") : QString());
+}
+
+QString ReplaceAll(const QString& text, const QString& part, const QString& replacement)
+{
+    if (part.isEmpty())
+        return text;
+    if (replacement.contains(part)) {
+        // Replacing until none is left would never end; one pass is the only sensible answer.
+        QString out = text;
+        return out.replace(part, replacement);
+    }
+    return replaceRepeatedly(text, part, replacement);
+}
+
+QString CopyLeft(const QString& text, int count)
+{
+    return text.left(qMax(0, count));
+}
+
+int LastPos(const QString& part, const QString& text)
+{
+    if (part.isEmpty())
+        return 0;
+    return static_cast<int>(text.lastIndexOf(part)) + 1;
+}
+
+// ---------------------------------------------------------------- files and folders
+
+namespace {
+
+constexpr QDir::Filters EveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+void FindNewestFile(const QString& folder, const QString& name)
+{
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return;
+    const QString namePart = QFileInfo(name).fileName();
+    const QFileInfoList entries = QDir(folder).entryInfoList(EveryEntry, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        // The name is looked for in the path with the entry's name in lower case (a name given in
+        // lower case matches any case); the path kept is the real one, so that it can be opened.
+        const QString matchPath = folder + QLatin1Char('/') + entry.fileName().toLower();
+        const QString realPath = folder + QLatin1Char('/') + entry.fileName();
+        if (matchPath.contains(namePart)) {
+            const QFileInfo newest(NewestFileAge);
+            if (NewestFileAge.isEmpty() || !newest.exists() || entry.lastModified() > newest.lastModified())
+                NewestFileAge = realPath;
+        }
+        // A linked folder is not entered: it may lead back up the tree.
+        if (entry.isDir() && !entry.isSymLink())
+            FindNewestFile(realPath, name);
+    }
+}
+
+namespace {
+
+/// A name in folder that is not taken yet: the name itself, else "Copy of name", "Copy (2) of
+/// name", and so on.
+QString freeTarget(const QString& folder, const QString& fileName)
+{
+    auto taken = [](const QString& path) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(fsPath(path), ec));
+    };
+    QString target = folder + QLatin1Char('/') + fileName;
+    if (!taken(target))
+        return target;
+    target = folder + QStringLiteral("/Copy of ") + fileName;
+    for (int n = 2; taken(target); ++n)
+        target = folder + QStringLiteral("/Copy (") + QString::number(n) + QStringLiteral(") of ") + fileName;
+    return target;
+}
+
+bool copyEntry(const QFileInfo& source, const QString& toFolder)
+{
+    const QString target = freeTarget(toFolder, source.fileName());
+    if (source.isDir() && !source.isSymLink()) {
+        if (!QDir().mkdir(target))
+            return false;
+        bool ok = true;
+        const QFileInfoList entries = QDir(source.filePath()).entryInfoList(EveryEntry, QDir::Name);
+        for (const QFileInfo& entry : entries)
+            ok = copyEntry(entry, target) && ok;
+        return ok;
+    }
+    // QFile::copy never replaces an existing file.
+    return QFile::copy(source.filePath(), target);
+}
+
+} // namespace
+
+bool ShellCopyFiles(const QString& from, const QString& to)
+{
+    const QFileInfo fromInfo(from);
+    const QString folder = fromInfo.path();
+    QString pattern = fromInfo.fileName();
+    if (QDir(to).exists() == false && !QDir().mkpath(to))
+        return false;
+    QFileInfoList sources;
+    if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'))) {
+        // "*.*" means every file on Windows, also one without an extension.
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+        sources = QDir(folder).entryInfoList({pattern}, EveryEntry, QDir::Name);
+    } else {
+        if (!fromInfo.exists())
+            return false;
+        sources.append(fromInfo);
+    }
+    bool ok = true;
+    for (const QFileInfo& source : sources)
+        ok = copyEntry(source, to) && ok;
+    return ok;
+}
+
+namespace {
+
+[[noreturn]] void deleteFailed(const std::filesystem::path& path, const std::error_code& ec)
+{
+    throw std::runtime_error("Cannot delete " + path.string() + ": " + ec.message());
+}
+
+void deleteTree(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A read-only folder would keep its entries; its owner may always make it writable again.
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        deleteFailed(folder, ec);
+    for (const fs::directory_entry& entry : it) {
+        const fs::file_status status = entry.symlink_status(ec);
+        if (ec)
+            deleteFailed(entry.path(), ec);
+        if (fs::is_directory(status)) {
+            deleteTree(entry.path());
+        } else if (!fs::remove(entry.path(), ec) || ec) {
+            // A link is removed as a link: its target is never touched.
+            deleteFailed(entry.path(), ec);
+        }
+    }
+    if (!fs::remove(folder, ec) || ec)
+        deleteFailed(folder, ec);
+}
+
+} // namespace
+
+void DeleteFolderTree(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    if (folder.isEmpty())
+        return;
+    QString clean = folder;
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    const fs::path path = fsPath(clean);
+    std::error_code ec;
+    // Callers build the folder from settings; an empty setting must never make it the whole disk
+    // or the user's home.
+    if (clean == QLatin1String("/") || QDir::cleanPath(clean) == QDir::cleanPath(QDir::homePath()))
+        throw std::runtime_error("Refusing to delete " + path.string());
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (fs::is_symlink(status)) {
+        // The folder named is itself a link: only the link goes.
+        if (!fs::remove(path, ec) || ec)
+            deleteFailed(path, ec);
+        return;
+    }
+    if (!fs::is_directory(status))
+        return;
+    deleteTree(path);
+}
+
+int RunAndWait(const QString& program, const QStringList& arguments)
+{
+    return kit::Shell::runAndWait(program, arguments);
+}
+
+// ---------------------------------------------------------------- printer metrics
+
+void ReadPrinterMetrics()
+{
+    // A fresh QPrinter stands on the default printer with its default settings; without any
+    // printer it is a PDF printer on the default page, whose metrics are just as usable.
+    QPrinter printer(QPrinter::HighResolution);
+    int dpiX = printer.logicalDpiX();
+    int dpiY = printer.logicalDpiY();
+    if (dpiX <= 0)
+        dpiX = printer.resolution() > 0 ? printer.resolution() : 600;
+    if (dpiY <= 0)
+        dpiY = dpiX;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    PrinterDpiX = dpiX;
+    PrinterDpiY = dpiY;
+    PrinterPageWidth = qRound(paper.width());
+    PrinterPageHeight = qRound(paper.height());
+    PrinterOffsetX = qMax(0, qRound(page.left() - paper.left()));
+    PrinterOffsetY = qMax(0, qRound(page.top() - paper.top()));
+    if (PrinterPageWidth <= 0 || PrinterPageHeight <= 0) {
+        // Letter at the printer's resolution, so that no caller divides by zero.
+        PrinterPageWidth = qRound(8.5 * dpiX);
+        PrinterPageHeight = 11 * dpiY;
+    }
+    PageWidthInches = double(PrinterPageWidth) / dpiX;
+    PageHeightInches = double(PrinterPageHeight) / dpiY;
+    PageOffsetXInches = double(PrinterOffsetX) / dpiX;
+    PageOffsetYInches = double(PrinterOffsetY) / dpiY;
+}
+
+} // namespace qm

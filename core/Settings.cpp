@@ -1,0 +1,218 @@
+#include "core/Settings.h"
+
+#include "core/Globals.h"
+#include "kit/Folders.h"
+#include "kit/IniFile.h"
+#include "kit/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+/// The program settings file as last read or written. Other running copies write the same file,
+/// so every access first compares the file's stamp with the one seen last and re-reads on a change.
+/// Values not yet on disk (inside a batch, or after a failed save) are kept apart and laid over
+/// every re-read, so that neither our values nor the other copies' are lost.
+struct SettingsCache {
+    bool loaded = false;
+    QString path;
+    kit::IniFile ini;
+    kit::FileStamp stamp;
+    int batchDepth = 0;
+    QList<std::pair<QString, QString>> unsaved; // key, value; one entry per key (first-written order)
+};
+
+SettingsCache& cache()
+{
+    static SettingsCache c;
+    return c;
+}
+
+void loadFresh()
+{
+    SettingsCache& c = cache();
+    if (c.loaded && c.path == ProgramSettingsPath && kit::Paths::stamp(c.path) == c.stamp)
+        return;
+    if (c.path != ProgramSettingsPath)
+        c.unsaved.clear();
+    c.path = ProgramSettingsPath;
+    c.stamp = kit::Paths::stamp(c.path);
+    c.ini = kit::IniFile();
+    if (!c.path.isEmpty())
+        c.ini.load(c.path);
+    for (const auto& [key, value] : c.unsaved)
+        c.ini.writeString(SettingsSection, key, value);
+    c.loaded = true;
+}
+
+void saveNow()
+{
+    loadFresh();
+    SettingsCache& c = cache();
+    // A file that cannot be written (read-only media, no rights) keeps the values in memory only;
+    // nobody is told.
+    if (c.path.isEmpty() || !c.ini.save())
+        return;
+    c.stamp = kit::Paths::stamp(c.path);
+    c.unsaved.clear();
+}
+
+void writeValue(const QString& key, const QString& value)
+{
+    loadFresh();
+    SettingsCache& c = cache();
+    c.ini.writeString(SettingsSection, key, value);
+    auto same = [&key](const std::pair<QString, QString>& entry) {
+        return entry.first.compare(key, Qt::CaseInsensitive) == 0;
+    };
+    const auto it = std::find_if(c.unsaved.begin(), c.unsaved.end(), same);
+    if (it != c.unsaved.end())
+        it->second = value;
+    else
+        c.unsaved.append({key, value});
+    if (c.batchDepth == 0)
+        saveNow();
+}
+
+} // namespace
+
+QString ReadSettingString(const QString& key)
+{
+    loadFresh();
+    return cache().ini.readString(SettingsSection, key).left(256);
+}
+
+void WriteSettingString(const QString& key, const QString& value)
+{
+    writeValue(key, value);
+}
+
+int ReadSettingInt(const QString& key)
+{
+    loadFresh();
+    const kit::IniFile& ini = cache().ini;
+    // An empty value counts as a missing one, as the system's profile reader has it.
+    const QString text = ini.readString(SettingsSection, key);
+    if (text.isEmpty())
+        return 30000;
+    return kit::IniFile::parseInt(text);
+}
+
+void WriteSettingInt(const QString& key, int& value)
+{
+    value = value == INT_MIN ? INT_MAX : qAbs(value);
+    writeValue(key, QString::number(value));
+}
+
+SettingsWriteBatch::SettingsWriteBatch()
+{
+    ++cache().batchDepth;
+}
+
+SettingsWriteBatch::~SettingsWriteBatch()
+{
+    SettingsCache& c = cache();
+    if (--c.batchDepth == 0 && !c.unsaved.isEmpty())
+        saveNow();
+}
+
+void ResetSettingsCache()
+{
+    SettingsCache& c = cache();
+    c.loaded = false;
+    c.unsaved.clear();
+    c.ini = kit::IniFile();
+    c.stamp = kit::FileStamp();
+}
+
+QString ForceFolder(const QString& path)
+{
+    QString folder = path;
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return QString();
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString parent = folder.left(slash);
+        if (!QFileInfo(parent).isDir()) {
+            const QString failed = ForceFolder(parent);
+            if (!failed.isEmpty())
+                return failed;
+        }
+    }
+    if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
+        return folder;
+    return QString();
+}
+
+bool IsFolderWritable(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    // A uniquely named probe, created exclusively: a file of the user's that happens to carry a
+    // probe-like name is never opened, truncated or deleted.
+    QTemporaryFile probe(QDir(path).filePath(QStringLiteral("X2Y3Z1A4.XXXXXX.ZZZ")));
+    probe.setAutoRemove(true);
+    return probe.open();
+}
+
+// ---------------------------------------------------------------- program folders
+
+namespace {
+
+/// Copies what is missing from source into target, folder by folder; nothing that exists in
+/// target is replaced.
+void copyMissing(const QString& source, const QString& target)
+{
+    if (!QFileInfo(target).isDir() && !ForceFolder(target).isEmpty())
+        return;
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString to = target + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!entry.isSymLink())
+                copyMissing(entry.filePath(), to);
+            continue;
+        }
+        if (!QFileInfo::exists(to) && !QFileInfo(to).isSymLink())
+            QFile::copy(entry.filePath(), to);
+    }
+}
+
+} // namespace
+
+void FixProgramFolders()
+{
+    AppDataDir = kit::Folders::applicationData();
+    SharedFilesDir = kit::Folders::sharedFiles();
+    MyFilesDir = kit::Folders::userFiles();
+    // Both folders belong to this user; the program makes them when they are not there yet.
+    ForceFolder(AppDataDir);
+    ForceFolder(SharedFilesDir);
+    ProgramSettingsPath = AppDataDir + QLatin1Char('/') + SettingsSection + QStringLiteral(".INI");
+    ResetSettingsCache();
+}
+
+void InstallSharedFiles()
+{
+    const QString source = kit::Folders::installedData();
+    if (SharedFilesDir.isEmpty() || !QFileInfo(source).isDir())
+        return;
+    copyMissing(source, SharedFilesDir);
+    const QString generated = kit::Folders::generatedData();
+    if (generated != source && QFileInfo(generated).isDir())
+        copyMissing(generated, SharedFilesDir);
+}
+
+} // namespace qm

@@ -1,0 +1,373 @@
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "kit/AtomicFile.h"
+#include "kit/Folders.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace qm;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void freshFile();
+    void readSettingInt_data();
+    void readSettingInt();
+    void readSettingStringLimit();
+    void writeSettingIntStoresAbsoluteValue();
+    void keepsOtherLinesAndSections();
+    void batchWritesOnce();
+    void nestedBatchWritesOnceAtTheEnd();
+    void fileChangedByAnotherCopyIsReRead();
+    void batchKeepsAnotherCopysChanges();
+    void failedWriteKeepsValueInMemory();
+
+    void forceFolderThreeLevels();
+    void forceFolderReportsTheFolderThatFailed();
+    void isFolderWritable();
+    void isFolderWritableNeverTouchesAProbeLikeFile();
+    void isFolderWritableReadOnlyFolder();
+
+    void fixProgramFolders();
+    void installSharedFilesCopiesMissingKeepsUsers();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    QString settingsPath() const { return m_dir->path() + QStringLiteral("/QUIZMARK.INI"); }
+};
+
+void TestSettings::init()
+{
+    ResetProgramState();
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    ProgramSettingsPath = settingsPath();
+    ResetSettingsCache();
+}
+
+void TestSettings::cleanup()
+{
+    kit::AtomicFile::setFailureForTests({});
+    kit::Folders::setInstalledDataForTests(QString());
+    ResetSettingsCache();
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestSettings::freshFile()
+{
+    QVERIFY(!QFile::exists(settingsPath()));
+    QCOMPARE(ReadSettingString(QStringLiteral("MainSkin")), QString());
+    QCOMPARE(ReadSettingInt(QStringLiteral("MainLeft")), 30000);
+    QVERIFY(!QFile::exists(settingsPath()));
+
+    WriteSettingString(QStringLiteral("MainSkin"), QStringLiteral("Blue Glow"));
+    int left = 10;
+    WriteSettingInt(QStringLiteral("MainLeft"), left);
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nMainSkin=Blue Glow\r\nMainLeft=10\r\n"));
+    QCOMPARE(ReadSettingString(QStringLiteral("mainskin")), QStringLiteral("Blue Glow"));
+    QCOMPARE(ReadSettingInt(QStringLiteral("MAINLEFT")), 10);
+}
+
+void TestSettings::readSettingInt_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QByteArray() << 30000;
+    QTest::newRow("abc") << QByteArray("Key=abc") << 0;
+    QTest::newRow("leading blanks") << QByteArray("Key=  7") << 7;
+    QTest::newRow("trailing text") << QByteArray("Key=12px") << 12;
+    QTest::newRow("negative") << QByteArray("Key=-5") << -5;
+    QTest::newRow("empty counts as missing") << QByteArray("Key=") << 30000;
+    QTest::newRow("width 3") << QByteArray("Key=  1") << 1;
+}
+
+void TestSettings::readSettingInt()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, expected);
+    writeFile(settingsPath(), "[QUIZMARK]\r\nOther=1\r\n" + line + "\r\n");
+    QCOMPARE(ReadSettingInt(QStringLiteral("Key")), expected);
+}
+
+void TestSettings::readSettingStringLimit()
+{
+    writeFile(settingsPath(), "[Quizmark]\r\nLong=" + QByteArray(300, 'z') + "\r\nPath=  /home/u/deck.qzs  \r\n");
+    QCOMPARE(ReadSettingString(QStringLiteral("Long")).size(), 256);
+    QCOMPARE(ReadSettingString(QStringLiteral("Path")), QStringLiteral("/home/u/deck.qzs"));
+}
+
+void TestSettings::writeSettingIntStoresAbsoluteValue()
+{
+    int left = -1280;
+    WriteSettingInt(QStringLiteral("MainLeft"), left);
+    QCOMPARE(left, 1280);
+    QCOMPARE(ReadSettingInt(QStringLiteral("MainLeft")), 1280);
+    QVERIFY(readFile(settingsPath()).contains("MainLeft=1280\r\n"));
+    int zero = 0;
+    WriteSettingInt(QStringLiteral("Zero"), zero);
+    QCOMPARE(ReadSettingInt(QStringLiteral("Zero")), 0);
+}
+
+void TestSettings::keepsOtherLinesAndSections()
+{
+    writeFile(settingsPath(), "; comment\r\n[Other]\r\nMainLeft=1\r\n[QUIZMARK]\r\nMainLeft=2\r\nGlossary 1=x\r\n");
+    int left = 3;
+    WriteSettingInt(QStringLiteral("MainLeft"), left);
+    QCOMPARE(readFile(settingsPath()),
+             QByteArray("; comment\r\n[Other]\r\nMainLeft=1\r\n[QUIZMARK]\r\nMainLeft=3\r\nGlossary 1=x\r\n"));
+}
+
+void TestSettings::batchWritesOnce()
+{
+    int writes = 0;
+    kit::AtomicFile::setFailureForTests([&writes](const QString&) {
+        ++writes;
+        return false;
+    });
+    {
+        SettingsWriteBatch batch;
+        for (int i = 0; i < 20; ++i) {
+            int v = -i;
+            WriteSettingInt(QStringLiteral("Key%1").arg(i), v);
+        }
+        WriteSettingString(QStringLiteral("StartDIR"), QString());
+        QCOMPARE(writes, 0);
+        QVERIFY(!QFile::exists(settingsPath()));
+        // Reads inside the batch see the values written in it.
+        QCOMPARE(ReadSettingInt(QStringLiteral("Key7")), 7);
+    }
+    QCOMPARE(writes, 1);
+    const QByteArray bytes = readFile(settingsPath());
+    QVERIFY(bytes.contains("Key19=19\r\n"));
+    QVERIFY(bytes.contains("StartDIR=\r\n"));
+
+    int v = 5;
+    WriteSettingInt(QStringLiteral("Single"), v);
+    QCOMPARE(writes, 2);
+}
+
+void TestSettings::nestedBatchWritesOnceAtTheEnd()
+{
+    int writes = 0;
+    kit::AtomicFile::setFailureForTests([&writes](const QString&) {
+        ++writes;
+        return false;
+    });
+    {
+        SettingsWriteBatch outer;
+        WriteSettingString(QStringLiteral("A"), QStringLiteral("1"));
+        {
+            SettingsWriteBatch inner;
+            WriteSettingString(QStringLiteral("B"), QStringLiteral("2"));
+        }
+        QCOMPARE(writes, 0);
+        WriteSettingString(QStringLiteral("C"), QStringLiteral("3"));
+    }
+    QCOMPARE(writes, 1);
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nA=1\r\nB=2\r\nC=3\r\n"));
+    {
+        SettingsWriteBatch nothingWritten;
+        QCOMPARE(ReadSettingString(QStringLiteral("A")), QStringLiteral("1"));
+    }
+    QCOMPARE(writes, 1);
+}
+
+void TestSettings::fileChangedByAnotherCopyIsReRead()
+{
+    writeFile(settingsPath(), "[QUIZMARK]\r\nAllowMulti=0\r\n");
+    QCOMPARE(ReadSettingInt(QStringLiteral("AllowMulti")), 0);
+    // Another running copy saves the file (a new file renamed into place).
+    QVERIFY(kit::AtomicFile::write(settingsPath(), "[QUIZMARK]\r\nAllowMulti=1\r\n"));
+    QCOMPARE(ReadSettingInt(QStringLiteral("AllowMulti")), 1);
+    // ... or rewrites it in place with the same size, a moment later.
+    writeFile(settingsPath(), "[QUIZMARK]\r\nAllowMulti=2\r\n");
+    {
+        QFile f(settingsPath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(ReadSettingInt(QStringLiteral("AllowMulti")), 2);
+    // Our next write keeps what the other copy wrote.
+    writeFile(settingsPath(), "[QUIZMARK]\r\nAllowMulti=2\r\nIAmFirst=0\r\n");
+    WriteSettingString(QStringLiteral("MainSkin"), QStringLiteral("None"));
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nAllowMulti=2\r\nIAmFirst=0\r\nMainSkin=None\r\n"));
+}
+
+void TestSettings::batchKeepsAnotherCopysChanges()
+{
+    writeFile(settingsPath(), "[QUIZMARK]\r\nA=1\r\n");
+    {
+        SettingsWriteBatch batch;
+        WriteSettingString(QStringLiteral("B"), QStringLiteral("mine"));
+        QVERIFY(kit::AtomicFile::write(settingsPath(), "[QUIZMARK]\r\nA=1\r\nC=theirs\r\n"));
+        QCOMPARE(ReadSettingString(QStringLiteral("C")), QStringLiteral("theirs"));
+        QCOMPARE(ReadSettingString(QStringLiteral("B")), QStringLiteral("mine"));
+    }
+    const QByteArray bytes = readFile(settingsPath());
+    QVERIFY(bytes.contains("C=theirs\r\n"));
+    QVERIFY(bytes.contains("B=mine\r\n"));
+}
+
+void TestSettings::failedWriteKeepsValueInMemory()
+{
+    writeFile(settingsPath(), "[QUIZMARK]\r\nMainTop=5\r\n");
+    kit::AtomicFile::setFailureForTests([](const QString&) { return true; });
+    int top = 77;
+    WriteSettingInt(QStringLiteral("MainTop"), top);
+    QCOMPARE(ReadSettingInt(QStringLiteral("MainTop")), 77);
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nMainTop=5\r\n"));
+    // Once the disk takes writes again, the value reaches the file with the next write.
+    kit::AtomicFile::setFailureForTests({});
+    WriteSettingString(QStringLiteral("Other"), QStringLiteral("x"));
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nMainTop=77\r\nOther=x\r\n"));
+
+    // A settings folder that does not exist: no message, the value lives in memory.
+    ProgramSettingsPath = m_dir->path() + QStringLiteral("/missing/QUIZMARK.INI");
+    WriteSettingString(QStringLiteral("K"), QStringLiteral("v"));
+    QCOMPARE(ReadSettingString(QStringLiteral("K")), QStringLiteral("v"));
+    QVERIFY(!QFile::exists(ProgramSettingsPath));
+}
+
+void TestSettings::forceFolderThreeLevels()
+{
+    const QString base = m_dir->path() + QStringLiteral("/one/two/three");
+    QCOMPARE(ForceFolder(base), QString());
+    QVERIFY(QFileInfo(m_dir->path() + QStringLiteral("/one")).isDir());
+    QVERIFY(QFileInfo(m_dir->path() + QStringLiteral("/one/two")).isDir());
+    QVERIFY(QFileInfo(base).isDir());
+    QCOMPARE(ForceFolder(base + QStringLiteral("/")), QString());
+    QCOMPARE(ForceFolder(m_dir->path() + QStringLiteral("/a/b/")), QString());
+    QVERIFY(QFileInfo(m_dir->path() + QStringLiteral("/a/b")).isDir());
+}
+
+void TestSettings::forceFolderReportsTheFolderThatFailed()
+{
+    const QString file = m_dir->path() + QStringLiteral("/afile");
+    writeFile(file, "x");
+    QCOMPARE(ForceFolder(file + QStringLiteral("/sub/deeper")), file);
+    QCOMPARE(ForceFolder(file), file);
+}
+
+void TestSettings::isFolderWritable()
+{
+    QVERIFY(IsFolderWritable(m_dir->path()));
+    QVERIFY(IsFolderWritable(m_dir->path() + QStringLiteral("/")));
+    QVERIFY(!IsFolderWritable(m_dir->path() + QStringLiteral("/missing")));
+    QVERIFY(!IsFolderWritable(QString()));
+    writeFile(m_dir->path() + QStringLiteral("/file"), "x");
+    QVERIFY(!IsFolderWritable(m_dir->path() + QStringLiteral("/file")));
+    // No probe is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
+}
+
+void TestSettings::isFolderWritableNeverTouchesAProbeLikeFile()
+{
+    const QString probeLike = m_dir->path() + QStringLiteral("/X2Y3Z1A4.ZZZ");
+    writeFile(probeLike, "the user's own file");
+    QVERIFY(IsFolderWritable(m_dir->path()));
+    QCOMPARE(readFile(probeLike), QByteArray("the user's own file"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("X2Y3Z1A4.ZZZ")});
+}
+
+void TestSettings::isFolderWritableReadOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    const QString ro = m_dir->path() + QStringLiteral("/ro");
+    QVERIFY(QDir().mkdir(ro));
+    QVERIFY(QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(!IsFolderWritable(ro));
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestSettings::fixProgramFolders()
+{
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->path() + QStringLiteral("/data")));
+    FixProgramFolders();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("XDG_DATA_HOME", savedData);
+
+    QCOMPARE(AppDataDir, m_dir->path() + QStringLiteral("/config/Northgrove Software/QMLEARNER_100"));
+    QCOMPARE(SharedFilesDir, m_dir->path() + QStringLiteral("/data/Quizmark/Shared Quizmark Files"));
+    QVERIFY(MyFilesDir.endsWith(QStringLiteral("/My Quizmark Files")));
+    QCOMPARE(ProgramSettingsPath, AppDataDir + QStringLiteral("/QUIZMARK.INI"));
+    QVERIFY(QFileInfo(AppDataDir).isDir());
+    QVERIFY(QFileInfo(SharedFilesDir).isDir());
+
+    WriteSettingString(QStringLiteral("MainSkin"), QStringLiteral("None"));
+    QVERIFY(readFile(ProgramSettingsPath).contains("MainSkin=None"));
+}
+
+void TestSettings::installSharedFilesCopiesMissingKeepsUsers()
+{
+    const QString source = m_dir->path() + QStringLiteral("/installed");
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/Skins")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/Tutorial/Lesson 2")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/dictionaries")));
+    writeFile(source + QStringLiteral("/Skins/Blue Glow.skn"), "shipped skin");
+    writeFile(source + QStringLiteral("/Tutorial/Tutorial.qzs"), "shipped tutorial");
+    writeFile(source + QStringLiteral("/Tutorial/Lesson 2/More.qzs"), "shipped more");
+    kit::Folders::setInstalledDataForTests(source);
+
+    SharedFilesDir = m_dir->path() + QStringLiteral("/shared");
+    QVERIFY(QDir().mkpath(SharedFilesDir + QStringLiteral("/Tutorial")));
+    writeFile(SharedFilesDir + QStringLiteral("/Tutorial/Tutorial.qzs"), "the user's edited tutorial");
+
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Tutorial/Tutorial.qzs")),
+             QByteArray("the user's edited tutorial"));
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn")), QByteArray("shipped skin"));
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Tutorial/Lesson 2/More.qzs")), QByteArray("shipped more"));
+    QVERIFY(QFileInfo(SharedFilesDir + QStringLiteral("/dictionaries")).isDir());
+
+    // A second start copies nothing over what is there.
+    writeFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn"), "changed skin");
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn")), QByteArray("changed skin"));
+}
+
+void TestSettings::initTestCase()
+{
+    // Nothing here may reach the real home folder.
+    static QTemporaryDir home;
+    QVERIFY(home.isValid());
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+}
+
+QM_TEST_MAIN(TestSettings)
+#include "tst_Settings.moc"

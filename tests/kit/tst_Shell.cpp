@@ -1,0 +1,108 @@
+#include "kit/Shell.h"
+#include "tests/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+using qm::kit::Shell;
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Shell::setRunnerForTests({}); }
+    void openableUrls_data();
+    void openableUrls();
+    void refusedUrlNeverReachesTheRunner();
+    void runnerAnswersEveryKind();
+    void runAndWaitRealPrograms();
+    void runAndWaitKeepsTimersRunning();
+    void startDetachedRealProgram();
+};
+
+void TestShell::openableUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("http") << "http://www.example.com/page" << true;
+    QTest::newRow("https") << "https://example.com" << true;
+    QTest::newRow("HTTPS upper") << "HTTPS://example.com" << true;
+    QTest::newRow("mailto") << "mailto:someone@example.com" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("plain path") << "/usr/bin/xterm" << false;
+    QTest::newRow("ftp") << "ftp://example.com" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("http without host") << "http://" << false;
+    QTest::newRow("empty mailto") << "mailto:" << false;
+}
+
+void TestShell::openableUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, openable);
+    QCOMPARE(Shell::isOpenableUrl(url), openable);
+}
+
+void TestShell::refusedUrlNeverReachesTheRunner()
+{
+    int calls = 0;
+    Shell::setRunnerForTests([&calls](const Shell::Request&) {
+        ++calls;
+        return 0;
+    });
+    QVERIFY(!Shell::openUrl(QStringLiteral("file:///etc/passwd")));
+    QVERIFY(!Shell::openUrl(QStringLiteral("/bin/sh")));
+    QCOMPARE(calls, 0);
+}
+
+void TestShell::runnerAnswersEveryKind()
+{
+    QList<Shell::Request> seen;
+    Shell::setRunnerForTests([&seen](const Shell::Request& request) {
+        seen.append(request);
+        return request.kind == Shell::Request::Kind::RunAndWait ? 7 : 0;
+    });
+    QVERIFY(Shell::openUrl(QStringLiteral("https://example.com/help")));
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/usr/bin/mousepad"), {QStringLiteral("/tmp/deck.qzd")}), 7);
+    QVERIFY(Shell::startDetached(QStringLiteral("/usr/bin/gimp"), {QStringLiteral("a.jpg")}, QStringLiteral("/tmp")));
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0].kind, Shell::Request::Kind::OpenUrl);
+    QCOMPARE(seen[0].program, QStringLiteral("https://example.com/help"));
+    QCOMPARE(seen[1].kind, Shell::Request::Kind::RunAndWait);
+    QCOMPARE(seen[1].arguments, QStringList{QStringLiteral("/tmp/deck.qzd")});
+    QCOMPARE(seen[2].kind, Shell::Request::Kind::StartDetached);
+    QCOMPARE(seen[2].workingFolder, QStringLiteral("/tmp"));
+
+    Shell::setRunnerForTests([](const Shell::Request&) { return -1; });
+    QVERIFY(!Shell::openUrl(QStringLiteral("https://example.com")));
+    QVERIFY(!Shell::startDetached(QStringLiteral("/usr/bin/gimp"), {}));
+}
+
+void TestShell::runAndWaitRealPrograms()
+{
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/bin/true"), {}), 0);
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/bin/false"), {}), 1);
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}), 3);
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")}), -1);
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/no/such/program"), {}), -1);
+}
+
+void TestShell::runAndWaitKeepsTimersRunning()
+{
+    // The wait runs an event loop: a timer due at once fires while the program runs or as it ends.
+    bool fired = false;
+    QTimer::singleShot(0, this, [&fired] { fired = true; });
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/bin/true"), {}), 0);
+    QVERIFY(fired);
+}
+
+void TestShell::startDetachedRealProgram()
+{
+    QVERIFY(Shell::startDetached(QStringLiteral("/bin/true"), {}));
+    QVERIFY(!Shell::startDetached(QStringLiteral("/no/such/program"), {}));
+    QVERIFY(!Shell::startDetached(QString(), {}));
+}
+
+QM_TEST_MAIN(TestShell)
+#include "tst_Shell.moc"
