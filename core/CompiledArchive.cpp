@@ -6,6 +6,7 @@
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
+#include "kit/Paths.h"
 #include "kit/ZipArchive.h"
 
 #include <QDir>
@@ -105,7 +106,8 @@ bool prepareTest(const QString& configPath, const QString& sourceName, const QSt
                                    ? withSlash(ResultDirectory)
                                    : withSlash(QFileInfo(DeckSettingsPath).absolutePath());
         const QString resultPath = folder + StudentID.toUpper() + QStringLiteral(".QZR");
-        if (QFileInfo::exists(resultPath)) {
+        // The ID may be typed in either case: an earlier result file counts whatever its case.
+        if (!kit::Paths::findExisting(resultPath).isEmpty()) {
             Dialogs::show(QStringLiteral("The result file for Student ID ") + StudentID +
                           QStringLiteral(" already exists, "
                                          "indicating that the test has already been completed once.  Please see "

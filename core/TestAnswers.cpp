@@ -8,6 +8,7 @@ void CreateTestAnswers()
 {
     TestAnswers.clear();
     TestResultsWritten = false;
+    TestAbandoned = false;
     if (!TestAnswerTable)
         return;
     TestAnswers.resize(static_cast<size_t>(TestAnswerTable->rows));

@@ -30,6 +30,8 @@ inline std::vector<TTestAnswerRec> TestAnswers;
 /// True once the results of the running test were written: every way of ending a test writes
 /// them, and only once.
 inline bool TestResultsWritten = false;
+/// True when the student chose to end the running test without its results after a failed write.
+inline bool TestAbandoned = false;
 
 /// Binds the records to the rows of TestAnswerTable, empties every cell and marks every
 /// question unanswered. Does nothing without a test answer table.

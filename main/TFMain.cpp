@@ -103,6 +103,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pare
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TFMain::Timer2Timer);
     FormCreate();
 }
 
@@ -196,6 +197,11 @@ void TFMain::setupMenus()
     Help1 = menu("Help1", QStringLiteral("&Help  "));
     setupHelpMenu();
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
+
+    SaveTestExit1 = menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
+    SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));
+    SaveTestExit1->setVisible(false);
+    connect(SaveTestExit1, &QAction::triggered, this, &TFMain::SaveTestExit1Click);
 }
 
 void TFMain::setupPanel()

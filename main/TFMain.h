@@ -69,6 +69,12 @@ public:
     bool RestoreEditor();
     void FreeCheersAndJeers();
 
+    // ---- a running test (TFMain_Test.cpp)
+    /// The test countdown, once a second while a timed test runs.
+    void Timer2Timer();
+    /// "Save Results && E&xit Test": ends the test through the question window's close.
+    void SaveTestExit1Click();
+
     // ---- components other windows use
     QWidget* Panel1 = nullptr;
     kit::RichStyleSheet RVStyleQ;
@@ -124,6 +130,7 @@ public:
     QAction* HelpDownloadStudyDecks = nullptr;
     QAction* HelpDownloadAdditionalSkins = nullptr;
     QAction* HelpAbout = nullptr;
+    QAction* SaveTestExit1 = nullptr;  // on the menu bar, shown only during a test
 
 signals:
     /// The main window closed for good: the program ends.

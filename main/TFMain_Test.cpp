@@ -1,0 +1,46 @@
+#include "main/TFMain.h"
+
+// The main window's part in a running test: the countdown and the menu command that ends it.
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+#include "kit/Clock.h"
+#include "kit/Dialogs.h"
+#include "main/TFWarn2Min.h"
+#include "main/TestCountdown.h"
+#include "study/TFQuestion.h"
+
+namespace qm {
+
+void TFMain::Timer2Timer()
+{
+    const TestCountdownStep step = TestCountdownTick(kit::Clock::now());
+    if (step.expired) {
+        // Stopped first: the question window's close reads a stopped timer as "time is up" and
+        // saves without asking; the tick may come while a box of the test is open.
+        Timer2->stop();
+        kit::Dialogs::show(TimeExpiredText, this);
+        FileExit->trigger();
+        return;
+    }
+    if (FQuestion)
+        if (auto* timer = FQuestion->findChild<QLabel*>(QStringLiteral("PTimer")))
+            timer->setText(step.remaining);
+    if (FWarn2Min) {
+        if (step.showWarning)
+            FWarn2Min->show();
+        if (step.hideWarning && FWarn2Min->isVisible())
+            FWarn2Min->hide();
+    }
+}
+
+void TFMain::SaveTestExit1Click()
+{
+    FileExitQA->setEnabled(true);
+    if (FQuestion)
+        FQuestion->close();
+}
+
+} // namespace qm

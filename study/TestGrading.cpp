@@ -1,0 +1,179 @@
+#include "study/TestGrading.h"
+
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/TestAnswers.h"
+#include "kit/Dialogs.h"
+
+#include <array>
+
+namespace qm {
+
+namespace {
+
+QString cellText(const kit::RichContent* cell)
+{
+    return cell ? cell->plainText() : QString();
+}
+
+TTestAnswerRec* currentRecord()
+{
+    if (CurrentPairNo < 1 || static_cast<size_t>(CurrentPairNo) >= TestAnswers.size())
+        return nullptr;
+    return &TestAnswers[static_cast<size_t>(CurrentPairNo)];
+}
+
+void appendCopy(kit::RichContent& dest, const kit::RichContent& source)
+{
+    kit::RichContent copy = source;  // deep: a record never shares a table with a work cell
+    dest.blocks += copy.blocks;
+}
+
+/// "Number k" (or " and Number k" after the first) and the choice's content, for each right
+/// choice of a multiple-choice pair.
+void buildChoiceText(kit::RichContent& dest, const QString& code, const std::array<kit::RichContent, 6>& choices)
+{
+    if (code == QLatin1String("A")) {
+        dest.appendParagraph(QStringLiteral("All Of The Above"), AnswerFontForStrings);
+        return;
+    }
+    if (code == QLatin1String("N")) {
+        dest.appendParagraph(QStringLiteral("None Of The Above"), AnswerFontForStrings);
+        return;
+    }
+    const int c = code.toInt();
+    QList<int> right;
+    if (c >= 1 && c <= 6) {
+        right << c;
+    } else {
+        const int m = c / 10;
+        for (int k = 1; k <= 6; ++k)
+            if (m & (1 << (k - 1)))
+                right << k;
+    }
+    for (int i = 0; i < right.size(); ++i) {
+        const int k = right[i];
+        dest.appendParagraph((i == 0 ? QStringLiteral("Number ") : QStringLiteral(" and Number ")) +
+                                 QString::number(k),
+                             AnswerFontForStrings);
+        appendCopy(dest, choices[static_cast<size_t>(k - 1)]);
+    }
+}
+
+} // namespace
+
+bool TestTextsMatch(const QString& entry, const QString& accepted, bool matchCase)
+{
+    if (matchCase)
+        return QString::localeAwareCompare(entry, accepted) == 0;
+    return QString::localeAwareCompare(entry.toCaseFolded(), accepted.toCaseFolded()) == 0;
+}
+
+bool FillInAnswerRight(const QStringList& entries, const QStringList& accepted, bool multi, int checkCase,
+                       int checkOrder)
+{
+    const bool matchCase = checkCase == 1;
+    auto answer = [&](int i) { return i < accepted.size() ? accepted[i] : QString(); };
+    if (answer(0).isEmpty())
+        return false;
+    int blankCount = 0;
+    for (int i = 0; i < 6; ++i)
+        if (!answer(i).isEmpty())
+            blankCount = i + 1;
+    if (!multi) {
+        const QString entry = entries.value(0);
+        for (int i = 0; i < 6; ++i)
+            if (!answer(i).isEmpty() && TestTextsMatch(entry, answer(i), matchCase))
+                return true;
+        return false;
+    }
+    std::array<bool, 6> used{};
+    for (int b = 0; b < blankCount; ++b) {
+        const QString entry = entries.value(b, EmptyBlankText);
+        if (checkOrder == 1) {
+            if (!TestTextsMatch(entry, answer(b), matchCase))
+                return false;
+            continue;
+        }
+        bool found = false;
+        for (int i = 0; i < blankCount && !found; ++i) {
+            if (!used[static_cast<size_t>(i)] && TestTextsMatch(entry, answer(i), matchCase)) {
+                used[static_cast<size_t>(i)] = true;
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+QString FillInCorrectText(const QStringList& accepted, bool multi)
+{
+    QString text;
+    for (int i = 0; i < accepted.size() && i < 6; ++i) {
+        if (accepted[i].isEmpty())
+            continue;
+        if (multi)
+            text += (i == 0 ? QString() : QStringLiteral(" ")) + QString::number(i + 1) + QStringLiteral(". ") +
+                    accepted[i];
+        else
+            text += (text.isEmpty() ? QString() : QStringLiteral(" OR ")) + accepted[i];
+    }
+    return text;
+}
+
+QString TrueFalseCorrectText(const QString& firstChoice, const QString& answerCode)
+{
+    const bool no = answerCode == QLatin1String("N");
+    if (firstChoice == QLatin1String("YesNo Pair"))
+        return no ? QStringLiteral("No") : QStringLiteral("Yes");
+    return no ? QStringLiteral("False") : QStringLiteral("True");
+}
+
+void CheckTestAnswer()
+{
+    TTestAnswerRec* rec = currentRecord();
+    if (!rec)
+        return;
+    // The question side first: the answer side's reading depends on its kind, and its choices
+    // are the correct answer of a multiple-choice pair.
+    const bool questionRead = ParsePairRecord(QStringLiteral("Q"), CurrentPairNo);
+    const bool multi = PairIsMultiFillIn;
+    std::array<kit::RichContent, 6> choices;
+    for (size_t k = 0; k < 6; ++k)
+        if (CurrentSide.ChoiceData[k])
+            choices[k] = *CurrentSide.ChoiceData[k];
+    const QString firstChoice = choices[0].plainText();
+    if (!questionRead || !ParsePairRecord(QStringLiteral("A"), CurrentPairNo)) {
+        kit::Dialogs::show(QStringLiteral("An error has occurred in checking the answer. The test results may not be valid"));
+        rec->Mark = tmWrong;
+        return;
+    }
+    if (rec->CorrectAnswerData)
+        rec->CorrectAnswerData->clear();
+    const QString code = CurrentSide.AnswerCode;
+    bool right = false;
+    if (!code.isEmpty()) {
+        right = cellText(AnswerWork.GivenAnswer[1]) == code;
+        if (rec->CorrectAnswerData) {
+            if (firstChoice == QLatin1String("TrueFalse Pair") || firstChoice == QLatin1String("YesNo Pair"))
+                rec->CorrectAnswerData->appendParagraph(TrueFalseCorrectText(firstChoice, code), AnswerFontForStrings);
+            else
+                buildChoiceText(*rec->CorrectAnswerData, code, choices);
+        }
+    } else {
+        QStringList accepted;
+        for (size_t k = 0; k < 6; ++k)
+            accepted << cellText(CurrentSide.ChoiceData[k]);
+        QStringList entries;
+        for (size_t k = 1; k <= 6; ++k)
+            entries << cellText(AnswerWork.GivenAnswer[k]);
+        if (rec->CorrectAnswerData && !accepted[0].isEmpty())
+            rec->CorrectAnswerData->appendParagraph(FillInCorrectText(accepted, multi), AnswerFontForStrings);
+        right = FillInAnswerRight(entries, accepted, multi, CheckCase, CheckOrder);
+    }
+    rec->Mark = right ? tmRight : tmWrong;
+}
+
+} // namespace qm
