@@ -726,20 +726,6 @@ void refreshLeitnerOrder(int n)
         leitnerOrder.insert(std::lower_bound(leitnerOrder.begin(), leitnerOrder.end(), pair, leitnerBefore), pair);
 }
 
-// IsLeitnerDueAt over the day numbers kept with the Leitner order.
-bool dueAt(int i, int today, qint64 todayDay, int now)
-{
-    const int lastDate = PairLastDate[i];
-    const int lastTime = PairLastTime[i];
-    if (today < lastDate || (today == lastDate && lastTime > now))
-        return false;
-    const int interval = LeitnerIntervalOfBox(PairLeitnerBox[i], LeitnerIntervals);
-    const qint64 lastDay = leitnerDays[size_t(i)];
-    if (lastDay < 0 || todayDay < 0)
-        return DaysBetweenStamps(lastDate, today, lastTime, now) >= interval;
-    return todayDay - lastDay - (now < lastTime ? 1 : 0) >= interval;
-}
-
 // The chosen pair leaves the lists of the current mode.
 void removeCandidate(int mode, int pair)
 {
@@ -849,23 +835,92 @@ void BuildCandidateLists()
     const bool includeDisabled = IncludeDisabled == 1;
     int favouredEligible = 0, otherEligible = 0;
     int unEligible = 0, stEligible = 0, ltEligible = 0;
-    // Mode 5 walks the pairs in the Leitner order, so its list comes out in that order.
     if (mode == qaLeitner)
         refreshLeitnerOrder(n);
 
-    for (int k = 1; k <= n; ++k) {
-        const int i = mode == qaLeitner ? leitnerOrder[size_t(k - 1)] : k;
-        if (PairFlags[i] >= pfDisabled && !includeDisabled)
+    // Local pointers and counts: this loop runs over the whole deck at every pick.
+    const int* flags = PairFlags.data();
+    const int* passState = PairPassState.data();
+    const int* history = PairHistoryStatus.data();
+    const int* lastDate = PairLastDate.data();
+    const int* lastTime = PairLastTime.data();
+    const int* box = PairLeitnerBox.data();
+    const qint64* lastDay = leitnerDays.data();
+    int* first = nullptr;  // all / priority / in range / unlearned
+    int* second = nullptr; // other / out of range / short term
+    int* third = nullptr;  // long term
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        first = AllCandidates.data();
+        break;
+    case qaPriorityList:
+        first = PriorityCandidates.data();
+        second = OtherCandidates.data();
+        break;
+    case qaRange:
+        first = InRangeCandidates.data();
+        second = OutOfRangeCandidates.data();
+        break;
+    default:
+        first = UnlearnedCandidates.data();
+        second = ShortTermCandidates.data();
+        third = LongTermCandidates.data();
+        break;
+    }
+    int firstCount = 0, secondCount = 0, thirdCount = 0;
+    const LeitnerIntervalArray intervals = LeitnerIntervals;
+    const int rangeKind = RangeKind;
+    const int rangeFirst = RangeFirst, rangeLast = RangeLast;
+
+    if (mode == qaEqual || mode == qaLeitner) {
+        // Without branches on the pair's data: mixed stamps and flags would make every branch a guess.
+        const bool simpleRange = rangeKind == rkPairRange || rangeKind == rkEntireFile;
+        const bool nothingDue = dueRule && todayDay < 0;
+        for (int i = 1; i <= n; ++i) {
+            const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
+            bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : inRangeScope(i);
+            if (dueRule) {
+                const int b = box[i];
+                const int interval = static_cast<unsigned>(b - 2) <= 7u ? intervals[size_t(b)] : 0;
+                const int ld = lastDate[i], lt = lastTime[i];
+                const bool future = (today < ld) | ((today == ld) & (lt > now));
+                // A last date that is no calendar date has day number -1: long ago, so due.
+                const qint64 days = todayDay - lastDay[i] - (now < lt ? 1 : 0);
+                inScope = inScope & !future & (days >= interval) & !nothingDue;
+            }
+            first[firstCount + 1] = i;
+            firstCount += enabled & inScope & (passState[i] == psNotAsked);
+        }
+        if (firstCount < n)
+            first[firstCount + 1] = 0;
+    }
+
+    for (int i = 1; i <= n && mode != qaEqual && mode != qaLeitner; ++i) {
+        if (flags[i] >= pfDisabled && !includeDisabled)
             continue;
-        bool inScope = inRangeScope(i);
-        if (inScope && dueRule && !dueAt(i, today, todayDay, now))
-            inScope = false;
-        const bool open = PairPassState[i] == psNotAsked;
+        bool inScope;
+        if (rangeKind == rkPairRange || rangeKind == rkEntireFile)
+            inScope = i >= rangeFirst && i <= rangeLast;
+        else
+            inScope = inRangeScope(i);
+        if (inScope && dueRule) {
+            // IsLeitnerDueAt over the day numbers kept with the Leitner order.
+            const int b = box[i];
+            const int interval = b >= 2 && b <= 9 ? intervals[size_t(b)] : 0;
+            if (today < lastDate[i] || (today == lastDate[i] && lastTime[i] > now))
+                inScope = false;
+            else if (lastDay[i] < 0 || todayDay < 0)
+                inScope = DaysBetweenStamps(lastDate[i], today, lastTime[i], now) >= interval;
+            else
+                inScope = todayDay - lastDay[i] - (now < lastTime[i] ? 1 : 0) >= interval;
+        }
+        const bool open = passState[i] == psNotAsked;
         if (!inScope) {
             if (mode == qaRange) {
                 ++otherEligible;
                 if (open)
-                    OutOfRangeCandidates[++OutOfRangeCount] = i;
+                    second[++secondCount] = i;
             }
             continue;
         }
@@ -873,40 +928,70 @@ void BuildCandidateLists()
         case qaEqual:
         case qaLeitner:
             if (open)
-                AllCandidates[++AllCandidateCount] = i;
+                first[++firstCount] = i;
             break;
         case qaPriorityList:
-            if (PairFlags[i] & pfPriority) {
+            if (flags[i] & pfPriority) {
                 ++favouredEligible;
                 if (open)
-                    PriorityCandidates[++PriorityCount] = i;
+                    first[++firstCount] = i;
             } else {
                 ++otherEligible;
                 if (open)
-                    OtherCandidates[++OtherCount] = i;
+                    second[++secondCount] = i;
             }
             break;
         case qaRange:
             ++favouredEligible;
             if (open)
-                InRangeCandidates[++InRangeCount] = i;
+                first[++firstCount] = i;
             break;
         default:
-            if (PairHistoryStatus[i] == hsUnlearned) {
+            if (history[i] == hsUnlearned) {
                 ++unEligible;
                 if (open)
-                    UnlearnedCandidates[++UnlearnedCount] = i;
-            } else if (PairHistoryStatus[i] == hsShortTerm) {
+                    first[++firstCount] = i;
+            } else if (history[i] == hsShortTerm) {
                 ++stEligible;
                 if (open)
-                    ShortTermCandidates[++ShortTermCount] = i;
+                    second[++secondCount] = i;
             } else {
                 ++ltEligible;
                 if (open)
-                    LongTermCandidates[++LongTermCount] = i;
+                    third[++thirdCount] = i;
             }
             break;
         }
+    }
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        AllCandidateCount = firstCount;
+        break;
+    case qaPriorityList:
+        PriorityCount = firstCount;
+        OtherCount = secondCount;
+        break;
+    case qaRange:
+        InRangeCount = firstCount;
+        OutOfRangeCount = secondCount;
+        break;
+    default:
+        UnlearnedCount = firstCount;
+        ShortTermCount = secondCount;
+        LongTermCount = thirdCount;
+        break;
+    }
+
+    if (mode == qaLeitner && AllCandidateCount > 1) {
+        // Rewrite the list in the Leitner order: walk the kept order and take the candidates.
+        std::vector<char> candidate(size_t(n) + 1, 0);
+        for (int k = 1; k <= AllCandidateCount; ++k)
+            candidate[size_t(AllCandidates[k])] = 1;
+        int k = 0;
+        for (int pair : leitnerOrder)
+            if (candidate[size_t(pair)])
+                AllCandidates[++k] = pair;
     }
 
     eligible = {favouredEligible, otherEligible, unEligible, stEligible, ltEligible};
