@@ -4,6 +4,18 @@
 // blocks (paragraphs of inline items, or tables whose cells hold content of their own). Cells
 // share the style sheet of the document that holds them, so a cell costs memory in proportion to
 // what it holds; a QTextDocument is built only when content is shown, edited or printed.
+//
+// Memory per table cell (64-bit): a RichTableCell is about 56 bytes in the table's cell array. An
+// empty cell allocates nothing more (its content is an empty QList). A cell holding one short run
+// of text adds one block array (~16 + 48 bytes), one inline array (~16 + 80 bytes) and the text
+// (~16 + 2 bytes a character): about 230 bytes plus two bytes a character in all.
+//
+// Normal form: a Text inline never holds '\t', '\n', U+2028 or U+2029 (those are Tab and LineBreak
+// items or paragraph ends), adjacent Text inlines differ in style or link, and a paragraph holds an
+// empty Text inline only as its single item. fromPlainText, appendParagraph and fromTextDocument
+// give content in normal form, and toTextDocument/fromTextDocument keep such content unchanged.
+//
+// The native format is described in kit/RichNative.md.
 
 #include <QByteArray>
 #include <QColor>
@@ -105,9 +117,11 @@ public:
     /// Text of every paragraph, paragraphs joined by "\n", line breaks as "\n", tabs as "\t";
     /// tables give their cells' text, cells joined by "\t", rows by "\n".
     QString plainText() const;
-    /// One paragraph per "\n"-separated line, in the given styles.
+    /// One paragraph per "\n"-separated line ("\r\n" too), in the given styles, tabs as Tab items;
+    /// "" gives no block at all (an empty cell).
     static RichContent fromPlainText(const QString& text, int textStyle = 0, int paraStyle = 0);
-    /// Appends a paragraph of text in one style.
+    /// Appends a paragraph of text in one style; tabs become Tab items, line ends inside the text
+    /// become LineBreak items.
     void appendParagraph(const QString& text, int textStyle = 0, int paraStyle = 0);
 };
 
@@ -125,6 +139,11 @@ struct RichTableCell {
 struct RichTable {
     RichTable() = default;
     RichTable(int rowCount, int columnCount);
+    /// Copies are deep: the cells (and tables inside them) are never shared between two tables.
+    RichTable(const RichTable& other);
+    RichTable& operator=(const RichTable& other);
+    RichTable(RichTable&&) noexcept = default;
+    RichTable& operator=(RichTable&&) noexcept = default;
     int rows = 0;
     int columns = 0;
     QList<RichTableCell> cells;  // row-major, rows * columns
@@ -135,7 +154,9 @@ struct RichTable {
 
     RichTableCell& cell(int row, int column) { return cells[row * columns + column]; }
     const RichTableCell& cell(int row, int column) const { return cells[row * columns + column]; }
+    /// Empty rows before row `at` (clamped to 0..rows); spans of other rows are not adjusted.
     void insertRows(int at, int count);
+    /// Removes up to `count` rows from row `at`; an `at` outside the table removes nothing.
     void removeRows(int at, int count);
     bool operator==(const RichTable&) const = default;
 };
@@ -165,15 +186,27 @@ public:
     /// Drops text and paragraph styles nothing refers to, renumbering the rest.
     void deleteUnusedStyles();
 
+    /// Deepest nesting of tables inside tables that fromNative accepts; deeper input is refused.
+    static constexpr int MaxTableDepth = 64;
+
     /// Native format: versioned UTF-8 JSON holding the whole document. Never throws.
     QByteArray toNative() const;
-    /// nullopt (and a reason in error) when the bytes are not a document of ours.
+    /// nullopt (and a reason naming the byte offset in error) when the bytes are not a whole,
+    /// sound document of ours: bad JSON, another format tag, a newer version, a style number that
+    /// is negative or past the style sheet, a table whose cells do not fill rows x columns or whose
+    /// spans pass its edge, tables nested deeper than MaxTableDepth. Unknown members are skipped.
+    /// Linear in the input; stack use is bounded whatever the input.
     static std::optional<RichDocument> fromNative(const QByteArray& bytes, QString* error = nullptr);
     /// Content of one cell or snippet with the styles it uses, the "memory stream" format.
     static QByteArray contentToNative(const RichContent& content, const RichStyleSheet& styles);
     static std::optional<RichDocument> contentFromNative(const QByteArray& bytes, QString* error = nullptr);
 
-    /// For showing, editing and printing.
+    /// For showing, editing and printing. Styles become char and block formats, links anchors,
+    /// pictures image resources of the target (named uniquely) at their display size, tables
+    /// QTextTables with spans, widths, cell alignment and background. fromTextDocument builds its
+    /// style sheet from the formats it meets, numbered in order of first use (equal formats share a
+    /// style), so fromTextDocument(toTextDocument(d)) equals d for content in normal form whose
+    /// styles are so numbered (any document after RichDocument().appendContent(d.content, d.styles)).
     void toTextDocument(QTextDocument& target) const;
     static RichDocument fromTextDocument(const QTextDocument& source);
     /// Content with these styles into a QTextDocument (a cell shown on its own).

@@ -1,6 +1,69 @@
 #pragma once
 
+#include "core/Globals.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
 namespace qm {
+
+/// What this process does after looking for a running copy.
+enum class StartAction {
+    Start,        // create the windows and run
+    HandOver,     // the studying copy was asked to close; then start
+    RaiseAndEnd,  // bring the running copy forward and end
+};
+
+/// The message the start-up decision showed.
+enum class StartMessage {
+    None,
+    RunAnotherCopy,     // the Yes/No question "Run Another Copy Of Learner?"
+    EditOrCompileMode,  // the plain message about the Edit or Compile mode
+};
+
+struct StartupInputs {
+    bool copyFound = false;
+    bool copyStudying = false;
+    int allowMulti = 0;
+    QStringList arguments;  // the command-line arguments after the program path
+    std::function<bool(const QString&)> fileExists;
+    bool answerYes = false;  // the answer to "Run Another Copy Of Learner?", when it is asked
+};
+
+struct StartupDecision {
+    StartAction action = StartAction::Start;
+    StartMessage message = StartMessage::None;
+    QString handOverArgument;  // the first argument naming an existing file (hand-over only)
+    ParamArray params;         // the arguments examined for a hand-over, at their indexes 1..9
+};
+
+inline const QString RunAnotherCopyCaption = QStringLiteral("Run Another Copy Of Learner?");
+inline const QString RunAnotherCopyText = QStringLiteral(
+    "Quizmark Learner Is Already Running. Do You Wish To Start Another Copy Of The Program? IF YES, NEVER OPEN THE "
+    "SAME STUDY DECK IN MORE THAN ONE COPY OF THE PROGRAM. IT COULD CAUSE LOSS OF DATA IN YOUR STUDY FILE.");
+inline const QString EditOrCompileModeText =
+    QStringLiteral("Cannot switch to a new study deck when the current study deck is in the Edit or Compile mode.");
+
+/// Whether the start-up asks "Run Another Copy Of Learner?".
+bool AsksToRunAnotherCopy(bool copyFound, int allowMulti);
+/// The single-instance rules, without any window or file of their own.
+StartupDecision DecideStartup(const StartupInputs& inputs);
+
+/// A running copy's main window title begins with the product title (case ignored).
+bool IsRunningCopyTitle(const QString& title);
+/// A question or answer window title ("Question -", "Answer -", case ignored).
+bool IsStudyWindowTitle(const QString& title);
+
+/// The settings file as the entry routine sees it (the program settings file).
+QString EntrySettingsPath();
+/// Reads "AllowMulti" (missing: 0) and writes "IAmFirst" as 0 when a copy runs, else 1; a file that
+/// cannot be written is left as it is.
+int ReadAllowMultiAndMarkFirst(const QString& settingsPath, bool copyFound);
+
+/// Opens each deck named on the command line, once every start-up window exists. The picture
+/// viewer's start-up routine fills it in (main/OpenCommandLineDecks.cpp).
+void OpenCommandLineDecks();
 
 /// The program's entry routine: applies the single-instance rules, creates the start-up windows
 /// in order and runs the event loop until the main window closes. Returns the exit code.

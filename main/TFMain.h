@@ -1,0 +1,155 @@
+#pragma once
+
+#include "kit/RichDocument.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QSize>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace qm {
+
+/// The main window: a small toolbar window with the main menu. Its creation prepares the folders,
+/// the command-line switches and the program settings that the rest of the program takes for
+/// granted; its close writes the window, font, colour and dialog settings back and closes the deck.
+/// Handlers are split by topic: TFMain.cpp (creation, settings), TFMain_Window.cpp (show, resize,
+/// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Pending.cpp
+/// (steps owned by other parts of the program).
+class TFMain : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Runs FormCreate. arguments: the program path and the command-line arguments.
+    explicit TFMain(const QStringList& arguments = QCoreApplication::arguments(), QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // ---- creation and settings (TFMain.cpp)
+    void FormCreate();
+    void ReadIni();
+    void AppReadInfo();
+
+    // ---- window events (TFMain_Window.cpp)
+    void FormShow();
+    void FormResize();
+    /// false: the window refuses to close.
+    bool FormCloseQuery();
+    /// false: the close action became "none" (the deck stayed open) and the program keeps running.
+    bool FormClose();
+    void FileExitClick();
+    void OnRestore();
+    /// Shows the message of an exception that reached the event loop; the program goes on.
+    void AppException(const QString& message);
+
+    /// The size rule of the main window: width 400..700, height at most 125, below 60 becomes 90.
+    static QSize ClampMainSize(const QSize& size);
+
+    // ---- menus (TFMain_Menus.cpp)
+    void SetProductStrings();
+    void UpdateUsedFileMenu();
+    /// After a deck has loaded: sets IntroFile and the menus, toolbar and study-window pair
+    /// commands for FileKind.
+    void InitMenus();
+    /// The one handler of the Help menu's items; sender is the item clicked.
+    void HelpContentsClick(QAction* sender);
+    void FileTellAFriendClick();
+
+    // ---- steps other parts of the program fill in (TFMain_Pending.cpp)
+    /// Shows the start-up tips modally; false when they were cancelled.
+    bool ShowStartupTips();
+    /// Closes the open deck ("Exit This &Q&&A File"); the deck stays open when the user cancels.
+    void FileExitQAClick();
+    /// Whether the pair editor is visible (its unsaved edits are saved from there).
+    bool EditorIsVisible();
+    /// On restore from the task bar: shows the pair editor when it was showing; false when not.
+    bool RestoreEditor();
+    void FreeCheersAndJeers();
+
+    // ---- components other windows use
+    QWidget* Panel1 = nullptr;
+    kit::RichStyleSheet RVStyleQ;
+    kit::RichDocument RichViewEdit1;  // the deck document
+    kit::RichDocument RichViewEdit2;  // work tables
+    kit::RichDocument RichViewEdit3;  // a composed pair
+    kit::RichDocument RichViewEdit4;  // print and result document
+    QTimer* Timer2 = nullptr;         // the test countdown, disabled until a timed test runs
+    QList<QPixmap> ImageList1;        // right/wrong answer images, two per image set
+    QString HelpFile;                 // the application's help file
+
+    // menus (designer names)
+    QMenu* File1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* Search1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QMenu* Learner1 = nullptr;
+    QMenu* Tutor1 = nullptr;
+    QMenu* Demo1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* FileNew = nullptr;
+    QAction* FileOpen = nullptr;
+    QAction* FileOpenInEditor = nullptr;
+    QAction* FileSaveAs = nullptr;
+    QAction* FileStatistics = nullptr;
+    QAction* FileSubjectOutline = nullptr;
+    QAction* PrinterSetup1 = nullptr;
+    QAction* PrintTables = nullptr;
+    QAction* PrintCards = nullptr;
+    QAction* FileExitQA = nullptr;
+    QAction* FileExit = nullptr;
+    QAction* FileTellAFriend = nullptr;
+    QAction* N20 = nullptr;
+    QAction* ClearUsedFile = nullptr;
+    QAction* N21 = nullptr;
+    QList<QAction*> UsedFile;  // UsedFile1..UsedFile9 at 0..8
+    QAction* DemoMultiplicationTable = nullptr;
+    QAction* DemoStateCapitals = nullptr;
+    QAction* DemoSpanishVocabulary = nullptr;
+    QAction* DemoStateTest = nullptr;
+    QAction* DemoQuickTour = nullptr;
+    QAction* UnicodeDemo1 = nullptr;
+    QAction* HelpContents = nullptr;
+    QAction* HelpTutorial = nullptr;
+    QAction* HelpImproveEffectiveness = nullptr;
+    QAction* HelpOtherProducts = nullptr;
+    QAction* HelpOpenStartupTips = nullptr;
+    QAction* HelpReenableWarnings = nullptr;
+    QAction* HelpVisitWebSite = nullptr;
+    QAction* HelpTechSupport = nullptr;
+    QAction* HelpCheckVersion = nullptr;
+    QAction* HelpUpdateEmail = nullptr;
+    QAction* HelpDownloadStudyDecks = nullptr;
+    QAction* HelpDownloadAdditionalSkins = nullptr;
+    QAction* HelpAbout = nullptr;
+
+signals:
+    /// The main window closed for good: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setupMenus();
+    void setupHelpMenu();
+    void setupPanel();
+    void setupImages();
+    void setupStyles();
+
+    QStringList m_arguments;
+    bool m_clamping = false;
+};
+
+/// The one main window, created first by the entry routine.
+inline TFMain* FMain = nullptr;
+
+/// The main window's caption.
+QString MainCaption();
+
+} // namespace qm

@@ -1,0 +1,132 @@
+#include "kit/Skins.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace qm::kit;
+
+class TestSkins : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void chooseMainSkin_data();
+    void chooseMainSkin();
+    void parse_data();
+    void parse();
+    void shippedSkinsAreValid();
+    void applyAndNone();
+
+private:
+    void writeSkin(const QString& name, const QByteArray& bytes);
+    std::unique_ptr<QTemporaryDir> m_shared;
+    std::unique_ptr<QTemporaryDir> m_current;
+};
+
+void TestSkins::init()
+{
+    m_shared = std::make_unique<QTemporaryDir>();
+    m_current = std::make_unique<QTemporaryDir>();
+    writeSkin(QStringLiteral("Slate"), "PanelColor=#4A5563\nQWidget { color: #1E2329; }\n");
+}
+
+void TestSkins::writeSkin(const QString& name, const QByteArray& bytes)
+{
+    QDir().mkpath(m_shared->filePath(QStringLiteral("Skins")));
+    QFile file(Skins::skinPath(m_shared->path(), name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void TestSkins::chooseMainSkin_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("noskins");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("writeBack");
+    QTest::newRow("existing skin") << QStringLiteral("Slate") << false << QStringLiteral("Slate") << false;
+    QTest::newRow("missing skin file") << QStringLiteral("Chrome") << false << QStringLiteral("None") << false;
+    QTest::newRow("None") << QStringLiteral("None") << false << QStringLiteral("None") << false;
+    QTest::newRow("empty: Blue Glow, unchecked") << QString() << false << QStringLiteral("Blue Glow") << true;
+    QTest::newRow("noskins.txt beats a stored skin") << QStringLiteral("Slate") << true << QStringLiteral("None")
+                                                     << false;
+    QTest::newRow("noskins.txt beats an empty value") << QString() << true << QStringLiteral("None") << false;
+}
+
+void TestSkins::chooseMainSkin()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, noskins);
+    QFETCH(QString, name);
+    QFETCH(bool, writeBack);
+    if (noskins) {
+        QFile marker(m_current->filePath(QStringLiteral("noskins.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+    }
+    const MainSkinChoice choice = Skins::chooseMainSkin(stored, m_shared->path(), m_current->path());
+    QCOMPARE(choice.name, name);
+    QCOMPARE(choice.writeBack, writeBack);
+}
+
+void TestSkins::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("colour and sheet") << QByteArray("PanelColor=#2F6DB5\nQMenu { color: red; }\n") << true
+                                      << QStringLiteral("#2f6db5") << QStringLiteral("QMenu { color: red; }\n");
+    QTest::newRow("CR LF, key case") << QByteArray("panelcolor= #102030 \r\nQWidget {}") << true
+                                     << QStringLiteral("#102030") << QStringLiteral("QWidget {}");
+    QTest::newRow("colour only") << QByteArray("PanelColor=#FFFFFF") << true << QStringLiteral("#ffffff") << QString();
+    QTest::newRow("no colour line") << QByteArray("QWidget {}\n") << false << QString() << QString();
+    QTest::newRow("bad colour") << QByteArray("PanelColor=#GG0000\n") << false << QString() << QString();
+    QTest::newRow("empty") << QByteArray() << false << QString() << QString();
+}
+
+void TestSkins::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(QString, colour);
+    QFETCH(QString, sheet);
+    const auto skin = Skins::parse(QStringLiteral("X"), bytes);
+    QCOMPARE(skin.has_value(), valid);
+    if (valid) {
+        QCOMPARE(skin->panelColor.name(), colour);
+        QCOMPARE(skin->styleSheet, sheet);
+    }
+}
+
+void TestSkins::shippedSkinsAreValid()
+{
+    const QString data = QStringLiteral(QM_SOURCE_DIR "/data");
+    for (const QString& name : {QStringLiteral("Blue Glow"), QStringLiteral("Slate"), QStringLiteral("Meadow")}) {
+        const auto skin = Skins::load(data, name);
+        QVERIFY2(skin.has_value(), qPrintable(name));
+        QVERIFY(skin->panelColor.isValid());
+        QVERIFY(skin->styleSheet.contains(QLatin1String("QMenu")));
+    }
+}
+
+void TestSkins::applyAndNone()
+{
+    const Skin slate = Skins::apply(m_shared->path(), QStringLiteral("Slate"));
+    QCOMPARE(slate.name, QStringLiteral("Slate"));
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget { color: #1E2329; }\n"));
+    QCOMPARE(Skins::current().panelColor, QColor(0x4A, 0x55, 0x63));
+
+    const Skin none = Skins::apply(m_shared->path(), QStringLiteral("None"));
+    QCOMPARE(none.name, QStringLiteral("None"));
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QVERIFY(!Skins::current().panelColor.isValid());
+
+    // A skin that vanished after start-up falls back to the plain style.
+    QCOMPARE(Skins::apply(m_shared->path(), QStringLiteral("Gone")).name, QStringLiteral("None"));
+    QVERIFY(qApp->styleSheet().isEmpty());
+}
+
+QM_TEST_MAIN(TestSkins)
+#include "tst_Skins.moc"
