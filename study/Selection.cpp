@@ -4,19 +4,12 @@
 
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
+#include "core/PairLists.h"
 #include "kit/Dialogs.h"
 #include "study/Progress.h"
 #include "study/SelectionHooks.h"
 
 #include <algorithm>
-
-#if __has_include("core/PairLists.h")
-#include "core/PairLists.h"
-#else
-namespace qm {
-void ReenableQuestions();
-}
-#endif
 
 namespace qm {
 
