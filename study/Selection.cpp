@@ -302,9 +302,8 @@ Flow leitnerDeadEnd()
             return Flow::Stop;
         }
         DisableMainMenus();
-        const kit::MsgResult answer = kit::Dialogs::message(QStringLiteral("Leitner Pair Status"),
-                                                            leitnerDeadEndText(), kit::MsgIcon::Question,
-                                                            kit::MsgButtons::YesNo);
+        const kit::MsgResult answer = kit::Dialogs::message(QStringLiteral("Leitner Pair Status"), leitnerDeadEndText(),
+                                                            kit::MsgIcon::Question, kit::MsgButtons::YesNo);
         processMessages();
         RestoreMainMenus();
         processMessages();
@@ -369,9 +368,9 @@ Flow firstPick(int mode)
         const int r = roll();
         const double u = UnlearnedPercent, s = ShortTermPercent;
         const Group* g = &lt;
-        if ((r < u && *un.count > 0) || (*st.count == 0 && *lt.count == 0))
+        if ((r<u&& * un.count> 0) || (*st.count == 0 && *lt.count == 0))
             g = &un;
-        else if ((u <= r && r < u + s && *st.count > 0) || *lt.count == 0)
+        else if ((u <= r && r<u + s&& * st.count> 0) || *lt.count == 0)
             g = &st;
         const int count = *g->count;
         CurrentPairNo = pickInOrder(*g->list, count);
@@ -712,9 +711,8 @@ void refreshLeitnerOrder(int n)
         std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
         return;
     }
-    std::erase_if(leitnerOrder, [&changed](int pair) {
-        return std::find(changed.begin(), changed.end(), pair) != changed.end();
-    });
+    std::erase_if(leitnerOrder,
+                  [&changed](int pair) { return std::find(changed.begin(), changed.end(), pair) != changed.end(); });
     for (int pair : changed)
         leitnerOrder.insert(std::lower_bound(leitnerOrder.begin(), leitnerOrder.end(), pair, leitnerBefore), pair);
 }
@@ -1031,9 +1029,10 @@ QString PassSummaryText(int& missed)
 void WarnLastPairInRange()
 {
     LastPairInRangeError = true;
-    kit::Dialogs::message(QStringLiteral("Last Pair in Range"),
-                          QStringLiteral("This is the last selected pair in the selected Range - it cannot be disabled!"),
-                          kit::MsgIcon::Warning, kit::MsgButtons::Ok);
+    kit::Dialogs::message(
+        QStringLiteral("Last Pair in Range"),
+        QStringLiteral("This is the last selected pair in the selected Range - it cannot be disabled!"),
+        kit::MsgIcon::Warning, kit::MsgButtons::Ok);
     processMessages();
     if (LastPairInRangeStreak != 2)
         return;
@@ -1078,8 +1077,7 @@ void ResetPriorityGroupPass()
 
 void ResetOtherGroupPass()
 {
-    resetGroupPass([](int i) { return !((PairFlags[i] & pfPriority) && enabledOrIncluded(i)); }, OtherCount, 100,
-                   true);
+    resetGroupPass([](int i) { return !((PairFlags[i] & pfPriority) && enabledOrIncluded(i)); }, OtherCount, 100, true);
 }
 
 // In range as BuildCandidateLists scopes it, so that a reset never reopens the other group's pairs.
@@ -1095,14 +1093,14 @@ void ResetOutOfRangeGroupPass()
 
 void ResetUnlearnedGroupPass()
 {
-    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsUnlearned && enabledOrIncluded(i); }, UnlearnedCount,
-                   0, false);
+    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsUnlearned && enabledOrIncluded(i); }, UnlearnedCount, 0,
+                   false);
 }
 
 void ResetShortTermGroupPass()
 {
-    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsShortTerm && enabledOrIncluded(i); }, ShortTermCount,
-                   0, false);
+    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsShortTerm && enabledOrIncluded(i); }, ShortTermCount, 0,
+                   false);
 }
 
 void ResetLongTermGroupPass()
