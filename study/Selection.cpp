@@ -679,32 +679,30 @@ bool leitnerBefore(int a, int b)
     return ComparePoolEntries({a, PairLastDate[a], PairLastTime[a]}, {b, PairLastDate[b], PairLastTime[b]}) < 0;
 }
 
-void refreshLeitnerOrder(int n)
+// Makes the kept Leitner order fit a deck of n pairs; true when it had to be built afresh (then it
+// matches every stamp already).
+bool ensureLeitnerOrder(int n)
 {
     const auto size = static_cast<size_t>(n);
-    if (leitnerOrder.size() != size || leitnerDates.size() != size + 1) {
-        leitnerOrder.resize(size);
-        leitnerDates.assign(size + 1, 0);
-        leitnerTimes.assign(size + 1, 0);
-        leitnerDays.assign(size + 1, 0);
-        for (int i = 1; i <= n; ++i) {
-            leitnerOrder[size_t(i - 1)] = i;
-            leitnerDates[size_t(i)] = PairLastDate[i];
-            leitnerTimes[size_t(i)] = PairLastTime[i];
-            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
-        }
-        std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
-        return;
-    }
-    std::vector<int> changed;
+    if (leitnerOrder.size() == size && leitnerDates.size() == size + 1)
+        return false;
+    leitnerOrder.resize(size);
+    leitnerDates.assign(size + 1, 0);
+    leitnerTimes.assign(size + 1, 0);
+    leitnerDays.assign(size + 1, 0);
     for (int i = 1; i <= n; ++i) {
-        if (leitnerDates[size_t(i)] != PairLastDate[i] || leitnerTimes[size_t(i)] != PairLastTime[i]) {
-            leitnerDates[size_t(i)] = PairLastDate[i];
-            leitnerTimes[size_t(i)] = PairLastTime[i];
-            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
-            changed.push_back(i);
-        }
+        leitnerOrder[size_t(i - 1)] = i;
+        leitnerDates[size_t(i)] = PairLastDate[i];
+        leitnerTimes[size_t(i)] = PairLastTime[i];
+        leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
     }
+    std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
+    return true;
+}
+
+// Moves the re-stamped pairs to their places; the others kept their stamps, so their order holds.
+void repairLeitnerOrder(const std::vector<int>& changed)
+{
     if (changed.empty())
         return;
     if (changed.size() > 64) {
@@ -826,17 +824,18 @@ void BuildCandidateLists()
     const bool includeDisabled = IncludeDisabled == 1;
     int favouredEligible = 0, otherEligible = 0;
     int unEligible = 0, stEligible = 0, ltEligible = 0;
-    if (mode == qaLeitner)
-        refreshLeitnerOrder(n);
+    // Mode 5 notices re-stamped pairs during its walk of the deck and repairs the kept order after it.
+    const bool trackStamps = mode == qaLeitner && !ensureLeitnerOrder(n);
+    std::vector<int> restamped;
 
-    // Local pointers and counts: this loop runs over the whole deck at every pick.
+    // Local pointers and counts: these loops run over the whole deck at every pick. Mode 5 (the only
+    // one with the due rule) always takes the first loop.
     const int* flags = PairFlags.data();
     const int* passState = PairPassState.data();
     const int* history = PairHistoryStatus.data();
     const int* lastDate = PairLastDate.data();
     const int* lastTime = PairLastTime.data();
     const int* box = PairLeitnerBox.data();
-    const qint64* lastDay = leitnerDays.data();
     int* first = nullptr;  // all / priority / in range / unlearned
     int* second = nullptr; // other / out of range / short term
     int* third = nullptr;  // long term
@@ -868,17 +867,28 @@ void BuildCandidateLists()
         // Without branches on the pair's data: mixed stamps and flags would make every branch a guess.
         const bool simpleRange = rangeKind == rkPairRange || rangeKind == rkEntireFile;
         const bool nothingDue = dueRule && todayDay < 0;
+        int* keptDates = leitnerDates.data();
+        int* keptTimes = leitnerTimes.data();
+        qint64* keptDays = leitnerDays.data();
         for (int i = 1; i <= n; ++i) {
             const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
             bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : inRangeScope(i);
-            if (dueRule) {
-                const int b = box[i];
-                const int interval = static_cast<unsigned>(b - 2) <= 7u ? intervals[size_t(b)] : 0;
+            if (mode == qaLeitner) {
                 const int ld = lastDate[i], lt = lastTime[i];
-                const bool future = (today < ld) | ((today == ld) & (lt > now));
-                // A last date that is no calendar date has day number -1: long ago, so due.
-                const qint64 days = todayDay - lastDay[i] - (now < lt ? 1 : 0);
-                inScope = inScope & !future & (days >= interval) & !nothingDue;
+                if (trackStamps && ((ld != keptDates[i]) | (lt != keptTimes[i]))) {
+                    keptDates[i] = ld;
+                    keptTimes[i] = lt;
+                    keptDays[i] = DayNumberOf(ld);
+                    restamped.push_back(i);
+                }
+                if (dueRule) {
+                    const int b = box[i];
+                    const int interval = static_cast<unsigned>(b - 2) <= 7u ? intervals[size_t(b)] : 0;
+                    const bool future = (today < ld) | ((today == ld) & (lt > now));
+                    // A last date that is no calendar date has day number -1: long ago, so due.
+                    const qint64 days = todayDay - keptDays[i] - (now < lt ? 1 : 0);
+                    inScope = inScope & !future & (days >= interval) & !nothingDue;
+                }
             }
             first[firstCount + 1] = i;
             firstCount += enabled & inScope & (passState[i] == psNotAsked);
@@ -895,17 +905,6 @@ void BuildCandidateLists()
             inScope = i >= rangeFirst && i <= rangeLast;
         else
             inScope = inRangeScope(i);
-        if (inScope && dueRule) {
-            // IsLeitnerDueAt over the day numbers kept with the Leitner order.
-            const int b = box[i];
-            const int interval = b >= 2 && b <= 9 ? intervals[size_t(b)] : 0;
-            if (today < lastDate[i] || (today == lastDate[i] && lastTime[i] > now))
-                inScope = false;
-            else if (lastDay[i] < 0 || todayDay < 0)
-                inScope = DaysBetweenStamps(lastDate[i], today, lastTime[i], now) >= interval;
-            else
-                inScope = todayDay - lastDay[i] - (now < lastTime[i] ? 1 : 0) >= interval;
-        }
         const bool open = passState[i] == psNotAsked;
         if (!inScope) {
             if (mode == qaRange) {
@@ -974,6 +973,8 @@ void BuildCandidateLists()
         break;
     }
 
+    if (mode == qaLeitner)
+        repairLeitnerOrder(restamped);
     if (mode == qaLeitner && AllCandidateCount > 1) {
         // Rewrite the list in the Leitner order: walk the kept order and take the candidates.
         std::vector<char> candidate(size_t(n) + 1, 0);
