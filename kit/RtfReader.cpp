@@ -696,6 +696,10 @@ void RtfParser::endRow(bool withParagraph)
     row.cells = std::move(m_rowCells);
     m_rowCells = {};
     row.defs = m_rowDefs;
+    // Empty cells past the defined ones (LibreOffice ends a row holding a nested table with one)
+    // are no part of the table.
+    while (!row.defs.isEmpty() && row.cells.size() > row.defs.size() && row.cells.last().blocks.isEmpty())
+        row.cells.removeLast();
     const int columns = static_cast<int>(std::min<qsizetype>(
         kMaxTableColumns, std::max(row.cells.size(), row.defs.size())));
     const int newColumns = std::max(m_tableColumns, columns);

@@ -382,6 +382,13 @@ void TestRtfReader::tableWithDifferentCellBoundaries()
     const RichDocument odd = read("{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row"
                                   "\\trowd\\cellx500\\pard\\intbl c\\cell\\row}");
     QCOMPARE(odd.plainText(), QStringLiteral("a\tb\nc\t"));
+
+    // An empty cell past the defined ones is dropped, so the rows still share a grid.
+    const RichDocument extra = read("{\\rtf1\\trowd\\cellx973\\cellx1304\\pard\\intbl A\\cell B\\cell\\cell\\row"
+                                    "\\trowd\\cellx1304\\pard\\intbl wide\\cell\\row}");
+    QVERIFY(extra.firstTable());
+    QCOMPARE(extra.firstTable()->columns, 2);
+    QCOMPARE(extra.firstTable()->cell(1, 0).colSpan, 2);
 }
 
 void TestRtfReader::pictures_data()
@@ -569,6 +576,15 @@ void TestRtfReader::readsFixtureFiles()
     QCOMPARE(table->rows, 2);
     QCOMPARE(table->columns, 2);
     QCOMPARE(table->cell(1, 1).content.plainText(), QStringLiteral("Madrid"));
+
+    // Written by LibreOffice from a table holding a nested table and a cell spanning two columns.
+    doc = ReadRtfFile(dir + QStringLiteral("libreoffice_nested.rtf"), &error);
+    QVERIFY2(doc, qPrintable(error));
+    QCOMPARE(doc->plainText(), QStringLiteral("Intro bold link\nA\nn1\nn2\n\tB\nwide\t\nEnd"));
+    table = doc->firstTable();
+    QVERIFY(table);
+    QCOMPARE(table->columns, 2);
+    QCOMPARE(table->cell(1, 0).colSpan, 2);
 
     QVERIFY(!ReadRtfFile(dir + QStringLiteral("missing.rtf"), &error));
     QVERIFY(error.contains(QStringLiteral("missing.rtf")));
