@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QTextDocument>
 
 using namespace qm::kit;
 
@@ -602,6 +603,10 @@ void TestRtfReader::fuzzCorpusReadsWithoutCrash()
             QString error;
             const auto doc = ReadRtf(file.readAll(), &error);
             QVERIFY2(doc || !error.isEmpty(), qPrintable(file.fileName()));
+            if (doc) {
+                QTextDocument shown;  // what is read must also show
+                doc->toTextDocument(shown);
+            }
             ++count;
         }
     }
