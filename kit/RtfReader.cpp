@@ -564,6 +564,7 @@ void RtfParser::fontTableChar(QChar c)
     FontEntry& font = m_fonts[m_fontTableCurrent];
     if (font.nameDone)
         return;
+    m_cachedStyle = -1;  // a style made before this name was known is made again
     if (c == u';') {
         font.nameDone = true;
         return;
@@ -574,6 +575,7 @@ void RtfParser::fontTableChar(QChar c)
 
 void RtfParser::colorTableText(const QByteArray& bytes)
 {
+    m_cachedStyle = -1;
     for (char c : bytes) {
         if (c != ';')
             continue;
@@ -985,6 +987,7 @@ void RtfParser::controlWord(const RtfToken& token)
             m_fontTableCurrent = p;
             m_fonts[p];  // the entry exists from here on
         } else if (w == "fcharset" && has && m_fontTableCurrent >= 0) {
+            m_cachedStyle = -1;
             m_fonts[m_fontTableCurrent].charset = p;
         } else if (w == "u" && has) {
             fontTableChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
