@@ -1,4 +1,5 @@
 #include "kit/RtfReader.h"
+#include "kit/RtfTokenizer.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>
@@ -140,6 +141,8 @@ class TestRtfReader : public QObject {
     Q_OBJECT
 
 private slots:
+    void tokenizer_data();
+    void tokenizer();
     void features_data();
     void features();
     void codePages_data();
@@ -162,6 +165,60 @@ private slots:
     void fuzzCorpusReadsWithoutCrash();
     void rtfdumpPrintsStableJson();
 };
+
+void TestRtfReader::tokenizer_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("tokens");
+
+    QTest::newRow("words and text") << QByteArray("{\\rtf1\\b0 Hi\r\n there}") << "{ rtf1 b0 'Hi' ' there' }";
+    QTest::newRow("negative parameter") << QByteArray("\\fi-360x") << "fi-360 'x'";
+    QTest::newRow("space delimiter eaten once") << QByteArray("\\b  x") << "b ' x'";
+    QTest::newRow("symbols") << QByteArray("\\~\\*\\{") << "\\~ \\* \\{";
+    QTest::newRow("hex") << QByteArray("\\'e9\\'4") << "#e9 #04";
+    QTest::newRow("hex without digits") << QByteArray("\\'zz") << "'' 'zz'";
+    QTest::newRow("parameter clamped") << QByteArray("\\fs99999999999999") << "fs1000000000";
+    QTest::newRow("binary") << QByteArray("\\bin3 a}\\b") << "bin[3] 'b'";  // the data may hold braces and backslashes
+    QTest::newRow("binary past the end") << QByteArray("\\bin99 ab") << "bin[2]";
+    QTest::newRow("long word cut") << QByteArray("\\" + QByteArray(40, 'a') + "1 ") << QString(32, u'a') + u'1';
+    QTest::newRow("backslash line end") << QByteArray("a\\\nb") << "'a' par 'b'";
+}
+
+void TestRtfReader::tokenizer()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, tokens);
+    RtfTokenizer tokenizer(rtf);
+    QStringList got;
+    for (RtfToken t = tokenizer.next(); t.type != RtfToken::Type::End; t = tokenizer.next()) {
+        switch (t.type) {
+        case RtfToken::Type::GroupStart:
+            got << QStringLiteral("{");
+            break;
+        case RtfToken::Type::GroupEnd:
+            got << QStringLiteral("}");
+            break;
+        case RtfToken::Type::ControlWord:
+            got << QString::fromLatin1(t.word) + (t.hasParam ? QString::number(t.param) : QString());
+            break;
+        case RtfToken::Type::ControlSymbol:
+            got << u'\\' + QChar::fromLatin1(t.symbol);
+            break;
+        case RtfToken::Type::Text:
+            got << u'\'' + QString::fromLatin1(t.text) + u'\'';
+            break;
+        case RtfToken::Type::HexByte:
+            got << u'#' + QString::number(t.byte, 16).rightJustified(2, u'0');
+            break;
+        case RtfToken::Type::Binary:
+            got << QStringLiteral("bin[%1]").arg(t.text.size());
+            break;
+        case RtfToken::Type::End:
+            break;
+        }
+    }
+    QCOMPARE(got.join(u' '), tokens);
+}
 
 void TestRtfReader::features_data()
 {
