@@ -66,6 +66,8 @@ using ParamArray = std::array<QString, 10>;
 using CategoryNameArray = std::array<QString, 101>;
 using LeitnerIntervalArray = std::array<int, 10>; // days, boxes 2..9 (0 and 1 unused)
 using CustomColorArray = std::array<QString, 16>; // "ColorA".."ColorP"
+inline constexpr int UsedFileMax = 9;             // entries of the recent-file list (not 10)
+using UsedFileArray = std::array<QString, UsedFileMax + 1>; // entries 1..9, entry 0 unused
 
 LeitnerIntervalArray DefaultLeitnerIntervals();
 CustomColorArray DefaultCustomColors();
@@ -81,8 +83,6 @@ CustomColorArray DefaultCustomColors();
     X(QString, SettingsSection, QStringLiteral("QUIZMARK")) \
     X(QString, ProgramSettingsPath, QString{}) \
     X(QString, WindowsDir, QString{}) \
-    X(int, HelpCtxTutorial, 6) \
-    X(int, HelpCtxOtherProducts, 24) \
     X(QString, OptionsPage, QStringLiteral("Q&&A Modes")) \
     X(ParamArray, ParamArr, ParamArray{}) \
     X(QString, DeckPath, QString{}) \
@@ -124,6 +124,13 @@ CustomColorArray DefaultCustomColors();
     X(int, LastDayUsed, 0) \
     X(QString, MultiUserID, QString{}) \
     X(CategoryNameArray, CategoryNames, CategoryNameArray{}) \
+    /* parser flags, set by every ParsePairRecord */ \
+    X(int, SideHasNoText, 0) \
+    X(int, PicturePanelFree, 1) \
+    X(bool, PairIsFillIn, false) \
+    X(bool, PairIsMultiFillIn, false) \
+    X(int, ChoiceCount, 0) \
+    X(int, BlankCount, 0) \
     /* pair position */ \
     X(int, CurrentPairNo, 0) \
     X(int, PreviousPairNo, 0) \
@@ -136,6 +143,7 @@ CustomColorArray DefaultCustomColors();
     X(int, StatusCorrect, 0) \
     X(int, StatusIncorrect, 0) \
     X(bool, BrowseModeActive, false) \
+    X(int, QuestionTimerInterval, 1000) /* ms between the question window's timer ticks: 10 in mode 7 */ \
     /* next-pair selection */ \
     X(int, AllCandidateCount, 0) \
     X(int, PriorityCount, 0) \
@@ -168,6 +176,10 @@ CustomColorArray DefaultCustomColors();
     X(int, LastPairInRangeStreak, 0) \
     X(int, RangeFirst, 0) \
     X(int, RangeLast, 0) \
+    X(bool, FirstPick, false) \
+    X(bool, ZeroFrequencyWarned, false) /* the zero-frequency warning was shown for the open deck */ \
+    X(int, PassCarriedOver, 0) /* pairs that a missed-only pass starts with as already asked */ \
+    X(QString, LeitnerDueCountText, QString{}) \
     /* tests */ \
     X(QString, TestName, QString{}) \
     X(QString, StudentID, QString{}) \
@@ -288,8 +300,8 @@ CustomColorArray DefaultCustomColors();
     X(int, QCurBkGndColor, 12632256) \
     X(int, ACurBkGndColor, 12632256) \
     X(int, IntCurBkGndColor, 12632256) \
-    X(QString, GraphicsDIR, QString{}) \
-    X(QString, SoundDIR, QString{}) \
+    X(QString, GraphicsDIR, QStringLiteral("1")) \
+    X(QString, SoundDIR, QStringLiteral("1")) \
     X(QString, CJDIR, QString{}) \
     X(int, UseGraphicsDIR, 0) \
     X(int, UseSoundDIR, 0) \
@@ -317,6 +329,20 @@ CustomColorArray DefaultCustomColors();
     X(int, LastCharCode, 0) \
     X(QString, LastFontName, QString{}) \
     X(int, LastCharset, 0) \
+    /* product texts, set once at start-up */ \
+    X(QString, ProductTitleVersion, QString{}) /* the main window's caption with the version */ \
+    X(QString, ProductTitleTM, QString{}) /* the About box's title */ \
+    X(QString, MakerNotice, QString{}) \
+    /* suppressible information dialog: what the caller puts in, what the user ticked */ \
+    X(QString, WarningDlgCaption, QString{}) \
+    X(QString, WarningDlgText, QString{}) \
+    X(bool, WarningDlgDisable, false) \
+    /* recent-file list (keys "UsedFilePath1".."UsedFilePath9") */ \
+    X(UsedFileArray, UsedFiles, UsedFileArray{}) \
+    X(int, UsedFileCount, 0) \
+    /* help contexts of the main window */ \
+    X(int, HelpCtxTutorial, 6) \
+    X(int, HelpCtxOtherProducts, 24) \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \

@@ -222,7 +222,7 @@ private:
         switch (item.kind) {
         case RichInline::Kind::Text:
             if (!item.text.isEmpty())
-                cursor.insertText(item.text, f);
+                cursor.insertText(withinParagraph(item.text), f);
             break;
         case RichInline::Kind::LineBreak:
             cursor.insertText(QString(QChar::LineSeparator), f);
@@ -245,6 +245,27 @@ private:
             break;
         }
         }
+    }
+
+    // insertText would start a new paragraph at "\n" or U+2029: inside a text item they are line
+    // breaks.
+    // The frame markers U+FDD0 and U+FDD1 are QTextDocument's own and become U+FFFD.
+    static QString withinParagraph(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                continue;
+            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
+                out += QChar(QChar::LineSeparator);
+            else if (ch.unicode() == 0xFDD0 || ch.unicode() == 0xFDD1)
+                out += QChar(QChar::ReplacementCharacter);
+            else
+                out += ch;
+        }
+        return out;
     }
 
     QString pictureName(const RichPicture& picture)
@@ -347,22 +368,38 @@ public:
 
     RichContent frame(QTextFrame::iterator it)
     {
-        RichContent out;
+        struct Child {
+            QTextFrame* frame = nullptr;
+            QTextBlock block;
+        };
+        QList<Child> children;
         for (; !it.atEnd(); ++it) {
-            if (QTextFrame* child = it.currentFrame()) {
-                if (auto* t = qobject_cast<QTextTable*>(child))
+            if (QTextFrame* child = it.currentFrame())
+                children.append(Child{child, QTextBlock()});
+            else if (it.currentBlock().isValid())
+                children.append(Child{nullptr, it.currentBlock()});
+        }
+        RichContent out;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const Child& child = children[i];
+            if (child.frame) {
+                if (auto* t = qobject_cast<QTextTable*>(child.frame))
                     out.blocks.append(table(*t));
                 else
-                    out.blocks.append(frame(child->begin()).blocks);  // a plain frame: its blocks
+                    out.blocks.append(frame(child.frame->begin()).blocks);  // a plain frame: its blocks
                 continue;
             }
-            const QTextBlock block = it.currentBlock();
-            if (!block.isValid())
-                continue;
-            const QTextBlockFormat bf = block.blockFormat();
-            if (block.length() <= 1 && bf.boolProperty(PropFiller))
-                continue;
-            out.blocks.append(paragraph(block, bf));
+            const QTextBlockFormat bf = child.block.blockFormat();
+            // A filler is skipped only where we put one: alone in its frame or beside a table. An
+            // empty block the user made from one (Enter copies the format) stays a paragraph.
+            if (child.block.length() <= 1 && bf.boolProperty(PropFiller)) {
+                const bool alone = children.size() == 1;
+                const bool besideTable = (i > 0 && children[i - 1].frame) ||
+                                         (i + 1 < children.size() && children[i + 1].frame);
+                if (alone || besideTable)
+                    continue;
+            }
+            out.blocks.append(paragraph(child.block, bf));
         }
         return out;
     }

@@ -29,8 +29,10 @@ bool Shell::isOpenableUrl(const QString& url)
     if (!parsed.isValid())
         return false;
     const QString scheme = parsed.scheme().toLower();
+    // A new mail needs a recipient or at least a subject or body ("Tell a Friend" leaves the
+    // recipient to the user).
     if (scheme == QLatin1String("mailto"))
-        return !parsed.path().isEmpty();
+        return !parsed.path().isEmpty() || !parsed.query().isEmpty();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
 }
 

@@ -1,11 +1,75 @@
 #include "main/TFWarningDlg.h"
 
+#include "core/Globals.h"
+#include "core/WarningSlots.h"
+#include "kit/Dialogs.h"
+#include "main/FormSupport.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace qm {
 
 TFWarningDlg::TFWarningDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFWarningDlg"));
     setWindowTitle(QStringLiteral("Warning Dialog"));
+    resize(460, 260);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    CBDisable = new QCheckBox(QStringLiteral("Don't display this information again"), this);
+    CBDisable->setObjectName(QStringLiteral("CBDisable"));
+
+    BBOK = new QPushButton(QStringLiteral("OK"), this);
+    BBOK->setObjectName(QStringLiteral("BBOK"));
+    BBOK->setDefault(true);
+    connect(BBOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(CBDisable);
+    bottom->addStretch();
+    bottom->addWidget(BBOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1);
+    layout->addLayout(bottom);
+
+    SetWarningPresenter([this] { ShowModal(); });
+}
+
+TFWarningDlg::~TFWarningDlg()
+{
+    SetWarningPresenter({});
+    if (FWarningDlg == this)
+        FWarningDlg = nullptr;
+}
+
+void TFWarningDlg::FormShow()
+{
+    setFont(MainWindowFont());
+    setWindowTitle(WarningDlgCaption);
+    Memo1->setPlainText(WarningDlgText);
+}
+
+void TFWarningDlg::FormClose()
+{
+    WarningDlgDisable = CBDisable->isChecked();
+    // Step 4 of the protocol: the box starts clear at the next use.
+    CBDisable->setChecked(false);
+}
+
+int TFWarningDlg::ShowModal()
+{
+    FormShow();
+    const int result = kit::Dialogs::execModal(this);
+    FormClose();
+    return result;
 }
 
 } // namespace qm

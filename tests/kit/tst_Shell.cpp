@@ -35,6 +35,7 @@ void TestShell::openableUrls_data()
     QTest::newRow("empty") << "" << false;
     QTest::newRow("http without host") << "http://" << false;
     QTest::newRow("empty mailto") << "mailto:" << false;
+    QTest::newRow("mailto without recipient") << "mailto:?subject=Hello" << true;
 }
 
 void TestShell::openableUrls()

@@ -1,0 +1,131 @@
+#include "core/RecentFiles.h"
+
+#include "core/Settings.h"
+
+namespace qm {
+
+namespace {
+
+// Paths use "/" on Linux; both markers end with the separator.
+constexpr QChar Sep = QLatin1Char('/');
+const QString MyFilesMarker = QStringLiteral("My Quizmark Files/");
+const QString SharedFilesMarker = QStringLiteral("Shared Quizmark Files/");
+
+void writeEntries(bool includeEmpty)
+{
+    SettingsWriteBatch batch;
+    for (int n = 1; n <= UsedFileMax; ++n) {
+        if (includeEmpty || !UsedFiles[n].isEmpty())
+            WriteSettingString(UsedFileKey(n), UsedFiles[n]);
+    }
+}
+
+// The part of the result before "../": the three first characters of a menu caption ("&", the
+// digit and one blank: the display form has always cut the caption there), or the root "/" of a
+// plain path, the Linux counterpart of the drive's "C:\".
+QString shortPrefix(const QString& text)
+{
+    if (text.startsWith(Sep))
+        return QString(Sep);
+    return text.left(3);
+}
+
+} // namespace
+
+QString UsedFileKey(int n)
+{
+    return QStringLiteral("UsedFilePath") + QString::number(n);
+}
+
+void CountUsedFiles()
+{
+    UsedFileCount = 0;
+    UsedFiles[0].clear();
+    for (int n = 1; n <= UsedFileMax; ++n) {
+        UsedFiles[n] = ReadSettingString(UsedFileKey(n));
+        if (!UsedFiles[n].isEmpty())
+            UsedFileCount = n;
+    }
+}
+
+void AddUsedFile(const QString& path)
+{
+    CountUsedFiles();
+    int k = UsedFileMax;
+    for (int n = 1; n <= UsedFileMax; ++n) {
+        if (UsedFiles[n].compare(path, Qt::CaseInsensitive) == 0)
+            k = n; // the last occurrence counts
+    }
+    for (int n = k; n >= 2; --n)
+        UsedFiles[n] = UsedFiles[n - 1];
+    UsedFiles[1] = path;
+    writeEntries(false);
+    UsedFileCount = 0;
+    for (int n = 1; n <= UsedFileMax; ++n)
+        if (!UsedFiles[n].isEmpty())
+            UsedFileCount = n;
+}
+
+void RemoveUsedFile(const QString& path)
+{
+    CountUsedFiles();
+    int k = 0;
+    for (int n = 1; n <= UsedFileMax; ++n) {
+        if (UsedFiles[n] == path)
+            k = n;
+    }
+    if (k == 0)
+        return;
+    for (int n = k; n < UsedFileMax; ++n)
+        UsedFiles[n] = UsedFiles[n + 1];
+    UsedFiles[UsedFileMax].clear();
+    writeEntries(true);
+    UsedFileCount = 0;
+    for (int n = 1; n <= UsedFileMax; ++n)
+        if (!UsedFiles[n].isEmpty())
+            UsedFileCount = n;
+}
+
+void ClearUsedFiles()
+{
+    for (int n = 1; n <= UsedFileMax; ++n)
+        UsedFiles[n].clear();
+    UsedFileCount = 0;
+    writeEntries(true);
+}
+
+QString UsedFileCaption(int index)
+{
+    const int n = index + 1;
+    if (n < 1 || n > UsedFileMax || UsedFiles[n].isEmpty())
+        return QString();
+    return QLatin1Char('&') + QString::number(n) + QStringLiteral("  ") + UsedFiles[n];
+}
+
+QString ShortenFilePath(const QString& text)
+{
+    const qsizetype last = text.lastIndexOf(Sep);
+    if (last < 0)
+        return text;
+    const QString folder = text.left(last + 1);
+    const QString name = text.mid(last + 1);
+
+    for (const QString& marker : {MyFilesMarker, SharedFilesMarker}) {
+        const qsizetype at = folder.indexOf(marker);
+        if (at >= 0)
+            return shortPrefix(text) + QStringLiteral("..") + Sep + folder.mid(at + marker.size()) + name;
+    }
+
+    // Keep the first component and up to three more; shorten only when more folders follow.
+    if (folder.count(Sep) < 5)
+        return text;
+    qsizetype end = folder.indexOf(Sep); // end of the first component
+    for (int i = 0; i < 3; ++i)
+        end = folder.indexOf(Sep, end + 1);
+    const QString kept = folder.left(end + 1);
+    if (folder.indexOf(Sep, end + 1) < 0)
+        return text;
+    return kept + QStringLiteral("...") + Sep + name;
+}
+
+} // namespace qm

@@ -1,0 +1,237 @@
+#include "core/Globals.h"
+#include "core/MediaFiles.h"
+#include "kit/DialogScript.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace qm;
+using namespace qm::kit;
+
+// Media lookup order and validation, on fixture folders made in a temporary folder:
+// stored/ (the folder of the stored path), deck/, preferred/ and shared/.
+class TestMediaFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void lookupOrder_data();
+    void lookupOrder();
+    void pictureSearchUsesGraphicsOptions();
+    void fileNameWithoutRegardToCase();
+    void windowsStoredNameFindsDeckFolder();
+    void validate_data();
+    void validate();
+    void validateUnknownKind();
+    void validateReadsDeckOptionsAndSource();
+    void cannotOpenMessage();
+
+private:
+    QString make(const QString& folder, const QString& name);
+    QString dir(const QString& folder) const { return m_root.filePath(folder) + QLatin1Char('/'); }
+    QTemporaryDir m_root;
+};
+
+QString TestMediaFiles::make(const QString& folder, const QString& name)
+{
+    QDir().mkpath(m_root.filePath(folder));
+    const QString path = dir(folder) + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot create fixture %s", qPrintable(path));
+    file.write("x");
+    return path;
+}
+
+void TestMediaFiles::init()
+{
+    ResetProgramState();
+    SetMediaNameSource({});
+    QVERIFY(m_root.isValid());
+    for (const char* folder : {"stored", "deck", "preferred", "shared"}) {
+        QDir(m_root.filePath(QLatin1String(folder))).removeRecursively();
+        QDir().mkpath(m_root.filePath(QLatin1String(folder)));
+    }
+    DeckDir = dir(QStringLiteral("deck"));
+    SharedFilesDir = m_root.filePath(QStringLiteral("shared"));
+    SoundDIR = dir(QStringLiteral("preferred"));
+    GraphicsDIR = dir(QStringLiteral("preferred"));
+}
+
+void TestMediaFiles::lookupOrder_data()
+{
+    QTest::addColumn<int>("useDir");
+    QTest::addColumn<QStringList>("present"); // folders that hold the file
+    QTest::addColumn<QString>("expected");    // folder it is found in, "" for none
+
+    const QStringList all{QStringLiteral("stored"), QStringLiteral("deck"), QStringLiteral("preferred"),
+                          QStringLiteral("shared")};
+    QTest::newRow("preferred on: preferred wins over stored path") << 1 << all << QStringLiteral("preferred");
+    QTest::newRow("preferred off: stored path wins") << 0 << all << QStringLiteral("stored");
+    QTest::newRow("preferred on: then stored") << 1 << QStringList{QStringLiteral("stored"), QStringLiteral("deck")}
+                                               << QStringLiteral("stored");
+    QTest::newRow("preferred on: then deck") << 1 << QStringList{QStringLiteral("deck"), QStringLiteral("shared")}
+                                             << QStringLiteral("deck");
+    QTest::newRow("preferred off: deck before preferred")
+        << 0 << QStringList{QStringLiteral("deck"), QStringLiteral("preferred")} << QStringLiteral("deck");
+    QTest::newRow("preferred off: preferred before shared")
+        << 0 << QStringList{QStringLiteral("preferred"), QStringLiteral("shared")} << QStringLiteral("preferred");
+    QTest::newRow("shared last") << 0 << QStringList{QStringLiteral("shared")} << QStringLiteral("shared");
+    QTest::newRow("nowhere") << 1 << QStringList{} << QString();
+}
+
+void TestMediaFiles::lookupOrder()
+{
+    QFETCH(int, useDir);
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+
+    UseSoundDIR = useDir;
+    for (const QString& folder : present)
+        make(folder, QStringLiteral("bell.wav"));
+    const QString stored = dir(QStringLiteral("stored")) + QStringLiteral("bell.wav");
+    const QString found = FindSoundFile(stored);
+    if (expected.isEmpty())
+        QVERIFY2(found.isEmpty(), qPrintable(found));
+    else
+        QCOMPARE(QFileInfo(found).absolutePath(), m_root.filePath(expected));
+}
+
+void TestMediaFiles::pictureSearchUsesGraphicsOptions()
+{
+    make(QStringLiteral("stored"), QStringLiteral("map.png"));
+    make(QStringLiteral("preferred"), QStringLiteral("map.png"));
+    const QString stored = dir(QStringLiteral("stored")) + QStringLiteral("map.png");
+    UseSoundDIR = 1; // the sound option does not steer the picture search
+    QCOMPARE(FindGraphicsFile(stored), stored);
+    UseGraphicsDIR = 1;
+    QCOMPARE(FindGraphicsFile(stored), dir(QStringLiteral("preferred")) + QStringLiteral("map.png"));
+}
+
+void TestMediaFiles::fileNameWithoutRegardToCase()
+{
+    // Decks made on Windows name files in any letter case.
+    const QString real = make(QStringLiteral("deck"), QStringLiteral("Map.PNG"));
+    QCOMPARE(FindGraphicsFile(QStringLiteral("/gone/away/map.png")), real);
+}
+
+void TestMediaFiles::windowsStoredNameFindsDeckFolder()
+{
+    // A stored full path whose folder no longer exists: the file is found in the deck's folder.
+    const QString real = make(QStringLiteral("deck"), QStringLiteral("bell.wav"));
+    QCOMPARE(FindSoundFile(QStringLiteral("C:\\Decks\\Sounds\\bell.wav")), real);
+    // A bare name present only in the shared folder.
+    const QString shared = make(QStringLiteral("shared"), QStringLiteral("flag.gif"));
+    QCOMPARE(FindGraphicsFile(QStringLiteral("flag.gif")), shared);
+}
+
+void TestMediaFiles::validate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");     // created in deck/ unless empty
+    QTest::addColumn<QString>("stored");   // the stored name
+    QTest::addColumn<QString>("caption");  // message caption, "" for none (accepted)
+    QTest::addColumn<QString>("textPart"); // part of the message
+
+    const QString missingTail =
+        QStringLiteral(" referenced by the currently-displayed Question or Answer. Please check its path in the "
+                       "Editor's Associated Files page.");
+    QTest::newRow("picture jpg lower case") << "BMP" << "cat.jpg" << "cat.jpg" << "" << "";
+    QTest::newRow("picture every type")
+        << "BMPEQ" << "a.WMF" << "a.WMF" << "" << "";
+    QTest::newRow("picture mp3 refused") << "BMPEA" << "a.mp3" << "a.mp3" << "Incompatible Graphics File"
+                                         << "The graphics file a.mp3 referenced by the currently-displayed Question "
+                                            "or Answer is not one of the types (BMP, CMS, ICO, GIF, JPG, PCX, PNG, "
+                                            "SCM, and  WMF) that is compatible with Quizmark.";
+    QTest::newRow("picture without extension refused")
+        << "BMP" << "noext" << "noext" << "Incompatible Graphics File" << "The graphics file noext ";
+    QTest::newRow("picture missing") << "BMP" << "" << "/old/pics/cat.jpg" << "Missing Graphics File"
+                                     << QStringLiteral("Quizmark cannot locate the graphics file /old/pics/cat.jpg") +
+                                            missingTail;
+    QTest::newRow("sound asf accepted") << "MM" << "talk.asf" << "talk.asf" << "" << "";
+    QTest::newRow("video mpeg accepted") << "MMEQ" << "clip.mpeg" << "clip.mpeg" << "" << "";
+    QTest::newRow("sound png refused")
+        << "MMEA" << "a.png" << "a.png" << "Incompatible Multi-Media File"
+        << "The multi-media file a.png referenced by the currently-displayed Question or Answer is not one of the "
+           "types (.AIF, .AIFF, .AU, .MID, .MPA, .MP2, .MP3, .RMI, .SND, .WAV, .AVI, .MOV, .MPE, .MPEG, .MPG, .QT) "
+           "that is compatible with Quizmark";
+    QTest::newRow("intro audio wav") << "MMEI" << "hello.WAV" << "hello.WAV" << "" << "";
+    QTest::newRow("intro video refused")
+        << "MMEI" << "hello.avi" << "hello.avi" << "Incompatible Audio File"
+        << "The audio file hello.avi referenced by the Introduction is not one of the types (.AIF, .AIFF, .AU, "
+           ".MID, .MPA, .MP2, .MP3, .RMI, .SND, .WAV) that is compatible with Quizmark";
+    QTest::newRow("sound missing") << "MM" << "" << "gone.wav" << "Missing Multi-Media File"
+                                   << QStringLiteral("Quizmark cannot locate the multi-media file gone.wav") +
+                                          missingTail;
+}
+
+void TestMediaFiles::validate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(QString, stored);
+    QFETCH(QString, caption);
+    QFETCH(QString, textPart);
+
+    QString real;
+    if (!file.isEmpty())
+        real = make(QStringLiteral("deck"), file);
+    DialogScript script;
+    if (!caption.isEmpty())
+        script.answer(caption, MsgResult::Ok);
+    const QString result = ValidateMediaFileNamed(kind, stored);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (caption.isEmpty()) {
+        QCOMPARE(result, real);
+    } else {
+        QVERIFY(result.isEmpty());
+        QVERIFY2(script.lastText(caption).contains(textPart), qPrintable(script.lastText(caption)));
+        QCOMPARE(script.seen().first().icon, MsgIcon::Warning);
+    }
+}
+
+void TestMediaFiles::validateUnknownKind()
+{
+    DialogScript script;
+    script.answer(QStringLiteral("Invalid Call"));
+    QVERIFY(ValidateMediaFileNamed(QStringLiteral("mm"), QStringLiteral("x.wav")).isEmpty());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QStringLiteral("Invalid Call")), QStringLiteral("Invalid call to validate file!!"));
+    QCOMPARE(script.seen().first().icon, MsgIcon::Error);
+}
+
+void TestMediaFiles::validateReadsDeckOptionsAndSource()
+{
+    const QString q = make(QStringLiteral("deck"), QStringLiteral("q.gif"));
+    const QString a = make(QStringLiteral("shared"), QStringLiteral("a.bmp"));
+    const QString side = make(QStringLiteral("deck"), QStringLiteral("side.mid"));
+    AllQGraphic = QStringLiteral("q.gif");
+    AllAGraphic = QStringLiteral("/somewhere/else/a.bmp");
+    QCOMPARE(ValidateMediaFile(QStringLiteral("BMPALLQ")), q);
+    QCOMPARE(ValidateMediaFile(QStringLiteral("BMPALLA")), a);
+
+    QStringList asked;
+    SetMediaNameSource([&asked](const QString& kind) {
+        asked << kind;
+        return QStringLiteral("side.mid");
+    });
+    QCOMPARE(ValidateMediaFile(QStringLiteral("MM")), side);
+    QCOMPARE(asked, QStringList{QStringLiteral("MM")});
+}
+
+void TestMediaFiles::cannotOpenMessage()
+{
+    DialogScript script;
+    script.answer(QStringLiteral("Can't Open File"));
+    ShowCannotOpenMedia(QStringLiteral("/decks/clip.mov"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(QStringLiteral("Can't Open File"));
+    QVERIFY(text.startsWith(
+        QStringLiteral("Your system indicates it doesn't know how to open the file /decks/clip.mov. Either the driver")));
+    QVERIFY(text.endsWith(MediaPlayerDownloadAddress));
+}
+
+QM_TEST_MAIN(TestMediaFiles)
+#include "tst_MediaFiles.moc"

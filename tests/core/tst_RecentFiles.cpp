@@ -1,0 +1,201 @@
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "kit/IniFile.h"
+#include "tests/TestMain.h"
+
+#include <QTemporaryDir>
+
+using namespace qm;
+
+namespace {
+QStringList strings(std::initializer_list<const char*> items)
+{
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+} // namespace
+
+// The recent-file list kept in the program settings file of a temporary application data folder.
+class TestRecentFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void addPutsNewestFirst();
+    void addExistingMovesToTop();
+    void addInOtherCaseReplacesAtTop();
+    void overflowAtNine();
+    void removeExactMatchOnly();
+    void removeWritesEmptyKeys();
+    void countSkipsGaps();
+    void clearEmptiesAll();
+    void captions();
+    void shorten_data();
+    void shorten();
+
+private:
+    QStringList entries() const;
+    void writeKeys(const QStringList& values);
+    kit::IniFile file() const { return kit::IniFile(ProgramSettingsPath); }
+    QTemporaryDir m_home;
+};
+
+void TestRecentFiles::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+}
+
+void TestRecentFiles::init()
+{
+    ResetProgramState();
+    AppDataDir = m_home.filePath(QStringLiteral("appdata"));
+    QVERIFY(ForceFolder(AppDataDir).isEmpty());
+    ProgramSettingsPath = AppDataDir + QStringLiteral("/QUIZMARK.INI");
+    QFile::remove(ProgramSettingsPath);
+    ResetSettingsCache();
+}
+
+QStringList TestRecentFiles::entries() const
+{
+    const kit::IniFile ini = file();
+    QStringList list;
+    for (int n = 1; n <= UsedFileMax; ++n)
+        list << ini.readString(QStringLiteral("QUIZMARK"), UsedFileKey(n));
+    while (!list.isEmpty() && list.last().isEmpty())
+        list.removeLast();
+    return list;
+}
+
+void TestRecentFiles::writeKeys(const QStringList& values)
+{
+    for (int n = 1; n <= values.size(); ++n)
+        WriteSettingString(UsedFileKey(n), values.at(n - 1));
+}
+
+void TestRecentFiles::addPutsNewestFirst()
+{
+    AddUsedFile(QStringLiteral("/d/a.qzu"));
+    AddUsedFile(QStringLiteral("/d/b.qzu"));
+    QCOMPARE(entries(), (QStringList{QStringLiteral("/d/b.qzu"), QStringLiteral("/d/a.qzu")}));
+    QCOMPARE(UsedFileCount, 2);
+    // Empty entries are not written at all.
+    QVERIFY(!file().hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("UsedFilePath3")));
+}
+
+void TestRecentFiles::addExistingMovesToTop()
+{
+    QStringList paths;
+    for (int n = 1; n <= 9; ++n)
+        paths << QStringLiteral("/d/%1.qzu").arg(n);
+    writeKeys(paths);
+    AddUsedFile(QStringLiteral("/d/5.qzu"));
+    QCOMPARE(entries(), strings({"/d/5.qzu", "/d/1.qzu", "/d/2.qzu", "/d/3.qzu", "/d/4.qzu", "/d/6.qzu",
+                                     "/d/7.qzu", "/d/8.qzu", "/d/9.qzu"}));
+}
+
+void TestRecentFiles::addInOtherCaseReplacesAtTop()
+{
+    writeKeys({QStringLiteral("/d/a.qzu"), QStringLiteral("/d/spanish.qzu"), QStringLiteral("/d/c.qzu")});
+    AddUsedFile(QStringLiteral("/D/SPANISH.QZU"));
+    QCOMPARE(entries(), strings({"/D/SPANISH.QZU", "/d/a.qzu", "/d/c.qzu"}));
+}
+
+void TestRecentFiles::overflowAtNine()
+{
+    for (int n = 1; n <= 10; ++n)
+        AddUsedFile(QStringLiteral("/d/%1.qzu").arg(n));
+    const QStringList list = entries();
+    QCOMPARE(list.size(), 9);
+    QCOMPARE(list.first(), QStringLiteral("/d/10.qzu"));
+    QCOMPARE(list.last(), QStringLiteral("/d/2.qzu"));
+    QVERIFY(!list.contains(QStringLiteral("/d/1.qzu")));
+    QCOMPARE(UsedFileCount, 9);
+}
+
+void TestRecentFiles::removeExactMatchOnly()
+{
+    writeKeys({QStringLiteral("/d/A.qzu"), QStringLiteral("/d/B.qzu")});
+    RemoveUsedFile(QStringLiteral("/d/a.qzu"));
+    QCOMPARE(entries(), strings({"/d/A.qzu", "/d/B.qzu"}));
+    RemoveUsedFile(QStringLiteral("/d/A.qzu"));
+    QCOMPARE(entries(), QStringList{QStringLiteral("/d/B.qzu")});
+}
+
+void TestRecentFiles::removeWritesEmptyKeys()
+{
+    writeKeys({QStringLiteral("/d/a.qzu"), QStringLiteral("/d/b.qzu"), QStringLiteral("/d/c.qzu")});
+    RemoveUsedFile(QStringLiteral("/d/b.qzu"));
+    QCOMPARE(entries(), strings({"/d/a.qzu", "/d/c.qzu"}));
+    const kit::IniFile ini = file();
+    for (int n = 1; n <= 9; ++n)
+        QVERIFY2(ini.hasKey(QStringLiteral("QUIZMARK"), UsedFileKey(n)), qPrintable(UsedFileKey(n)));
+}
+
+void TestRecentFiles::countSkipsGaps()
+{
+    writeKeys({QStringLiteral("/d/a.qzu"), QString(), QStringLiteral("/d/c.qzu")});
+    CountUsedFiles();
+    QCOMPARE(UsedFileCount, 3);
+    QVERIFY(UsedFileCaption(1).isEmpty());
+    QCOMPARE(UsedFileCaption(2), QStringLiteral("&3  /d/c.qzu"));
+}
+
+void TestRecentFiles::clearEmptiesAll()
+{
+    writeKeys({QStringLiteral("/d/a.qzu"), QStringLiteral("/d/b.qzu")});
+    ClearUsedFiles();
+    QVERIFY(entries().isEmpty());
+    CountUsedFiles();
+    QCOMPARE(UsedFileCount, 0);
+}
+
+void TestRecentFiles::captions()
+{
+    writeKeys({QStringLiteral("/d/a.qzu")});
+    CountUsedFiles();
+    QCOMPARE(UsedFileCaption(0), QStringLiteral("&1  /d/a.qzu"));
+    QVERIFY(UsedFileCaption(1).isEmpty());
+    QVERIFY(UsedFileCaption(9).isEmpty());
+}
+
+void TestRecentFiles::shorten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortened");
+    const QString my = QStringLiteral("/home/ann/Documents/My Quizmark Files/");
+    const QString shared = QStringLiteral("/home/ann/.local/share/Quizmark/Shared Quizmark Files/");
+    QTest::newRow("caption, user files subfolder")
+        << QStringLiteral("&1  ") + my + QStringLiteral("Spanish/verbs.qzu") << QStringLiteral("&1 ../Spanish/verbs.qzu");
+    QTest::newRow("caption, directly in user files")
+        << QStringLiteral("&2  ") + my + QStringLiteral("verbs.qzu") << QStringLiteral("&2 ../verbs.qzu");
+    QTest::newRow("caption, shared files")
+        << QStringLiteral("&3  ") + shared + QStringLiteral("EXAMPLES/CAPITALS.QZZ")
+        << QStringLiteral("&3 ../EXAMPLES/CAPITALS.QZZ");
+    QTest::newRow("caption, five levels deep")
+        << QStringLiteral("&2  /a/b/c/d/e/deck.qzu") << QStringLiteral("&2  /a/b/c/.../deck.qzu");
+    QTest::newRow("caption, four separators unchanged")
+        << QStringLiteral("&4  /a/b/c/deck.qzu") << QStringLiteral("&4  /a/b/c/deck.qzu");
+    QTest::newRow("caption, five separators") << QStringLiteral("&5  /a/b/c/d/deck.qzu")
+                                              << QStringLiteral("&5  /a/b/c/.../deck.qzu");
+    QTest::newRow("plain path in user files") << my + QStringLiteral("Spanish/verbs.qzu")
+                                              << QStringLiteral("/../Spanish/verbs.qzu");
+    QTest::newRow("plain path, deep") << QStringLiteral("/a/b/c/d/e/f/deck.qzu") << QStringLiteral("/a/b/c/.../deck.qzu");
+    QTest::newRow("no folder") << QStringLiteral("deck.qzu") << QStringLiteral("deck.qzu");
+}
+
+void TestRecentFiles::shorten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shortened);
+    QCOMPARE(ShortenFilePath(text), shortened);
+}
+
+QM_TEST_MAIN(TestRecentFiles)
+#include "tst_RecentFiles.moc"

@@ -1,0 +1,218 @@
+#include "core/Globals.h"
+#include "core/WarningSlots.h"
+#include "kit/DialogScript.h"
+#include "main/ProductTexts.h"
+#include "main/TFAbout.h"
+#include "main/TFGetPass.h"
+#include "main/TFWarningDlg.h"
+#include "tests/TestMain.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace qm;
+using namespace qm::kit;
+
+class TestSmallDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void productTexts();
+    void warningSlots_data();
+    void warningSlots();
+    void warningDialogShowsCaptionAndText();
+    void warningBoxIsClearedForTheNextUse();
+    void reenableAll();
+    void passwordOk();
+    void passwordCancelLeavesItEmpty();
+    void passwordIsClearedOnShow();
+    void aboutBox();
+
+private:
+    TFWarningDlg* m_warning = nullptr;
+};
+
+void TestSmallDialogs::init()
+{
+    ResetProgramState();
+    SetProductStrings();
+    m_warning = new TFWarningDlg;
+    FWarningDlg = m_warning;
+}
+
+void TestSmallDialogs::cleanup()
+{
+    delete m_warning;
+    m_warning = nullptr;
+}
+
+void TestSmallDialogs::productTexts()
+{
+    QCOMPARE(ProductTitleVersion, QStringLiteral("Quizmark Learner v10.1"));
+    QCOMPARE(ProductTitleTM, QStringLiteral("Quizmark Learner [tm] v10.1"));
+    QVERIFY(!MakerNotice.isEmpty());
+}
+
+void TestSmallDialogs::warningSlots_data()
+{
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("shown, not ticked") << "1111111111" << 4 << false << true << "1111111111";
+    QTest::newRow("ticked: only slot 4") << "1111111111" << 4 << true << true << "1110111111";
+    QTest::newRow("ticked: only slot 1") << "1111111111" << 1 << true << true << "0111111111";
+    QTest::newRow("ticked: only slot 7") << "1010101010" << 7 << true << true << "1010100010";
+    QTest::newRow("slot set to 0 suppresses") << "1110111111" << 4 << false << false << "1110111111";
+    QTest::newRow("short flags: no 1 there, skipped, not padded") << "111" << 6 << false << false << "111";
+    QTest::newRow("short flags: slot inside shown") << "111" << 2 << true << true << "101";
+}
+
+void TestSmallDialogs::warningSlots()
+{
+    QFETCH(QString, flags);
+    QFETCH(int, slot);
+    QFETCH(bool, tick);
+    QFETCH(bool, shown);
+    QFETCH(QString, after);
+
+    WarningDlgEnable = flags;
+    DialogScript script;
+    if (shown) {
+        script.modal(WarningSlotCaption(slot), [tick](QDialog* form) {
+            form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->setChecked(tick);
+            return int(QDialog::Accepted);
+        });
+    }
+    QCOMPARE(ShowWarningSlot(slot, QStringLiteral("Some information.")), shown);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(WarningDlgEnable, after);
+}
+
+void TestSmallDialogs::warningDialogShowsCaptionAndText()
+{
+    DialogScript script;
+    QString caption, text, boxText;
+    bool readOnly = false;
+    script.modal(QStringLiteral("Generating Print Preview"), [&](QDialog* form) {
+        caption = form->windowTitle();
+        text = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        readOnly = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->isReadOnly();
+        boxText = form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->text();
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(ShowWarningSlot(wsPrintPreview, QStringLiteral("Building the preview takes a while.")));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(caption, QStringLiteral("Generating Print Preview"));
+    QCOMPARE(text, QStringLiteral("Building the preview takes a while."));
+    QCOMPARE(WarningDlgCaption, caption);
+    QVERIFY(readOnly);
+    QCOMPARE(boxText, QStringLiteral("Don't display this information again"));
+}
+
+void TestSmallDialogs::warningBoxIsClearedForTheNextUse()
+{
+    DialogScript script;
+    bool boxWasClear = false;
+    script.modal(WarningSlotCaption(wsGraphicsPaste), [](QDialog* form) {
+        form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    script.modal(WarningSlotCaption(wsAutoMultiChoice), [&](QDialog* form) {
+        boxWasClear = !form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->isChecked();
+        return int(QDialog::Accepted);
+    });
+    ShowWarningSlot(wsGraphicsPaste, QStringLiteral("a"));
+    QVERIFY(WarningDlgDisable);
+    ShowWarningSlot(wsAutoMultiChoice, QStringLiteral("b"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(boxWasClear);
+    QVERIFY(!WarningDlgDisable);
+    QCOMPARE(WarningDlgEnable, QStringLiteral("1111011111"));
+}
+
+void TestSmallDialogs::reenableAll()
+{
+    WarningDlgEnable = QStringLiteral("0100");
+    ReenableAllWarningDialogs();
+    QCOMPARE(WarningDlgEnable, QStringLiteral("1111111111"));
+}
+
+void TestSmallDialogs::passwordOk()
+{
+    DialogScript script;
+    bool passwordMode = false;
+    QString label;
+    script.modal(QStringLiteral("Open Study File"), [&](QDialog* form) {
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("Password"));
+        passwordMode = edit->echoMode() == QLineEdit::Password;
+        label = form->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        edit->setText(QStringLiteral("s3cret"));
+        form->findChild<QPushButton*>(QStringLiteral("BBOK"))->click();
+        return form->result();
+    });
+    const std::optional<QString> password =
+        TFGetPass::AskPassword(QStringLiteral("Open Study File"), QStringLiteral("Password for CAPITALS.QZZ:"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(passwordMode);
+    QCOMPARE(label, QStringLiteral("Password for CAPITALS.QZZ:"));
+    QCOMPARE(password.value_or(QString()), QStringLiteral("s3cret"));
+    // The dialog layer never sees the password: only the caption and the form's class.
+    for (const DialogRequest& request : script.seen()) {
+        QVERIFY(!request.text.contains(QStringLiteral("s3cret")));
+        QVERIFY(!request.initial.contains(QStringLiteral("s3cret")));
+    }
+}
+
+void TestSmallDialogs::passwordCancelLeavesItEmpty()
+{
+    DialogScript script;
+    TFGetPass form;
+    script.modal(QStringLiteral("Password Dialog"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("Password"))->setText(QStringLiteral("typed"));
+        d->findChild<QPushButton*>(QStringLiteral("BBCancel"))->click();
+        return d->result();
+    });
+    QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(form.PasswordText.isEmpty());
+
+    script.modal(QStringLiteral("Open Test File"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("Password"))->setText(QStringLiteral("typed"));
+        d->findChild<QPushButton*>(QStringLiteral("BBCancel"))->click();
+        return d->result();
+    });
+    QVERIFY(!TFGetPass::AskPassword(QStringLiteral("Open Test File"), QStringLiteral("Password:")).has_value());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestSmallDialogs::passwordIsClearedOnShow()
+{
+    TFGetPass form;
+    form.Password->setText(QStringLiteral("old"));
+    form.PasswordText = QStringLiteral("old");
+    form.FormShow();
+    QVERIFY(form.Password->text().isEmpty());
+    QVERIFY(form.PasswordText.isEmpty());
+}
+
+void TestSmallDialogs::aboutBox()
+{
+    TFAbout about;
+    DialogScript script;
+    script.modal(QStringLiteral("About Quizmark Learner "), [](QDialog*) { return int(QDialog::Accepted); });
+    QCOMPARE(about.ShowModal(), int(QDialog::Accepted));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(about.LProductTitle->text(), QStringLiteral("Quizmark Learner [tm] v10.10.04"));
+    QCOMPARE(about.LMakerNotice->text(), MakerNotice);
+}
+
+QM_TEST_MAIN(TestSmallDialogs)
+#include "tst_SmallDialogs.moc"
