@@ -74,6 +74,10 @@ void setCell(int row, int column, const QString& text, int style)
     cell.clear();
     if (text.isEmpty())
         return;
+    if (!text.contains(QLatin1Char('\r'))) {
+        cell = kit::RichContent::fromPlainText(text, style);
+        return;
+    }
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     cell = kit::RichContent::fromPlainText(plain, style);
@@ -395,6 +399,7 @@ bool LoadQZSFile()
         DeckTable->bestWidth = 1000;
         DeckTable->borderWidth = 1;
         DeckTable->cellBorderWidth = 1;
+        BeginSideFileSnapshot(QFileInfo(DeckPath).absolutePath());
         for (int n = 1; n <= PairCount; ++n) {
             ParsePairRecord(QStringLiteral("Q"), n);
             fillRowFromParsedSide(n - 1, true);
@@ -403,6 +408,7 @@ bool LoadQZSFile()
             ParsePairRecord(QStringLiteral("A"), n);
             fillRowFromParsedSide(n - 1, false);
         }
+        EndSideFileSnapshot();
     }
 
     // Last day used: the student's file in multi-user mode, else the companion file.
