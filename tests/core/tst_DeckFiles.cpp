@@ -136,6 +136,7 @@ private slots:
     void damagedRichDeck();
     void failedWriteKeepsOldFiles();
     void multiUserStatisticsFile();
+    void unpackedSourceIsNeverWritten();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -563,6 +564,21 @@ void TestDeckFiles::multiUserStatisticsFile()
     QVERIFY(readBytes(student).contains("LastDayUsed=20261212"));
     QVERIFY(readBytes(student).contains("Q&A1=20261210"));
     QVERIFY(!readBytes(CompanionPathFor(deck)).contains("Q&A"));
+}
+
+void TestDeckFiles::unpackedSourceIsNeverWritten()
+{
+    const QString deck = path(QStringLiteral("unpacked.qzs"));
+    writeBytes(deck, generatedSource(3));
+    QVERIFY(openDeck(deck));
+    const QByteArray source = readBytes(deck);
+    for (int kind : {int(fkStudy), int(fkTest)}) {
+        FileKind = kind;
+        setCellText(*DeckTable, 0, colQuestion, QStringLiteral("edited"));
+        DeckModified = true;
+        QVERIFY(SaveQZSFile(false));
+        QCOMPARE(readBytes(deck), source);
+    }
 }
 
 QM_TEST_MAIN(TestDeckFiles)
