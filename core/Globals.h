@@ -83,8 +83,6 @@ CustomColorArray DefaultCustomColors();
     X(QString, SettingsSection, QStringLiteral("QUIZMARK")) \
     X(QString, ProgramSettingsPath, QString{}) \
     X(QString, WindowsDir, QString{}) \
-    X(int, HelpCtxTutorial, 6) \
-    X(int, HelpCtxOtherProducts, 24) \
     X(QString, OptionsPage, QStringLiteral("Q&&A Modes")) \
     X(ParamArray, ParamArr, ParamArray{}) \
     X(QString, DeckPath, QString{}) \

@@ -194,8 +194,8 @@ MenuState ReadMenuState(const QList<QObject*>& roots, const QStringList& names)
     }
     for (QObject* root : roots) {
         auto* widget = qobject_cast<QWidget*>(root);
-        if (widget && (widget->objectName() == QLatin1String("FQuestion") ||
-                       widget->objectName() == QLatin1String("FAnswer")))
+        if (widget && (widget->objectName() == QLatin1String("TFQuestion") ||
+                       widget->objectName() == QLatin1String("TFAnswer")))
             state.popupMenus = widget->contextMenuPolicy() != Qt::NoContextMenu;
     }
     return state;
@@ -219,8 +219,8 @@ void ApplyMenuState(const QList<QObject*>& roots, const MenuState& state)
     }
     for (QObject* root : roots) {
         auto* widget = qobject_cast<QWidget*>(root);
-        if (widget && (widget->objectName() == QLatin1String("FQuestion") ||
-                       widget->objectName() == QLatin1String("FAnswer")) &&
+        if (widget && (widget->objectName() == QLatin1String("TFQuestion") ||
+                       widget->objectName() == QLatin1String("TFAnswer")) &&
             !state.popupMenus)
             widget->setContextMenuPolicy(Qt::NoContextMenu);
     }

@@ -44,7 +44,7 @@ void InitMenuState(MenuState& state, int fileKind, bool introFileExists, int aut
 MenuState ReadMenuState(const QList<QObject*>& roots, const QStringList& names = MenuStateItemNames());
 /// Applies state to every object below roots with an item's objectName: a QMenu through its menu
 /// action, a QAction, or a widget (toolbar button). Without pop-up menus the question and answer
-/// windows ("FQuestion", "FAnswer") get no context menu.
+/// windows ("TFQuestion", "TFAnswer") get no context menu.
 void ApplyMenuState(const QList<QObject*>& roots, const MenuState& state);
 
 /// TFMain.InitMenus: sets IntroFile from DeckPath, then reads, works out and applies the state

@@ -1,5 +1,6 @@
 #include "main/ProgramMainBlock.h"
 
+#include "core/AppHooks.h"
 #include "editor/TFFind.h"
 #include "editor/TFGlossary.h"
 #include "editor/TFMyAnswer.h"
@@ -10,6 +11,7 @@
 #include "kit/Instances.h"
 #include "main/QmApplication.h"
 #include "main/RichActions.h"
+#include "main/TFGetPass.h"
 #include "main/TFMain.h"
 #include "main/TFPrintPreview.h"
 #include "main/TFStats.h"
@@ -181,6 +183,8 @@ int ProgramMainBlock(int argc, char** argv)
     auto richActions = std::make_unique<RichActions>();
     RichActionsModule = richActions.get();
     auto warningDlg = createForm(FWarningDlg);
+    // Compiled study and test archives ask for their password through the prompt window.
+    AppHooks.askPassword = &TFGetPass::AskPassword;
     auto myAnswer = createForm(FMyAnswer);
 
     kit::Instances instances;

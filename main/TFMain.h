@@ -19,7 +19,8 @@ namespace qm {
 /// the command-line switches and the program settings that the rest of the program takes for
 /// granted; its close writes the window, font, colour and dialog settings back and closes the deck.
 /// Handlers are split by topic: TFMain.cpp (creation, settings), TFMain_Window.cpp (show, resize,
-/// close, exceptions), TFMain_Pending.cpp (steps owned by other parts of the program).
+/// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Pending.cpp
+/// (steps owned by other parts of the program).
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -47,11 +48,19 @@ public:
     /// The size rule of the main window: width 400..700, height at most 125, below 60 becomes 90.
     static QSize ClampMainSize(const QSize& size);
 
+    // ---- menus (TFMain_Menus.cpp)
+    void SetProductStrings();
+    void UpdateUsedFileMenu();
+    /// After a deck has loaded: sets IntroFile and the menus, toolbar and study-window pair
+    /// commands for FileKind.
+    void InitMenus();
+    /// The one handler of the Help menu's items; sender is the item clicked.
+    void HelpContentsClick(QAction* sender);
+    void FileTellAFriendClick();
+
     // ---- steps other parts of the program fill in (TFMain_Pending.cpp)
     /// Shows the start-up tips modally; false when they were cancelled.
     bool ShowStartupTips();
-    void SetProductStrings();
-    void UpdateUsedFileMenu();
     /// Closes the open deck ("Exit This &Q&&A File"); the deck stays open when the user cancels.
     void FileExitQAClick();
     /// Whether the pair editor is visible (its unsaved edits are saved from there).
@@ -102,6 +111,19 @@ public:
     QAction* DemoStateTest = nullptr;
     QAction* DemoQuickTour = nullptr;
     QAction* UnicodeDemo1 = nullptr;
+    QAction* HelpContents = nullptr;
+    QAction* HelpTutorial = nullptr;
+    QAction* HelpImproveEffectiveness = nullptr;
+    QAction* HelpOtherProducts = nullptr;
+    QAction* HelpOpenStartupTips = nullptr;
+    QAction* HelpReenableWarnings = nullptr;
+    QAction* HelpVisitWebSite = nullptr;
+    QAction* HelpTechSupport = nullptr;
+    QAction* HelpCheckVersion = nullptr;
+    QAction* HelpUpdateEmail = nullptr;
+    QAction* HelpDownloadStudyDecks = nullptr;
+    QAction* HelpDownloadAdditionalSkins = nullptr;
+    QAction* HelpAbout = nullptr;
 
 signals:
     /// The main window closed for good: the program ends.
@@ -115,6 +137,7 @@ protected:
 
 private:
     void setupMenus();
+    void setupHelpMenu();
     void setupPanel();
     void setupImages();
     void setupStyles();

@@ -11,16 +11,6 @@ bool TFMain::ShowStartupTips()
     return true;  // the tips window
 }
 
-void TFMain::SetProductStrings()
-{
-    // the product texts of the small dialogs
-}
-
-void TFMain::UpdateUsedFileMenu()
-{
-    // the recent-file menu
-}
-
 void TFMain::FileExitQAClick()
 {
     // closing the open deck

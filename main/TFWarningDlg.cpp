@@ -48,18 +48,24 @@ TFWarningDlg::~TFWarningDlg()
     SetWarningPresenter({});
     if (FWarningDlg == this)
         FWarningDlg = nullptr;
+}
 
 void TFWarningDlg::FormShow()
+{
     setFont(MainWindowFont());
     setWindowTitle(WarningDlgCaption);
     Memo1->setPlainText(WarningDlgText);
+}
 
 void TFWarningDlg::FormClose()
+{
     WarningDlgDisable = CBDisable->isChecked();
     // Step 4 of the protocol: the box starts clear at the next use.
     CBDisable->setChecked(false);
+}
 
 int TFWarningDlg::ShowModal()
+{
     FormShow();
     const int result = kit::Dialogs::execModal(this);
     FormClose();

@@ -1,29 +1,22 @@
 #pragma once
 
-#include <QDialog>
-
-namespace qm {
-
-/// The information dialog the user can switch off.
-/// Created hidden at start-up and kept for the whole run.
-class TFWarningDlg : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFWarningDlg(QWidget* parent = nullptr);
-};
-
-/// The one instance, created by the entry routine.
 // The suppressible information dialog: created once at start-up and reused. Its
 // text comes from WarningDlgCaption/WarningDlgText; on close WarningDlgDisable takes the state of
 // "Don't display this information again". Callers use ShowWarningSlot (core/WarningSlots.h).
 
+#include <QDialog>
 
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace qm {
 
+class TFWarningDlg : public QDialog {
+    Q_OBJECT
+public:
     /// Installs itself as the presenter of ShowWarningSlot (the last one created wins) until destroyed.
+    explicit TFWarningDlg(QWidget* parent = nullptr);
     ~TFWarningDlg() override;
 
     void FormShow();
@@ -34,6 +27,7 @@ class QPushButton;
     QPlainTextEdit* Memo1 = nullptr;
     QCheckBox* CBDisable = nullptr;
     QPushButton* BBOK = nullptr;
+};
 
 /// The one instance, created by the entry routine and kept for the whole run.
 inline TFWarningDlg* FWarningDlg = nullptr;

@@ -39,9 +39,10 @@ void promotionMessage(const QString& text)
         ShowPromotionMessage(text);
 }
 
-// Day number of a yyyymmdd value; std::nullopt-like -1 when it is no calendar date. Integer
-// arithmetic because the selection asks this for every pair of a deck at every pick.
-qint64 dayNumber(int yyyymmdd)
+} // namespace
+
+// Integer arithmetic because the selection asks this for every pair of a deck at every pick.
+qint64 DayNumberOf(int yyyymmdd)
 {
     const int y = yyyymmdd / 10000;
     const int m = (yyyymmdd / 100) % 100;
@@ -61,6 +62,8 @@ qint64 dayNumber(int yyyymmdd)
     const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe;
 }
+
+namespace {
 
 // A damaged first stamp: far enough back to make any box due.
 constexpr int LongAgoDays = 99999;
@@ -83,8 +86,8 @@ int DaysBetweenStamps(int d1, int d2, int t1, int t2)
 {
     if (d2 < d1 || (d2 == d1 && t1 > t2))
         return -1;
-    const qint64 day1 = dayNumber(d1);
-    const qint64 day2 = dayNumber(d2);
+    const qint64 day1 = DayNumberOf(d1);
+    const qint64 day2 = DayNumberOf(d2);
     if (day2 < 0)
         return -1;
     if (day1 < 0)

@@ -20,6 +20,8 @@ void ShowPromotionMessage(const QString& text);
 /// hhmmss. -1 when the second stamp is earlier. A first date that is no calendar date counts as
 /// long ago, so a damaged stamp makes the pair due instead of hiding it.
 int DaysBetweenStamps(int d1, int d2, int t1, int t2);
+/// Day count of a yyyymmdd date from a fixed origin; -1 when it is no calendar date.
+qint64 DayNumberOf(int yyyymmdd);
 /// Review interval in days of a Leitner box: 0 for box 1 and any value outside 2..9.
 int LeitnerIntervalOfBox(int box, const LeitnerIntervalArray& intervals);
 /// Whether pair n's Leitner box is due for review now (Today and the time of day).

@@ -30,7 +30,26 @@ constexpr int MaxSelectionDepth = 8;
 // then share the rolls equally and a zero frequency no longer ends the pass.
 bool zeroFrequencyFallback = false;
 
+// Group sizes of the last BuildCandidateLists, asked or not: the percentages are weights per pair.
+struct EligibleCounts {
+    int favoured = 0, other = 0, unlearned = 0, shortTerm = 0, longTerm = 0;
+};
+EligibleCounts eligible;
+
+// The lists match the per-pair state except for pass-state changes this selection made itself,
+// so that its closing step can take the chosen pair out instead of walking the deck again.
+bool listsFresh = false;
+
+// Every pair in the Leitner order, kept between selections: an answer re-stamps one pair, so the
+// order is repaired by moving the re-stamped pairs instead of sorting the deck at every pick.
+std::vector<int> leitnerOrder;
+std::vector<int> leitnerDates, leitnerTimes;
+std::vector<qint64> leitnerDays; // DayNumberOf the last date, per pair
+
 enum class Flow { Continue, Stop };
+
+void computePercentages(int mode);
+void removeCandidate(int mode, int pair);
 
 struct Group {
     PairArray* list;
@@ -169,8 +188,10 @@ void noCandidate()
 {
     WarnLastPairInRange();
     keepCurrentPairValid();
-    if (validPair(CurrentPairNo) && PairFlags[CurrentPairNo] >= pfDisabled)
+    if (validPair(CurrentPairNo) && PairFlags[CurrentPairNo] >= pfDisabled) {
         PairFlags[CurrentPairNo] -= pfDisabled;
+        listsFresh = false;
+    }
 }
 
 int countPassState(int state)
@@ -529,7 +550,13 @@ void closeSelection(int depth)
         PairPassState[CurrentPairNo] = psAsked;
     }
     PreviousPairNo = CurrentPairNo;
-    BuildCandidateLists();
+    if (listsFresh) {
+        // Only the chosen pair's pass state changed since the lists were built.
+        removeCandidate(QAMode, CurrentPairNo);
+        computePercentages(QAMode);
+    } else {
+        BuildCandidateLists();
+    }
 
     if (LastPairInRangeStreak < 5) {
         LastPairInRangeStreak = LastPairInRangeError ? LastPairInRangeStreak + 1 : 0;
@@ -623,16 +650,126 @@ template <typename Pred> void resetGroupPass(Pred inGroup, int& count, double fa
         SingleCandidateReopened = true;
 }
 
-void setFourPercentages(int favouredEligible, int otherEligible)
+void computePercentages(int mode)
 {
-    const int f = Frequency;
-    if (favouredEligible == 0)
-        FavouredPercent = 0;
-    else if (otherEligible == 0)
-        FavouredPercent = 100;
-    else
-        FavouredPercent = (double(favouredEligible) * f) *
-                          (100.0 / double((100 - f) * otherEligible + favouredEligible * f));
+    if (mode == qaPriorityList || mode == qaRange) {
+        const int f = Frequency;
+        const int m = eligible.favoured, l = eligible.other;
+        if (m == 0)
+            FavouredPercent = 0;
+        else if (l == 0)
+            FavouredPercent = 100;
+        else
+            FavouredPercent = (double(m) * f) * (100.0 / double((100 - f) * l + m * f));
+    } else if (mode == qaHistory) {
+        const int d = eligible.unlearned, c = eligible.shortTerm, a = eligible.longTerm;
+        const int h = d * UnFrequency + c * ShortFrequency + a * LongFrequency;
+        zeroFrequencyFallback = false;
+        if (h > 0) {
+            const double x = 100.0 / h;
+            UnlearnedPercent = (d * UnFrequency) * x;
+            ShortTermPercent = (c * ShortFrequency) * x;
+        } else if (d + c + a > 0) {
+            // Every group that has pairs is set to zero: share the rolls equally between them
+            // rather than asking one pair over and over.
+            zeroFrequencyFallback = true;
+            WarnZeroFrequency();
+            const int groups = (d > 0) + (c > 0) + (a > 0);
+            const double share = 100.0 / groups;
+            UnlearnedPercent = d > 0 ? share : 0;
+            ShortTermPercent = c > 0 ? share : 0;
+        }
+    }
+}
+
+bool leitnerBefore(int a, int b)
+{
+    return ComparePoolEntries({a, PairLastDate[a], PairLastTime[a]}, {b, PairLastDate[b], PairLastTime[b]}) < 0;
+}
+
+void refreshLeitnerOrder(int n)
+{
+    const auto size = static_cast<size_t>(n);
+    if (leitnerOrder.size() != size || leitnerDates.size() != size + 1) {
+        leitnerOrder.resize(size);
+        leitnerDates.assign(size + 1, 0);
+        leitnerTimes.assign(size + 1, 0);
+        leitnerDays.assign(size + 1, 0);
+        for (int i = 1; i <= n; ++i) {
+            leitnerOrder[size_t(i - 1)] = i;
+            leitnerDates[size_t(i)] = PairLastDate[i];
+            leitnerTimes[size_t(i)] = PairLastTime[i];
+            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
+        }
+        std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
+        return;
+    }
+    std::vector<int> changed;
+    for (int i = 1; i <= n; ++i) {
+        if (leitnerDates[size_t(i)] != PairLastDate[i] || leitnerTimes[size_t(i)] != PairLastTime[i]) {
+            leitnerDates[size_t(i)] = PairLastDate[i];
+            leitnerTimes[size_t(i)] = PairLastTime[i];
+            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
+            changed.push_back(i);
+        }
+    }
+    if (changed.empty())
+        return;
+    if (changed.size() > 64) {
+        std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
+        return;
+    }
+    std::erase_if(leitnerOrder, [&changed](int pair) {
+        return std::find(changed.begin(), changed.end(), pair) != changed.end();
+    });
+    for (int pair : changed)
+        leitnerOrder.insert(std::lower_bound(leitnerOrder.begin(), leitnerOrder.end(), pair, leitnerBefore), pair);
+}
+
+// IsLeitnerDueAt over the day numbers kept with the Leitner order.
+bool dueAt(int i, int today, qint64 todayDay, int now)
+{
+    const int lastDate = PairLastDate[i];
+    const int lastTime = PairLastTime[i];
+    if (today < lastDate || (today == lastDate && lastTime > now))
+        return false;
+    const int interval = LeitnerIntervalOfBox(PairLeitnerBox[i], LeitnerIntervals);
+    const qint64 lastDay = leitnerDays[size_t(i)];
+    if (lastDay < 0 || todayDay < 0)
+        return DaysBetweenStamps(lastDate, today, lastTime, now) >= interval;
+    return todayDay - lastDay - (now < lastTime ? 1 : 0) >= interval;
+}
+
+// The chosen pair leaves the lists of the current mode.
+void removeCandidate(int mode, int pair)
+{
+    const auto removeFrom = [pair](PairArray& list, int& count) {
+        for (int k = 1; k <= count; ++k) {
+            if (list[k] == pair) {
+                std::copy(list.begin() + k + 1, list.begin() + count + 1, list.begin() + k);
+                list[count] = 0;
+                --count;
+                return true;
+            }
+        }
+        return false;
+    };
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        removeFrom(AllCandidates, AllCandidateCount);
+        break;
+    case qaPriorityList:
+        removeFrom(PriorityCandidates, PriorityCount) || removeFrom(OtherCandidates, OtherCount);
+        break;
+    case qaRange:
+        removeFrom(InRangeCandidates, InRangeCount) || removeFrom(OutOfRangeCandidates, OutOfRangeCount);
+        break;
+    default:
+        removeFrom(UnlearnedCandidates, UnlearnedCount) || removeFrom(ShortTermCandidates, ShortTermCount) ||
+            removeFrom(LongTermCandidates, LongTermCount);
+        break;
+    }
 }
 
 } // namespace
@@ -641,7 +778,11 @@ void setFourPercentages(int favouredEligible, int otherEligible)
 
 bool IsSelectedRange(const QString& category)
 {
-    return IncludedCategories.contains(category);
+    // The list's exact lookup; a plain loop because it runs for every pair at every pick.
+    for (const QString& included : IncludedCategories)
+        if (included == category)
+            return true;
+    return false;
 }
 
 bool InLeitnerRange(int box)
@@ -676,6 +817,7 @@ void BuildCandidateLists()
     }
     const int mode = QAMode;
     const int n = PairCount;
+    listsFresh = false;
     if (mode < qaEqual || mode > qaLeitner || n <= 0 || PairPassState.size() <= static_cast<size_t>(n))
         return;
 
@@ -703,15 +845,20 @@ void BuildCandidateLists()
     const bool dueRule = mode == qaLeitner && LeitnerAskBeforeDue != 1;
     const int today = Today;
     const int now = dueRule ? TimeOfDayNumber() : 0;
+    const qint64 todayDay = dueRule ? DayNumberOf(today) : 0;
     const bool includeDisabled = IncludeDisabled == 1;
     int favouredEligible = 0, otherEligible = 0;
     int unEligible = 0, stEligible = 0, ltEligible = 0;
+    // Mode 5 walks the pairs in the Leitner order, so its list comes out in that order.
+    if (mode == qaLeitner)
+        refreshLeitnerOrder(n);
 
-    for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= n; ++k) {
+        const int i = mode == qaLeitner ? leitnerOrder[size_t(k - 1)] : k;
         if (PairFlags[i] >= pfDisabled && !includeDisabled)
             continue;
         bool inScope = inRangeScope(i);
-        if (inScope && dueRule && !IsLeitnerDueAt(i, today, now))
+        if (inScope && dueRule && !dueAt(i, today, todayDay, now))
             inScope = false;
         const bool open = PairPassState[i] == psNotAsked;
         if (!inScope) {
@@ -762,37 +909,9 @@ void BuildCandidateLists()
         }
     }
 
-    if (mode == qaPriorityList || mode == qaRange) {
-        setFourPercentages(favouredEligible, otherEligible);
-    } else if (mode == qaHistory) {
-        const int h = unEligible * UnFrequency + stEligible * ShortFrequency + ltEligible * LongFrequency;
-        if (h > 0) {
-            const double x = 100.0 / h;
-            UnlearnedPercent = (unEligible * UnFrequency) * x;
-            ShortTermPercent = (stEligible * ShortFrequency) * x;
-        } else if (unEligible + stEligible + ltEligible > 0) {
-            // Every group that has pairs is set to zero: share the rolls equally between them
-            // rather than asking one pair over and over.
-            zeroFrequencyFallback = true;
-            WarnZeroFrequency();
-            const int groups = (unEligible > 0) + (stEligible > 0) + (ltEligible > 0);
-            const double share = 100.0 / groups;
-            UnlearnedPercent = unEligible > 0 ? share : 0;
-            ShortTermPercent = stEligible > 0 ? share : 0;
-        }
-    } else if (mode == qaLeitner && AllCandidateCount > 1) {
-        const int count = AllCandidateCount;
-        for (int k = 1; k <= count; ++k) {
-            const int pair = AllCandidates[k];
-            LeitnerSortRecords[static_cast<size_t>(k)] = {pair, PairLastDate[pair], PairLastTime[pair]};
-        }
-        std::sort(LeitnerSortRecords.begin() + 1, LeitnerSortRecords.begin() + count + 1,
-                  [](const TLeitnerSortRecord& a, const TLeitnerSortRecord& b) {
-                      return ComparePoolEntries(a, b) < 0;
-                  });
-        for (int k = 1; k <= count; ++k)
-            AllCandidates[k] = LeitnerSortRecords[static_cast<size_t>(k)].pair;
-    }
+    eligible = {favouredEligible, otherEligible, unEligible, stEligible, ltEligible};
+    computePercentages(mode);
+    listsFresh = true;
 }
 
 // ---------------------------------------------------------------- the selection

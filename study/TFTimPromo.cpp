@@ -13,9 +13,8 @@ namespace qm {
 
 TFTimPromo::TFTimPromo(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TFTimPromo"));
-    setWindowTitle(QStringLiteral("Pair Promotion"));
     setObjectName(QStringLiteral("FTimPromo"));
+    setWindowTitle(QStringLiteral("Pair Promotion"));
     auto* layout = new QVBoxLayout(this);
 
     CongratLabel = new QLabel(this);
@@ -32,6 +31,7 @@ TFTimPromo::TFTimPromo(QWidget* parent) : QDialog(parent)
     BBOk->setDefault(true);
     panelLayout->addStretch();
     panelLayout->addWidget(BBOk);
+    panelLayout->addStretch();
     layout->addWidget(Panel1);
     connect(BBOk, &QPushButton::clicked, this, &TFTimPromo::BBOkClick);
 
@@ -47,15 +47,19 @@ void TFTimPromo::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
+}
 
 void TFTimPromo::FormShow()
+{
     setFont(QApplication::font());
     m_ticks = 0;
     const bool timed = PromoMessage == pmTimed;
     Panel1->setVisible(!timed);
     setFixedHeight(timed ? 74 : 115);
+}
 
 void TFTimPromo::Timer1Timer()
+{
     if (m_ticks == 2) {
         m_ticks = 0;
         if (PromoMessage == pmTimed)
@@ -63,8 +67,10 @@ void TFTimPromo::Timer1Timer()
         return;
     }
     ++m_ticks;
+}
 
 void TFTimPromo::BBOkClick()
+{
     done(QDialog::Accepted);
 }
 

@@ -2,26 +2,20 @@
 
 #include <QDialog>
 
-namespace qm {
-
-/// The small notice that a pair was promoted.
-/// Created hidden at start-up and kept for the whole run.
-class TFTimPromo : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFTimPromo(QWidget* parent = nullptr);
-};
-
-/// The one instance, created by the entry routine.
 class QLabel;
 class QPushButton;
 class QTimer;
 class QWidget;
 
+namespace qm {
 
 /// "Pair Promotion": the message shown when a pair changes its learned category or Leitner box.
 /// With the timed promotion message it has no OK panel and closes itself after about three seconds.
+class TFTimPromo : public QDialog {
+    Q_OBJECT
 
+public:
+    explicit TFTimPromo(QWidget* parent = nullptr);
 
     void FormShow();
     void Timer1Timer();
@@ -42,6 +36,7 @@ protected:
 
 private:
     int m_ticks = 0;
+};
 
 /// The instance the app creates at start-up; ShowPromotionMessage makes its own when it is null.
 inline TFTimPromo* FTimPromo = nullptr;

@@ -182,11 +182,11 @@ void TestMenuState::appliedToWidgetsByObjectName()
     edit->menuAction()->setEnabled(false);
 
     QWidget question;
-    question.setObjectName(QStringLiteral("FQuestion"));
+    question.setObjectName(QStringLiteral("TFQuestion"));
     auto* copyPair = new QAction(QStringLiteral("Copy"), &question);
     copyPair->setObjectName(QStringLiteral("CopyCurrentPair1"));
     QWidget answer;
-    answer.setObjectName(QStringLiteral("FAnswer"));
+    answer.setObjectName(QStringLiteral("TFAnswer"));
     auto* copyPairA = new QAction(QStringLiteral("Copy"), &answer);
     copyPairA->setObjectName(QStringLiteral("CopyCurrentPair1"));
 

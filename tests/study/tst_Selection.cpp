@@ -29,7 +29,10 @@ private slots:
     void groupModesWalk_data();
     void groupModesWalk();
     void favouredGroupOnlyRollsOverIntoNewPass();
+    void scriptedRollRollsOver_data();
+    void scriptedRollRollsOver();
     void leitnerOrderWithTies();
+    void leitnerOrderFollowsNewStamps();
     void leitnerDeadEndYesYes();
     void leitnerDeadEndNoClosesDeck();
     void leitnerDeadEndNoCancelledKeepsDeck();
@@ -281,20 +284,25 @@ void TestSelection::passWalk()
 void TestSelection::rangeKinds_data()
 {
     QTest::addColumn<int>("rangeKind");
+    QTest::addColumn<int>("includeDisabled");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("pair range 3..6") << int(rkPairRange) << QList<int>{3, 5, 6};
-    QTest::newRow("category Even") << int(rkCategory) << QList<int>{2, 6, 8};
-    QTest::newRow("Leitner boxes 2..3") << int(rkLeitnerBoxes) << QList<int>{2, 3, 8};
-    QTest::newRow("entire file") << int(rkEntireFile) << QList<int>{1, 2, 3, 5, 6, 7, 8};
+    QTest::newRow("pair range 3..6") << int(rkPairRange) << 0 << QList<int>{3, 5, 6};
+    QTest::newRow("category Even") << int(rkCategory) << 0 << QList<int>{2, 6, 8};
+    QTest::newRow("Leitner boxes 2..3") << int(rkLeitnerBoxes) << 0 << QList<int>{2, 3, 8};
+    QTest::newRow("entire file") << int(rkEntireFile) << 0 << QList<int>{1, 2, 3, 5, 6, 7, 8};
+    QTest::newRow("pair range with disabled pairs included") << int(rkPairRange) << 1 << QList<int>{3, 4, 5, 6};
+    QTest::newRow("category with disabled pairs included") << int(rkCategory) << 1 << QList<int>{2, 4, 6, 8};
 }
 
 // Mode 1, numerical: one pass visits exactly the enabled pairs in scope.
 void TestSelection::rangeKinds()
 {
     QFETCH(int, rangeKind);
+    QFETCH(int, includeDisabled);
     QFETCH(QList<int>, expected);
     makeDeck(8);
     RangeKind = rangeKind;
+    IncludeDisabled = includeDisabled;
     LowRange = 3;
     HighRange = 6;
     IncludedCategories = {QStringLiteral("Even")};
@@ -436,6 +444,97 @@ void TestSelection::favouredGroupOnlyRollsOverIntoNewPass()
     QCOMPARE(PassComplete, false);
 }
 
+void TestSelection::scriptedRollRollsOver_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("roll");
+    QTest::addColumn<bool>("othersRolledOver");
+    QTest::addColumn<int>("onePass");
+    QTest::newRow("priority group used up, reopened") << 2 << 10 << false << 0;
+    QTest::newRow("priority group used up after the other: new pass") << 2 << 10 << true << 0;
+    QTest::newRow("other group used up, reopened") << 2 << 90 << false << 0;
+    QTest::newRow("in-range group used up after the other: one pass asks") << 3 << 10 << true << 1;
+    QTest::newRow("unlearned used up, reopened") << 4 << 5 << false << 0;
+    QTest::newRow("unlearned used up after both others: new pass") << 4 << 5 << true << 0;
+    QTest::newRow("long term used up, reopened") << 4 << 99 << false << 1;
+}
+
+// A selection that continues a pass reuses the previous roll after a one-candidate reopen, which
+// lets a test choose the group: the chosen group has no candidate left, so it rolls over; when the
+// other groups rolled over already, the pass is complete and a new one starts.
+void TestSelection::scriptedRollRollsOver()
+{
+    QFETCH(int, mode);
+    QFETCH(int, roll);
+    QFETCH(bool, othersRolledOver);
+    QFETCH(int, onePass);
+    makeDeck(9);
+    QAMode = mode;
+    OnePass = onePass;
+    Frequency = 50;
+    RangeKind = mode == qaRange ? rkPairRange : rkEntireFile;
+    LowRange = 1;
+    HighRange = 3;
+    // Group of the roll: pairs 1-3 (priority / in range / unlearned) or the rest.
+    const bool firstGroup = roll < 50;
+    for (int i = 1; i <= 9; ++i) {
+        PairFlags[i] = i <= 3 ? pfPriority : 0;
+        PairHistoryStatus[i] = i <= 3 ? hsUnlearned : i <= 6 ? hsShortTerm : hsLongTerm;
+    }
+    const QList<int> usedUp = mode == qaHistory ? (firstGroup ? QList<int>{1, 2, 3} : QList<int>{7, 8, 9})
+                                                : (firstGroup ? QList<int>{1, 2, 3} : QList<int>{4, 5, 6, 7, 8, 9});
+    for (int p : usedUp)
+        PairPassState[p] = psAsked;
+    CurrentPairNo = PreviousPairNo = usedUp.last();
+    // When the other groups rolled over already, the pass-end test starts a new pass before any roll.
+    SingleCandidateReopened = !othersRolledOver;
+    SelectionRoll = roll;
+    int* flags[3] = {nullptr, nullptr, nullptr};
+    if (mode == qaPriorityList)
+        flags[0] = &OtherRollover, flags[1] = &PriorityRollover;
+    else if (mode == qaRange)
+        flags[0] = &OutOfRangeRollover, flags[1] = &InRangeRollover;
+    if (!firstGroup)
+        std::swap(flags[0], flags[1]);
+    if (mode == qaHistory) {
+        flags[0] = firstGroup ? &STLearnedRollover : &UnlearnedRollover;
+        flags[1] = firstGroup ? &UnlearnedRollover : &LTLearnedRollover;
+        flags[2] = firstGroup ? &LTLearnedRollover : &STLearnedRollover;
+        UnFrequency = 40;
+        ShortFrequency = 30;
+        LongFrequency = 30;
+    }
+    // flags[1]: the rolled group's own flag; flags[0] and flags[2]: the others.
+    if (othersRolledOver) {
+        *flags[0] = 1;
+        if (flags[2])
+            *flags[2] = 1;
+    }
+    kit::DialogScript script;
+    if (othersRolledOver && onePass)
+        script.answer(QStringLiteral("Continuation"), MsgResult::Yes);
+    selectNext();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= 9);
+    if (othersRolledOver) {
+        // A new pass: every flag cleared and only the chosen pair asked.
+        QCOMPARE(*flags[0], 0);
+        QCOMPARE(*flags[1], 0);
+        QCOMPARE(PassComplete, false);
+        int asked = 0;
+        for (int i = 1; i <= 9; ++i)
+            asked += PairPassState[i] != psNotAsked;
+        QCOMPARE(asked, 1);
+    } else {
+        QCOMPARE(*flags[1], 1);
+        // The reopened group's pairs are candidates again (except a pair just chosen).
+        int open = 0;
+        for (int p : usedUp)
+            open += PairPassState[p] == psNotAsked;
+        QVERIFY(open >= usedUp.size() - 1);
+    }
+}
+
 void TestSelection::leitnerOrderWithTies()
 {
     makeDeck(5);
@@ -452,6 +551,54 @@ void TestSelection::leitnerOrderWithTies()
     QVERIFY(ComparePoolEntries({3, 20240101, 120000}, {2, 20240101, 120000}) > 0);
     QVERIFY(ComparePoolEntries({9, 20231231, 235959}, {1, 20240101, 0}) < 0);
     QCOMPARE(ComparePoolEntries({4, 20240101, 1}, {4, 20240101, 1}), 0);
+}
+
+// The Leitner order is kept between selections; answers re-stamp pairs, and a new deck may change
+// every stamp: the candidate list must always equal a fresh sort.
+void TestSelection::leitnerOrderFollowsNewStamps()
+{
+    makeDeck(100);
+    QAMode = qaLeitner;
+    LeitnerAskBeforeDue = 1;
+    for (int i = 1; i <= 100; ++i) {
+        PairLastDate[i] = 20240101 + i % 5;
+        PairLastTime[i] = (i * 37) % 100 * 100;
+    }
+    const auto expectedOrder = [] {
+        QList<int> pairs;
+        for (int i = 1; i <= PairCount; ++i)
+            if (PairPassState[i] == psNotAsked)
+                pairs << i;
+        std::sort(pairs.begin(), pairs.end(), [](int a, int b) {
+            return ComparePoolEntries({a, PairLastDate[a], PairLastTime[a]}, {b, PairLastDate[b], PairLastTime[b]}) < 0;
+        });
+        return pairs;
+    };
+    const auto candidates = [] {
+        QList<int> pairs;
+        for (int k = 1; k <= AllCandidateCount; ++k)
+            pairs << AllCandidates[k];
+        return pairs;
+    };
+    firstSelection();
+    QCOMPARE(candidates(), expectedOrder());
+    // Three answers re-stamp three pairs.
+    for (int k = 1; k <= 3; ++k) {
+        const int pair = AllCandidates[k];
+        PairLastDate[pair] = 20240107;
+        PairLastTime[pair] = 110000 + k;
+    }
+    selectNext();
+    QCOMPARE(candidates(), expectedOrder());
+    // Every stamp changes (another deck of the same size).
+    for (int i = 1; i <= 100; ++i) {
+        PairLastDate[i] = 20231201 + (100 - i) % 17;
+        PairLastTime[i] = i;
+    }
+    ModeChanged = 1;
+    selectNext();
+    QCOMPARE(CurrentPairNo, 15); // 20231201 (pairs 15, 32, ... 100), the earliest time
+    QCOMPARE(candidates(), expectedOrder());
 }
 
 void TestSelection::leitnerDeadEndYesYes()

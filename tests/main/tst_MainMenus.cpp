@@ -1,0 +1,136 @@
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "kit/DialogScript.h"
+#include "kit/Shell.h"
+#include "main/TFMain.h"
+#include "tests/TestMain.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace qm;
+using namespace qm::kit;
+
+// The menus of the real main window: the Help menu's items, the recent files and the state by
+// file kind, in a private HOME.
+class TestMainMenus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void helpMenuItems();
+    void aboutFromTheHelpMenu();
+    void webSiteFromTheHelpMenu();
+    void recentFilesInTheFileMenu();
+    void testFileHidesTheMenus();
+    void reenableWarnings();
+
+private:
+    QTemporaryDir m_home;
+    TFMain* m_main = nullptr;
+    QStringList m_opened;
+};
+
+void TestMainMenus::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+}
+
+void TestMainMenus::init()
+{
+    ResetProgramState();
+    ResetSettingsCache();
+    Shell::setRunnerForTests([this](const Shell::Request& request) {
+        m_opened << request.program;
+        return 0;
+    });
+    m_opened.clear();
+    m_main = new TFMain(QStringList{QStringLiteral("quizmark-learner")});
+}
+
+void TestMainMenus::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+    Shell::setRunnerForTests({});
+}
+
+void TestMainMenus::helpMenuItems()
+{
+    QStringList names;
+    for (QAction* action : m_main->Help1->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    QCOMPARE(names, QStringList({QStringLiteral("HelpContents"), QStringLiteral("HelpTutorial"),
+                                 QStringLiteral("HelpImproveEffectiveness"), QStringLiteral("HelpOtherProducts"),
+                                 QStringLiteral("HelpOpenStartupTips"), QStringLiteral("HelpReenableWarnings"),
+                                 QStringLiteral("HelpVisitWebSite"), QStringLiteral("HelpTechSupport"),
+                                 QStringLiteral("HelpCheckVersion"), QStringLiteral("HelpUpdateEmail"),
+                                 QStringLiteral("HelpDownloadStudyDecks"),
+                                 QStringLiteral("HelpDownloadAdditionalSkins"), QStringLiteral("HelpAbout")}));
+    QCOMPARE(ProductTitleVersion, QStringLiteral("Quizmark Learner v10.1"));
+}
+
+void TestMainMenus::aboutFromTheHelpMenu()
+{
+    DialogScript script;
+    script.modal(QStringLiteral("About Quizmark Learner "), [](QDialog*) { return int(QDialog::Accepted); });
+    m_main->HelpAbout->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestMainMenus::webSiteFromTheHelpMenu()
+{
+    m_main->HelpVisitWebSite->trigger();
+    m_main->FileTellAFriend->trigger();
+    QCOMPARE(m_opened.size(), 2);
+    QVERIFY(m_opened.at(0).startsWith(QStringLiteral("https://")));
+    QVERIFY(m_opened.at(1).startsWith(QStringLiteral("mailto:")));
+}
+
+void TestMainMenus::recentFilesInTheFileMenu()
+{
+    m_main->UpdateUsedFileMenu();
+    QVERIFY(!m_main->ClearUsedFile->isVisible());
+    QVERIFY(!m_main->N20->isVisible());
+    AddUsedFile(QStringLiteral("/decks/one.qzu"));
+    AddUsedFile(QStringLiteral("/decks/two.qzs"));
+    m_main->UpdateUsedFileMenu();
+    QVERIFY(m_main->ClearUsedFile->isVisible());
+    QVERIFY(m_main->N20->isVisible());
+    QVERIFY(m_main->N21->isVisible());
+    QCOMPARE(m_main->UsedFile.at(0)->text(), QStringLiteral("&1  /decks/two.qzs"));
+    QCOMPARE(m_main->UsedFile.at(1)->text(), QStringLiteral("&2  /decks/one.qzu"));
+    QVERIFY(!m_main->UsedFile.at(2)->isVisible());
+}
+
+void TestMainMenus::testFileHidesTheMenus()
+{
+    FileKind = fkTest;
+    DeckPath = m_home.filePath(QStringLiteral("CAPITALS.QZT"));
+    m_main->InitMenus();
+    QCOMPARE(IntroFile, m_home.filePath(QStringLiteral("CAPITALS.int")));
+    QVERIFY(!m_main->File1->menuAction()->isVisible());
+    QVERIFY(!m_main->Help1->menuAction()->isVisible());
+    QVERIFY(!m_main->Demo1->menuAction()->isVisible());
+    QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
+}
+
+void TestMainMenus::reenableWarnings()
+{
+    WarningDlgEnable = QStringLiteral("0001000000");
+    m_main->HelpReenableWarnings->trigger();
+    QCOMPARE(WarningDlgEnable, QStringLiteral("1111111111"));
+}
+
+QM_TEST_MAIN(TestMainMenus)
+#include "tst_MainMenus.moc"
