@@ -75,6 +75,25 @@ void setCell(int row, int column, const QString& text, int style)
     cell.clear();
     if (text.isEmpty())
         return;
+    // Most cells hold one plain line: build that paragraph around the text itself (shared, not
+    // copied); 5000 pairs make about 60000 such cells.
+    bool oneRun = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            oneRun = false;
+            break;
+        }
+    }
+    if (oneRun) {
+        kit::RichInline run;
+        run.text = text;
+        run.textStyle = style;
+        kit::RichBlock block;
+        block.inlines.append(std::move(run));
+        cell.blocks.append(std::move(block));
+        return;
+    }
     if (!text.contains(QLatin1Char('\r'))) {
         cell = kit::RichContent::fromPlainText(text, style);
         return;
