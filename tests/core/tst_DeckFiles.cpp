@@ -137,6 +137,7 @@ private slots:
     void failedWriteKeepsOldFiles();
     void multiUserStatisticsFile();
     void unpackedSourceIsNeverWritten();
+    void deckWithoutPairs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -579,6 +580,22 @@ void TestDeckFiles::unpackedSourceIsNeverWritten()
         QVERIFY(SaveQZSFile(false));
         QCOMPARE(readBytes(deck), source);
     }
+}
+
+void TestDeckFiles::deckWithoutPairs()
+{
+    const QString deck = path(QStringLiteral("empty.qzs"));
+    writeBytes(deck, "[Quizmark]\r\nIntroAudio=\r\n; nothing yet\r\n");
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    QVERIFY(openDeck(deck));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 0);
+    QCOMPARE(PairCapacity, 11);
+    QCOMPARE(LoadStatus, int(lsNoPairs));
+    QVERIFY(DeckTable != nullptr);
+    QCOMPARE(DeckTable->rows, 0);
+    QVERIFY(!LoadingDeck);
 }
 
 QM_TEST_MAIN(TestDeckFiles)
