@@ -1,9 +1,11 @@
 #include "core/DeckTable.h"
 
 #include "core/Globals.h"
+#include "kit/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <optional>
 
@@ -14,6 +16,7 @@ namespace {
 struct SideFileSnapshot {
     QString folder;  // absolute, without a trailing "/"
     QSet<QString> names;
+    QHash<QString, QString> byLowerName;  // decks copied from Windows: names in another case
 };
 
 std::optional<SideFileSnapshot>& snapshot()
@@ -31,6 +34,8 @@ void BeginSideFileSnapshot(const QString& folder)
     s.folder = dir.absolutePath();
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     s.names = QSet<QString>(names.begin(), names.end());
+    for (const QString& name : names)
+        s.byLowerName.insert(name.toLower(), name);
     snapshot() = std::move(s);
 }
 
@@ -39,15 +44,27 @@ void EndSideFileSnapshot()
     snapshot().reset();
 }
 
-bool SideFileExists(const QString& path)
+QString FindSideFile(const QString& path)
 {
     if (snapshot()) {
         const QString& folder = snapshot()->folder;
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash == folder.size() && path.startsWith(folder))
-            return snapshot()->names.contains(QStringView(path).mid(slash + 1).toString());
+        if (slash == folder.size() && path.startsWith(folder)) {
+            const QString name = path.mid(slash + 1);
+            if (snapshot()->names.contains(name))
+                return path;
+            const QString other = snapshot()->byLowerName.value(name.toLower());
+            return other.isEmpty() ? QString() : folder + QLatin1Char('/') + other;
+        }
     }
-    return QFileInfo::exists(path);
+    if (QFileInfo::exists(path))
+        return path;
+    return kit::Paths::findExisting(path);
+}
+
+bool SideFileExists(const QString& path)
+{
+    return !FindSideFile(path).isEmpty();
 }
 
 QString ReadAnswerCode(const QString& cellText)

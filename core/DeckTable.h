@@ -108,6 +108,8 @@ QString SideFilePath(const QString& deckPath, const QString& side, int pairNo, c
 /// Whether a side file exists. While a load runs, the names come from one listing of the deck's
 /// folder (BeginSideFileSnapshot) instead of one probe per pair and side.
 bool SideFileExists(const QString& path);
+/// The side file as it exists: the path itself, else the same name in another case; empty when none.
+QString FindSideFile(const QString& path);
 void BeginSideFileSnapshot(const QString& folder);
 void EndSideFileSnapshot();
 

@@ -437,8 +437,9 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     if (ok) {
         const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,
                                          QStringLiteral(".RTF"));
-        (question ? QRTFFile : ARTFFile) = rtf;
-        const bool hasRtf = SideFileExists(rtf);
+        const QString found = FindSideFile(rtf);
+        (question ? QRTFFile : ARTFFile) = found.isEmpty() ? rtf : found;
+        const bool hasRtf = !found.isEmpty();
         if (hasRtf) {
             PicturePanelFree = 0;
             const bool textless = question ? (choiceCount == 0 && parsed.Text.isEmpty())

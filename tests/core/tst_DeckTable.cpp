@@ -23,6 +23,7 @@ private slots:
     void pictureAndMedia();
     void compiledDeckRootsNames();
     void jpegSideFileTakesThePictureArea();
+    void sideFileInAnotherCase();
     void answerCodeThatIsNotANumber();
     void pairZeroIsPairOne();
     void copyRVDataMapsStyles();
@@ -134,6 +135,21 @@ void TestDeckTable::jpegSideFileTakesThePictureArea()
     QCOMPARE(CurrentSide.PictureFile, jpeg.fileName());
     QVERIFY(ParsePairRecord(QStringLiteral("Q"), 2));
     QCOMPARE(PicturePanelFree, 1);
+}
+
+void TestDeckTable::sideFileInAnotherCase()
+{
+    // A deck copied from Windows may carry its side files in lower case.
+    QFile jpeg(m_dir.filePath(QStringLiteral("deckq3.jpg")));
+    QVERIFY(jpeg.open(QIODevice::WriteOnly));
+    jpeg.close();
+    QVERIFY(ParsePairRecord(QStringLiteral("Q"), 3));
+    QCOMPARE(PicturePanelFree, 0);
+    QCOMPARE(CurrentSide.PictureFile, jpeg.fileName());
+    BeginSideFileSnapshot(m_dir.path());
+    QCOMPARE(FindSideFile(m_dir.filePath(QStringLiteral("DECKQ3.JPG"))), jpeg.fileName());
+    QCOMPARE(FindSideFile(m_dir.filePath(QStringLiteral("DECKQ4.JPG"))), QString());
+    EndSideFileSnapshot();
 }
 
 void TestDeckTable::answerCodeThatIsNotANumber()
