@@ -226,6 +226,19 @@ QString headerKey(const QStringList& lines, const QString& key)
     return QString();
 }
 
+/// The keys of an ini file without its progress block: looking a key up then indexes a hundred
+/// lines rather than thousands of progress lines.
+kit::IniFile keysOnly(const kit::IniFile& file)
+{
+    kit::IniFile keys;
+    QStringList& lines = keys.mutableLines();
+    for (const QString& line : file.lines()) {
+        if (line.mid(1, 2) != QStringLiteral("&A"))
+            lines.append(line);
+    }
+    return keys;
+}
+
 struct RawPair {
     QString question;
     QString answer;
@@ -362,10 +375,13 @@ bool LoadQZSFile()
     if (!sameFile)
         companionFile.load(DeckSettingsPath);
     kit::IniFile& companion = sameFile ? stats : companionFile;
+    const kit::IniFile statsKeys = keysOnly(stats);
+    const kit::IniFile companionKeysCopy = sameFile ? kit::IniFile() : keysOnly(companion);
+    const kit::IniFile& companionKeys = sameFile ? statsKeys : companionKeysCopy;
 
     AllocatePairArrays(PairCount);
 
-    TwoKLimit = companion.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
+    TwoKLimit = companionKeys.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
     if (ReadOnlyDeck == 1)
         TwoKLimit = 0;
 
@@ -433,7 +449,7 @@ bool LoadQZSFile()
 
     // Last day used: the student's file in multi-user mode, else the companion file.
     {
-        const kit::IniFile& source = MultiUser == 1 ? stats : companion;
+        const kit::IniFile& source = MultiUser == 1 ? statsKeys : companionKeys;
         const int day = kit::IniFile::parseInt(
             source.readString(SettingsSection, QStringLiteral("LastDayUsed"), QStringLiteral("1")).left(10));
         LastDayUsed = (day < 19960801 || day > Today) ? 19960801 : day;
@@ -454,7 +470,7 @@ bool LoadQZSFile()
     }
 
     if (RichTextSource)
-        IntroAudio = companion.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
+        IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
     else
         IntroAudio = headerKey(sourceLines, QStringLiteral("IntroAudio")).left(256);
 
