@@ -1,0 +1,318 @@
+#include "core/DeckDocument.h"
+#include "core/DeckStore.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/TestAnswers.h"
+#include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/DialogScript.h"
+#include "main/QmApplication.h"
+#include "main/TFMain.h"
+#include "main/TFWarn2Min.h"
+#include "main/TestCountdown.h"
+#include "study/TFQuestion.h"
+#include "study/TestPanel.h"
+#include "study/TestTaking.h"
+#include "tests/TestMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+using namespace qm;
+using kit::DialogScript;
+using kit::MsgResult;
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 12), QTime(9, 0));
+
+/// The question window as it behaves in a test: its close ends the test (results written by the
+/// close query), and an accepted close closes the deck.
+class QuestionInTest : public TFQuestion {
+public:
+    QuestionInTest()
+    {
+        panel = new TestPanel(this);
+    }
+    TestPanel* panel = nullptr;
+    int deckCloses = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        const bool mayClose = TestCloseQuery(
+            [] { return TimeLimitEnabled == 1 && FMain && !FMain->Timer2->isActive(); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        ++deckCloses;
+        DeckOpen = false;
+    }
+};
+
+} // namespace
+
+class TestTestCountdown : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tick_data();
+    void tick();
+    void warningOnceThenHiddenThenResultsAtZero();
+    void timeRunsOutWhileTheEndQuestionIsOpen();
+    void saveResultsAndExitWritesOnce();
+    void mainWindowCloseEndsTheTestAndStays();
+    void warningOkHides();
+
+private:
+    QString resultFile() const { return m_home->filePath(QStringLiteral("GMS11212.QZR")); }
+    std::unique_ptr<QTemporaryDir> m_home;
+    int m_resultWrites = 0;
+};
+
+void TestTestCountdown::initTestCase()
+{
+    QCoreApplication::setApplicationName(ProductTitle);
+}
+
+void TestTestCountdown::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    const QString home = m_home->path();
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+    ResetProgramState();
+    ResetSettingsCache();
+    ResetTerminateRequest();
+    kit::Clock::setForTests(kStart);
+    // Every write of the result archive is counted; none fails.
+    m_resultWrites = 0;
+    kit::AtomicFile::setFailureForTests([this](const QString& path) {
+        if (path.endsWith(QLatin1String(".QZR")))
+            ++m_resultWrites;
+        return false;
+    });
+}
+
+void TestTestCountdown::cleanup()
+{
+    kit::AtomicFile::setFailureForTests({});
+    kit::Clock::setForTests(QDateTime());
+    FreeTestAnswers();
+    ClearDeckDocuments();
+    FQuestion = nullptr;
+    FWarn2Min = nullptr;
+    ResetSettingsCache();
+    m_home.reset();
+}
+
+void TestTestCountdown::tick_data()
+{
+    QTest::addColumn<int>("elapsed");  // seconds since the start of a 5-minute test
+    QTest::addColumn<bool>("clockReset");
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("start") << 0 << true << "00:05:00" << false << false << false;
+    QTest::newRow("2:01 left") << 179 << true << "00:02:01" << false << false << false;
+    QTest::newRow("2:00 left") << 180 << true << "00:02:00" << true << false << false;
+    QTest::newRow("already warned") << 181 << false << "00:01:59" << false << false << false;
+    QTest::newRow("1:45 left") << 195 << false << "00:01:45" << false << true << false;
+    QTest::newRow("1 second left") << 299 << false << "00:00:01" << false << true << false;
+    QTest::newRow("zero") << 300 << false << "" << false << false << true;
+    QTest::newRow("past") << 400 << false << "" << false << false << true;
+}
+
+void TestTestCountdown::tick()
+{
+    QFETCH(int, elapsed);
+    QFETCH(bool, clockReset);
+    QFETCH(QString, remaining);
+    QFETCH(bool, show);
+    QFETCH(bool, hide);
+    QFETCH(bool, expired);
+    TestStartTime = kStart;
+    TimeLimit = 5;
+    TestClockReset = clockReset;
+    const TestCountdownStep step = TestCountdownTick(kStart.addSecs(elapsed));
+    QCOMPARE(step.remaining, remaining);
+    QCOMPARE(step.showWarning, show);
+    QCOMPARE(step.hideWarning, hide);
+    QCOMPARE(step.expired, expired);
+    QCOMPARE(TestClockReset, clockReset && !show);
+}
+
+namespace {
+
+/// A running timed test of three questions, opened at kStart.
+void startTest(const QString& folder)
+{
+    PairCount = 3;
+    AllocatePairArrays(PairCount);
+    ClearDeckDocuments();
+    TestAnswerTable = WorkDocument.appendTable(PairCount + 1, 9);
+    CreateTestAnswers();
+    FileKind = fkTest;
+    DeckOpen = true;
+    DeckSettingsPath = folder + QStringLiteral("/QUIZ.QZD");
+    StudentID = QStringLiteral("gms11212");
+    StudentName = QStringLiteral("Smith, George");
+    TestStartTime = kStart;
+    TestClockReset = true;
+    TimeLimitEnabled = 1;
+    TimeLimit = 5;
+    CurrentPairNo = 1;
+}
+
+} // namespace
+
+void TestTestCountdown::warningOnceThenHiddenThenResultsAtZero()
+{
+    TFMain window({QStringLiteral("quizmark-learner")});
+    FMain = &window;
+    TFWarn2Min warning;
+    FWarn2Min = &warning;
+    QuestionInTest question;
+    FQuestion = &question;
+    startTest(m_home->path());
+    window.show();
+    question.show();
+    window.Timer2->start();
+
+    kit::Clock::setForTests(kStart.addSecs(180));
+    window.Timer2Timer();
+    QVERIFY(warning.isVisible());
+    QCOMPARE(question.panel->PTimer->text(), QStringLiteral("00:02:00"));
+    warning.hide();
+    kit::Clock::setForTests(kStart.addSecs(181));
+    window.Timer2Timer();
+    QVERIFY(!warning.isVisible());  // once per test
+    kit::Clock::setForTests(kStart.addSecs(195));
+    window.Timer2Timer();
+    QVERIFY(!warning.isVisible());
+
+    DialogScript script;
+    script.answer(QCoreApplication::applicationName());  // "Time has expired..."
+    kit::Clock::setForTests(kStart.addSecs(300));
+    window.Timer2Timer();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QCoreApplication::applicationName()), TimeExpiredText);
+    QVERIFY(!window.Timer2->isActive());
+    QVERIFY(QFileInfo::exists(resultFile()));
+    QCOMPARE(m_resultWrites, 1);
+    QCOMPARE(question.deckCloses, 1);
+    QVERIFY(window.isVisible());  // the program stays open
+    FMain = nullptr;
+}
+
+void TestTestCountdown::timeRunsOutWhileTheEndQuestionIsOpen()
+{
+    TFMain window({QStringLiteral("quizmark-learner")});
+    FMain = &window;
+    QuestionInTest question;
+    FQuestion = &question;
+    startTest(m_home->path());
+    window.show();
+    question.show();
+    window.Timer2->start();
+
+    int endQuestions = 0;
+    int expiredMessages = 0;
+    auto previous = kit::Dialogs::setHandler([&](const kit::DialogRequest& request, QDialog*) {
+        kit::DialogAnswer reply;
+        if (request.caption == QLatin1String("Warning")) {
+            ++endQuestions;
+            // The countdown's tick comes while this box is open.
+            kit::Clock::setForTests(kStart.addSecs(301));
+            window.Timer2Timer();
+            reply.result = MsgResult::No;  // "continue reviewing", too late
+        } else if (request.text == TimeExpiredText) {
+            ++expiredMessages;
+            reply.result = MsgResult::Ok;
+        } else {
+            QTest::qFail(qPrintable(QStringLiteral("unexpected dialog ") + request.caption), __FILE__, __LINE__);
+        }
+        return reply;
+    });
+    question.close();
+    kit::Dialogs::setHandler(previous);
+    QCOMPARE(endQuestions, 1);
+    QCOMPARE(expiredMessages, 1);
+    QCOMPARE(m_resultWrites, 1);
+    QVERIFY(QFileInfo::exists(resultFile()));
+    QVERIFY(!question.isVisible());
+    QCOMPARE(question.deckCloses, 1);
+    FMain = nullptr;
+}
+
+void TestTestCountdown::saveResultsAndExitWritesOnce()
+{
+    TFMain window({QStringLiteral("quizmark-learner")});
+    FMain = &window;
+    QuestionInTest question;
+    FQuestion = &question;
+    startTest(m_home->path());
+    TimeLimitEnabled = 0;
+    window.show();
+    question.show();
+    DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    window.SaveTestExit1->setVisible(true);
+    window.SaveTestExit1->trigger();
+    QVERIFY(window.FileExitQA->isEnabled());
+    QVERIFY(!question.isVisible());
+    // The main window's close afterwards (the deck is closed now) writes nothing more.
+    question.show();
+    question.close();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(m_resultWrites, 1);
+    FMain = nullptr;
+}
+
+void TestTestCountdown::mainWindowCloseEndsTheTestAndStays()
+{
+    TFMain window({QStringLiteral("quizmark-learner")});
+    FMain = &window;
+    QuestionInTest question;
+    FQuestion = &question;
+    startTest(m_home->path());
+    TimeLimitEnabled = 0;
+    window.show();
+    question.show();
+    DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    QVERIFY(!window.close());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(window.isVisible());
+    QVERIFY(!question.isVisible());
+    QCOMPARE(m_resultWrites, 1);
+    FMain = nullptr;
+}
+
+void TestTestCountdown::warningOkHides()
+{
+    TFWarn2Min warning;
+    warning.show();
+    QCOMPARE(warning.windowTitle(), QStringLiteral("Two Minute Warning!"));
+    QVERIFY(!warning.isModal());
+    QTest::mouseClick(warning.BitBtn1, Qt::LeftButton);
+    QVERIFY(!warning.isVisible());
+}
+
+QM_TEST_MAIN(TestTestCountdown)
+#include "tst_TestCountdown.moc"
