@@ -240,11 +240,15 @@ void TestCompiledArchive::testArchiveIdentityAndResultChecks_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("resultExists");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("fresh student") << "HISTORY" << "AB12" << false << true;
-    QTest::newRow("second attempt refused") << "HISTORY" << "AB12" << true << false;
-    QTest::newRow("demo test may be repeated") << "CAPITALS" << "AB12" << true << true;
-    QTest::newRow("identity cancelled") << "HISTORY" << "" << false << false;
-    QTest::newRow("id with a path in it") << "HISTORY" << "../x" << false << false;
+    QTest::addColumn<QString>("resultName");  // the earlier result file as found on disk; "" = ID in capitals
+    QTest::newRow("fresh student") << "HISTORY" << "AB12" << false << true << "";
+    QTest::newRow("second attempt refused") << "HISTORY" << "AB12" << true << false << "";
+    QTest::newRow("demo test may be repeated") << "CAPITALS" << "AB12" << true << true << "";
+    QTest::newRow("identity cancelled") << "HISTORY" << "" << false << false << "";
+    QTest::newRow("id with a path in it") << "HISTORY" << "../x" << false << false << "";
+    // The ID is compared without regard to case: a result file copied from elsewhere in lower case
+    // still marks the test as taken.
+    QTest::newRow("earlier result in lower case") << "HISTORY" << "ab12" << true << false << "ab12.qzr";
 }
 
 void TestCompiledArchive::testArchiveIdentityAndResultChecks()
@@ -253,6 +257,7 @@ void TestCompiledArchive::testArchiveIdentityAndResultChecks()
     QFETCH(QString, id);
     QFETCH(bool, resultExists);
     QFETCH(bool, opens);
+    QFETCH(QString, resultName);
     const QByteArray config = "[Test Options]\r\nTestName=History Quiz\r\nTimeLimitEnabled=1\r\nTimeLimit=20\r\n"
                               "OnePassTest=1\r\nOldStyleQZR=0\r\n[QUIZMARK]\r\nCheckCase=  1\r\n";
     DeckPath = pack(name + QStringLiteral(".QZT"),
@@ -260,7 +265,8 @@ void TestCompiledArchive::testArchiveIdentityAndResultChecks()
     FileKind = fkTest;
     DeckSettingsPath = m_decks + QLatin1Char('/') + name + QStringLiteral(".qzd");
     if (resultExists)
-        writeFile(m_decks + QLatin1Char('/') + id.toUpper() + QStringLiteral(".QZR"), "old");
+        writeFile(m_decks + QLatin1Char('/') + (resultName.isEmpty() ? id.toUpper() + QStringLiteral(".QZR") : resultName),
+                  "old");
     AppHooks.askStudentIdentity = [&] {
         StudentID = id;
         StudentName = id.isEmpty() ? QString() : QStringLiteral("Doe, Jane");
