@@ -188,6 +188,7 @@ int ProgramMainBlock(int argc, char** argv)
     AppHooks.askPassword = &TFGetPass::AskPassword;
     // A test asks who takes it before it opens.
     AppHooks.askStudentIdentity = &AskStudentIdentity;
+    TFMain::InstallTestHooks();
     auto myAnswer = createForm(FMyAnswer);
 
     kit::Instances instances;

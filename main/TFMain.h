@@ -74,6 +74,8 @@ public:
     void Timer2Timer();
     /// "Save Results && E&xit Test": ends the test through the question window's close.
     void SaveTestExit1Click();
+    /// Lets a test reach the countdown (study/TestTaking.h TestHooks).
+    static void InstallTestHooks();
 
     // ---- components other windows use
     QWidget* Panel1 = nullptr;

@@ -11,6 +11,7 @@
 #include "main/TFWarn2Min.h"
 #include "main/TestCountdown.h"
 #include "study/TFQuestion.h"
+#include "study/TestTaking.h"
 
 namespace qm {
 
@@ -41,6 +42,19 @@ void TFMain::SaveTestExit1Click()
     FileExitQA->setEnabled(true);
     if (FQuestion)
         FQuestion->close();
+}
+
+void TFMain::InstallTestHooks()
+{
+    TestHooks.setCountdownRunning = [](bool run) {
+        if (!FMain)
+            return;
+        if (run)
+            FMain->Timer2->start();
+        else
+            FMain->Timer2->stop();
+    };
+    TestHooks.countdownRunning = [] { return FMain && FMain->Timer2->isActive(); };
 }
 
 } // namespace qm

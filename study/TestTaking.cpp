@@ -28,6 +28,25 @@ void setPassState(int n, int state)
 
 } // namespace
 
+bool TestTimeRanOut()
+{
+    return TimeLimitEnabled == 1 && TestHooks.countdownRunning && !TestHooks.countdownRunning();
+}
+
+void RunTestCountdown()
+{
+    if (TestHooks.setCountdownRunning)
+        TestHooks.setCountdownRunning(TimeLimitEnabled == 1);
+}
+
+QString TestWindowCaption(const QString& sourcePath)
+{
+    QString name = QFileInfo(sourcePath).fileName().toUpper();
+    if (!name.isEmpty())
+        name[name.size() - 1] = QLatin1Char('T');
+    return QStringLiteral("Test - ") + name;
+}
+
 void StoreTestAnswer(const kit::RichContent& given, const std::array<const kit::RichContent*, 7>* blanks)
 {
     TTestAnswerRec* rec = record(CurrentPairNo);
@@ -206,6 +225,11 @@ bool TestCloseQuery(const std::function<bool()>& timeRanOut)
             return false;
     }
     return SaveTestResults();
+}
+
+bool TestFormCloseQuery()
+{
+    return TestCloseQuery(&TestTimeRanOut);
 }
 
 } // namespace qm

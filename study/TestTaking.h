@@ -13,6 +13,22 @@
 
 namespace qm {
 
+/// What a test needs from the main window, which study/ cannot see: its countdown timer (Timer2).
+/// The app installs these when the main window exists; tests install their own.
+struct TestHooksSet {
+    std::function<void(bool run)> setCountdownRunning;
+    std::function<bool()> countdownRunning;
+};
+inline TestHooksSet TestHooks;
+
+/// True when the time limit has ended the test: the limit is on and the countdown has stopped.
+bool TestTimeRanOut();
+/// Starts the countdown for a timed test and stops it otherwise (each showing of the question).
+void RunTestCountdown();
+/// "Test - " and the test file's name in capitals (the unpacked source's name with its last letter
+/// made "T").
+QString TestWindowCaption(const QString& sourcePath);
+
 /// What the question window does after a test step.
 enum class TestStep {
     Stay,          // nothing changed
@@ -68,5 +84,7 @@ bool SaveTestResults();
 /// time runs out. True when the window may close: the results were written (now or by an earlier
 /// way of ending) or the student gave them up. The results are written at most once.
 bool TestCloseQuery(const std::function<bool()>& timeRanOut);
+/// TestCloseQuery with the main window's countdown (TestTimeRanOut).
+bool TestFormCloseQuery();
 
 } // namespace qm

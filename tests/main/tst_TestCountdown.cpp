@@ -47,9 +47,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        const bool mayClose = TestCloseQuery(
-            [] { return TimeLimitEnabled == 1 && FMain && !FMain->Timer2->isActive(); });
-        if (!mayClose) {
+        if (!TestFormCloseQuery()) {
             event->ignore();
             return;
         }
@@ -98,6 +96,7 @@ void TestTestCountdown::init()
     ResetProgramState();
     ResetSettingsCache();
     ResetTerminateRequest();
+    TFMain::InstallTestHooks();
     kit::Clock::setForTests(kStart);
     // Every write of the result archive is counted; none fails.
     m_resultWrites = 0;
@@ -192,7 +191,8 @@ void TestTestCountdown::warningOnceThenHiddenThenResultsAtZero()
     startTest(m_home->path());
     window.show();
     question.show();
-    window.Timer2->start();
+    RunTestCountdown();
+    QVERIFY(window.Timer2->isActive());
 
     kit::Clock::setForTests(kStart.addSecs(180));
     window.Timer2Timer();
@@ -229,7 +229,8 @@ void TestTestCountdown::timeRunsOutWhileTheEndQuestionIsOpen()
     startTest(m_home->path());
     window.show();
     question.show();
-    window.Timer2->start();
+    RunTestCountdown();
+    QVERIFY(window.Timer2->isActive());
 
     int endQuestions = 0;
     int expiredMessages = 0;

@@ -63,6 +63,7 @@ private slots:
     void failedWriteOffersAnotherFolder();
     void failedWriteKeepsTheTestUntilGivenUp();
     void resultFileOfAnIdInAnotherCase();
+    void captionAndTimeUp();
 
 private:
     QString resultFile() const { return m_dir->filePath(QStringLiteral("GMS11212.QZR")); }
@@ -387,6 +388,20 @@ void TestTestTaking::resultFileOfAnIdInAnotherCase()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.QZR"), QStringLiteral("*.qzr")}),
              QStringList{u"GMS11212.QZR"_s});
+}
+
+void TestTestTaking::captionAndTimeUp()
+{
+    QCOMPARE(TestWindowCaption(QStringLiteral("/work/QM/1/History.qzs")), QStringLiteral("Test - HISTORY.QZT"));
+    bool running = true;
+    TestHooks.countdownRunning = [&] { return running; };
+    TimeLimitEnabled = 1;
+    QVERIFY(!TestTimeRanOut());
+    running = false;
+    QVERIFY(TestTimeRanOut());
+    TimeLimitEnabled = 0;
+    QVERIFY(!TestTimeRanOut());  // an untimed test never runs out, whatever the timer does
+    TestHooks = TestHooksSet{};
 }
 
 QM_TEST_MAIN(TestTestTaking)
