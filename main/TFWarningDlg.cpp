@@ -23,6 +23,7 @@ TFWarningDlg::TFWarningDlg(QWidget* parent) : QDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     CBDisable = new QCheckBox(QStringLiteral("Don't display this information again"), this);
     CBDisable->setObjectName(QStringLiteral("CBDisable"));
