@@ -3,6 +3,8 @@
 
 #include "kit/RichDocument.h"
 
+#include <QGuiApplication>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <malloc.h>
@@ -124,6 +126,28 @@ void BM_CopyDeck(benchmark::State& state)
     }
 }
 
+// Showing one pair: a cell of the deck into a QTextDocument and back.
+void BM_CellToTextDocumentAndBack(benchmark::State& state)
+{
+    const RichContent& cell = deck().firstTable()->cell(2500, 1).content;
+    for (auto _ : state) {
+        QTextDocument text;
+        RichDocument::contentToTextDocument(cell, deck().styles, text);
+        RichDocument back = RichDocument::fromTextDocument(text);
+        benchmark::DoNotOptimize(back.content.blocks.data());
+    }
+}
+
+// The whole deck table as one QTextDocument (what printing a pair table costs at most).
+void BM_DeckToTextDocument(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTextDocument text;
+        deck().toTextDocument(text);
+        benchmark::DoNotOptimize(text.characterCount());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_NativeLoadOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -132,4 +156,15 @@ BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineDecodeAndSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyDeck)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_CellToTextDocumentAndBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeckToTextDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // QTextDocument needs fonts
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -285,6 +285,13 @@ QString freeTarget(const QString& folder, const QString& fileName)
 
 bool copyEntry(const QFileInfo& source, const QString& toFolder)
 {
+    if (source.isDir() && !source.isSymLink()) {
+        // A folder copied into itself would grow for ever.
+        const QString from = source.canonicalFilePath();
+        const QString into = QFileInfo(toFolder).canonicalFilePath();
+        if (into == from || into.startsWith(from + QLatin1Char('/')))
+            return false;
+    }
     const QString target = freeTarget(toFolder, source.fileName());
     if (source.isDir() && !source.isSymLink()) {
         if (!QDir().mkdir(target))
@@ -306,7 +313,7 @@ bool ShellCopyFiles(const QString& from, const QString& to)
     const QFileInfo fromInfo(from);
     const QString folder = fromInfo.path();
     QString pattern = fromInfo.fileName();
-    if (QDir(to).exists() == false && !QDir().mkpath(to))
+    if (!QDir(to).exists() && !QDir().mkpath(to))
         return false;
     QFileInfoList sources;
     if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'))) {

@@ -83,8 +83,6 @@ CustomColorArray DefaultCustomColors();
     X(QString, SettingsSection, QStringLiteral("QUIZMARK")) \
     X(QString, ProgramSettingsPath, QString{}) \
     X(QString, WindowsDir, QString{}) \
-    X(int, HelpCtxTutorial, 6) \
-    X(int, HelpCtxOtherProducts, 24) \
     X(QString, OptionsPage, QStringLiteral("Q&&A Modes")) \
     X(ParamArray, ParamArr, ParamArray{}) \
     X(QString, DeckPath, QString{}) \
@@ -126,6 +124,13 @@ CustomColorArray DefaultCustomColors();
     X(int, LastDayUsed, 0) \
     X(QString, MultiUserID, QString{}) \
     X(CategoryNameArray, CategoryNames, CategoryNameArray{}) \
+    /* parser flags, set by every ParsePairRecord */ \
+    X(int, SideHasNoText, 0) \
+    X(int, PicturePanelFree, 1) \
+    X(bool, PairIsFillIn, false) \
+    X(bool, PairIsMultiFillIn, false) \
+    X(int, ChoiceCount, 0) \
+    X(int, BlankCount, 0) \
     /* pair position */ \
     X(int, CurrentPairNo, 0) \
     X(int, PreviousPairNo, 0) \
@@ -138,6 +143,7 @@ CustomColorArray DefaultCustomColors();
     X(int, StatusCorrect, 0) \
     X(int, StatusIncorrect, 0) \
     X(bool, BrowseModeActive, false) \
+    X(int, QuestionTimerInterval, 1000) /* ms between the question window's timer ticks: 10 in mode 7 */ \
     /* next-pair selection */ \
     X(int, AllCandidateCount, 0) \
     X(int, PriorityCount, 0) \
@@ -170,6 +176,10 @@ CustomColorArray DefaultCustomColors();
     X(int, LastPairInRangeStreak, 0) \
     X(int, RangeFirst, 0) \
     X(int, RangeLast, 0) \
+    X(bool, FirstPick, false) \
+    X(bool, ZeroFrequencyWarned, false) /* the zero-frequency warning was shown for the open deck */ \
+    X(int, PassCarriedOver, 0) /* pairs that a missed-only pass starts with as already asked */ \
+    X(QString, LeitnerDueCountText, QString{}) \
     /* tests */ \
     X(QString, TestName, QString{}) \
     X(QString, StudentID, QString{}) \
@@ -290,8 +300,8 @@ CustomColorArray DefaultCustomColors();
     X(int, QCurBkGndColor, 12632256) \
     X(int, ACurBkGndColor, 12632256) \
     X(int, IntCurBkGndColor, 12632256) \
-    X(QString, GraphicsDIR, QString{}) \
-    X(QString, SoundDIR, QString{}) \
+    X(QString, GraphicsDIR, QStringLiteral("1")) \
+    X(QString, SoundDIR, QStringLiteral("1")) \
     X(QString, CJDIR, QString{}) \
     X(int, UseGraphicsDIR, 0) \
     X(int, UseSoundDIR, 0) \
@@ -330,6 +340,7 @@ CustomColorArray DefaultCustomColors();
     /* recent-file list (keys "UsedFilePath1".."UsedFilePath9") */ \
     X(UsedFileArray, UsedFiles, UsedFileArray{}) \
     X(int, UsedFileCount, 0) \
+    /* help contexts of the main window */ \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \

@@ -118,27 +118,39 @@ void appendPlainText(const RichContent& content, QString& out)
     }
 }
 
-// One line of text as inlines in normal form: tabs become Tab items.
+// One line of text as inlines in normal form: tabs become Tab items, and line ends inside the
+// line ("\n", U+2028, U+2029; a "\r" before "\n" is dropped) become LineBreak items.
 void appendLineInlines(QList<RichInline>& inlines, QStringView line, int textStyle)
 {
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
-        const QStringView chunk = line.mid(start, (tab < 0 ? line.size() : tab) - start);
+    auto flush = [&](qsizetype end) {
+        QStringView chunk = line.mid(start, end - start);
+        if (chunk.endsWith(QLatin1Char('\r')) && end < line.size() && line[end] == QLatin1Char('\n'))
+            chunk.chop(1);
         if (!chunk.isEmpty()) {
             RichInline text;
             text.text = chunk.toString();
             text.textStyle = textStyle;
             inlines.append(std::move(text));
         }
-        if (tab < 0)
-            break;
-        RichInline t;
-        t.kind = RichInline::Kind::Tab;
-        t.textStyle = textStyle;
-        inlines.append(std::move(t));
-        start = tab + 1;
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        RichInline::Kind kind;
+        if (ch == QLatin1Char('\t'))
+            kind = RichInline::Kind::Tab;
+        else if (ch == QLatin1Char('\n') || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+            kind = RichInline::Kind::LineBreak;
+        else
+            continue;
+        flush(i);
+        RichInline item;
+        item.kind = kind;
+        item.textStyle = textStyle;
+        inlines.append(std::move(item));
+        start = i + 1;
     }
+    flush(line.size());
     if (inlines.isEmpty()) {
         RichInline empty;
         empty.textStyle = textStyle;

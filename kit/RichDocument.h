@@ -117,9 +117,11 @@ public:
     /// Text of every paragraph, paragraphs joined by "\n", line breaks as "\n", tabs as "\t";
     /// tables give their cells' text, cells joined by "\t", rows by "\n".
     QString plainText() const;
-    /// One paragraph per "\n"-separated line, in the given styles.
+    /// One paragraph per "\n"-separated line ("\r\n" too), in the given styles, tabs as Tab items;
+    /// "" gives no block at all (an empty cell).
     static RichContent fromPlainText(const QString& text, int textStyle = 0, int paraStyle = 0);
-    /// Appends a paragraph of text in one style.
+    /// Appends a paragraph of text in one style; tabs become Tab items, line ends inside the text
+    /// become LineBreak items.
     void appendParagraph(const QString& text, int textStyle = 0, int paraStyle = 0);
 };
 
@@ -152,7 +154,9 @@ struct RichTable {
 
     RichTableCell& cell(int row, int column) { return cells[row * columns + column]; }
     const RichTableCell& cell(int row, int column) const { return cells[row * columns + column]; }
+    /// Empty rows before row `at` (clamped to 0..rows); spans of other rows are not adjusted.
     void insertRows(int at, int count);
+    /// Removes up to `count` rows from row `at`; an `at` outside the table removes nothing.
     void removeRows(int at, int count);
     bool operator==(const RichTable&) const = default;
 };
@@ -187,13 +191,22 @@ public:
 
     /// Native format: versioned UTF-8 JSON holding the whole document. Never throws.
     QByteArray toNative() const;
-    /// nullopt (and a reason in error) when the bytes are not a document of ours.
+    /// nullopt (and a reason naming the byte offset in error) when the bytes are not a whole,
+    /// sound document of ours: bad JSON, another format tag, a newer version, a style number that
+    /// is negative or past the style sheet, a table whose cells do not fill rows x columns or whose
+    /// spans pass its edge, tables nested deeper than MaxTableDepth. Unknown members are skipped.
+    /// Linear in the input; stack use is bounded whatever the input.
     static std::optional<RichDocument> fromNative(const QByteArray& bytes, QString* error = nullptr);
     /// Content of one cell or snippet with the styles it uses, the "memory stream" format.
     static QByteArray contentToNative(const RichContent& content, const RichStyleSheet& styles);
     static std::optional<RichDocument> contentFromNative(const QByteArray& bytes, QString* error = nullptr);
 
-    /// For showing, editing and printing.
+    /// For showing, editing and printing. Styles become char and block formats, links anchors,
+    /// pictures image resources of the target (named uniquely) at their display size, tables
+    /// QTextTables with spans, widths, cell alignment and background. fromTextDocument builds its
+    /// style sheet from the formats it meets, numbered in order of first use (equal formats share a
+    /// style), so fromTextDocument(toTextDocument(d)) equals d for content in normal form whose
+    /// styles are so numbered (any document after RichDocument().appendContent(d.content, d.styles)).
     void toTextDocument(QTextDocument& target) const;
     static RichDocument fromTextDocument(const QTextDocument& source);
     /// Content with these styles into a QTextDocument (a cell shown on its own).

@@ -397,6 +397,7 @@ public:
                     return false;
                 sawPara = true;
             } else if (name == "content") {
+                doc.content.blocks.clear();
                 if (!content(doc.content, 0))
                     return false;
             } else if (!skipValue(0)) {

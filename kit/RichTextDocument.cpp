@@ -222,7 +222,7 @@ private:
         switch (item.kind) {
         case RichInline::Kind::Text:
             if (!item.text.isEmpty())
-                cursor.insertText(item.text, f);
+                cursor.insertText(withinParagraph(item.text), f);
             break;
         case RichInline::Kind::LineBreak:
             cursor.insertText(QString(QChar::LineSeparator), f);
@@ -245,6 +245,27 @@ private:
             break;
         }
         }
+    }
+
+    // insertText would start a new paragraph at "\n" or U+2029: inside a text item they are line
+    // breaks.
+    // The frame markers U+FDD0 and U+FDD1 are QTextDocument's own and become U+FFFD.
+    static QString withinParagraph(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text[i];
+            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                continue;
+            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
+                out += QChar(QChar::LineSeparator);
+            else if (ch.unicode() == 0xFDD0 || ch.unicode() == 0xFDD1)
+                out += QChar(QChar::ReplacementCharacter);
+            else
+                out += ch;
+        }
+        return out;
     }
 
     QString pictureName(const RichPicture& picture)

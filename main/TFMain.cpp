@@ -6,7 +6,6 @@
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
-#include "main/StandIns.h"
 #include "main/QmApplication.h"
 
 #include <QAction>
@@ -301,6 +300,9 @@ void TFMain::ReadIni()
         kit::Dialogs::show(QStringLiteral("The program cannot write to Quizmark's application data directory ") +
                                AppDataDir + QStringLiteral(". Because of this malfunction the program cannot proceed."),
                            this);
+        // No setting is read or written in this run.
+        ProgramSettingsPath.clear();
+        ResetSettingsCache();
         TerminateApplication();
         QCoreApplication::processEvents();
         return;

@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "kit/Clock.h"
 #include "kit/Shell.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 using namespace qm;
+using qm::test::readFile;
+using qm::test::setModificationTime;
+using qm::test::writeFile;
 
 namespace {
 
@@ -45,28 +49,6 @@ private:
     quint64 m_seed = 0;
     long double m_table[198] = {};
 };
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-void setMTime(const QString& path, const QDateTime& when)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
 
 } // namespace
 
@@ -109,6 +91,7 @@ private slots:
     void findNewestFile();
     void findNewestFileMissingFolder();
     void shellCopyFilesRenamesOnCollision();
+    void shellCopyFilesNeverIntoItself();
     void shellCopyFilesSingleFileAndNewFolder();
     void deleteFolderTreeMissingFolderIsNoOp();
     void deleteFolderTreeReadOnlyFiles();
@@ -458,13 +441,13 @@ void TestGeneralRoutines::findNewestFile()
     QVERIFY(QDir(root).mkpath(QStringLiteral("Upper")));
     const QDateTime base(QDate(2020, 1, 1), QTime(12, 0));
     writeFile(root + QStringLiteral("/a/quizmark.sub"), "1");
-    setMTime(root + QStringLiteral("/a/quizmark.sub"), base);
+    setModificationTime(root + QStringLiteral("/a/quizmark.sub"), base);
     writeFile(root + QStringLiteral("/b/c/quizmark.sub"), "2");
-    setMTime(root + QStringLiteral("/b/c/quizmark.sub"), base.addDays(2));
+    setModificationTime(root + QStringLiteral("/b/c/quizmark.sub"), base.addDays(2));
     writeFile(root + QStringLiteral("/.hidden/quizmark.sub"), "3");
-    setMTime(root + QStringLiteral("/.hidden/quizmark.sub"), base.addDays(10));
+    setModificationTime(root + QStringLiteral("/.hidden/quizmark.sub"), base.addDays(10));
     writeFile(root + QStringLiteral("/b/other.txt"), "4");
-    setMTime(root + QStringLiteral("/b/other.txt"), base.addDays(20));
+    setModificationTime(root + QStringLiteral("/b/other.txt"), base.addDays(20));
 
     NewestFileAge.clear();
     FindNewestFile(root, QStringLiteral("quizmark.sub"));
@@ -472,7 +455,7 @@ void TestGeneralRoutines::findNewestFile()
 
     // A file named in capitals matches a lower-case name; the path kept is the real one.
     writeFile(root + QStringLiteral("/Upper/QUIZMARK.SUB"), "5");
-    setMTime(root + QStringLiteral("/Upper/QUIZMARK.SUB"), base.addDays(5));
+    setModificationTime(root + QStringLiteral("/Upper/QUIZMARK.SUB"), base.addDays(5));
     NewestFileAge.clear();
     FindNewestFile(root, QStringLiteral("quizmark.sub"));
     QCOMPARE(NewestFileAge, root + QStringLiteral("/Upper/QUIZMARK.SUB"));
@@ -484,7 +467,7 @@ void TestGeneralRoutines::findNewestFile()
 
     // What the caller left in the string counts when it exists and is newer.
     writeFile(root + QStringLiteral("/newest.sub"), "6");
-    setMTime(root + QStringLiteral("/newest.sub"), base.addDays(100));
+    setModificationTime(root + QStringLiteral("/newest.sub"), base.addDays(100));
     NewestFileAge = root + QStringLiteral("/newest.sub");
     FindNewestFile(root + QStringLiteral("/b"), QStringLiteral("quizmark.sub"));
     QCOMPARE(NewestFileAge, root + QStringLiteral("/newest.sub"));
@@ -520,6 +503,18 @@ void TestGeneralRoutines::shellCopyFilesRenamesOnCollision()
     QCOMPARE(readFile(to + QStringLiteral("/Copy (2) of a.txt")), QByteArray("new a"));
     QCOMPARE(readFile(to + QStringLiteral("/a.txt")), QByteArray("user's a"));
     QCOMPARE(readFile(to + QStringLiteral("/Copy of a.txt")), QByteArray("new a"));
+}
+
+void TestGeneralRoutines::shellCopyFilesNeverIntoItself()
+{
+    QTemporaryDir dir;
+    const QString from = dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from + QStringLiteral("/sub")));
+    writeFile(from + QStringLiteral("/sub/a.txt"), "a");
+    writeFile(from + QStringLiteral("/b.txt"), "b");
+    QVERIFY(!ShellCopyFiles(from + QStringLiteral("/*"), from + QStringLiteral("/sub")));
+    QCOMPARE(readFile(from + QStringLiteral("/sub/b.txt")), QByteArray("b"));
+    QVERIFY(!QFileInfo::exists(from + QStringLiteral("/sub/sub")));
 }
 
 void TestGeneralRoutines::shellCopyFilesSingleFileAndNewFolder()

@@ -2,34 +2,19 @@
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/Folders.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 
 using namespace qm;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-} // namespace
+using qm::test::readFile;
+using qm::test::writeFile;
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -209,6 +194,15 @@ void TestSettings::fileChangedByAnotherCopyIsReRead()
     // Another running copy saves the file (a new file renamed into place).
     QVERIFY(kit::AtomicFile::write(settingsPath(), "[QUIZMARK]\r\nAllowMulti=1\r\n"));
     QCOMPARE(ReadSettingInt(QStringLiteral("AllowMulti")), 1);
+    // ... a real other process does the same.
+    QProcess other;
+    other.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("printf '[QUIZMARK]\\r\\nAllowMulti=3\\r\\n' > \"$1.tmp\" && mv \"$1.tmp\" \"$1\""),
+                 QStringLiteral("sh"), settingsPath()});
+    QVERIFY(other.waitForFinished());
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(ReadSettingInt(QStringLiteral("AllowMulti")), 3);
     // ... or rewrites it in place with the same size, a moment later.
     writeFile(settingsPath(), "[QUIZMARK]\r\nAllowMulti=2\r\n");
     {

@@ -186,6 +186,7 @@ private slots:
     void emptyRules();
     void plainText_data();
     void plainText();
+    void appendParagraphLineEnds();
     void copyIsDeep();
     void tableRows();
     void firstTable();
@@ -193,6 +194,7 @@ private slots:
     void nativeIsCompact();
     void damagedNative_data();
     void damagedNative();
+    void everyDamageIsRefusedOrRead();
     void nativeSkipsUnknownMembers();
     void styleMapping();
     void copyIntoCell();
@@ -273,6 +275,31 @@ void TestRichDocument::plainText()
             QVERIFY(!i.text.contains(QLatin1Char('\t')));
         }
     }
+}
+
+void TestRichDocument::appendParagraphLineEnds()
+{
+    RichContent c;
+    c.appendParagraph(QStringLiteral("a\r\nb\tc\u2028d"), 1, 2);
+    QCOMPARE(c.blocks.size(), 1);
+    const QList<RichInline>& items = c.blocks[0].inlines;
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(items[1].kind, RichInline::Kind::LineBreak);
+    QCOMPARE(items[3].kind, RichInline::Kind::Tab);
+    QCOMPARE(items[5].kind, RichInline::Kind::LineBreak);
+    QCOMPARE(items[0].text, QStringLiteral("a"));
+    QCOMPARE(c.plainText(), QStringLiteral("a\nb\tc\nd"));
+    c.appendParagraph(QString(), 3);
+    QCOMPARE(c.blocks[1].inlines.size(), 1);  // an empty text keeps its style
+    QCOMPARE(c.blocks[1].inlines[0].textStyle, 3);
+
+    // A text item holding a line end (not in normal form) still stays one paragraph when shown.
+    RichDocument doc;
+    doc.content.blocks.append(para({text(QStringLiteral("x\ny\u2029z"))}));
+    QTextDocument shown;
+    doc.toTextDocument(shown);
+    QCOMPARE(shown.blockCount(), 1);
+    QCOMPARE(RichDocument::fromTextDocument(shown).plainText(), QStringLiteral("x\ny\nz"));
 }
 
 void TestRichDocument::copyIsDeep()
@@ -433,6 +460,38 @@ void TestRichDocument::damagedNative()
     QVERIFY(!doc.has_value());
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("at byte")), qPrintable(error));
+}
+
+// Every prefix and every single-byte change of a document either loads or is refused with a
+// reason; none crashes (the sanitizer build checks the reads).
+void TestRichDocument::everyDamageIsRefusedOrRead()
+{
+    const QByteArray good = everyFeature().toNative();
+    int refused = 0;
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        QString error;
+        const auto doc = RichDocument::fromNative(good.left(n), &error);
+        QVERIFY(!doc.has_value());
+        QVERIFY(!error.isEmpty());
+        ++refused;
+    }
+    const char replacements[] = {'\0', '"', '{', ']', '9', '-', '\\', '\xff'};
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        for (char r : replacements) {
+            QByteArray bad = good;
+            bad[n] = r;
+            QString error;
+            const auto doc = RichDocument::fromNative(bad, &error);
+            QVERIFY(doc.has_value() || !error.isEmpty());
+            if (doc) {
+                // Whatever loads is a usable document.
+                QTextDocument text;
+                doc->toTextDocument(text);
+                (void)doc->toNative();
+            }
+        }
+    }
+    QVERIFY(refused > 100);
 }
 
 void TestRichDocument::nativeSkipsUnknownMembers()

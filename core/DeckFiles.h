@@ -1,0 +1,44 @@
+#pragma once
+
+// Loading and saving a deck: LoadQZSFile turns DeckPath into the deck table, the per-pair arrays
+// and the raw progress lines; SaveQZSFile writes the progress block and, when the deck was
+// changed, the source; FreePairData releases what the load allocated.
+
+#include "kit/IniFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qm {
+
+inline constexpr int MaxPlainPairs = 5000;
+
+/// The load; see LoadStatus for the outcome. The caller sets LoadStatus to lsOK first.
+bool LoadQZSFile();
+
+/// Writes LastDayUsed, the progress block and (for a changed source deck on writable media) the
+/// source. The companion file already holds the options (written by WriteFileOptions); it is read,
+/// its old progress block dropped, and written back whole in one write together with the new
+/// block. Returns false, after a message, when a file could not be written; the old file stays.
+bool SaveQZSFile(bool rich);
+/// The same with the options held in memory: companion holds them (nothing of it on disk yet),
+/// and the companion file is written once, options and progress together.
+bool SaveQZSFile(bool rich, kit::IniFile& companion);
+
+void FreePairData();
+
+/// Whether the deck file and its folder can be written. Tests override the answer (they run as
+/// root, for whom nothing is read-only).
+bool IsDeckWritable(const QString& deckPath);
+void SetDeckWritableForTests(std::function<bool(const QString& deckPath)> decide);
+
+/// The companion file of a read-only deck below "QMStats": the companion's file name with a short
+/// hash of the deck's folder, so that decks of the same name in different folders keep their own.
+QString QMStatsPathFor(const QString& deckPath, const QString& companionPath);
+
+/// The companion file name of a deck: its last character replaced by "D" or "d" by the case of
+/// the second letter of its extension.
+QString CompanionPathFor(const QString& deckPath);
+
+} // namespace qm

@@ -1,0 +1,455 @@
+#include "core/DeckFiles.h"
+
+#include "core/CompiledArchive.h"
+#include "core/DeckDocument.h"
+#include "core/DeckStore.h"
+#include "core/DeckOptions.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/PairStats.h"
+#include "core/PlainSource.h"
+#include "core/QZSDataObj.h"
+#include "core/TOstring.h"
+#include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/Dialogs.h"
+#include "kit/TextCodec.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace qm {
+
+namespace {
+
+std::function<bool(const QString&)>& writableOverride()
+{
+    static std::function<bool(const QString&)> slot;
+    return slot;
+}
+
+/// The hourglass while the load runs, when there is a screen to show it on.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_set = true;
+        }
+    }
+    ~WaitCursor()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_set = false;
+};
+
+kit::RichTextStyle fontStyle(const QString& name, int size, int style, int color)
+{
+    kit::RichTextStyle s;
+    s.fontFamily = name;
+    s.pointSize = size;
+    s.bold = style & 1;
+    s.italic = style & 2;
+    s.underline = style & 4;
+    s.strikeOut = style & 8;
+    // Colours are stored the Windows way: 0x00BBGGRR.
+    s.color = QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return s;
+}
+
+void setCell(int row, int column, const QString& text, int style)
+{
+    kit::RichContent& cell = DeckTable->cell(row, column).content;
+    cell.clear();
+    if (text.isEmpty())
+        return;
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    cell = kit::RichContent::fromPlainText(plain, style);
+}
+
+void fillRowFromParsedSide(int row, bool question)
+{
+    const TPairSideText& p = ParsedSide;
+    if (question) {
+        setCell(row, colQCategory, p.Category, 0);
+        setCell(row, colQuestion, p.Text, 1);
+        setCell(row, colQPicture, p.PictureFile, 0);
+        setCell(row, colQMedia, p.MediaFile, 0);
+        for (int i = 0; i < 3; ++i)
+            setCell(row, colHint1 + i, p.Notes[i], 1);
+        for (int i = 0; i < 6; ++i)
+            setCell(row, colChoice1 + i, p.Choices[i], 2);
+        setCell(row, colFillInKind,
+                PairIsMultiFillIn ? QStringLiteral("FCO") : (PairIsFillIn ? QStringLiteral("FIB") : QString()), 0);
+    } else {
+        setCell(row, colACategory, p.Category, 0);
+        setCell(row, colAnswer, p.Text, 2);
+        setCell(row, colAPicture, p.PictureFile, 0);
+        setCell(row, colAMedia, p.MediaFile, 0);
+        for (int i = 0; i < 3; ++i)
+            setCell(row, colComment1 + i, p.Notes[i], 2);
+        for (int i = 0; i < 6; ++i)
+            setCell(row, colFillIn1 + i, p.Choices[i], 2);
+        setCell(row, colAnswerCode, p.AnswerCode, 0);
+    }
+}
+
+void showOversizeWarning()
+{
+    TOstring msg(500);
+    msg.AddString(QStringLiteral("For performance considerations, Quizmark limits the file size "
+                                 "to 5000 Question/Answer Pairs.  This file exceeds that limit - only "
+                                 "the first 5000 pairs will be loaded.  DO NOT MAKE ANY EDITS TO THIS "
+                                 "FILE WHILE IT IS OPEN - IF YOU DO, THE FILE WILL BE TRUNCATED TO THE "
+                                 "FIRST 5000 PAIRS!!!!"));
+    kit::Dialogs::message(QStringLiteral("Oversize Source File"), msg.Text(), kit::MsgIcon::Warning);
+}
+
+/// A pair over the character limit: the messages, and the raised limit when the user asks for it.
+void reportOverLimit(int n, kit::IniFile& companion)
+{
+    const QString number = QString::number(n);
+    if (TwoKLimit == 1) {
+        const QString question =
+            QStringLiteral("Cannot load this file. Q&&A Pair ") + number +
+            QStringLiteral(" exceeds the currently-set character limit of 2000 characters.  This Pair was "
+                           "probably constructed outside the Quizmark Editor.  Would you like to increase the "
+                           "size limit for this file to 4095 characters tor each Q AND A? IMPORTANT WARNING - "
+                           "FILES CREATED OR EDITED USING "
+                           "THE 4095 CHARACTER LIMIT CANNOT BE OPENED IN VERSIONS OF QUIZMARK AND QUIZMARK TUTOR "
+                           "OLDER THAN V6.0!!");
+        const kit::MsgResult answer = kit::Dialogs::message(QStringLiteral("Confirm"), question,
+                                                            kit::MsgIcon::Question, kit::MsgButtons::YesNo);
+        if (answer == kit::MsgResult::Yes) {
+            companion.writeString(SettingsSection, QStringLiteral("TwoKLimit"), QStringLiteral("0"));
+            QString error;
+            if (!companion.save(&error)) {
+                kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                                      QStringLiteral("The file ") + companion.path() +
+                                          QStringLiteral(" could not be written (") + error +
+                                          QStringLiteral("). The character limit was not changed."),
+                                      kit::MsgIcon::Error);
+                return;
+            }
+            kit::Dialogs::show(QStringLiteral(
+                "The Pair character limit has been increased to 4095 characters per Q AND/OR A.  You may now "
+                "reopen this file to see if it will fit within the new limits"));
+        } else {
+            kit::Dialogs::show(QStringLiteral("The Q&&A Pair ") + number +
+                               QStringLiteral(" exceeds the currently-set character "
+                                              "limit of 2000 characters.  It must be reduced below "
+                                              "the 2000 character limit before the file can be opened"));
+        }
+    } else {
+        kit::Dialogs::show(QStringLiteral("Cannot load this file. Q&&A Pair ") + number +
+                           QStringLiteral(" exceeds the maximum total character limit of 8200 characters.  This "
+                                          "Pair was "
+                                          "probably constructed outside the Quizmark Editor.  It must be reduced "
+                                          "below "
+                                          "the 8200 character limit before the file can be opened"));
+    }
+}
+
+void reportCompanionWriteFailure(const QString& path, const QString& error)
+{
+    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
+                              QStringLiteral("). The deck is open, but its new progress lines and options are not "
+                                             "on disk yet."),
+                          kit::MsgIcon::Error);
+}
+
+void showCannotLoad(const QString& why)
+{
+    kit::Dialogs::message(QStringLiteral("Cannot Load File"), QStringLiteral("The file ") + DeckPath +
+                                                                   QStringLiteral(" cannot be loaded: ") + why,
+                          kit::MsgIcon::Warning);
+}
+
+bool failLoad(int status)
+{
+    LoadStatus = status;
+    LoadingDeck = false;
+    return false;
+}
+
+/// The key value of the first "key=" line of the source's header (the lines before the first pair).
+QString headerKey(const QStringList& lines, const QString& key)
+{
+    const QString prefix = key + QLatin1Char('=');
+    for (const QString& line : lines) {
+        if (IsQuestionLine(line))
+            break;
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(prefix, Qt::CaseInsensitive))
+            return trimmed.mid(prefix.size()).trimmed();
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (eq > 0 && trimmed.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return trimmed.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+struct RawPair {
+    QString question;
+    QString answer;
+    bool hasAnswer = false;
+};
+
+} // namespace
+
+bool IsDeckWritable(const QString& deckPath)
+{
+    if (writableOverride())
+        return writableOverride()(deckPath);
+    const QFileInfo file(deckPath);
+    const QFileInfo folder(file.absolutePath());
+    return folder.isWritable() && (!file.exists() || file.isWritable());
+}
+
+void SetDeckWritableForTests(std::function<bool(const QString&)> decide)
+{
+    writableOverride() = std::move(decide);
+}
+
+QString QMStatsPathFor(const QString& deckPath, const QString& companionPath)
+{
+    const QFileInfo companion(companionPath);
+    const QByteArray folder = QFileInfo(deckPath).absolutePath().toUtf8();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(8));
+    const QString suffix = companion.suffix();
+    return SharedFilesDir + QStringLiteral("/QMStats/") + companion.completeBaseName() + QLatin1Char('-') + hash +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+QString CompanionPathFor(const QString& deckPath)
+{
+    if (deckPath.size() < 2)
+        return deckPath;
+    const bool upper = deckPath[deckPath.size() - 2].isUpper();
+    return deckPath.left(deckPath.size() - 1) + (upper ? QLatin1Char('D') : QLatin1Char('d'));
+}
+
+bool LoadQZSFile()
+{
+    WaitCursor cursor;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    TableViewReload = true;
+    LoadingDeck = true;
+
+    if (FileKind != fkSource) {
+        const bool opened = OpenCompiledQZSFile();
+        if (!opened) {
+            FileKind = fkSource;
+            LoadingDeck = false;
+            return false;
+        }
+    }
+
+    RichTextSource = DeckPath.endsWith(QStringLiteral(".qzu"), Qt::CaseInsensitive);
+    RebuildCategoryList = true;
+    CreateSideTable();
+
+    // Read-only media: the statistics move below "QMStats", starting from a copy of the deck's own.
+    const bool statsExisted = QFileInfo::exists(StatsFilePath);
+    if (ReadOnlyDeck == 1) {
+        const QString folder = SharedFilesDir + QStringLiteral("/QMStats");
+        QDir().mkpath(folder);
+        QString moved = StatsFilePath;
+        if (QFileInfo(moved).absolutePath() != QFileInfo(folder).absoluteFilePath())
+            moved = QMStatsPathFor(DeckPath, StatsFilePath);
+        if (statsExisted && !QFileInfo::exists(moved)) {
+            QFile original(QFileInfo::exists(DeckSettingsPath) ? DeckSettingsPath : StatsFilePath);
+            if (original.open(QIODevice::ReadOnly))
+                kit::AtomicFile::write(moved, original.readAll());
+        }
+        StatsFilePath = moved;
+        DeckSettingsPath = StatsFilePath;
+    }
+
+    DeckDocument.clear();
+    DeckTable = nullptr;
+
+    QStringList sourceLines;
+    int questionLines = 0;
+    if (RichTextSource) {
+        DeckModified = false;
+        QFile file(DeckPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            showCannotLoad(file.errorString());
+            return failLoad(lsDamaged);
+        }
+        QString error;
+        std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(file.readAll(), &error);
+        if (!doc) {
+            showCannotLoad(QStringLiteral("the file is damaged (") + error + QLatin1Char(')'));
+            return failLoad(lsDamaged);
+        }
+        DeckDocument = std::move(*doc);
+        DeckTable = DeckDocument.firstTable();
+        // Without a table of 28 columns there is no deck to read; every reader of a pair would
+        // index cells that do not exist.
+        if (!DeckTable || DeckTable->columns < DeckColumnCount) {
+            DeckDocument.clear();
+            DeckTable = nullptr;
+            showCannotLoad(QStringLiteral("the file is damaged (it holds no table of pairs)"));
+            return failLoad(lsDamaged);
+        }
+        PairCount = DeckTable->rows;
+    } else {
+        QFile file(DeckPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            showCannotLoad(file.errorString());
+            return failLoad(lsDamaged);
+        }
+        kit::DecodedText decoded = kit::decodeText(file.readAll());
+        DeckSourceEncoding = decoded.encoding;
+        sourceLines = SplitSourceLines(decoded.text);
+        DeckModified = false;
+        for (const QString& line : sourceLines) {
+            if (IsQuestionLine(line))
+                ++questionLines;
+        }
+        PairCount = qMin(questionLines, MaxPlainPairs);
+        DeckSourceEscapes = headerKey(sourceLines, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
+    }
+
+    if (PairCount > 4999 || questionLines > MaxPlainPairs)
+        showOversizeWarning();
+
+    // The statistics file, read once; a missing one reads as empty (its lines are then created).
+    kit::IniFile stats(StatsFilePath);
+    kit::IniFile companionFile;
+    const bool sameFile = QFileInfo(StatsFilePath).absoluteFilePath() == QFileInfo(DeckSettingsPath).absoluteFilePath();
+    if (!sameFile)
+        companionFile.load(DeckSettingsPath);
+    kit::IniFile& companion = sameFile ? stats : companionFile;
+
+    AllocatePairArrays(PairCount);
+
+    TwoKLimit = companion.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
+    if (ReadOnlyDeck == 1)
+        TwoKLimit = 0;
+
+    ParsedSide = TPairSideText{};
+    IncludedCategories.clear();
+
+    // The progress block: from the first line whose second and third characters are "&A", one
+    // line per pair in order.
+    FillPairStatsLines(stats.lines());
+
+    if (RichTextSource) {
+        for (int m = 1; m <= PairCount; ++m) {
+            const QString category = DeckTable->cell(m - 1, colQCategory).content.plainText();
+            if (!category.isEmpty())
+                PairCategories[m] = category.left(20);
+        }
+    } else {
+        // Each question line starts a pair, whose answer is the next answer line before the next
+        // question line; a pair without one gets an empty answer. Nothing shifts onto another
+        // pair, and no question line is lost.
+        PairTextStore = TwoKLimit == 1 ? std::unique_ptr<TAbstractQZSDataObj>(new TQZSDataObj(PairCapacity))
+                                       : std::unique_ptr<TAbstractQZSDataObj>(new TLargeQZSDataObj(PairCapacity));
+        const int limit = TwoKLimit == 1 ? 2100 : 8200;
+        std::vector<RawPair> pairs;
+        pairs.reserve(static_cast<size_t>(PairCount));
+        for (const QString& line : sourceLines) {
+            if (IsQuestionLine(line)) {
+                if (static_cast<int>(pairs.size()) == PairCount)
+                    break;
+                pairs.push_back(RawPair{line, QString(), false});
+            } else if (IsAnswerLine(line) && !pairs.empty() && !pairs.back().hasAnswer) {
+                pairs.back().answer = line;
+                pairs.back().hasAnswer = true;
+            }
+        }
+        for (int m = 1; m <= static_cast<int>(pairs.size()); ++m) {
+            const RawPair& pair = pairs[static_cast<size_t>(m - 1)];
+            if (pair.question.size() + 4 + pair.answer.size() >= limit) {
+                reportOverLimit(m, companion);
+                PairTextStore.reset();
+                return failLoad(lsInvalidEntries);
+            }
+            PairTextStore->PutPairText(m - 1, pair.question, pair.answer);
+        }
+
+        // The deck table, in the three styles of the deck document.
+        DeckDocument.styles.textStyles = {fontStyle(WFontName, WFontSize, WFontStyle, WFontColor.toInt()),
+                                          fontStyle(QFontName, QFontSize, QFontStyle, QFontColor),
+                                          fontStyle(AFontName, AFontSize, AFontStyle, AFontColor)};
+        DeckTable = DeckDocument.appendTable(PairCount, DeckColumnCount);
+        DeckTable->bestWidth = 1000;
+        DeckTable->borderWidth = 1;
+        DeckTable->cellBorderWidth = 1;
+        for (int n = 1; n <= PairCount; ++n) {
+            ParsePairRecord(QStringLiteral("Q"), n);
+            fillRowFromParsedSide(n - 1, true);
+            PairCategories[n] = ParsedSide.Category.left(20).isEmpty() ? QStringLiteral("0")
+                                                                      : ParsedSide.Category.left(20);
+            ParsePairRecord(QStringLiteral("A"), n);
+            fillRowFromParsedSide(n - 1, false);
+        }
+    }
+
+    // Last day used: the student's file in multi-user mode, else the companion file.
+    {
+        const kit::IniFile& source = MultiUser == 1 ? stats : companion;
+        const int day = kit::IniFile::parseInt(
+            source.readString(SettingsSection, QStringLiteral("LastDayUsed"), QStringLiteral("1")).left(10));
+        LastDayUsed = (day < 19960801 || day > Today) ? 19960801 : day;
+    }
+
+    QString error;
+    if (!LoadPairStatistics(&error))
+        reportCompanionWriteFailure(StatsFilePath, error);
+
+    if (FileKind != fkTest) {
+        error.clear();
+        if (!ReadFileOptions(&error) && !error.isEmpty())
+            reportCompanionWriteFailure(DeckSettingsPath, error);
+        if (LoadStatus != lsOK) {
+            LoadingDeck = false;
+            return true;
+        }
+    }
+
+    if (RichTextSource)
+        IntroAudio = companion.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
+    else
+        IntroAudio = headerKey(sourceLines, QStringLiteral("IntroAudio")).left(256);
+
+    if (FileKind != fkSource) {
+        QFile::remove(DeckPath);
+        if (FileKind == fkTest && TestStatsFileNew)
+            QFile::remove(DeckSettingsPath);
+    }
+
+    if (FileKind == fkTest) {
+        QOnly = 1;
+        TestStartTime = kit::Clock::now();
+        TestClockReset = true;
+        TestAnswerTable = WorkDocument.appendTable(PairCount + 1, 9);
+        TestAnswerTable->bestWidth = 500;
+        TestAnswerTable->borderWidth = 1;
+        TestAnswerTable->cellBorderWidth = 1;
+    }
+
+    LoadingDeck = false;
+    return true;
+}
+
+} // namespace qm

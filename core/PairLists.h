@@ -1,0 +1,17 @@
+#pragma once
+
+// Commands over the flags and learned categories of every pair of the open deck: bring the
+// disabled pairs back, empty the priority list, start the history mode again from scratch.
+
+namespace qm {
+
+/// Every disabled pair is enabled again (its priority mark stays); tells the user, and the next
+/// selection starts a new pass.
+void ReenableQuestions();
+/// Every pair leaves the priority list (a disabled pair stays disabled); tells the user.
+void ClearPriorityList();
+/// After the user confirms: every pair becomes unlearned, with no right answers today and no
+/// counted days.
+void ResetToUnlearned();
+
+} // namespace qm

@@ -1,0 +1,455 @@
+#include "core/PlainSource.h"
+
+#include "core/DeckDocument.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/TOstring.h"
+#include "kit/Dialogs.h"
+
+#include <QFileInfo>
+
+namespace qm {
+
+namespace {
+
+const QChar kCaret = QLatin1Char('^');
+const QChar kLess = QLatin1Char('<');
+const QChar kPercent = QLatin1Char('%');
+const QChar kBlank = QLatin1Char(' ');
+const QString kCrLf = QStringLiteral("\r\n");
+
+qsizetype runLength(const QString& text, qsizetype at)
+{
+    const QChar c = text[at];
+    qsizetype end = at;
+    while (end < text.size() && text[end] == c)
+        ++end;
+    return end - at;
+}
+
+bool isBreakChar(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+/// Version 2 decoding of a text or tag value (see the header).
+QString decodeV2(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == kCaret || c == kLess || c == kPercent) {
+            const qsizetype k = runLength(text, i);
+            i += k;
+            if (c == kLess) {
+                // A lone "<" never comes from our writer; keep it rather than lose it.
+                out.append(QString(k / 2 + k % 2, kLess));
+            } else if (c == kPercent) {
+                out.append(QString(k / 2, kPercent));
+            } else {
+                out.append(QString(k / 2, kCaret));
+                if (k % 2) {
+                    out.append(kCrLf);
+                    qsizetype blanks = 0;
+                    while (i + blanks < n && text[i + blanks] == kBlank)
+                        ++blanks;
+                    if (blanks > 0 && i + blanks < n && text[i + blanks] == kCaret) {
+                        out.append(QString(blanks - 1, kBlank));
+                        i += blanks;
+                    }
+                }
+            }
+        } else {
+            out.append(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+/// Version 2 encoding of a text or tag value.
+QString encodeV2(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8 + 4);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == kCaret || c == kLess || c == kPercent) {
+            out.append(c);
+            out.append(c);
+            ++i;
+        } else if (isBreakChar(c)) {
+            i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+            out.append(kCaret);
+            qsizetype blanks = 0;
+            while (i + blanks < n && text[i + blanks] == kBlank)
+                ++blanks;
+            const bool caretFollows = i + blanks < n && (text[i + blanks] == kCaret || isBreakChar(text[i + blanks]));
+            out.append(QString(caretFollows ? blanks + 1 : blanks, kBlank));
+            i += blanks;
+        } else {
+            out.append(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+void showParseError(const QString& caption, const QString& text)
+{
+    kit::Dialogs::message(caption, text, kit::MsgIcon::Error);
+}
+
+/// Length of the answer line's prefix. The classic reader takes "A" + n + "=" by length, so a
+/// line carrying another number lost characters of its value or kept part of its prefix; a line
+/// whose own "A<digits>=" prefix differs in length is read after its own "=".
+qsizetype answerPrefixLength(const QString& line, int pairNo)
+{
+    const qsizetype byNumber = 2 + QString::number(pairNo).size();
+    if (line.size() >= byNumber && line[byNumber - 1] == QLatin1Char('='))
+        return byNumber;
+    qsizetype i = 1;
+    while (i < line.size() && line[i].isDigit())
+        ++i;
+    if (i > 1 && i < line.size() && line[i] == QLatin1Char('='))
+        return i + 1;
+    return byNumber;
+}
+
+} // namespace
+
+int FindTagEnd(const QString& text, QChar c, int escapes)
+{
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype p = text.indexOf(c, from);
+        if (p < 0)
+            return -1;
+        if (p == n - 1)
+            return static_cast<int>(p);
+        if (text[p + 1] != c)
+            return static_cast<int>(p);
+        // An escaped pair at p, p + 1.
+        const qsizetype q = p + 2;
+        if (escapes < 2 && c == kPercent && q < n && text[q] == kPercent) {
+            if (q + 2 < n && text[q + 1] == kPercent && text[q + 2] == kPercent)
+                return static_cast<int>(q);
+            return static_cast<int>(p);
+        }
+        from = q;
+    }
+}
+
+int UnescapeSourceText(QChar c, bool lineBreak, QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    int produced = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i] != c) {
+            out.append(text[i]);
+            ++i;
+            continue;
+        }
+        const qsizetype k = runLength(text, i);
+        i += k;
+        out.append(QString(k / 2, c));
+        produced += static_cast<int>(k / 2);
+        if (lineBreak && k % 2) {
+            out.append(kCrLf);
+            ++produced;
+        }
+    }
+    if (produced > 0)
+        text = out;
+    return produced;
+}
+
+QString UnescapeSideText(const QString& text, int escapes)
+{
+    if (escapes >= 2)
+        return decodeV2(text);
+    QString out = text;
+    UnescapeSourceText(kCaret, true, out);
+    UnescapeSourceText(kLess, false, out);
+    UnescapeSourceText(kPercent, false, out);
+    return out;
+}
+
+QString UnescapeTagValue(const QString& value, int escapes)
+{
+    if (escapes >= 2)
+        return decodeV2(value);
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        out.append(value[i]);
+        if ((value[i] == kLess || value[i] == kPercent) && i + 1 < value.size() && value[i + 1] == value[i])
+            ++i;
+    }
+    return out;
+}
+
+QString EscapeSourceText(const QString& text, int escapes)
+{
+    if (escapes >= 2)
+        return encodeV2(text);
+    QString out = text;
+    out.replace(QStringLiteral("^"), QStringLiteral("^^"));
+    out.replace(QStringLiteral("<"), QStringLiteral("<<"));
+    out.replace(QStringLiteral("%"), QStringLiteral("%%"));
+    QString result;
+    result.reserve(out.size());
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] == QLatin1Char('\r') && i + 1 < out.size() && out[i + 1] == QLatin1Char('\n')) {
+            result.append(kCaret);
+            ++i;
+            if (i + 1 < out.size() && out[i + 1] == QLatin1Char('\r'))
+                result.append(kBlank);
+        } else {
+            result.append(out[i]);
+        }
+    }
+    return result.left(SourceLineLimit);
+}
+
+QString EscapeTagValue(const QString& value, int escapes)
+{
+    if (escapes >= 2)
+        return encodeV2(value);
+    QString out = value;
+    out.replace(QStringLiteral("<"), QStringLiteral("<<"));
+    out.replace(QStringLiteral("%"), QStringLiteral("%%"));
+    return out;
+}
+
+bool IsQuestionLine(const QString& line)
+{
+    return line.size() >= 2 && (line[0] == QLatin1Char('Q') || line[0] == QLatin1Char('q')) &&
+           line[1] >= QLatin1Char('1') && line[1] <= QLatin1Char('9');
+}
+
+bool IsAnswerLine(const QString& line)
+{
+    return line.size() >= 2 && (line[0] == QLatin1Char('A') || line[0] == QLatin1Char('a')) &&
+           line[1] >= QLatin1Char('1') && line[1] <= QLatin1Char('9');
+}
+
+QStringList SplitSourceLines(const QString& text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = n;
+        qsizetype lineEnd = end;
+        if (lineEnd > start && text[lineEnd - 1] == QLatin1Char('\r'))
+            --lineEnd;
+        lines.append(text.mid(start, qMin<qsizetype>(lineEnd - start, SourceLineLimit)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, const QString& answerLine,
+                    int escapes)
+{
+    TPairSideText& parsed = ParsedSide;
+    const QString sideWord = question ? QStringLiteral("Question ") : QStringLiteral("Answer ");
+    QString side;
+    if (question) {
+        const qsizetype eq = questionLine.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            parsed.Text = questionLine.left(SourceTextLimit);
+            return false;
+        }
+        side = questionLine.mid(eq + 1);
+    } else if (!answerLine.isEmpty()) {
+        side = answerLine.mid(answerPrefixLength(answerLine, pairNo));
+    }
+
+    bool ok = true;
+    bool terminated = false;
+    bool tookPicture = false;
+    bool tookVideo = false;
+    int noteCount = 0;
+    int choiceCount = 0;
+    while (ok && !side.isEmpty() && side[0] == kLess && !(side.size() > 1 && side[1] == kLess)) {
+        const QString tag = side.left(5);
+        side.remove(0, 5);
+        const QChar selector = tag.size() > 1 ? tag[1].toUpper() : QChar();
+        const int lessEnd = FindTagEnd(side, kLess, escapes);
+        const int percentEnd = FindTagEnd(side, kPercent, escapes);
+        QString value;
+        if (lessEnd < 0 && percentEnd < 0) {
+            value = side;
+            side.clear();
+            const bool noChoiceYet = question ? parsed.Choices[0].isEmpty() : !PairIsFillIn;
+            if (selector != QLatin1Char('F') && noChoiceYet && parsed.AnswerCode.isEmpty())
+                SideHasNoText = 1;
+        } else if (percentEnd >= 0 && (lessEnd < 0 || percentEnd < lessEnd)) {
+            value = side.left(percentEnd);
+            side.remove(0, percentEnd + 1);
+            terminated = true;
+        } else {
+            value = side.left(lessEnd);
+            side.remove(0, lessEnd);
+        }
+        value = UnescapeTagValue(value, escapes);
+
+        switch (selector.unicode()) {
+        case 'B':
+            if (EnableGraphics == 1) {
+                parsed.PictureFile = (FileKind != fkSource ? RootedMediaName(value) : value).left(SourceFileNameLimit);
+                PicturePanelFree = 0;
+                tookPicture = true;
+            }
+            break;
+        case 'F':
+            if (question) {
+                PairIsFillIn = true;
+                PairIsMultiFillIn = tag.size() > 2 && tag[2] == QLatin1Char('C');
+            } else {
+                QString code;
+                bool isNumber = false;
+                int number = 0;
+                const QChar first = value.isEmpty() ? QChar() : value[0];
+                if (first == QLatin1Char('A') || first == QLatin1Char('a')) {
+                    code = QStringLiteral("A");
+                } else if (first == QLatin1Char('N') || first == QLatin1Char('n')) {
+                    code = QStringLiteral("N");
+                } else if (first.isDigit()) {
+                    number = value.trimmed().toInt(&isNumber);
+                    if (!isNumber) {
+                        code.clear();  // a code that is not a number names no choice
+                    } else if (number <= 6 && number > ChoiceCount) {
+                        if (!JumpInProgress && !PseudoMCOn) {
+                            TOstring msg(1000);
+                            msg.AddString(QStringLiteral("The indicated Multiple Choice Answer Number for Answer"));
+                            msg.AddInt(pairNo, 4);
+                            msg.AddString(QStringLiteral(
+                                " did not have a corresponding choice in the Question section. "));
+                            showParseError(QStringLiteral("Invalid Multiple Choice Answer Number"), msg.Text());
+                            ok = false;
+                        }
+                        break;
+                    } else {
+                        code = value;
+                    }
+                } else {
+                    code = value;
+                }
+                if (!(isNumber && number > 6) && code.size() > 2)
+                    code = code.mid(2);
+                parsed.AnswerCode = code.left(SourceValueLimit);
+            }
+            break;
+        case 'H':
+            if (++noteCount > 3) {
+                TOstring msg(1000);
+                msg.AddString(QStringLiteral("Quizmark has found more than three "));
+                msg.AddString(question ? QStringLiteral("Hints in Question ") : QStringLiteral("Comments in Answer "));
+                msg.AddInt(pairNo, 5);
+                msg.AddString(QStringLiteral(".  Please limit the Hints or Comments to three "));
+                showParseError(QStringLiteral("Too Many Hints or Comments"), msg.Text());
+                ok = false;
+            } else {
+                parsed.Notes[noteCount - 1] = value.left(SourceValueLimit);
+            }
+            break;
+        case 'M':
+            if (++choiceCount > 6) {
+                TOstring msg(1000);
+                msg.AddString(QStringLiteral("Quizmark has found more than six "));
+                msg.AddString(question ? QStringLiteral("Multiple Choice possibilities in Question ")
+                                       : QStringLiteral("Fill-In-The-Blank Answers in Answer "));
+                msg.AddInt(pairNo, 5);
+                msg.AddString(QStringLiteral(".  Please limit the number of choices to six "));
+                showParseError(QStringLiteral("Too Many Multiple Choice or Fill-In Answers"), msg.Text());
+                ok = false;
+            } else {
+                parsed.Choices[choiceCount - 1] = value.left(SourceValueLimit);
+                (question ? ChoiceCount : BlankCount) = choiceCount;
+            }
+            break;
+        case 'N':
+            parsed.Category = value.left(SourceCategoryLimit);
+            break;
+        case 'W':
+            if (EnableAudioVideo == 1) {
+                parsed.MediaFile = (FileKind != fkSource ? RootedMediaName(value) : value).left(SourceFileNameLimit);
+                if (IsVideoName(parsed.MediaFile.toUpper())) {
+                    PicturePanelFree = 0;
+                    tookVideo = true;
+                }
+            }
+            break;
+        default: {
+            TOstring msg(1000);
+            msg.AddString(QStringLiteral("Quizmark has found an unreadable Tag in "));
+            msg.AddString(sideWord);
+            msg.AddInt(pairNo, 5);
+            msg.AddString(QStringLiteral(
+                ".  A Tag (used in old-style .qzs files) is any sequence of characters beginning with the character \"<\". "
+                "this character has special meaning in Quizmark.  Questions or Answers should "
+                "not contain a _SINGLE_ instance of this character in the text portion of the Q or A.  "
+                "The Quizmark Editor handles this automatically.  If, however, you make edits to the "
+                ".QZS file with NotePad or other ANSII editor, you must use TWO <'s for each one you "
+                "wish to appear in the text.  Single instances of < are used to indicate paths "
+                "(<BMP>, <WAV>), "
+                "to indicate Hints or Comments (<HI1>..<HI3>), to indicate Multiple Choice "
+                "Questions or Fill-In-The-Blank Answers (<MC1>..<MC6>), to indicate Question "
+                "Named Range (NAM), or to show a "
+                "Fill-In-The-Blank Question or Multiple Choice Answer <FIB>. "
+                "Please see the on-line Help under \"Tags\" for an in-depth discussion of their use."));
+            showParseError(QStringLiteral("Unidentified Tag Encountered"), msg.Text());
+            ok = false;
+            break;
+        }
+        }
+    }
+
+    QString text = UnescapeSideText(side, escapes);
+    if (escapes >= 2 && terminated && text.startsWith(kBlank))
+        text.remove(0, 1);
+    parsed.Text = text.left(SourceTextLimit);
+
+    if (ok) {
+        const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,
+                                         QStringLiteral(".RTF"));
+        (question ? QRTFFile : ARTFFile) = rtf;
+        const bool hasRtf = QFileInfo::exists(rtf);
+        if (hasRtf) {
+            PicturePanelFree = 0;
+            const bool textless = question ? (choiceCount == 0 && parsed.Text.isEmpty())
+                                           : (choiceCount == 0 && parsed.AnswerCode.isEmpty() && parsed.Text.isEmpty());
+            if (textless)
+                SideHasNoText = 1;
+        }
+        if (int(hasRtf) + int(tookPicture) + int(tookVideo) > 1) {
+            TOstring msg(500);
+            msg.AddString(QStringLiteral("Quizmark has found more than one file requiring the use of the right "
+                                         "hand side graphics panel associated with "));
+            msg.AddString(sideWord);
+            msg.AddInt(pairNo, 5);
+            msg.AddString(QStringLiteral(
+                ".  These cannot be displayed simultaneously since they use the same \"screen\". "
+                "Please modify the Question or Answer to contain only ONE Associated Graphic, Video or RTF File."));
+            showParseError(QStringLiteral("Graphics Panel Conflict"), msg.Text());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace qm

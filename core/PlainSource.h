@@ -1,0 +1,72 @@
+#pragma once
+
+// The plain-text source format (.qzs): a "[Quizmark]" line, "IntroAudio=", then per pair a
+// question line "Q<n>=" and an answer line "A<n>=", each a run of five-character tags with their
+// values followed by the side's text.
+//
+// Escapes come in two versions. Version 1 is the classic one, kept so that every existing file
+// reads exactly as it always did. It cannot store everything (an empty line, a line break before
+// "^", a tag value ending in "%" before a text, a line break inside a choice), so files we write
+// carry the header key "SourceEscapes=2" and use version 2, which reads back every text exactly:
+//  - in texts and tag values "^", "<" and "%" are doubled and a line break is a single "^";
+//  - a line break followed (after s blanks) by "^" or another line break is written with s + 1
+//    blanks, and the reader drops one of them ("^ ^" is an empty line, as the classic writer had
+//    it, but the classic reader kept the blank);
+//  - the end of a tag value is the first "<" or "%" left over after pairing them from the left;
+//  - a text that follows tags and begins with "%" or a blank gets one blank in front, which the
+//    reader drops.
+
+#include "kit/RichDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+inline constexpr int SourceLineLimit = 8400;   // characters of a line the reader keeps
+inline constexpr int SourceValueLimit = 300;   // hints, comments, choices, accepted answers
+inline constexpr int SourceTextLimit = 4095;   // a side's text
+inline constexpr int SourceCategoryLimit = 21;
+inline constexpr int SourceFileNameLimit = 256;
+inline const QString SourceEscapesKey = QStringLiteral("SourceEscapes");
+
+/// Position (from 0) of the first unescaped c in text, or -1. Version 1 has the classic rule for
+/// "%" after a doubled "%%"; version 2 pairs strictly from the left.
+int FindTagEnd(const QString& text, QChar c, int escapes = 1);
+
+/// One classic unescape pass over text for c ("^" with lineBreak): a run of k equal characters
+/// becomes k / 2 of them (an odd "^" run is followed by CR LF). The text changes only when the
+/// pass produced at least one character. Returns how many it produced.
+int UnescapeSourceText(QChar c, bool lineBreak, QString& text);
+/// The text of a side read back: the three classic passes, or the version-2 decoding.
+QString UnescapeSideText(const QString& text, int escapes);
+/// A tag value read back: "<<" and "%%" (and in version 2 the text escapes) undone.
+QString UnescapeTagValue(const QString& value, int escapes);
+
+/// The text escape of the writer. Line breaks in text may be "\n", CR LF or CR.
+QString EscapeSourceText(const QString& text, int escapes = 2);
+/// Doubles every "<" and "%" (version 2: and escapes "^" and line breaks as in texts).
+QString EscapeTagValue(const QString& value, int escapes = 2);
+
+bool IsQuestionLine(const QString& line);
+bool IsAnswerLine(const QString& line);
+
+/// Decoded source text split into lines (CR LF or LF), each cut to SourceLineLimit characters.
+QStringList SplitSourceLines(const QString& text);
+
+/// Parses one side of a pair from its raw lines into ParsedSide and the parser flags, showing the
+/// syntax messages. answerLine is empty when the pair has no answer line.
+bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, const QString& answerLine,
+                    int escapes);
+
+/// The two lines of pair n from its table row (no line ends).
+QString ComposeQuestionLine(int pairNo, const kit::RichTable& table, int row);
+QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row);
+
+/// The whole source file text (CR LF line ends) of a deck table. failedPair is set to the first
+/// pair whose lines could not be read back whole (a line over SourceLineLimit, or a pair reaching
+/// pairLimit), and then the result is empty.
+QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QString& introAudio, int pairLimit,
+                           int* failedPair);
+
+} // namespace qm

@@ -1,0 +1,1050 @@
+#include "study/Selection.h"
+
+#include <QFileInfo>
+
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "kit/Dialogs.h"
+#include "study/Progress.h"
+#include "study/SelectionHooks.h"
+
+#include <algorithm>
+
+#if __has_include("core/PairLists.h")
+#include "core/PairLists.h"
+#else
+namespace qm {
+void ReenableQuestions();
+}
+#endif
+
+namespace qm {
+
+namespace {
+
+// Every place where the selection calls itself goes one level deeper; past this the pair chosen so
+// far stands, so no combination of settings can make the selection loop.
+constexpr int MaxSelectionDepth = 8;
+
+// Set by BuildCandidateLists when every non-empty history group has a zero frequency: the groups
+// then share the rolls equally and a zero frequency no longer ends the pass.
+bool zeroFrequencyFallback = false;
+
+// Group sizes of the last BuildCandidateLists, asked or not: the percentages are weights per pair.
+struct EligibleCounts {
+    int favoured = 0, other = 0, unlearned = 0, shortTerm = 0, longTerm = 0;
+};
+EligibleCounts eligible;
+
+// The lists match the per-pair state except for pass-state changes this selection made itself,
+// so that its closing step can take the chosen pair out instead of walking the deck again.
+bool listsFresh = false;
+
+// Every pair in the Leitner order, kept between selections: an answer re-stamps one pair, so the
+// order is repaired by moving the re-stamped pairs instead of sorting the deck at every pick.
+std::vector<int> leitnerOrder;
+std::vector<int> leitnerDates, leitnerTimes;
+std::vector<qint64> leitnerDays; // DayNumberOf the last date, per pair
+
+enum class Flow { Continue, Stop };
+
+void computePercentages(int mode);
+void removeCandidate(int mode, int pair);
+
+struct Group {
+    PairArray* list;
+    int* count;
+    int* rollover;
+    void (*reset)();
+    int frequency; // the group's frequency setting (mode 4), for the pass-end test
+};
+
+Group priorityGroup()
+{
+    return {&PriorityCandidates, &PriorityCount, &PriorityRollover, &ResetPriorityGroupPass, 0};
+}
+Group otherGroup()
+{
+    return {&OtherCandidates, &OtherCount, &OtherRollover, &ResetOtherGroupPass, 0};
+}
+Group inRangeGroup()
+{
+    return {&InRangeCandidates, &InRangeCount, &InRangeRollover, &ResetInRangeGroupPass, 0};
+}
+Group outOfRangeGroup()
+{
+    return {&OutOfRangeCandidates, &OutOfRangeCount, &OutOfRangeRollover, &ResetOutOfRangeGroupPass, 0};
+}
+Group unlearnedGroup()
+{
+    return {&UnlearnedCandidates, &UnlearnedCount, &UnlearnedRollover, &ResetUnlearnedGroupPass, UnFrequency};
+}
+Group shortTermGroup()
+{
+    return {&ShortTermCandidates, &ShortTermCount, &STLearnedRollover, &ResetShortTermGroupPass, ShortFrequency};
+}
+Group longTermGroup()
+{
+    return {&LongTermCandidates, &LongTermCount, &LTLearnedRollover, &ResetLongTermGroupPass, LongFrequency};
+}
+
+bool validPair(int n)
+{
+    return n >= 1 && n <= PairCount && static_cast<size_t>(n) < PairPassState.size();
+}
+
+bool enabledOrIncluded(int i)
+{
+    return PairFlags[i] < pfDisabled || IncludeDisabled == 1;
+}
+
+bool inRangeScope(int i)
+{
+    switch (RangeKind) {
+    case rkCategory:
+        return IsSelectedRange(PairCategories[static_cast<size_t>(i)]);
+    case rkLeitnerBoxes:
+        return InLeitnerRange(PairLeitnerBox[i]);
+    default:
+        return i >= RangeFirst && i <= RangeLast;
+    }
+}
+
+void processMessages()
+{
+    if (SelectionHooks.ProcessMessages)
+        SelectionHooks.ProcessMessages();
+}
+
+int roll()
+{
+    SelectionRoll = ShuffledRandom(100, ReseedRandom) + 1;
+    return SelectionRoll;
+}
+
+int pickNumerical(const PairArray& list, int count)
+{
+    return Reverse == 1 ? list[count] : list[1];
+}
+
+// Draws until the pair differs from the one asked before, unless it is the only candidate.
+int pickRandom(const PairArray& list, int count)
+{
+    int pair = list[ShuffledRandom(count, ReseedRandom) + 1];
+    for (int tries = 0; count > 1 && pair == PreviousPairNo; ++tries) {
+        if (tries == 1000) {
+            // A generator that keeps returning one index must not hang the program.
+            pair = list[1] == PreviousPairNo ? list[2] : list[1];
+            break;
+        }
+        pair = list[ShuffledRandom(count, ReseedRandom) + 1];
+    }
+    return pair;
+}
+
+int pickInOrder(const PairArray& list, int count)
+{
+    return Numerical == 1 ? pickNumerical(list, count) : pickRandom(list, count);
+}
+
+void clearChangeFlags()
+{
+    OrderChangedToNumerical = 0;
+    OrderChangedToRandom = 0;
+    SwitchedToOnePass = 0;
+    DirectionChanged = 0;
+    RangeKindChanged = 0;
+    ModeChanged = 0;
+}
+
+void clearRollovers()
+{
+    PriorityRollover = 0;
+    OtherRollover = 0;
+    InRangeRollover = 0;
+    OutOfRangeRollover = 0;
+    UnlearnedRollover = 0;
+    STLearnedRollover = 0;
+    LTLearnedRollover = 0;
+}
+
+void keepCurrentPairValid()
+{
+    if (!validPair(CurrentPairNo))
+        CurrentPairNo = PairCount >= 1 ? 1 : 0;
+}
+
+// The exit-deck command may be cancelled at its unsaved-edits question; the deck is closed only
+// when DeckOpen says so afterwards.
+bool closeDeck()
+{
+    if (SelectionHooks.ExitDeckCommand)
+        SelectionHooks.ExitDeckCommand();
+    return !DeckOpen;
+}
+
+// No candidate at the start of a pass (modes 1-4): the current pair is asked again, enabled.
+void noCandidate()
+{
+    WarnLastPairInRange();
+    keepCurrentPairValid();
+    if (validPair(CurrentPairNo) && PairFlags[CurrentPairNo] >= pfDisabled) {
+        PairFlags[CurrentPairNo] -= pfDisabled;
+        listsFresh = false;
+    }
+}
+
+int countPassState(int state)
+{
+    int count = 0;
+    for (int i = 1; i <= PairCount; ++i)
+        if (PairPassState[i] == state)
+            ++count;
+    return count;
+}
+
+bool passEnded(int mode)
+{
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        if (AllCandidateCount == 0)
+            return true;
+        // In numerical order the pass ends with its last pair in the direction of travel.
+        return Numerical == 1 && CurrentPairNo == (Reverse == 1 ? AllCandidates[1] : AllCandidates[AllCandidateCount]);
+    case qaPriorityList:
+        return ((PriorityCount == 0 || Frequency == 0) && OtherRollover == 1) ||
+               ((OtherCount == 0 || Frequency == 100) && PriorityRollover == 1);
+    case qaRange:
+        return ((InRangeCount == 0 || Frequency == 0) && OutOfRangeRollover == 1) ||
+               ((OutOfRangeCount == 0 || Frequency == 100) && InRangeRollover == 1);
+    case qaHistory: {
+        for (const Group& g : {unlearnedGroup(), shortTermGroup(), longTermGroup()}) {
+            const bool noFrequency = g.frequency == 0 && !zeroFrequencyFallback;
+            if (!(*g.count == 0 || noFrequency || *g.rollover == 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void selectNextPair(int depth);
+
+// Declining the pass question or the Leitner adjustment closes the deck. When the user cancels the
+// close, the deck stays open with its current pair, and the next selection asks again.
+Flow declineAndClose()
+{
+    if (closeDeck())
+        return Flow::Stop;
+    keepCurrentPairValid();
+    PassComplete = true;
+    return Flow::Stop;
+}
+
+Flow endOfPassDialog(int mode)
+{
+    int missed = 0;
+    const QString text = PassSummaryText(missed);
+    const kit::MsgResult answer =
+        kit::Dialogs::message(QStringLiteral("Continuation"), text, kit::MsgIcon::Question, kit::MsgButtons::YesNo);
+    processMessages();
+    if (answer != kit::MsgResult::Yes) {
+        if (OnePass == 1 && !QuietReopen && PassAskedCount > 0)
+            --PassAskedCount; // this selection picked nothing
+        return declineAndClose();
+    }
+    if (mode == qaEqual && missed > 0) {
+        const kit::MsgResult onlyMissed = kit::Dialogs::message(
+            QStringLiteral("Only Include Missed Pairs?"),
+            QStringLiteral("Do you want the next pass to include ONLY the pairs that were answered incorrectly on the "
+                           "previous pass?"),
+            kit::MsgIcon::Question, kit::MsgButtons::YesNo);
+        if (onlyMissed == kit::MsgResult::Yes) {
+            PassAskedCount = 0;
+            OnlyMissedPass = true;
+        }
+    }
+    return Flow::Continue;
+}
+
+QString leitnerDeadEndText()
+{
+    return QStringLiteral(
+               "This file's current range has no pairs available for review under the current Leitner settings. "
+               "This may be because no Leitner pairs in the range are DUE for review OR because there ARE no pairs in "
+               "the current range. Do you want to enable the \"Allow Pairs to be Asked Before Due\" option so you can "
+               "continue to review this file? If this option is already enabled then the range option must be reset "
+               "to \"Use Entire File\" to allow the Leitner Pair Box(es) containing the pairs to be accessible. Do you "
+               "want the program to make the adjustment now so you can continue to review the file? Click 'Yes' to "
+               "continue, 'No' to close the file. ") +
+           LineBreak + LineBreak +
+           QStringLiteral("See the Help File topic \"Leitner Box System\" for a discussion of the system and its "
+                          "various settings. If you select \"No\" the file will simply be closed. ") +
+           LineBreak + LineBreak +
+           QStringLiteral("Note - if the file is added to the Subject Outline View, you can check for the next date "
+                          "the file needs to be reviewed in that view - it is shown as the \"Review Date\" followed by "
+                          "the number of pairs that are due on TODAY'S date. ");
+}
+
+// Mode 5 with no candidate at the start of a pass.
+Flow leitnerDeadEnd()
+{
+    if (OpenedForEditing == 1) {
+        CurrentPairNo = 1;
+        return Flow::Stop;
+    }
+    while (AllCandidateCount == 0) {
+        // Both adjustments are in effect and still nothing can be asked: every pair is disabled.
+        // Asking again could only loop, so the user is told once and the current pair stays.
+        if (LeitnerAskBeforeDue == 1 && RangeKind == rkEntireFile) {
+            kit::Dialogs::message(QStringLiteral("Leitner Pair Status"),
+                                  QStringLiteral("Every pair of this file is disabled, so there is no pair to review. "
+                                                 "Re-enable the disabled pairs to continue reviewing this file."),
+                                  kit::MsgIcon::Warning, kit::MsgButtons::Ok);
+            processMessages();
+            keepCurrentPairValid();
+            return Flow::Stop;
+        }
+        DisableMainMenus();
+        const kit::MsgResult answer = kit::Dialogs::message(QStringLiteral("Leitner Pair Status"),
+                                                            leitnerDeadEndText(), kit::MsgIcon::Question,
+                                                            kit::MsgButtons::YesNo);
+        processMessages();
+        RestoreMainMenus();
+        processMessages();
+        if (answer != kit::MsgResult::Yes) {
+            if (closeDeck()) {
+                CurrentPairNo = 0;
+                return Flow::Stop;
+            }
+            keepCurrentPairValid();
+            return Flow::Stop;
+        }
+        if (LeitnerAskBeforeDue == 1)
+            RangeKind = rkEntireFile;
+        else
+            LeitnerAskBeforeDue = 1;
+        BuildCandidateLists();
+        if (SelectionHooks.EnableOptionsMenu)
+            SelectionHooks.EnableOptionsMenu();
+    }
+    return Flow::Continue;
+}
+
+// Modes 2 and 3: the favoured group and the other one.
+std::pair<Group, Group> twoGroups(int mode)
+{
+    if (mode == qaPriorityList)
+        return {priorityGroup(), otherGroup()};
+    return {inRangeGroup(), outOfRangeGroup()};
+}
+
+Flow firstPick(int mode)
+{
+    switch (mode) {
+    case qaEqual:
+        if (AllCandidateCount == 0)
+            noCandidate();
+        else
+            CurrentPairNo = pickInOrder(AllCandidates, AllCandidateCount);
+        return Flow::Continue;
+    case qaPriorityList:
+    case qaRange: {
+        auto [favoured, other] = twoGroups(mode);
+        if (*favoured.count == 0 && *other.count == 0) {
+            noCandidate();
+            return Flow::Continue;
+        }
+        const int r = roll();
+        const bool useFavoured = (r <= FavouredPercent && *favoured.count > 0) || *other.count == 0;
+        const Group& g = useFavoured ? favoured : other;
+        const int count = *g.count;
+        CurrentPairNo = pickInOrder(*g.list, count);
+        if (count == 1)
+            g.reset();
+        return Flow::Continue;
+    }
+    case qaHistory: {
+        const Group un = unlearnedGroup(), st = shortTermGroup(), lt = longTermGroup();
+        if (*un.count == 0 && *st.count == 0 && *lt.count == 0) {
+            noCandidate();
+            return Flow::Continue;
+        }
+        const int r = roll();
+        const double u = UnlearnedPercent, s = ShortTermPercent;
+        const Group* g = &lt;
+        if ((r < u && *un.count > 0) || (*st.count == 0 && *lt.count == 0))
+            g = &un;
+        else if ((u <= r && r < u + s && *st.count > 0) || *lt.count == 0)
+            g = &st;
+        const int count = *g->count;
+        CurrentPairNo = pickInOrder(*g->list, count);
+        if (count == 1)
+            g->reset();
+        return Flow::Continue;
+    }
+    case qaLeitner:
+        if (AllCandidateCount == 0 && leitnerDeadEnd() == Flow::Stop)
+            return Flow::Stop;
+        // The pair asked longest ago comes first; the direction does not apply.
+        CurrentPairNo = Numerical == 1 ? AllCandidates[1] : pickRandom(AllCandidates, AllCandidateCount);
+        return Flow::Continue;
+    default:
+        return Flow::Stop;
+    }
+}
+
+bool allRolledOver(std::initializer_list<const Group*> groups)
+{
+    return std::all_of(groups.begin(), groups.end(), [](const Group* g) { return *g->rollover == 1; });
+}
+
+// A random draw from g. singleIsPrevious decides what happens when g's only candidate is the pair
+// asked before: accepted, or the attempt gives up (false). After an accepted draw from a group of
+// one, the group is reopened at once, or the pass is complete when the others are used up already.
+bool attempt(const Group& g, bool acceptSinglePrevious, std::initializer_list<const Group*> others)
+{
+    const int count = *g.count;
+    if (count == 1 && (*g.list)[1] == PreviousPairNo && !acceptSinglePrevious) {
+        CurrentPairNo = (*g.list)[1];
+        return false;
+    }
+    CurrentPairNo = pickRandom(*g.list, count);
+    if (count == 1) {
+        if (allRolledOver(others)) {
+            PassComplete = true;
+        } else {
+            g.reset();
+            *g.rollover = 1;
+        }
+    }
+    return true;
+}
+
+// A group that still offers a pair other than the one asked before.
+bool offersAnotherPair(const Group& g)
+{
+    return *g.count > 1 || (*g.count == 1 && (*g.list)[1] != PreviousPairNo);
+}
+
+// Continuing a pass.
+Flow continuePass(int mode, int depth)
+{
+    if (mode == qaEqual || mode == qaLeitner) {
+        if (AllCandidateCount == 0) {
+            keepCurrentPairValid();
+            return Flow::Continue;
+        }
+        CurrentPairNo = pickInOrder(AllCandidates, AllCandidateCount);
+        return Flow::Continue;
+    }
+
+    const int r = SingleCandidateReopened ? SelectionRoll : roll();
+    if (mode == qaPriorityList || mode == qaRange) {
+        auto [favoured, other] = twoGroups(mode);
+        if (*favoured.count == 0 && *other.count == 0) {
+            PassComplete = true;
+            selectNextPair(depth + 1);
+            return Flow::Stop;
+        }
+        if (Numerical == 1) {
+            const bool useOther = r > FavouredPercent;
+            const Group& g = useOther ? other : favoured;
+            const Group& rest = useOther ? favoured : other;
+            if (*g.count > 0) {
+                CurrentPairNo = pickNumerical(*g.list, *g.count);
+                return Flow::Continue;
+            }
+            if (*rest.rollover == 1) {
+                PassComplete = true;
+            } else {
+                *g.rollover = 1;
+                g.reset();
+            }
+            selectNextPair(depth + 1);
+            return Flow::Stop;
+        }
+        const int favouredCount = *favoured.count, otherCount = *other.count;
+        bool gaveUp = false;
+        bool picked = false;
+        if ((r <= FavouredPercent && favouredCount > 0) || otherCount == 0) {
+            picked = attempt(favoured, FavouredPercent >= 100, {&other});
+            gaveUp = !picked;
+        }
+        if (otherCount > 0 && (r > FavouredPercent || favouredCount == 0 || gaveUp))
+            picked = attempt(other, true, {&favoured}) || picked;
+        return Flow::Continue;
+    }
+
+    // History mode.
+    const Group un = unlearnedGroup(), st = shortTermGroup(), lt = longTermGroup();
+    if (*un.count == 0 && *st.count == 0 && *lt.count == 0) {
+        PassComplete = true;
+        selectNextPair(depth + 1);
+        return Flow::Stop;
+    }
+    const double u = UnlearnedPercent, s = ShortTermPercent;
+    if (Numerical == 1) {
+        const Group* g = &lt;
+        const Group* others[2] = {&un, &st};
+        if (r < u) {
+            g = &un;
+            others[0] = &st;
+            others[1] = &lt;
+        } else if (r < u + s) {
+            g = &st;
+            others[1] = &lt;
+        }
+        if (*g->count > 0) {
+            CurrentPairNo = pickNumerical(*g->list, *g->count);
+            return Flow::Continue;
+        }
+        if (*others[0]->rollover == 1 && *others[1]->rollover == 1) {
+            PassComplete = true;
+        } else {
+            *g->rollover = 1;
+            g->reset();
+        }
+        selectNextPair(depth + 1);
+        return Flow::Stop;
+    }
+
+    const int unCount = *un.count, stCount = *st.count, ltCount = *lt.count;
+    bool picked = false;
+    bool latestGaveUp = false;
+    bool unlearnedGaveUp = false;
+    if ((r <= u && unCount > 0) || (stCount == 0 && ltCount == 0)) {
+        picked = attempt(un, false, {&st, &lt});
+        unlearnedGaveUp = latestGaveUp = !picked;
+    }
+    if (stCount > 0 && ((u < r && r <= u + s) || unlearnedGaveUp)) {
+        const bool ok = attempt(st, s >= 100, {&un, &lt});
+        picked = picked || ok;
+        latestGaveUp = !ok;
+    }
+    if (ltCount > 0 && (r >= u + s || latestGaveUp))
+        picked = attempt(lt, true, {&un, &st}) || picked;
+    if (!picked) {
+        // The roll fell on a group without candidates while another group still has a pair that
+        // was not just asked: take that one rather than asking the previous pair twice in a row.
+        for (const Group* g : {&un, &st, &lt}) {
+            if (offersAnotherPair(*g)) {
+                const Group* others[2] = {g == &un ? &st : &un, g == &lt ? &st : &lt};
+                attempt(*g, true, {others[0], others[1]});
+                break;
+            }
+        }
+    }
+    return Flow::Continue;
+}
+
+void closeSelection(int depth)
+{
+    if (SingleCandidateReopened) {
+        SingleCandidateReopened = false;
+    } else if (validPair(CurrentPairNo) && PairPassState[CurrentPairNo] != psMissed) {
+        // A pair already missed in this pass stays missed when it is asked again.
+        PairPassState[CurrentPairNo] = psAsked;
+    }
+    PreviousPairNo = CurrentPairNo;
+    if (listsFresh) {
+        // Only the chosen pair's pass state changed since the lists were built.
+        removeCandidate(QAMode, CurrentPairNo);
+        computePercentages(QAMode);
+    } else {
+        BuildCandidateLists();
+    }
+
+    if (LastPairInRangeStreak < 5) {
+        LastPairInRangeStreak = LastPairInRangeError ? LastPairInRangeStreak + 1 : 0;
+        return;
+    }
+    const int answer = LastPairInRangeStreak;
+    LastPairInRangeStreak = 0;
+    if (answer == 6) {
+        ReenableQuestions();
+        selectNextPair(depth + 1);
+    } else if (answer == 7) {
+        RangeKind = rkEntireFile;
+        selectNextPair(depth + 1);
+    }
+}
+
+void selectNextPair(int depth)
+{
+    if (depth > MaxSelectionDepth) {
+        keepCurrentPairValid();
+        return;
+    }
+    QuestionIsUp = true;
+    LastPairInRangeError = false;
+    if (OnePass == 1 && !QuietReopen)
+        ++PassAskedCount;
+    RandomizeFromClock();
+    BuildCandidateLists();
+    OnlyMissedPass = false;
+
+    const int mode = QAMode;
+    if (mode < qaEqual || mode > qaLeitner || PairCount <= 0 || PairPassState.size() <= static_cast<size_t>(PairCount))
+        return;
+
+    const bool ended = passEnded(mode);
+    if ((ended || PassComplete) && OnePass == 1 && SwitchedToOnePass == 0 && !FirstPick) {
+        if (endOfPassDialog(mode) == Flow::Stop)
+            return;
+    }
+
+    const bool newPass = OrderChangedToNumerical == 1 || OrderChangedToRandom == 1 || SwitchedToOnePass == 1 ||
+                         DirectionChanged == 1 || RangeKindChanged == 1 || ModeChanged == 1 ||
+                         (FirstPick && Resume != 1) || ended || PassComplete;
+    if (newPass) {
+        if (!OnlyMissedPass || SwitchedToOnePass == 1) {
+            for (int i = 1; i <= PairCount; ++i)
+                PairPassState[i] = psNotAsked;
+            PassAskedCount = 0;
+            PassCarriedOver = 0;
+        } else {
+            for (int i = 1; i <= PairCount; ++i)
+                if (PairPassState[i] == psMissed)
+                    PairPassState[i] = psNotAsked;
+            // The pairs answered right stay asked: they are not part of this pass's summary.
+            PassCarriedOver = countPassState(psAsked);
+        }
+        BuildCandidateLists();
+        if (firstPick(mode) == Flow::Stop)
+            return;
+        clearChangeFlags();
+        PassComplete = false;
+        clearRollovers();
+    } else if (continuePass(mode, depth) == Flow::Stop) {
+        return;
+    }
+    closeSelection(depth);
+}
+
+// Applies one group-pass reset: the pairs of the group are set back to not asked.
+template <typename Pred> void resetGroupPass(Pred inGroup, int& count, double favouredWhenNone, bool setsFavoured)
+{
+    GroupReopened = false;
+    SingleCandidateReopened = false;
+    bool reopened = false;
+    for (int i = 1; i <= PairCount; ++i) {
+        if (inGroup(i)) {
+            if (PairPassState[i] != psNotAsked)
+                reopened = true;
+            PairPassState[i] = psNotAsked;
+        }
+    }
+    if (reopened) {
+        GroupReopened = true;
+        BuildCandidateLists();
+    } else {
+        count = 0;
+        if (setsFavoured)
+            FavouredPercent = favouredWhenNone;
+    }
+    if (count == 1)
+        SingleCandidateReopened = true;
+}
+
+void computePercentages(int mode)
+{
+    if (mode == qaPriorityList || mode == qaRange) {
+        const int f = Frequency;
+        const int m = eligible.favoured, l = eligible.other;
+        if (m == 0)
+            FavouredPercent = 0;
+        else if (l == 0)
+            FavouredPercent = 100;
+        else
+            FavouredPercent = (double(m) * f) * (100.0 / double((100 - f) * l + m * f));
+    } else if (mode == qaHistory) {
+        const int d = eligible.unlearned, c = eligible.shortTerm, a = eligible.longTerm;
+        const int h = d * UnFrequency + c * ShortFrequency + a * LongFrequency;
+        zeroFrequencyFallback = false;
+        if (h > 0) {
+            const double x = 100.0 / h;
+            UnlearnedPercent = (d * UnFrequency) * x;
+            ShortTermPercent = (c * ShortFrequency) * x;
+        } else if (d + c + a > 0) {
+            // Every group that has pairs is set to zero: share the rolls equally between them
+            // rather than asking one pair over and over.
+            zeroFrequencyFallback = true;
+            WarnZeroFrequency();
+            const int groups = (d > 0) + (c > 0) + (a > 0);
+            const double share = 100.0 / groups;
+            UnlearnedPercent = d > 0 ? share : 0;
+            ShortTermPercent = c > 0 ? share : 0;
+        }
+    }
+}
+
+bool leitnerBefore(int a, int b)
+{
+    return ComparePoolEntries({a, PairLastDate[a], PairLastTime[a]}, {b, PairLastDate[b], PairLastTime[b]}) < 0;
+}
+
+void refreshLeitnerOrder(int n)
+{
+    const auto size = static_cast<size_t>(n);
+    if (leitnerOrder.size() != size || leitnerDates.size() != size + 1) {
+        leitnerOrder.resize(size);
+        leitnerDates.assign(size + 1, 0);
+        leitnerTimes.assign(size + 1, 0);
+        leitnerDays.assign(size + 1, 0);
+        for (int i = 1; i <= n; ++i) {
+            leitnerOrder[size_t(i - 1)] = i;
+            leitnerDates[size_t(i)] = PairLastDate[i];
+            leitnerTimes[size_t(i)] = PairLastTime[i];
+            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
+        }
+        std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
+        return;
+    }
+    std::vector<int> changed;
+    for (int i = 1; i <= n; ++i) {
+        if (leitnerDates[size_t(i)] != PairLastDate[i] || leitnerTimes[size_t(i)] != PairLastTime[i]) {
+            leitnerDates[size_t(i)] = PairLastDate[i];
+            leitnerTimes[size_t(i)] = PairLastTime[i];
+            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
+            changed.push_back(i);
+        }
+    }
+    if (changed.empty())
+        return;
+    if (changed.size() > 64) {
+        std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
+        return;
+    }
+    std::erase_if(leitnerOrder, [&changed](int pair) {
+        return std::find(changed.begin(), changed.end(), pair) != changed.end();
+    });
+    for (int pair : changed)
+        leitnerOrder.insert(std::lower_bound(leitnerOrder.begin(), leitnerOrder.end(), pair, leitnerBefore), pair);
+}
+
+// IsLeitnerDueAt over the day numbers kept with the Leitner order.
+bool dueAt(int i, int today, qint64 todayDay, int now)
+{
+    const int lastDate = PairLastDate[i];
+    const int lastTime = PairLastTime[i];
+    if (today < lastDate || (today == lastDate && lastTime > now))
+        return false;
+    const int interval = LeitnerIntervalOfBox(PairLeitnerBox[i], LeitnerIntervals);
+    const qint64 lastDay = leitnerDays[size_t(i)];
+    if (lastDay < 0 || todayDay < 0)
+        return DaysBetweenStamps(lastDate, today, lastTime, now) >= interval;
+    return todayDay - lastDay - (now < lastTime ? 1 : 0) >= interval;
+}
+
+// The chosen pair leaves the lists of the current mode.
+void removeCandidate(int mode, int pair)
+{
+    const auto removeFrom = [pair](PairArray& list, int& count) {
+        for (int k = 1; k <= count; ++k) {
+            if (list[k] == pair) {
+                std::copy(list.begin() + k + 1, list.begin() + count + 1, list.begin() + k);
+                list[count] = 0;
+                --count;
+                return true;
+            }
+        }
+        return false;
+    };
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        removeFrom(AllCandidates, AllCandidateCount);
+        break;
+    case qaPriorityList:
+        removeFrom(PriorityCandidates, PriorityCount) || removeFrom(OtherCandidates, OtherCount);
+        break;
+    case qaRange:
+        removeFrom(InRangeCandidates, InRangeCount) || removeFrom(OutOfRangeCandidates, OutOfRangeCount);
+        break;
+    default:
+        removeFrom(UnlearnedCandidates, UnlearnedCount) || removeFrom(ShortTermCandidates, ShortTermCount) ||
+            removeFrom(LongTermCandidates, LongTermCount);
+        break;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- predicates
+
+bool IsSelectedRange(const QString& category)
+{
+    // The list's exact lookup; a plain loop because it runs for every pair at every pick.
+    for (const QString& included : IncludedCategories)
+        if (included == category)
+            return true;
+    return false;
+}
+
+bool InLeitnerRange(int box)
+{
+    return LowLeitner <= box && box <= HighLeitner;
+}
+
+int ComparePoolEntries(const TLeitnerSortRecord& a, const TLeitnerSortRecord& b)
+{
+    if (a.lastDate != b.lastDate)
+        return a.lastDate < b.lastDate ? -1 : 1;
+    if (a.lastTime != b.lastTime)
+        return a.lastTime < b.lastTime ? -1 : 1;
+    if (a.pair != b.pair)
+        return a.pair < b.pair ? -1 : 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------- candidate lists
+
+void BuildCandidateLists()
+{
+    AllCandidateCount = PriorityCount = OtherCount = InRangeCount = OutOfRangeCount = 0;
+    UnlearnedCount = ShortTermCount = LongTermCount = 0;
+    zeroFrequencyFallback = false;
+    if (RangeKind == rkPairRange) {
+        RangeFirst = LowRange;
+        RangeLast = HighRange;
+    } else {
+        RangeFirst = 1;
+        RangeLast = PairCount;
+    }
+    const int mode = QAMode;
+    const int n = PairCount;
+    listsFresh = false;
+    if (mode < qaEqual || mode > qaLeitner || n <= 0 || PairPassState.size() <= static_cast<size_t>(n))
+        return;
+
+    const auto clearList = [n](PairArray& list) { std::fill(list.begin() + 1, list.begin() + n + 1, 0); };
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        clearList(AllCandidates);
+        break;
+    case qaPriorityList:
+        clearList(PriorityCandidates);
+        clearList(OtherCandidates);
+        break;
+    case qaRange:
+        clearList(InRangeCandidates);
+        clearList(OutOfRangeCandidates);
+        break;
+    default:
+        clearList(UnlearnedCandidates);
+        clearList(ShortTermCandidates);
+        clearList(LongTermCandidates);
+        break;
+    }
+
+    const bool dueRule = mode == qaLeitner && LeitnerAskBeforeDue != 1;
+    const int today = Today;
+    const int now = dueRule ? TimeOfDayNumber() : 0;
+    const qint64 todayDay = dueRule ? DayNumberOf(today) : 0;
+    const bool includeDisabled = IncludeDisabled == 1;
+    int favouredEligible = 0, otherEligible = 0;
+    int unEligible = 0, stEligible = 0, ltEligible = 0;
+    // Mode 5 walks the pairs in the Leitner order, so its list comes out in that order.
+    if (mode == qaLeitner)
+        refreshLeitnerOrder(n);
+
+    for (int k = 1; k <= n; ++k) {
+        const int i = mode == qaLeitner ? leitnerOrder[size_t(k - 1)] : k;
+        if (PairFlags[i] >= pfDisabled && !includeDisabled)
+            continue;
+        bool inScope = inRangeScope(i);
+        if (inScope && dueRule && !dueAt(i, today, todayDay, now))
+            inScope = false;
+        const bool open = PairPassState[i] == psNotAsked;
+        if (!inScope) {
+            if (mode == qaRange) {
+                ++otherEligible;
+                if (open)
+                    OutOfRangeCandidates[++OutOfRangeCount] = i;
+            }
+            continue;
+        }
+        switch (mode) {
+        case qaEqual:
+        case qaLeitner:
+            if (open)
+                AllCandidates[++AllCandidateCount] = i;
+            break;
+        case qaPriorityList:
+            if (PairFlags[i] & pfPriority) {
+                ++favouredEligible;
+                if (open)
+                    PriorityCandidates[++PriorityCount] = i;
+            } else {
+                ++otherEligible;
+                if (open)
+                    OtherCandidates[++OtherCount] = i;
+            }
+            break;
+        case qaRange:
+            ++favouredEligible;
+            if (open)
+                InRangeCandidates[++InRangeCount] = i;
+            break;
+        default:
+            if (PairHistoryStatus[i] == hsUnlearned) {
+                ++unEligible;
+                if (open)
+                    UnlearnedCandidates[++UnlearnedCount] = i;
+            } else if (PairHistoryStatus[i] == hsShortTerm) {
+                ++stEligible;
+                if (open)
+                    ShortTermCandidates[++ShortTermCount] = i;
+            } else {
+                ++ltEligible;
+                if (open)
+                    LongTermCandidates[++LongTermCount] = i;
+            }
+            break;
+        }
+    }
+
+    eligible = {favouredEligible, otherEligible, unEligible, stEligible, ltEligible};
+    computePercentages(mode);
+    listsFresh = true;
+}
+
+// ---------------------------------------------------------------- the selection
+
+void SelectNextPair()
+{
+    selectNextPair(0);
+}
+
+QString PassSummaryText(int& missed)
+{
+    QString text;
+    missed = 0;
+    if (QAMode == qaEqual) {
+        // Counted by pass state: a pair asked twice in the pass is one pair, and the pairs carried
+        // over as right into a missed-only pass are not part of it.
+        missed = countPassState(psMissed);
+        const int asked = std::max(missed, countPassState(psAsked) + missed - PassCarriedOver);
+        const int correct = asked - missed;
+        text = QStringLiteral("You Got ");
+        if (correct == 0)
+            text += QStringLiteral("No Questions correct and ");
+        else if (correct == 1)
+            text += QStringLiteral("1 Question correct and ");
+        else
+            text += QString::number(correct) + QStringLiteral(" Questions correct and ");
+        if (missed == 0)
+            text += QStringLiteral("none incorrect on that pass. ");
+        else
+            text += QString::number(missed) + QStringLiteral(" incorrect on that pass. ");
+    }
+    text += QStringLiteral("That completes this run-through of ") + QFileInfo(DeckPath).fileName() +
+            QStringLiteral(". Do you want to run it again?");
+    return text;
+}
+
+// ---------------------------------------------------------------- warnings
+
+void WarnLastPairInRange()
+{
+    LastPairInRangeError = true;
+    kit::Dialogs::message(QStringLiteral("Last Pair in Range"),
+                          QStringLiteral("This is the last selected pair in the selected Range - it cannot be disabled!"),
+                          kit::MsgIcon::Warning, kit::MsgButtons::Ok);
+    processMessages();
+    if (LastPairInRangeStreak != 2)
+        return;
+    const kit::MsgResult answer = kit::Dialogs::message(
+        QStringLiteral("Fix Range Problem?"),
+        QStringLiteral(
+            "This is the third successive \"Last Pair in Range\" error. It is probable that this has been caused by "
+            "switching into a Range that previously has had all of its pairs disabled. I can reenable all disabled "
+            "pairs, switch the Range back to \"Use Entire File\" or do nothing and allow you to make some other "
+            "adjustment to fix this problem. Click \"Yes\" to reset all pairs to enabled, \"No\" to switch back to "
+            "\"Use Entire File\" or \"Cancel\" to continue without any changes "),
+        kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel);
+    processMessages();
+    LastPairInRangeStreak = answer == kit::MsgResult::Yes ? 6 : answer == kit::MsgResult::No ? 7 : 5;
+    LastPairInRangeError = false;
+}
+
+void WarnZeroFrequency()
+{
+    if (ZeroFrequencyWarned)
+        return;
+    ZeroFrequencyWarned = true;
+    kit::Dialogs::message(QStringLiteral("Frequency Settings Problem"),
+                          QStringLiteral("The only remaining, non-disabled, Q&A Pairs are now in Categories where the "
+                                         "Frequency is set to zero. These Categories will be chosen equally often "
+                                         "until the Frequency setting is adjusted"),
+                          kit::MsgIcon::Warning, kit::MsgButtons::Ok);
+    processMessages();
+}
+
+void ResetZeroFrequencyWarning()
+{
+    ZeroFrequencyWarned = false;
+}
+
+// ---------------------------------------------------------------- group-pass resets
+
+void ResetPriorityGroupPass()
+{
+    resetGroupPass([](int i) { return (PairFlags[i] & pfPriority) && enabledOrIncluded(i); }, PriorityCount, 0, true);
+}
+
+void ResetOtherGroupPass()
+{
+    resetGroupPass([](int i) { return !((PairFlags[i] & pfPriority) && enabledOrIncluded(i)); }, OtherCount, 100,
+                   true);
+}
+
+// In range as BuildCandidateLists scopes it, so that a reset never reopens the other group's pairs.
+void ResetInRangeGroupPass()
+{
+    resetGroupPass([](int i) { return inRangeScope(i) && enabledOrIncluded(i); }, InRangeCount, 0, true);
+}
+
+void ResetOutOfRangeGroupPass()
+{
+    resetGroupPass([](int i) { return !inRangeScope(i) && enabledOrIncluded(i); }, OutOfRangeCount, 100, true);
+}
+
+void ResetUnlearnedGroupPass()
+{
+    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsUnlearned && enabledOrIncluded(i); }, UnlearnedCount,
+                   0, false);
+}
+
+void ResetShortTermGroupPass()
+{
+    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsShortTerm && enabledOrIncluded(i); }, ShortTermCount,
+                   0, false);
+}
+
+void ResetLongTermGroupPass()
+{
+    resetGroupPass([](int i) { return PairHistoryStatus[i] >= hsLongTerm && enabledOrIncluded(i); }, LongTermCount, 0,
+                   false);
+}
+
+// ---------------------------------------------------------------- menus
+
+void DisableMainMenus()
+{
+    if (SelectionHooks.DisableMainMenus)
+        SelectionHooks.DisableMainMenus();
+}
+
+void RestoreMainMenus()
+{
+    if (SelectionHooks.RestoreMainMenus)
+        SelectionHooks.RestoreMainMenus();
+}
+
+} // namespace qm

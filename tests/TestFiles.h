@@ -1,0 +1,36 @@
+#pragma once
+
+// Small file helpers for tests that set up folders of files and look at them afterwards.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QTest>
+
+namespace qm::test {
+
+/// Writes bytes to path directly (not atomically: tests use it to play another program).
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+/// The bytes of path, or "<missing>" when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+inline void setModificationTime(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+} // namespace qm::test

@@ -1,0 +1,63 @@
+#include "kit/IniFile.h"
+#include "kit/Instances.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace qm::kit;
+
+/// The real program, started as a process of its own: it starts, listens for later copies and
+/// ends when a later copy closes it, writing its settings on the way.
+class TestProgramMainBlock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsListensAndClosesOnRequest();
+};
+
+void TestProgramMainBlock::startsListensAndClosesOnRequest()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H")});
+    QVERIFY(program.waitForStarted(10000));
+
+    QList<InstancePeer> peers;
+    QTRY_VERIFY_WITH_TIMEOUT(!(peers = Instances::findPeers()).isEmpty(), 20000);
+    QCOMPARE(peers.size(), 1);
+    QCOMPARE(peers[0].mainTitle, QStringLiteral("Quizmark Learner v10.1"));
+    QVERIFY(peers[0].visibleWindows.contains(QStringLiteral("Quizmark Learner v10.1")));
+
+    QVERIFY(Instances::sendClose(peers[0].serverName));
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+
+    const IniFile settings(home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100/QUIZMARK.INI")));
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("IAmFirst")), QStringLiteral("1"));
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("MainWidth")), QStringLiteral("600"));
+}
+
+QM_TEST_MAIN(TestProgramMainBlock)
+#include "tst_ProgramMainBlock.moc"

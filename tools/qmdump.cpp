@@ -1,0 +1,135 @@
+// qmdump DECK: loads a deck the way opening it does (companion file beside it, or below
+// "QMStats" for a deck that cannot be written; default options written when it has none) and
+// prints one line of JSON: the pairs' 28 cells as plain text, the options as stored in the
+// companion file and the progress lines. Exit status 1, with the reason on stderr, when the load fails.
+
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "kit/AtomicFile.h"
+#include "kit/Dialogs.h"
+#include "kit/Folders.h"
+#include "kit/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace qm;
+
+namespace {
+
+int fail(const QString& why)
+{
+    std::fprintf(stderr, "qmdump: %s\n", qPrintable(why));
+    return 1;
+}
+
+int fileKindOf(const QString& path)
+{
+    const QChar last = path.isEmpty() ? QChar() : path.back().toLower();
+    if (last == QLatin1Char('t'))
+        return fkTest;
+    if (last == QLatin1Char('z'))
+        return fkStudy;
+    return fkSource;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qmdump"));
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2)
+        return fail(QStringLiteral("usage: qmdump DECK"));
+
+    // Every message goes to stderr; questions are answered No, so nothing is changed on request.
+    kit::Dialogs::setHandler([](const kit::DialogRequest& request, QDialog*) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+        kit::DialogAnswer answer;
+        answer.result = request.buttons == kit::MsgButtons::Ok ? kit::MsgResult::Ok : kit::MsgResult::No;
+        return answer;
+    });
+
+    // The options writer also writes a few program settings: keep them out of the user's file.
+    QTemporaryDir settingsDir;
+    ProgramSettingsPath = settingsDir.filePath(QStringLiteral("QUIZMARK.INI"));
+    SharedFilesDir = kit::Folders::sharedFiles();
+    Today = TodayNumber();
+
+    const QString deck = QFileInfo(args[1]).absoluteFilePath();
+    if (!QFileInfo::exists(deck))
+        return fail(deck + QStringLiteral(" does not exist"));
+    DeckPath = deck;
+    DeckDir = QFileInfo(deck).absolutePath();
+    FileKind = fileKindOf(deck);
+    DeckSettingsPath = CompanionPathFor(deck);
+    ReadOnlyDeck = IsDeckWritable(deck) ? 0 : 1;
+    if (ReadOnlyDeck == 1) {
+        const QString moved = QMStatsPathFor(deck, DeckSettingsPath);
+        QDir().mkpath(QFileInfo(moved).absolutePath());
+        QFile original(DeckSettingsPath);
+        if (!QFileInfo::exists(moved) && original.open(QIODevice::ReadOnly))
+            kit::AtomicFile::write(moved, original.readAll());
+        DeckSettingsPath = moved;
+    }
+    StatsFilePath = DeckSettingsPath;
+    TestStatsFileNew = FileKind == fkTest && !QFileInfo::exists(DeckSettingsPath);
+
+    if (FileKind != fkTest &&
+        !kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+        NewDeckSettings = true;
+        IntroAudio.clear();
+        QOnly = 0;
+        QString error;
+        if (!WriteFileOptions(false, &error))
+            return fail(QStringLiteral("cannot write ") + DeckSettingsPath + QStringLiteral(": ") + error);
+    }
+
+    LoadStatus = lsOK;
+    if (!LoadQZSFile())
+        return fail(QStringLiteral("cannot load ") + deck);
+    if (LoadStatus == lsBadOptions)
+        return fail(DeckSettingsPath + QStringLiteral(" holds invalid options"));
+
+    const auto compact = [](const auto& value) { return QJsonDocument(value).toJson(QJsonDocument::Compact); };
+    QByteArray pairs = "[";
+    for (int n = 1; n <= PairCount; ++n) {
+        QJsonArray cells;
+        for (int c = 0; c < DeckColumnCount; ++c)
+            cells.append(DeckTable->cell(n - 1, c).content.plainText());
+        if (n > 1)
+            pairs += ',';
+        pairs += "{\"n\":" + QByteArray::number(n) + ",\"cells\":" + compact(cells) + '}';
+    }
+    pairs += ']';
+    QJsonObject options;
+    const kit::IniFile companion(DeckSettingsPath);
+    for (const QString& key : DeckOptionKeys()) {
+        if (companion.hasKey(SettingsSection, key))
+            options.insert(key, companion.readString(SettingsSection, key));
+    }
+    QJsonArray progress;
+    for (int n = 1; n <= PairCount; ++n)
+        progress.append(PairStatsLines[static_cast<size_t>(n - 1)]);
+
+    // Keys in a fixed order (a QJsonObject would sort them); the options sorted by key.
+    const QByteArray json = "{\"pairCount\":" + QByteArray::number(PairCount) + ",\"pairs\":" + pairs +
+                            ",\"options\":" + compact(options) + ",\"progress\":" + compact(progress) + "}";
+    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+    std::fputc('\n', stdout);
+    FreePairData();
+    return 0;
+}
