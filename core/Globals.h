@@ -341,6 +341,8 @@ CustomColorArray DefaultCustomColors();
     X(UsedFileArray, UsedFiles, UsedFileArray{}) \
     X(int, UsedFileCount, 0) \
     /* help contexts of the main window */ \
+    X(int, HelpCtxTutorial, 6) \
+    X(int, HelpCtxOtherProducts, 24) \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \
