@@ -20,8 +20,9 @@ namespace qm {
 /// the command-line switches and the program settings that the rest of the program takes for
 /// granted; its close writes the window, font, colour and dialog settings back and closes the deck.
 /// Handlers are split by topic: TFMain.cpp (creation, settings), TFMain_Window.cpp (show, resize,
-/// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Pending.cpp
-/// (steps owned by other parts of the program).
+/// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Deck.cpp
+/// (opening and closing the deck), TFMain_Files.cpp (the open commands, the hooks the store and
+/// the selection call), TFMain_Pending.cpp (steps owned by other parts of the program).
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
