@@ -93,6 +93,10 @@ private slots:
     void tutorialFromFileOpenKeepsProgress();
     void optionsReopenKeepsThePair();
     void selectionExitHookClosesTheDeck();
+    void browseStartsAtSavedPosition_data();
+    void browseStartsAtSavedPosition();
+    void clearUsedFileListLeavesTheDeck();
+    void closingTheWindowClosesTheDeck();
 
 private:
     QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
@@ -720,6 +724,82 @@ void TestDeckOpenClose::selectionExitHookClosesTheDeck()
     SelectionHooks.RestoreMainMenus();
     QVERIFY(m_main->File1->menuAction()->isEnabled());
     QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
+}
+
+void TestDeckOpenClose::browseStartsAtSavedPosition_data()
+{
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("first");
+    QTest::newRow("zero") << 0 << 1;
+    QTest::newRow("inside") << 2 << 2;
+    QTest::newRow("past the end") << 99 << 1;
+}
+
+void TestDeckOpenClose::browseStartsAtSavedPosition()
+{
+    QFETCH(int, saved);
+    QFETCH(int, first);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  6\r\nPriorityFromBrowse=  1\r\nResume=  1\r\nExitBrowseQNumber=" +
+                                          QByteArray::number(saved) + "\r\n");
+    kit::DialogScript script;
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(QAMode, int(qaBrowse));
+    QCOMPARE(CurrentPairNo, first);
+}
+
+void TestDeckOpenClose::clearUsedFileListLeavesTheDeck()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QVERIFY(m_main->ClearUsedFile->isVisible());
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Clear Previously Used Files List?"), MsgResult::Yes);
+    m_main->ClearUsedFile->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QVERIFY(!m_main->ClearUsedFile->isVisible());
+    QVERIFY(!m_main->UsedFile[0]->isVisible());
+    const kit::IniFile settings(ProgramSettingsPath);
+    for (int n = 1; n <= UsedFileMax; ++n)
+        QCOMPARE(settings.readString(SettingsSection, UsedFileKey(n), QStringLiteral("<none>")), QString());
+}
+
+void TestDeckOpenClose::closingTheWindowClosesTheDeck()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    DeckModified = true;
+    {
+        // Cancel at the deck's question: the program keeps running with the deck open.
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Cancel);
+        QVERIFY(!m_main->close());
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(DeckOpen);
+    }
+    PairCorrectTotal[3] = 9;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    QVERIFY(m_main->close());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    const QStringList lines = QString::fromUtf8(bytesOf(companion)).split(QStringLiteral("\r\n"));
+    const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                   [](const QString& l) { return l.startsWith(QStringLiteral("Q&A3=")); });
+    QVERIFY(line != lines.cend());
+    QCOMPARE(ParsePairStatsLine(*line).correctTotal, 9);
 }
 
 QM_TEST_MAIN(TestDeckOpenClose)
