@@ -6,6 +6,7 @@
 #include "core/DeckOptions.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/TestAnswers.h"
 #include "core/PairStats.h"
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
@@ -446,6 +447,7 @@ bool LoadQZSFile()
         TestAnswerTable->bestWidth = 500;
         TestAnswerTable->borderWidth = 1;
         TestAnswerTable->cellBorderWidth = 1;
+        CreateTestAnswers();
     }
 
     LoadingDeck = false;

@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/TestAnswers.h"
 #include "core/PairStats.h"
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
@@ -152,6 +153,7 @@ void FreePairData()
     FreePairArrays();
     IncludedCategories.clear();
     PairTextStore.reset();
+    FreeTestAnswers();
 }
 
 } // namespace qm

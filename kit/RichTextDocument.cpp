@@ -368,22 +368,38 @@ public:
 
     RichContent frame(QTextFrame::iterator it)
     {
-        RichContent out;
+        struct Child {
+            QTextFrame* frame = nullptr;
+            QTextBlock block;
+        };
+        QList<Child> children;
         for (; !it.atEnd(); ++it) {
-            if (QTextFrame* child = it.currentFrame()) {
-                if (auto* t = qobject_cast<QTextTable*>(child))
+            if (QTextFrame* child = it.currentFrame())
+                children.append(Child{child, QTextBlock()});
+            else if (it.currentBlock().isValid())
+                children.append(Child{nullptr, it.currentBlock()});
+        }
+        RichContent out;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            const Child& child = children[i];
+            if (child.frame) {
+                if (auto* t = qobject_cast<QTextTable*>(child.frame))
                     out.blocks.append(table(*t));
                 else
-                    out.blocks.append(frame(child->begin()).blocks);  // a plain frame: its blocks
+                    out.blocks.append(frame(child.frame->begin()).blocks);  // a plain frame: its blocks
                 continue;
             }
-            const QTextBlock block = it.currentBlock();
-            if (!block.isValid())
-                continue;
-            const QTextBlockFormat bf = block.blockFormat();
-            if (block.length() <= 1 && bf.boolProperty(PropFiller))
-                continue;
-            out.blocks.append(paragraph(block, bf));
+            const QTextBlockFormat bf = child.block.blockFormat();
+            // A filler is skipped only where we put one: alone in its frame or beside a table. An
+            // empty block the user made from one (Enter copies the format) stays a paragraph.
+            if (child.block.length() <= 1 && bf.boolProperty(PropFiller)) {
+                const bool alone = children.size() == 1;
+                const bool besideTable = (i > 0 && children[i - 1].frame) ||
+                                         (i + 1 < children.size() && children[i + 1].frame);
+                if (alone || besideTable)
+                    continue;
+            }
+            out.blocks.append(paragraph(child.block, bf));
         }
         return out;
     }

@@ -8,6 +8,7 @@
 #include "kit/RtfTokenizer.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace qm::kit {
@@ -224,6 +225,7 @@ private:
     void endCell(bool withParagraph = true);
     void endRow(bool withParagraph);
     void closeTable();
+    void alignRowsToGrid();
     void finishDocument();
     RichBlock takeParagraph();
 
@@ -724,12 +726,76 @@ void RtfParser::endRow(bool withParagraph)
     m_rows.append(std::move(row));
 }
 
+void RtfParser::alignRowsToGrid()
+{
+    // Word and LibreOffice write a cell merged across columns as one wider cell, so the rows of a
+    // table may have different cell boundaries. The table's columns are then all the boundaries
+    // any row has, and a wide cell spans the columns it covers. Rows that do not describe every
+    // cell with increasing boundaries keep one column per cell.
+    QList<int> grid;
+    bool same = true;
+    for (const TableRow& row : std::as_const(m_rows)) {
+        if (row.defs.isEmpty() || row.defs.size() < row.cells.size())
+            return;
+        int previous = std::numeric_limits<int>::min();
+        for (const CellDef& def : row.defs) {
+            if (def.right <= previous)
+                return;
+            previous = def.right;
+            grid.append(def.right);
+        }
+        const QList<CellDef>& first = m_rows.first().defs;
+        if (row.defs.size() != first.size())
+            same = false;
+        else
+            for (qsizetype i = 0; i < first.size(); ++i)
+                if (row.defs[i].right != first[i].right)
+                    same = false;
+    }
+    if (same)
+        return;
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+    if (grid.size() > kMaxTableColumns || m_rows.size() * grid.size() > kMaxTableCells)
+        return;
+    for (TableRow& row : m_rows) {
+        QList<RichContent> cells;
+        QList<CellDef> defs;
+        qsizetype column = 0;
+        for (qsizetype i = 0; i < row.defs.size() && column < grid.size(); ++i) {
+            const CellDef& def = row.defs[i];
+            const qsizetype end = std::lower_bound(grid.begin(), grid.end(), def.right) - grid.begin();
+            CellDef anchor = def;
+            anchor.widthType = 0;  // widths come from the grid's columns
+            anchor.right = grid[column];
+            if (end > column)
+                anchor.mergeFirst = true;
+            defs.append(anchor);
+            cells.append(i < row.cells.size() ? std::move(row.cells[i]) : RichContent{});
+            for (qsizetype k = column + 1; k <= end; ++k) {
+                CellDef covered;
+                covered.right = grid[k];
+                covered.merged = true;
+                covered.vMerged = def.vMerged;
+                covered.background = def.background;
+                defs.append(covered);
+                cells.append(RichContent{});
+            }
+            column = end + 1;
+        }
+        row.cells = std::move(cells);
+        row.defs = std::move(defs);
+    }
+    m_tableColumns = static_cast<int>(grid.size());
+}
+
 void RtfParser::closeTable()
 {
     if (!m_rowCells.isEmpty() || !m_cell.blocks.isEmpty())
         endRow(false);
     if (m_rows.isEmpty())
         return;
+    alignRowsToGrid();
     auto table = std::make_shared<RichTable>();
     const int rows = static_cast<int>(m_rows.size());
     const int columns = std::max(1, m_tableColumns);

@@ -137,7 +137,10 @@ void TFMain::FormShow()
     if (MainTop > screen.height() - 50)
         MainTop = 10;
     move(MainLeft, MainTop);
-    resize(ClampMainSize(QSize(MainWidth, MainHeight)));
+    // The close adds 3 pixels to the stored height under these skins; taking them off again here
+    // keeps the window from growing by 3 pixels at every start.
+    const bool tallSkin = MainSkin == QLatin1String("Blue Glow") || MainSkin == QLatin1String("iTunes");
+    resize(ClampMainSize(QSize(MainWidth, MainHeight - (tallSkin ? 3 : 0))));
 
     UpdateUsedFileMenu();
 }

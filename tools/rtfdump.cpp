@@ -15,33 +15,34 @@ namespace {
 
 QByteArray jsonString(const QString& s)
 {
-    QByteArray out = "\"";
+    QString out = QStringLiteral("\"");
     for (const QChar c : s) {
         const char16_t u = c.unicode();
         switch (u) {
         case u'"':
-            out += "\\\"";
+            out += QStringLiteral("\\\"");
             break;
         case u'\\':
-            out += "\\\\";
+            out += QStringLiteral("\\\\");
             break;
         case u'\n':
-            out += "\\n";
+            out += QStringLiteral("\\n");
             break;
         case u'\t':
-            out += "\\t";
+            out += QStringLiteral("\\t");
             break;
         case u'\r':
-            out += "\\r";
+            out += QStringLiteral("\\r");
             break;
         default:
             if (u < 0x20)
-                out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
+                out += QStringLiteral("\\u") + QString::number(u, 16).rightJustified(4, u'0');
             else
-                out += QString(c).toUtf8();
+                out += c;  // surrogate pairs stay together until the one conversion below
         }
     }
-    return out + '"';
+    out += u'"';
+    return out.toUtf8();
 }
 
 struct Summary {

@@ -205,6 +205,7 @@ private slots:
     void textDocumentEmptyContent_data();
     void textDocumentEmptyContent();
     void fromTextDocumentSharesEqualFormats();
+    void editedTextDocument();
 };
 
 void TestRichDocument::emptyRules_data()
@@ -776,6 +777,37 @@ void TestRichDocument::fromTextDocumentSharesEqualFormats()
     QCOMPARE(b1.inlines[1].textStyle, 1);
     QCOMPARE(b1.inlines[1].link, QStringLiteral("https://example.org"));
     QCOMPARE(doc.plainText(), QStringLiteral("one two\nthreelink"));
+}
+
+// What a user does in an editor showing the content comes back as paragraphs.
+void TestRichDocument::editedTextDocument()
+{
+    RichDocument doc;
+    RichTable* t = doc.appendTable(1, 2);
+    t->cell(0, 0).content = RichContent::fromPlainText(QStringLiteral("a"));
+    QTextDocument text;
+    doc.toTextDocument(text);
+
+    // Enter before the table, then text typed after it.
+    QTextCursor c(&text);
+    c.insertBlock();
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("after"));
+    RichDocument back = RichDocument::fromTextDocument(text);
+    QCOMPARE(back.content.blocks.size(), 3);
+    QCOMPARE(back.content.blocks[0].kind, RichBlock::Kind::Paragraph);
+    QVERIFY(back.content.blocks[0].inlines.isEmpty());
+    QCOMPARE(back.content.blocks[1].kind, RichBlock::Kind::Table);
+    QCOMPARE(back.content.blocks[1].table->cell(0, 0).content.plainText(), QStringLiteral("a"));
+    QCOMPARE(back.content.blocks[2].inlines.value(0).text, QStringLiteral("after"));
+
+    // Text typed into an empty cell.
+    QTextTable* table = firstTextTable(text);
+    QVERIFY(table);
+    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
+    cell.insertText(QStringLiteral("typed"));
+    back = RichDocument::fromTextDocument(text);
+    QCOMPARE(back.content.blocks[1].table->cell(0, 1).content.plainText(), QStringLiteral("typed"));
 }
 
 QM_TEST_MAIN(TestRichDocument)

@@ -148,6 +148,7 @@ private slots:
     void link();
     void table2x2();
     void tableMergesAndFlattenedNesting();
+    void tableWithDifferentCellBoundaries();
     void pictures_data();
     void pictures();
     void damaged_data();
@@ -358,6 +359,29 @@ void TestRtfReader::tableMergesAndFlattenedNesting()
     QCOMPARE(table->cellBorderWidth, 1);
     QCOMPARE(table->cell(1, 0).content.plainText(), QStringLiteral("outer\nin1\nin2\n"));
     QCOMPARE(table->cell(1, 1).content.plainText(), QStringLiteral("x"));
+}
+
+void TestRtfReader::tableWithDifferentCellBoundaries()
+{
+    // A cell spanning two columns written as one wider cell, the way Word and LibreOffice do.
+    const RichDocument doc = read("{\\rtf1\\trowd\\cellx2880\\cellx4320\\pard\\intbl wide\\cell right\\cell\\row"
+                                  "\\trowd\\cellx1440\\cellx2880\\cellx4320\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
+    const RichTable* table = doc.firstTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows, 2);
+    QCOMPARE(table->columns, 3);
+    QCOMPARE(table->cell(0, 0).content.plainText(), QStringLiteral("wide"));
+    QCOMPARE(table->cell(0, 0).colSpan, 2);
+    QVERIFY(table->cell(0, 1).content.blocks.isEmpty());
+    QCOMPARE(table->cell(0, 2).content.plainText(), QStringLiteral("right"));
+    QCOMPARE(table->cell(1, 1).content.plainText(), QStringLiteral("b"));
+    QCOMPARE(table->cell(1, 0).width, 96);
+    QCOMPARE(table->cell(0, 1).width, 96);
+
+    // Boundaries that do not increase: one column per cell, nothing lost.
+    const RichDocument odd = read("{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row"
+                                  "\\trowd\\cellx500\\pard\\intbl c\\cell\\row}");
+    QCOMPARE(odd.plainText(), QStringLiteral("a\tb\nc\t"));
 }
 
 void TestRtfReader::pictures_data()

@@ -35,6 +35,7 @@ private slots:
     void storedHeightIsClamped_data();
     void storedHeightIsClamped();
     void offScreenPositionOpensAt10();
+    void heightDoesNotGrowFromRunToRun();
     void closeRefusedWhileLoading();
     void closeDuringTestEndsTheTestInstead();
     void switches_data();
@@ -235,6 +236,23 @@ void TestTFMain::offScreenPositionOpensAt10()
     QCOMPARE(MainLeft, 10);
     QCOMPARE(MainTop, 10);
     QTRY_COMPARE(window.pos(), QPoint(10, 10));
+}
+
+void TestTFMain::heightDoesNotGrowFromRunToRun()
+{
+    // Blue Glow stores 3 pixels more than the window's height; the next start takes them off.
+    int firstHeight = 0;
+    for (int run = 0; run < 3; ++run) {
+        TFMain window({QStringLiteral("quizmark-learner")});
+        window.show();
+        if (run == 0)
+            firstHeight = window.height();
+        QTRY_COMPARE(window.height(), firstHeight);
+        QVERIFY(window.close());
+        QCOMPARE(kit::IniFile(settingsPath()).readInt(QStringLiteral("QUIZMARK"), QStringLiteral("MainHeight"), 0),
+                 firstHeight + 3);
+        ResetSettingsCache();
+    }
 }
 
 void TestTFMain::closeRefusedWhileLoading()

@@ -1,0 +1,183 @@
+#include "core/TestResults.h"
+
+#include "core/DeckDocument.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "core/TestAnswers.h"
+#include "core/CompiledArchive.h"
+#include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/Paths.h"
+#include "kit/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace qm {
+
+namespace {
+
+const QString kPlainMember = QStringLiteral("RESULT.QZR");
+const QString kRichMember = QStringLiteral("RESULTU.QZR");
+
+QString todayText()
+{
+    return QLocale::system().toString(kit::Clock::today(), QLocale::ShortFormat);
+}
+
+/// A cell's text as the plain member holds it: long texts cut after their last blank, line breaks
+/// as blanks.
+QString plainCellText(const kit::RichContent* cell)
+{
+    if (!cell)
+        return QString();
+    QString text = cell->plainText();
+    text.replace(QLatin1Char('\n'), LineBreak);
+    return RemoveAll(TrimToWord(text), LineBreak);
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+const TTestAnswerRec* record(int n)
+{
+    if (n < 0 || static_cast<size_t>(n) >= TestAnswers.size())
+        return nullptr;
+    return &TestAnswers[static_cast<size_t>(n)];
+}
+
+} // namespace
+
+QString TestResultPath()
+{
+    const QString folder = !ResultDirectory.isEmpty() && QFileInfo(ResultDirectory).isDir()
+                               ? withSlash(ResultDirectory)
+                               : withSlash(QFileInfo(DeckSettingsPath).absolutePath());
+    // Only the file name is put in capitals: the folders are the user's and keep their case.
+    return folder + StudentID.toUpper() + QStringLiteral(".QZR");
+}
+
+QByteArray BuildPlainTestResult()
+{
+    QStringList lines;
+    lines << QStringLiteral("[Fonts]") << QStringLiteral("QFontName=") + QFontName
+          << QStringLiteral("AFontName=") + AFontName << QStringLiteral("[TestInfo]")
+          << QStringLiteral("StudentName=") + StudentName << QStringLiteral("TestName=") + TestName
+          << QStringLiteral("TestDate=") + todayText();
+    for (int n = 1; n <= PairCount; ++n) {
+        const TTestAnswerRec* rec = record(n);
+        const int mark = rec ? rec->Mark : tmUnanswered;
+        lines << QStringLiteral("R") + QString::number(n) + QLatin1Char('=') + QString::number(mark) +
+                     plainCellText(rec ? rec->QuestionData : nullptr);
+        lines << plainCellText(rec ? rec->GivenAnswerData : nullptr) + QStringLiteral("=%=%") +
+                     plainCellText(rec ? rec->CorrectAnswerData : nullptr);
+    }
+    // The result file is read on Windows machines too: keep it in their code page.
+    return kit::encodeText(lines.join(LineBreak) + LineBreak, kit::TextEncoding::Windows1252);
+}
+
+int SetParaBiDiMode(kit::RichStyleSheet& styles, int style, int mode)
+{
+    kit::RichParaStyle wanted =
+        style >= 0 && style < styles.paraStyles.size() ? styles.paraStyles[style] : kit::RichParaStyle{};
+    wanted.rightToLeft = mode == 2;
+    return styles.paraStyleIndex(wanted);
+}
+
+void SetResultBiDiMode(kit::RichContent& content, kit::RichStyleSheet& styles, int mode)
+{
+    int lastStyle = -1;
+    int lastMapped = 0;
+    for (kit::RichBlock& block : content.blocks) {
+        if (block.kind == kit::RichBlock::Kind::Table) {
+            if (block.table)
+                for (kit::RichTableCell& cell : block.table->cells)
+                    SetResultBiDiMode(cell.content, styles, mode);
+            continue;
+        }
+        if (block.paraStyle != lastStyle) {
+            lastStyle = block.paraStyle;
+            lastMapped = SetParaBiDiMode(styles, block.paraStyle, mode);
+        }
+        block.paraStyle = lastMapped;
+    }
+}
+
+QByteArray BuildRichTestResult()
+{
+    kit::RichDocument result;
+    kit::RichTable* table = result.appendTable(PairCount + 1, 4);
+    table->bestWidth = 500;
+    table->borderWidth = 1;
+    table->cellBorderWidth = 1;
+    const int direction = (DefaultBiDirQ == 1 ? 2 : 0) + (DefaultBiDirA == 1 ? 1 : 0);
+    table->cell(0, 0).content.appendParagraph(StudentName);
+    table->cell(0, 1).content.appendParagraph(TestName);
+    table->cell(0, 2).content.appendParagraph(todayText());
+    table->cell(0, 3).content.appendParagraph(QString::number(direction));
+    for (int n = 1; n <= PairCount; ++n) {
+        const TTestAnswerRec* rec = record(n);
+        table->cell(n, 0).content.appendParagraph(QString::number(rec ? rec->Mark : tmUnanswered));
+        if (!rec)
+            continue;
+        const kit::RichContent* sources[3] = {rec->QuestionData, rec->GivenAnswerData, rec->CorrectAnswerData};
+        for (int c = 0; c < 3; ++c) {
+            if (sources[c])
+                result.copyInto(table->cell(n, c + 1).content, *sources[c], WorkDocument.styles);
+        }
+        if (DefaultBiDirQ == 1)
+            SetResultBiDiMode(table->cell(n, 1).content, result.styles, 2);
+        if (DefaultBiDirA == 1) {
+            SetResultBiDiMode(table->cell(n, 2).content, result.styles, 2);
+            SetResultBiDiMode(table->cell(n, 3).content, result.styles, 2);
+        }
+    }
+    return result.toNative();
+}
+
+bool WriteTestResultFile(QString* error, const QString& folder)
+{
+    QString resultPath = TestResultPath();
+    if (!folder.isEmpty())
+        resultPath = withSlash(folder) + QFileInfo(resultPath).fileName();
+    const bool plain = OldStyleQZR == 1;
+    const QByteArray member = plain ? BuildPlainTestResult() : BuildRichTestResult();
+
+    // Build the archive in a private folder, then move the finished bytes into place in one write:
+    // a failure on the way leaves an earlier archive of the same name as it was.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        if (error)
+            *error = QStringLiteral("No temporary folder could be made: ") + scratch.errorString();
+        return false;
+    }
+    const QString staged = scratch.filePath(QStringLiteral("result.zip"));
+    const QString existing = kit::Paths::findExisting(resultPath);
+    if (!existing.isEmpty() && !QFile::copy(existing, staged)) {
+        if (error)
+            *error = QStringLiteral("The existing result file %1 cannot be read.").arg(existing);
+        return false;
+    }
+    const auto result = kit::ZipArchive::addOrReplace(staged, plain ? kPlainMember : kRichMember, member,
+                                                      CurrentArchivePassword(), error);
+    if (result != kit::ZipArchive::Result::Ok)
+        return false;
+    QFile stagedFile(staged);
+    if (!stagedFile.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = stagedFile.errorString();
+        return false;
+    }
+    const QString target = existing.isEmpty() ? resultPath : existing;
+    if (!kit::AtomicFile::write(target, stagedFile.readAll(), error))
+        return false;
+    TestResultsWritten = true;
+    return true;
+}
+
+} // namespace qm

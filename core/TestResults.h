@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kit/RichDocument.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qm {
+
+/// Where the running test's results go: ResultDirectory when it is set and exists, else the
+/// folder of the companion file; the file is the student ID in capitals + ".QZR".
+QString TestResultPath();
+
+/// The plain member "RESULT.QZR": fonts, test information, then two lines per question.
+QByteArray BuildPlainTestResult();
+/// The rich member "RESULTU.QZR": one table of marks, questions, given and correct answers.
+QByteArray BuildRichTestResult();
+
+/// Writes the student's answers into the result archive (a member of an existing archive of the
+/// same name is replaced). The archive is built aside and moved into place whole, so a failure
+/// leaves any earlier archive as it was. folder overrides the result folder (a retry elsewhere).
+/// Returns false with a reason; the answers stay in memory.
+bool WriteTestResultFile(QString* error = nullptr, const QString& folder = QString());
+
+/// A paragraph style equal to style number `style` but with the given direction: an equal one is
+/// reused, otherwise one is added. mode 2 is right-to-left, anything else left-to-right.
+int SetParaBiDiMode(kit::RichStyleSheet& styles, int style, int mode);
+/// Gives every paragraph of the content (tables included) its style in the given direction.
+void SetResultBiDiMode(kit::RichContent& content, kit::RichStyleSheet& styles, int mode);
+
+} // namespace qm

@@ -1,0 +1,345 @@
+#include "core/AppHooks.h"
+#include "core/CompiledArchive.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "kit/DialogScript.h"
+#include "kit/ZipArchive.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <zip.h>
+
+using namespace qm;
+using kit::DialogScript;
+using kit::MsgResult;
+using kit::ZipArchive;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+const QByteArray kDeck = "[Quizmark]\r\nIntroAudio=\r\nQ1=What?\r\nA1=That.\r\n";
+
+} // namespace
+
+class TestCompiledArchive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensWithTheProgramPassword();
+    void promptedPassword_data();
+    void promptedPassword();
+    void richOnlyArchive();
+    void optionsMemberOnlyWhenNoCompanion();
+    void unsafeMemberRefused();
+    void staleFileIsNotSuccess();
+    void damagedArchive();
+    void testArchiveIdentityAndResultChecks_data();
+    void testArchiveIdentityAndResultChecks();
+    void testMessageLineBreaks();
+    void readTestConfigFixesStudyOptions();
+    void studentIds_data();
+    void studentIds();
+
+private:
+    QString pack(const QString& name, const QList<QPair<QString, QByteArray>>& members,
+                 const QString& password = DefaultArchivePassword());
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_decks;
+};
+
+void TestCompiledArchive::init()
+{
+    ResetProgramState();
+    m_dir = std::make_unique<QTemporaryDir>();
+    SharedFilesDir = m_dir->filePath(QStringLiteral("shared"));
+    AppDataDir = m_dir->filePath(QStringLiteral("appdata"));
+    QDir().mkpath(AppDataDir);
+    ProgramSettingsPath = AppDataDir + QStringLiteral("/QUIZMARK.INI");
+    ResetSettingsCache();
+    m_decks = m_dir->filePath(QStringLiteral("decks"));
+    QDir().mkpath(m_decks);
+    AppHooks = AppHooksSet{};
+}
+
+void TestCompiledArchive::cleanup()
+{
+    RemoveUnpackedArchive();
+    AppHooks = AppHooksSet{};
+    m_dir.reset();
+}
+
+QString TestCompiledArchive::pack(const QString& name, const QList<QPair<QString, QByteArray>>& members,
+                                  const QString& password)
+{
+    const QString path = m_decks + QLatin1Char('/') + name;
+    for (const auto& [member, data] : members)
+        ZipArchive::addOrReplace(path, member, data, password);
+    return path;
+}
+
+void TestCompiledArchive::opensWithTheProgramPassword()
+{
+    DeckPath = pack(QStringLiteral("MULTIPLY.QZZ"), {{QStringLiteral("MULTIPLY.QZS"), kDeck},
+                                                      {QStringLiteral("MULTIPLYQ1.JPG"), "jpeg"}});
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/MULTIPLY.qzd");
+    DialogScript script;
+    QVERIFY(OpenCompiledQZSFile());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(QFileInfo(DeckPath).fileName(), QStringLiteral("MULTIPLY.QZS"));
+    QVERIFY(DeckPath.startsWith(WorkFolderRoot() + QLatin1Char('/')));
+    QCOMPARE(readFile(DeckPath), kDeck);
+    QCOMPARE(readFile(QFileInfo(DeckPath).absolutePath() + QStringLiteral("/MULTIPLYQ1.JPG")), QByteArray("jpeg"));
+    QCOMPARE(UseGraphicsDIR, 0);
+    const QString folder = WorkFolder;
+    RemoveUnpackedArchive();
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestCompiledArchive::promptedPassword_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("right password typed") << false << "teacher1" << true << false;
+    QTest::newRow("wrong password typed") << false << "guess" << false << true;
+    QTest::newRow("prompt cancelled") << true << "" << false << false;
+}
+
+void TestCompiledArchive::promptedPassword()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    QFETCH(bool, message);
+    DeckPath = pack(QStringLiteral("SPANISH.QZZ"), {{QStringLiteral("SPANISH.QZS"), kDeck}}, QStringLiteral("teacher1"));
+    const QString archive = DeckPath;
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/SPANISH.qzd");
+    int asked = 0;
+    AppHooks.askPassword = [&](const QString& caption, const QString& label) -> std::optional<QString> {
+        ++asked;
+        if (caption != QLatin1String("File Password") ||
+            label != QLatin1String("Please Enter the Password for this File"))
+            return std::nullopt;
+        if (cancel)
+            return std::nullopt;
+        return typed;
+    };
+    DialogScript script;
+    if (message)
+        script.answer(QStringLiteral("Cannot Load File"));
+    QCOMPARE(OpenCompiledQZSFile(), opens);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(asked, 1);
+    if (message)
+        QCOMPARE(script.lastText(QStringLiteral("Cannot Load File")),
+                 QStringLiteral("The file ") + archive + QStringLiteral(" cannot be loaded. The password entered is not correct."));
+    if (!opens) {
+        // Every way out leaves the work folder clean.
+        QVERIFY(WorkFolder.isEmpty());
+        QCOMPARE(QDir(WorkFolderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+void TestCompiledArchive::richOnlyArchive()
+{
+    DeckPath = pack(QStringLiteral("CAPITALS.QZZ"), {{QStringLiteral("CAPITALS.QZU"), "{}"}});
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/CAPITALS.qzd");
+    DialogScript script;
+    QVERIFY(OpenCompiledQZSFile());
+    QVERIFY(DeckPath.endsWith(QStringLiteral("/CAPITALS.QZU")));
+}
+
+void TestCompiledArchive::optionsMemberOnlyWhenNoCompanion()
+{
+    DeckPath = pack(QStringLiteral("QUIZ.QZZ"),
+                    {{QStringLiteral("QUIZ.QZS"), kDeck}, {QStringLiteral("QUIZ.QZG"), "[QUIZMARK]\r\nCenter=  1\r\n"}});
+    const QString archive = DeckPath;
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/QUIZ.qzd");
+    DialogScript script;
+    QVERIFY(OpenCompiledQZSFile());
+    QCOMPARE(readFile(StatsFilePath), QByteArray("[QUIZMARK]\r\nCenter=  1\r\n"));
+    QVERIFY(!QFileInfo::exists(QFileInfo(DeckPath).absolutePath() + QStringLiteral("/QUIZ.QZG")));
+
+    // Opened again: the student's own statistics stay.
+    writeFile(StatsFilePath, "[QUIZMARK]\r\nmine\r\n");
+    DeckPath = archive;
+    QVERIFY(OpenCompiledQZSFile());
+    QCOMPARE(readFile(StatsFilePath), QByteArray("[QUIZMARK]\r\nmine\r\n"));
+
+    // Unless the companion file had no options.
+    NewDeckSettings = true;
+    DeckPath = archive;
+    QVERIFY(OpenCompiledQZSFile());
+    QCOMPARE(readFile(StatsFilePath), QByteArray("[QUIZMARK]\r\nCenter=  1\r\n"));
+}
+
+void TestCompiledArchive::unsafeMemberRefused()
+{
+    DeckPath = pack(QStringLiteral("EVIL.QZZ"), {{QStringLiteral("EVIL.QZS"), kDeck}});
+    // A member that climbs out of the work folder, added the way a hostile tool would.
+    {
+        zip_t* z = zip_open(QFile::encodeName(DeckPath).constData(), 0, nullptr);
+        QVERIFY(z);
+        static const char evil[] = "owned";
+        zip_source_t* s = zip_source_buffer(z, evil, 5, 0);
+        QVERIFY(zip_file_add(z, "../../escaped.txt", s, 0) >= 0);
+        QCOMPARE(zip_close(z), 0);
+    }
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/EVIL.qzd");
+    DialogScript script;
+    script.answer(QGuiApplication::applicationDisplayName());  // the plain box has the application title
+    QVERIFY(!OpenCompiledQZSFile());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.seen()[0].text.startsWith(QStringLiteral("An error occurred opening ")));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("shared/escaped.txt"))));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("shared/TEMP/escaped.txt"))));
+    QCOMPARE(QDir(WorkFolderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestCompiledArchive::staleFileIsNotSuccess()
+{
+    // A source of the same name left in the work folder by an earlier run must not count as unpacked.
+    QDir().mkpath(WorkFolderRoot());
+    writeFile(WorkFolderRoot() + QStringLiteral("/OLD.QZS"), kDeck);
+    DeckPath = pack(QStringLiteral("OLD.QZZ"), {{QStringLiteral("OLD.QZS"), kDeck}}, QStringLiteral("other"));
+    FileKind = fkStudy;
+    AppHooks.askPassword = [](const QString&, const QString&) -> std::optional<QString> { return std::nullopt; };
+    DialogScript script;
+    QVERIFY(!OpenCompiledQZSFile());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestCompiledArchive::damagedArchive()
+{
+    DeckPath = m_decks + QStringLiteral("/BROKEN.QZZ");
+    writeFile(DeckPath, "PK\x03\x04 not really");
+    FileKind = fkStudy;
+    DialogScript script;
+    script.answer(QGuiApplication::applicationDisplayName());
+    QVERIFY(!OpenCompiledQZSFile());
+    QCOMPARE(script.seen().size(), 1);
+    QCOMPARE(script.seen()[0].text, QStringLiteral("An error occurred opening ") + DeckPath);
+}
+
+void TestCompiledArchive::testArchiveIdentityAndResultChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("resultExists");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("fresh student") << "HISTORY" << "AB12" << false << true;
+    QTest::newRow("second attempt refused") << "HISTORY" << "AB12" << true << false;
+    QTest::newRow("demo test may be repeated") << "CAPITALS" << "AB12" << true << true;
+    QTest::newRow("identity cancelled") << "HISTORY" << "" << false << false;
+    QTest::newRow("id with a path in it") << "HISTORY" << "../x" << false << false;
+}
+
+void TestCompiledArchive::testArchiveIdentityAndResultChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, id);
+    QFETCH(bool, resultExists);
+    QFETCH(bool, opens);
+    const QByteArray config = "[Test Options]\r\nTestName=History Quiz\r\nTimeLimitEnabled=1\r\nTimeLimit=20\r\n"
+                              "OnePassTest=1\r\nOldStyleQZR=0\r\n[QUIZMARK]\r\nCheckCase=  1\r\n";
+    DeckPath = pack(name + QStringLiteral(".QZT"),
+                    {{name + QStringLiteral(".QZS"), kDeck}, {name + QStringLiteral(".CFG"), config}});
+    FileKind = fkTest;
+    DeckSettingsPath = m_decks + QLatin1Char('/') + name + QStringLiteral(".qzd");
+    if (resultExists)
+        writeFile(m_decks + QLatin1Char('/') + id.toUpper() + QStringLiteral(".QZR"), "old");
+    AppHooks.askStudentIdentity = [&] {
+        StudentID = id;
+        StudentName = id.isEmpty() ? QString() : QStringLiteral("Doe, Jane");
+    };
+    DialogScript script;
+    if (resultExists && !opens)
+        script.answer(QGuiApplication::applicationDisplayName());
+    QCOMPARE(OpenCompiledQZSFile(), opens);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (opens) {
+        QCOMPARE(TestName, QStringLiteral("History Quiz"));
+        QCOMPARE(TimeLimitEnabled, 1);
+        QCOMPARE(TimeLimit, 20);
+        QCOMPARE(OnePassTest, 1);
+        QCOMPARE(OldStyleQZR, 0);
+        QCOMPARE(CheckCase, 1);
+        // The configuration member is not left lying in the work folder.
+        QVERIFY(!QFileInfo::exists(QFileInfo(DeckPath).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".CFG")));
+    } else {
+        QVERIFY(WorkFolder.isEmpty());
+    }
+}
+
+void TestCompiledArchive::testMessageLineBreaks()
+{
+    const QByteArray config = "[Test Options]\r\nMessage=First line.^Second #$%#$% line.\r\n";
+    DeckPath = pack(QStringLiteral("T.QZT"), {{QStringLiteral("T.QZS"), kDeck}, {QStringLiteral("T.CFG"), config}});
+    FileKind = fkTest;
+    DeckSettingsPath = m_decks + QStringLiteral("/T.qzd");
+    AppHooks.askStudentIdentity = [] {
+        StudentID = QStringLiteral("S1");
+        StudentName = QStringLiteral("Roe, Ann");
+    };
+    DialogScript script;
+    script.answer(QStringLiteral("Introductory Comments"));
+    QVERIFY(OpenCompiledQZSFile());
+    QCOMPARE(script.lastText(QStringLiteral("Introductory Comments")), QStringLiteral("First line.\nSecond ^ line."));
+}
+
+void TestCompiledArchive::readTestConfigFixesStudyOptions()
+{
+    QAMode = qaLeitner;
+    Resume = 1;
+    EnableC = 1;
+    AutoPilot = 1;
+    const QString config = m_decks + QStringLiteral("/x.cfg");
+    writeFile(config, "[QUIZMARK]\r\nQFontName=Verdana\r\nQFontSize=  14\r\nQFontStyle=[fsBold][fsItalic]\r\n");
+    ReadTestConfig(config);
+    QCOMPARE(QAMode, int(qaEqual));
+    QCOMPARE(Resume, 0);
+    QCOMPARE(EnableC, 0);
+    QCOMPARE(AutoPilot, 0);
+    QCOMPARE(RangeName, QStringLiteral("None"));
+    QCOMPARE(QLeft, 100);
+    QCOMPARE(QFontName, QStringLiteral("Verdana"));
+    QCOMPARE(QFontSize, 14);
+    QCOMPARE(QFontStyle, 3);
+    QCOMPARE(AFontName, QStringLiteral("Tahoma"));
+    QCOMPARE(AFontSize, 12);
+}
+
+void TestCompiledArchive::studentIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("letters and digits") << "Ab12" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("dots") << ".." << false;
+    QTest::newRow("space") << "a b" << false;
+    QTest::newRow("accented") << QStringLiteral("é1") << false;
+}
+
+void TestCompiledArchive::studentIds()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidStudentID(id), valid);
+}
+
+QM_TEST_MAIN(TestCompiledArchive)
+#include "tst_CompiledArchive.moc"

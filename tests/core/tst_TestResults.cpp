@@ -1,0 +1,248 @@
+#include "core/CompiledArchive.h"
+#include "core/DeckDocument.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/TestAnswers.h"
+#include "core/TestResults.h"
+#include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/ZipArchive.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace qm;
+using kit::RichContent;
+using kit::ZipArchive;
+
+class TestTestResults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void plainMemberBytes();
+    void longQuestionLosesItsLastPartialWord_data();
+    void longQuestionLosesItsLastPartialWord();
+    void resultPathRules_data();
+    void resultPathRules();
+    void secondRunReplacesTheMember();
+    void richMemberWithDirection_data();
+    void richMemberWithDirection();
+    void failedWriteKeepsEarlierArchive();
+    void readableByInfoZip();
+
+private:
+    void setAnswer(int n, const QString& question, const QString& given, const QString& correct, int mark);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestTestResults::init()
+{
+    ResetProgramState();
+    m_dir = std::make_unique<QTemporaryDir>();
+    AppDataDir = m_dir->filePath(QStringLiteral("app"));
+    QDir().mkpath(AppDataDir);
+    ProgramSettingsPath = AppDataDir + QStringLiteral("/QUIZMARK.INI");
+    ResetSettingsCache();
+    kit::Clock::setForTests(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
+    PairCount = 3;
+    ClearDeckDocuments();
+    TestAnswerTable = WorkDocument.appendTable(PairCount + 1, 9);
+    CreateTestAnswers();
+    DeckSettingsPath = m_dir->filePath(QStringLiteral("HISTORY.qzd"));
+    StudentID = QStringLiteral("gms11212");
+    StudentName = QStringLiteral("Smith, George");
+    TestName = QStringLiteral("History Quiz");
+    QFontName = QStringLiteral("Arial");
+    AFontName = QStringLiteral("Tahoma");
+}
+
+void TestTestResults::cleanup()
+{
+    kit::Clock::setForTests(QDateTime());
+    kit::AtomicFile::setFailureForTests({});
+    FreeTestAnswers();
+    ClearDeckDocuments();
+    m_dir.reset();
+}
+
+void TestTestResults::setAnswer(int n, const QString& question, const QString& given, const QString& correct,
+                                int mark)
+{
+    TTestAnswerRec& rec = TestAnswers[static_cast<size_t>(n)];
+    *rec.QuestionData = RichContent::fromPlainText(question);
+    *rec.GivenAnswerData = RichContent::fromPlainText(given);
+    *rec.CorrectAnswerData = RichContent::fromPlainText(correct);
+    rec.Mark = mark;
+}
+
+void TestTestResults::plainMemberBytes()
+{
+    setAnswer(1, QStringLiteral("Who crossed\nthe Alps?"), QStringLiteral("Hannibal"), QStringLiteral("Hannibal"),
+              tmRight);
+    setAnswer(2, QStringLiteral("When?"), QStringLiteral("1066"), QStringLiteral("218 BC"), tmWrong);
+    const QString date = QLocale::system().toString(QDate(2026, 12, 12), QLocale::ShortFormat);
+    const QByteArray expected = "[Fonts]\r\nQFontName=Arial\r\nAFontName=Tahoma\r\n[TestInfo]\r\n"
+                                "StudentName=Smith, George\r\nTestName=History Quiz\r\nTestDate=" +
+                                date.toLatin1() +
+                                "\r\n"
+                                "R1=1Who crossed the Alps?\r\nHannibal=%=%Hannibal\r\n"
+                                "R2=0When?\r\n1066=%=%218 BC\r\n"
+                                "R3=2\r\n=%=%\r\n";
+    QCOMPARE(BuildPlainTestResult(), expected);
+}
+
+void TestTestResults::longQuestionLosesItsLastPartialWord_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("289 characters kept") << 289 << false;
+    QTest::newRow("300 characters cut") << 300 << true;
+}
+
+void TestTestResults::longQuestionLosesItsLastPartialWord()
+{
+    QFETCH(int, length);
+    QFETCH(bool, cut);
+    QString question;
+    while (question.size() < length)
+        question += QStringLiteral("word ");
+    question = question.left(length - 3) + QStringLiteral("end");
+    setAnswer(1, question, QString(), QString(), tmUnanswered);
+    const QString plain = QString::fromLatin1(BuildPlainTestResult());
+    const QString line = plain.split(QStringLiteral("\r\n"))[7];
+    QCOMPARE(line.endsWith(QStringLiteral("end")), !cut);
+    if (cut)
+        QVERIFY(line.endsWith(QLatin1Char(' ')));
+}
+
+void TestTestResults::resultPathRules_data()
+{
+    QTest::addColumn<QString>("resultDirectory");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("expectedFolder");
+    QTest::newRow("no result folder") << "" << false << "";
+    QTest::newRow("result folder that exists") << "results" << true << "results";
+    QTest::newRow("result folder missing") << "gone" << false << "";
+}
+
+void TestTestResults::resultPathRules()
+{
+    QFETCH(QString, resultDirectory);
+    QFETCH(bool, exists);
+    QFETCH(QString, expectedFolder);
+    if (!resultDirectory.isEmpty())
+        ResultDirectory = m_dir->filePath(resultDirectory);
+    if (exists)
+        QDir().mkpath(ResultDirectory);
+    const QString folder = expectedFolder.isEmpty() ? m_dir->path() : m_dir->filePath(expectedFolder);
+    QCOMPARE(TestResultPath(), folder + QStringLiteral("/GMS11212.QZR"));
+}
+
+void TestTestResults::secondRunReplacesTheMember()
+{
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("first"), QStringLiteral("A"), tmWrong);
+    OldStyleQZR = 1;
+    QString error;
+    QVERIFY2(WriteTestResultFile(&error), qPrintable(error));
+    QVERIFY(TestResultsWritten);
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("second"), QStringLiteral("A"), tmWrong);
+    QVERIFY2(WriteTestResultFile(&error), qPrintable(error));
+    OldStyleQZR = 0;
+    QVERIFY2(WriteTestResultFile(&error), qPrintable(error));
+    const auto members = ZipArchive::list(TestResultPath());
+    QVERIFY(members.has_value());
+    QCOMPARE(members->size(), 2);  // the plain member once, replaced, and the rich member beside it
+    QByteArray data;
+    QCOMPARE(ZipArchive::read(TestResultPath(), QStringLiteral("RESULT.QZR"), CurrentArchivePassword(), &data),
+             ZipArchive::Result::Ok);
+    QVERIFY(data.contains("second=%=%A"));
+    QVERIFY(!data.contains("first"));
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.QZR"), QStringLiteral("*.zip")}),
+             QStringList{QStringLiteral("GMS11212.QZR")});
+}
+
+void TestTestResults::richMemberWithDirection_data()
+{
+    QTest::addColumn<int>("biDirQ");
+    QTest::addColumn<int>("biDirA");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("both left to right") << 0 << 0 << "0";
+    QTest::newRow("answers right to left") << 0 << 1 << "1";
+    QTest::newRow("questions right to left") << 1 << 0 << "2";
+    QTest::newRow("both right to left") << 1 << 1 << "3";
+}
+
+void TestTestResults::richMemberWithDirection()
+{
+    QFETCH(int, biDirQ);
+    QFETCH(int, biDirA);
+    QFETCH(QString, code);
+    DefaultBiDirQ = biDirQ;
+    DefaultBiDirA = biDirA;
+    setAnswer(2, QStringLiteral("שאלה"), QStringLiteral("תשובה"), QStringLiteral("נכון"), tmRight);
+    const auto doc = kit::RichDocument::fromNative(BuildRichTestResult());
+    QVERIFY(doc.has_value());
+    const kit::RichTable* table = doc->firstTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows, 4);
+    QCOMPARE(table->columns, 4);
+    QCOMPARE(table->cell(0, 0).content.plainText(), QStringLiteral("Smith, George"));
+    QCOMPARE(table->cell(0, 3).content.plainText(), code);
+    QCOMPARE(table->cell(2, 0).content.plainText(), QStringLiteral("1"));
+    QCOMPARE(table->cell(3, 0).content.plainText(), QStringLiteral("2"));
+    QCOMPARE(table->cell(2, 1).content.plainText(), QStringLiteral("שאלה"));
+    auto rtl = [&](int column) {
+        const kit::RichContent& c = table->cell(2, column).content;
+        return doc->styles.paraStyles[c.blocks.first().paraStyle].rightToLeft;
+    };
+    QCOMPARE(rtl(1), biDirQ == 1);
+    QCOMPARE(rtl(2), biDirA == 1);
+    QCOMPARE(rtl(3), biDirA == 1);
+}
+
+void TestTestResults::failedWriteKeepsEarlierArchive()
+{
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("kept"), QStringLiteral("A"), tmRight);
+    QString error;
+    QVERIFY(WriteTestResultFile(&error));
+    const QByteArray before = test::readFile(TestResultPath());
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("lost?"), QStringLiteral("A"), tmRight);
+    TestResultsWritten = false;
+    kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QLatin1String(".QZR")); });
+    QVERIFY(!WriteTestResultFile(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!TestResultsWritten);
+    QCOMPARE(test::readFile(TestResultPath()), before);
+    // The answers are still there, and another folder works.
+    kit::AtomicFile::setFailureForTests({});
+    const QString other = m_dir->filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(other);
+    QVERIFY(WriteTestResultFile(&error, other));
+    QVERIFY(QFileInfo::exists(other + QStringLiteral("/GMS11212.QZR")));
+}
+
+void TestTestResults::readableByInfoZip()
+{
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        QSKIP("Info-ZIP unzip not installed");
+    setAnswer(1, QStringLiteral("Capital of France?"), QStringLiteral("Paris"), QStringLiteral("Paris"), tmRight);
+    QVERIFY(WriteTestResultFile());
+    QProcess p;
+    p.start(unzip, {QStringLiteral("-P"), CurrentArchivePassword(), QStringLiteral("-p"), TestResultPath(),
+                    QStringLiteral("RESULT.QZR")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput().contains("R1=1Capital of France?\r\nParis=%=%Paris\r\n"));
+}
+
+QM_TEST_MAIN(TestTestResults)
+#include "tst_TestResults.moc"
