@@ -115,6 +115,7 @@ TFMain::~TFMain()
         FMain = nullptr;
     // The hooks reach this window: none may outlive it.
     AppHooks.askPassword = nullptr;
+    AppHooks.askStudentIdentity = nullptr;
     SelectionHooks = SelectionHooksSet{};
     QmApplication::setExceptionHandler({});
 }

@@ -9,6 +9,7 @@
 #include "kit/Paths.h"
 #include "main/TFGetPass.h"
 #include "study/SelectionHooks.h"
+#include "study/TFTestID.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -69,6 +70,7 @@ void TFMain::InstallDeckHooks()
     AppHooks.askPassword = [](const QString& caption, const QString& label) {
         return TFGetPass::AskPassword(caption, label);
     };
+    AppHooks.askStudentIdentity = [] { AskStudentIdentity(); };
     // The selection enables and clicks the exit-deck command (a finished pass not run again).
     SelectionHooks.ExitDeckCommand = [this] {
         FileExitQA->setEnabled(true);

@@ -21,6 +21,7 @@
 #include "study/SelectionHooks.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
+#include "study/TFTestID.h"
 
 #include <QAction>
 #include <QDir>
@@ -140,7 +141,6 @@ void TestDeckOpenClose::cleanup()
     SetDeckWritableForTests({});
     kit::AtomicFile::setFailureForTests({});
     kit::Shell::setRunnerForTests({});
-    AppHooks.askStudentIdentity = nullptr;
     FQuestion = nullptr;
     FAnswer = nullptr;
     m_question.reset();
@@ -530,14 +530,18 @@ void TestDeckOpenClose::closeQuestion()
 
 void TestDeckOpenClose::testDeckWritesNoProgress()
 {
-    AppHooks.askStudentIdentity = [] {
-        StudentID = QStringLiteral("AB12");
-        StudentName = QStringLiteral("Ann");
-    };
     const QString companion = SharedFilesDir + QStringLiteral("/EXAMPLES/CAPITALS.QZD");
     const QByteArray before = bytesOf(companion);
     kit::DialogScript script;
     script.answer(QStringLiteral("Introductory Comments"));
+    script.modal(QStringLiteral("Please Enter Your Name And Student ID"), [](QDialog* dialog) {
+        auto* form = qobject_cast<TFTestID*>(dialog);
+        form->EFirstName->setText(QStringLiteral("Ann"));
+        form->ELastName->setText(QStringLiteral("Lee"));
+        form->EStudentID->setText(QStringLiteral("ANL11212"));
+        form->BitBtn1Click();
+        return form->result();
+    });
     m_main->DemoStateTest->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
