@@ -35,8 +35,8 @@ StudentIDCheck CheckStudentID(const QString& id)
     return IsValidStudentID(id) ? StudentIDCheck::Ok : StudentIDCheck::BadCharacters;
 }
 
-QString PerStudentStatsPath(const QString& deckPath, const QString& companionPath, const QString& id,
-                            int storeLocal, bool readOnlyDeck, const QString& sharedFilesDir)
+QString PerStudentStatsPath(const QString& deckPath, const QString& companionPath, const QString& id, int storeLocal,
+                            bool readOnlyDeck, const QString& sharedFilesDir)
 {
     auto withoutExtension = [](const QString& name) { return name.left(std::max<qsizetype>(0, name.size() - 4)); };
     if (storeLocal == 1)

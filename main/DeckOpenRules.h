@@ -20,7 +20,7 @@ StudentIDCheck CheckStudentID(const QString& id);
 
 /// The per-student statistics file of multi-user mode. id: the upper-cased 4-character ID;
 /// companionPath: the deck's companion file as already placed (below QMStats for a read-only deck).
-QString PerStudentStatsPath(const QString& deckPath, const QString& companionPath, const QString& id,
-                            int storeLocal, bool readOnlyDeck, const QString& sharedFilesDir);
+QString PerStudentStatsPath(const QString& deckPath, const QString& companionPath, const QString& id, int storeLocal,
+                            bool readOnlyDeck, const QString& sharedFilesDir);
 
 } // namespace qm

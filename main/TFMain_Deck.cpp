@@ -150,8 +150,9 @@ void TFMain::InitQZSFile()
         ReadOnlyDeck = 1;
         kit::Dialogs::message(
             QStringLiteral("Q&A Write-Protected Disk Warning"),
-            composed(400, {DeckPath, QStringLiteral(" Is located on a write-protected or read-only disk (perhaps a "
-                                                    "CDROM)."),
+            composed(400, {DeckPath,
+                           QStringLiteral(" Is located on a write-protected or read-only disk (perhaps a "
+                                          "CDROM)."),
                            QStringLiteral(" The file will operate properly, but"),
                            QStringLiteral(" the option settings, file statistics, etc. will be stored in the QMSTATS"),
                            QStringLiteral(" subdirectory of the local Windows directory")}),
@@ -231,8 +232,8 @@ void TFMain::InitQZSFile()
     }
     ReseedRandom = 1;
     DeckOpen = true;
-    m_openedPath = StatsDeckPath.contains(QLatin1Char('/')) ? StatsDeckPath
-                                                             : SharedFilesDir + QLatin1Char('/') + StatsDeckPath;
+    m_openedPath =
+        StatsDeckPath.contains(QLatin1Char('/')) ? StatsDeckPath : SharedFilesDir + QLatin1Char('/') + StatsDeckPath;
 
     if (!QuietReopen) {
         ShowIntro();
@@ -268,9 +269,9 @@ bool TFMain::askStudentID(bool& accepted)
 {
     accepted = false;
     for (;;) {
-        const std::optional<QString> typed = kit::Dialogs::inputText(
-            QStringLiteral("Student ID"), QStringLiteral("Please Enter Your 4-Character Student ID"), QString(), false,
-            this);
+        const std::optional<QString> typed =
+            kit::Dialogs::inputText(QStringLiteral("Student ID"),
+                                    QStringLiteral("Please Enter Your 4-Character Student ID"), QString(), false, this);
         MultiUserID = typed.value_or(QString()).toUpper();
         switch (CheckStudentID(MultiUserID)) {
         case StudentIDCheck::Empty:
@@ -300,8 +301,8 @@ bool TFMain::askStudentID(bool& accepted)
             break;
         }
 
-        StatsFilePath = PerStudentStatsPath(DeckPath, DeckSettingsPath, MultiUserID, StoreLocal, ReadOnlyDeck == 1,
-                                            SharedFilesDir);
+        StatsFilePath =
+            PerStudentStatsPath(DeckPath, DeckSettingsPath, MultiUserID, StoreLocal, ReadOnlyDeck == 1, SharedFilesDir);
         if (QFileInfo::exists(StatsFilePath)) {
             accepted = true;
             return true;
@@ -401,7 +402,9 @@ void TFMain::ClickFileExitQA()
 
 int TFMain::CheckForSaveEdits()
 {
-    if (!QFileInfo::exists(DeckPath))
+    // A compiled study file's DeckPath names its unpacked copy, which the load removed: the file
+    // that must exist is the one the user opened.
+    if (!QFileInfo::exists(m_openedPath.isEmpty() ? DeckPath : m_openedPath))
         return 2;
     const kit::MsgResult answer = kit::Dialogs::message(
         QStringLiteral("Warning"),
@@ -518,8 +521,7 @@ void TFMain::resetAfterClose()
           "SBFileOpen", "SBSubjectOutline", "SBReplayIntro", "SBEditCurrentPair", "SBInsertPair", "SBInsertAtEnd",
           "SBCopyCurrentPair"});
     state.setVisible(QStringLiteral("SaveTestExit1"), false);
-    enable({"EditCurrentPair1", "CopyCurrentPair1", "DeleteCurrentPair1", "InsertPair1",
-            "InsertNewQAPairAtEndOfDeck1"},
+    enable({"EditCurrentPair1", "CopyCurrentPair1", "DeleteCurrentPair1", "InsertPair1", "InsertNewQAPairAtEndOfDeck1"},
            true);
     enable({"FileSaveAs", "FileStatistics", "FileExitQA", "PrintTables", "PrintCards", "Search1", "Edit1", "Options1",
             "SBFileSave", "SBEditCurrentPair", "SBInsertPair", "SBInsertAtEnd", "SBCopyCurrentPair", "SBReplayIntro"},

@@ -22,10 +22,10 @@ namespace {
 
 // The filter lists every kind in both letter cases: decks copied from Windows often carry
 // upper-case extensions, and the picker compares with regard to case here.
-const QString OpenFilter = QStringLiteral(
-    "All Quizmark files (*.qzu *.qzs *.qzt *.qzz *.QZU *.QZS *.QZT *.QZZ);;"
-    "Rich Text Source files (*.qzu *.QZU);;Plain Text Source files (*.qzs *.QZS);;"
-    "Study files (*.qzz *.QZZ);;Test files (*.qzt *.QZT)");
+const QString OpenFilter =
+    QStringLiteral("All Quizmark files (*.qzu *.qzs *.qzt *.qzz *.QZU *.QZS *.QZT *.QZZ);;"
+                   "Rich Text Source files (*.qzu *.QZU);;Plain Text Source files (*.qzs *.QZS);;"
+                   "Study files (*.qzz *.QZZ);;Test files (*.qzt *.QZT)");
 const QString SourceFilter = QStringLiteral("Source files (*.qzu *.qzs *.QZU *.QZS)");
 
 } // namespace
@@ -55,8 +55,10 @@ void TFMain::setupDeckCommands()
         return action;
     };
     LrnShowGlossary = learner("LrnShowGlossary", QStringLiteral("Show &Glossary..."), false);
-    LrnSpellCheckCurrentDeck = learner("LrnSpellCheckCurrentDeck", QStringLiteral("&Spell Check Current Deck..."), false);
-    LrnConfigureSpellChecker = learner("LrnConfigureSpellChecker", QStringLiteral("&Configure Spell Checker..."), false);
+    LrnSpellCheckCurrentDeck =
+        learner("LrnSpellCheckCurrentDeck", QStringLiteral("&Spell Check Current Deck..."), false);
+    LrnConfigureSpellChecker =
+        learner("LrnConfigureSpellChecker", QStringLiteral("&Configure Spell Checker..."), false);
     LrnDeleteCurrentSourceFile =
         learner("LrnDeleteCurrentSourceFile", QStringLiteral("&Delete Current Source File..."), false);
     LrnBackupCurrentSourceFile =
@@ -119,8 +121,8 @@ void TFMain::openDeckFile(const QString& path)
 
 void TFMain::FileOpenClick()
 {
-    const QString path = kit::Dialogs::openFileName(QStringLiteral("Open Quizmark File"), openDialogFolder(),
-                                                     OpenFilter, this);
+    const QString path =
+        kit::Dialogs::openFileName(QStringLiteral("Open Quizmark File"), openDialogFolder(), OpenFilter, this);
     if (path.isEmpty() || !closeOpenDeck())
         return;
     openDeckFile(path);
@@ -129,7 +131,7 @@ void TFMain::FileOpenClick()
 void TFMain::FileOpenInEditorClick()
 {
     const QString path = kit::Dialogs::openFileName(QStringLiteral("Open Quizmark Source File in Editor"),
-                                                     openDialogFolder(), SourceFilter, this);
+                                                    openDialogFolder(), SourceFilter, this);
     if (path.isEmpty() || !closeOpenDeck())
         return;
     OpenedForEditing = 1;
@@ -156,10 +158,11 @@ void TFMain::UsedFile1Click(int n)
     }
     TOstring text(256);
     text.AddText(entry);
-    text.AddText(QStringLiteral(" no longer exists.  It was probably chosen from the \"Previous Files\" list but has "));
+    text.AddText(
+        QStringLiteral(" no longer exists.  It was probably chosen from the \"Previous Files\" list but has "));
     text.AddText(QStringLiteral("been deleted since its entry onto the list"));
-    kit::Dialogs::message(QStringLiteral("File Does Not Exist"), text.Text(), kit::MsgIcon::Error,
-                          kit::MsgButtons::Ok, this);
+    kit::Dialogs::message(QStringLiteral("File Does Not Exist"), text.Text(), kit::MsgIcon::Error, kit::MsgButtons::Ok,
+                          this);
     RemoveUsedFile(entry);
     UpdateUsedFileMenu();
 }

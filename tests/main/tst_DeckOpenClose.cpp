@@ -223,11 +223,14 @@ void TestDeckOpenClose::studentIDs()
 void TestDeckOpenClose::perStudentPaths()
 {
     const QString shared = QStringLiteral("/shared");
-    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/d/notes.qzd"), QStringLiteral("AB12"), 0, false, shared),
+    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/d/notes.qzd"), QStringLiteral("AB12"),
+                                 0, false, shared),
              QStringLiteral("/d/notesAB12.QZD"));
-    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/shared/QMStats/notes-1234abcd.qzd"), QStringLiteral("AB12"), 0, true, shared),
+    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/shared/QMStats/notes-1234abcd.qzd"),
+                                 QStringLiteral("AB12"), 0, true, shared),
              QStringLiteral("/shared/QMStats/notes-1234abcdAB12.QZD"));
-    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/d/notes.qzd"), QStringLiteral("AB12"), 1, true, shared),
+    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/d/notes.qzd"), QStringLiteral("AB12"),
+                                 1, true, shared),
              QStringLiteral("/shared/Data/notesAB12.QZD"));
 }
 
@@ -240,7 +243,8 @@ void TestDeckOpenClose::missingFile()
     DeckPath = m_home->path() + QStringLiteral("/decks/gone.qzs");
     m_main->InitQZSFile();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(script.lastText(QStringLiteral("No Source File")).startsWith(DeckPath + QStringLiteral(" no longer exists")));
+    QVERIFY(
+        script.lastText(QStringLiteral("No Source File")).startsWith(DeckPath + QStringLiteral(" no longer exists")));
     QVERIFY(!DeckOpen);
     QVERIFY(!m_question->isVisible());
 }
@@ -296,7 +300,7 @@ void TestDeckOpenClose::badOptionsOpenTheTextEditor()
     kit::DialogScript script;
     script.answer(QStringLiteral("Data Error"));
     script.answer(QStringLiteral("Q&A SetUp Data Error"));
-    script.answer(QStringLiteral("Data Error"));  // read again after the editor closed, still wrong
+    script.answer(QStringLiteral("Data Error")); // read again after the editor closed, still wrong
     DeckPath = path;
     m_main->InitQZSFile();
     QVERIFY2(script.done(), qPrintable(script.why()));
@@ -317,7 +321,8 @@ void TestDeckOpenClose::deckWithoutPairs()
     DeckPath = path;
     m_main->InitQZSFile();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(script.lastText(QStringLiteral("Data Error")).contains(QStringLiteral("does not appear to contain any Pairs")));
+    QVERIFY(
+        script.lastText(QStringLiteral("Data Error")).contains(QStringLiteral("does not appear to contain any Pairs")));
     QVERIFY(!DeckOpen);
     QVERIFY(!m_question->isVisible());
 }
@@ -367,26 +372,31 @@ void TestDeckOpenClose::unwritableFolderKeepsStatsInQMStats()
 
 void TestDeckOpenClose::multiUser_data()
 {
-    QTest::addColumn<QStringList>("typed");       // "<cancel>" for Cancel
-    QTest::addColumn<QStringList>("answers");     // captions answered, in order; "caption=No" answers No
+    QTest::addColumn<QStringList>("typed");   // "<cancel>" for Cancel
+    QTest::addColumn<QStringList>("answers"); // captions answered, in order; "caption=No" answers No
     QTest::addColumn<bool>("opens");
-    QTest::addColumn<QString>("statsName");      // file name of StatsFilePath when open
+    QTest::addColumn<QString>("statsName"); // file name of StatsFilePath when open
 
-    QTest::newRow("valid new id") << QStringList{QStringLiteral("ab12")} << QStringList{QStringLiteral("New ID Entered")} << true
+    QTest::newRow("valid new id") << QStringList{QStringLiteral("ab12")}
+                                  << QStringList{QStringLiteral("New ID Entered")} << true
                                   << QStringLiteral("notesAB12.QZD");
     QTest::newRow("short then valid") << QStringList{QStringLiteral("ab1"), QStringLiteral("ab12")}
-                                      << QStringList{QStringLiteral("Student ID Error"), QStringLiteral("New ID Entered")} << true
-                                      << QStringLiteral("notesAB12.QZD");
-    QTest::newRow("bad characters then valid") << QStringList{QStringLiteral("a/.1"), QStringLiteral("ab12")}
-                                               << QStringList{QStringLiteral("Student ID Error"), QStringLiteral("New ID Entered")} << true
-                                               << QStringLiteral("notesAB12.QZD");
-    QTest::newRow("new id refused, asked again") << QStringList{QStringLiteral("ab12"), QStringLiteral("cd34")}
-                                                 << QStringList{QStringLiteral("New ID Entered=No"), QStringLiteral("New ID Entered")} << true
-                                                 << QStringLiteral("notesCD34.QZD");
-    QTest::newRow("cancel then yes") << QStringList{QStringLiteral("<cancel>")} << QStringList{QStringLiteral("No ID Entered")} << true
+                                      << QStringList{QStringLiteral("Student ID Error"),
+                                                     QStringLiteral("New ID Entered")}
+                                      << true << QStringLiteral("notesAB12.QZD");
+    QTest::newRow("bad characters then valid")
+        << QStringList{QStringLiteral("a/.1"), QStringLiteral("ab12")}
+        << QStringList{QStringLiteral("Student ID Error"), QStringLiteral("New ID Entered")} << true
+        << QStringLiteral("notesAB12.QZD");
+    QTest::newRow("new id refused, asked again")
+        << QStringList{QStringLiteral("ab12"), QStringLiteral("cd34")}
+        << QStringList{QStringLiteral("New ID Entered=No"), QStringLiteral("New ID Entered")} << true
+        << QStringLiteral("notesCD34.QZD");
+    QTest::newRow("cancel then yes") << QStringList{QStringLiteral("<cancel>")}
+                                     << QStringList{QStringLiteral("No ID Entered")} << true
                                      << QStringLiteral("notes.qzd");
-    QTest::newRow("cancel then no") << QStringList{QStringLiteral("<cancel>")} << QStringList{QStringLiteral("No ID Entered=No")} << false
-                                    << QString();
+    QTest::newRow("cancel then no") << QStringList{QStringLiteral("<cancel>")}
+                                    << QStringList{QStringLiteral("No ID Entered=No")} << false << QString();
 }
 
 void TestDeckOpenClose::multiUser()
@@ -438,8 +448,8 @@ void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
     QVERIFY(!WorkFolder.isEmpty());
     QVERIFY(m_main->FileExitQA->isEnabled());
     QVERIFY(!m_main->FileSaveAs->isEnabled());
-    for (QAction* item : {m_main->LrnDeleteCurrentSourceFile, m_main->LrnBackupCurrentSourceFile,
-                          m_main->LrnSpellCheckCurrentDeck})
+    for (QAction* item :
+         {m_main->LrnDeleteCurrentSourceFile, m_main->LrnBackupCurrentSourceFile, m_main->LrnSpellCheckCurrentDeck})
         QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
     QVERIFY(m_question->isVisible());
     const QString archive = SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZZ");
@@ -571,8 +581,8 @@ void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
     {
         kit::DialogScript script;
         script.answer(QStringLiteral("Warning"), MsgResult::Yes);
-        script.answer(QStringLiteral("Cannot Save File"));  // the companion file
-        script.answer(QStringLiteral("Cannot Save File"));  // the edited source
+        script.answer(QStringLiteral("Cannot Save File")); // the companion file
+        script.answer(QStringLiteral("Cannot Save File")); // the edited source
         script.answer(QStringLiteral("Q&A File Not Closed"));
         m_main->ClickFileExitQA();
         QVERIFY2(script.done(), qPrintable(script.why()));
@@ -645,7 +655,7 @@ void TestDeckOpenClose::recentFileMenuOpensAndDropsMissing()
         m_main->ClickFileExitQA();
     }
     QVERIFY(m_main->UsedFile[1]->isVisible());
-    m_main->UsedFile[1]->trigger();  // entry 2: the first deck
+    m_main->UsedFile[1]->trigger(); // entry 2: the first deck
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, first);
     QCOMPARE(StartFromBeginning, 1);
@@ -656,7 +666,7 @@ void TestDeckOpenClose::recentFileMenuOpensAndDropsMissing()
     script.answer(QStringLiteral("File Does Not Exist"));
     m_main->UsedFile[1]->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(!DeckOpen);  // the open deck was closed first
+    QVERIFY(!DeckOpen); // the open deck was closed first
     CountUsedFiles();
     QCOMPARE(UsedFiles[1], first);
     QVERIFY(UsedFiles[2].isEmpty());
@@ -681,7 +691,8 @@ void TestDeckOpenClose::tutorialFromFileOpenKeepsProgress()
     const QString companion = MyFilesDir + QStringLiteral("/Tutorial/TUTORIAL.QZD");
     const QStringList lines = QString::fromUtf8(bytesOf(companion)).split(QStringLiteral("\r\n"));
     const QString prefix = QStringLiteral("Q&A%1=").arg(asked);
-    const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+    const auto line =
+        std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
     QVERIFY(line != lines.cend());
     QCOMPARE(ParsePairStatsLine(*line).correctTotal, 4);
 }
@@ -744,8 +755,9 @@ void TestDeckOpenClose::browseStartsAtSavedPosition()
     QFETCH(int, saved);
     QFETCH(int, first);
     const QString path = deck(QStringLiteral("notes.qzs"));
-    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  6\r\nPriorityFromBrowse=  1\r\nResume=  1\r\nExitBrowseQNumber=" +
-                                          QByteArray::number(saved) + "\r\n");
+    writeFile(CompanionPathFor(path),
+              "[QUIZMARK]\r\nNoPriority=  6\r\nPriorityFromBrowse=  1\r\nResume=  1\r\nExitBrowseQNumber=" +
+                  QByteArray::number(saved) + "\r\n");
     kit::DialogScript script;
     DeckPath = path;
     StartFromBeginning = 1;
