@@ -98,6 +98,7 @@ private slots:
     void browseStartsAtSavedPosition();
     void clearUsedFileListLeavesTheDeck();
     void closingTheWindowClosesTheDeck();
+    void quietReopenAsksAndShowsNothing();
 
 private:
     QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
@@ -816,6 +817,35 @@ void TestDeckOpenClose::closingTheWindowClosesTheDeck()
                                    [](const QString& l) { return l.startsWith(QStringLiteral("Q&A3=")); });
     QVERIFY(line != lines.cend());
     QCOMPARE(ParsePairStatsLine(*line).correctTotal, 9);
+}
+
+void TestDeckOpenClose::quietReopenAsksAndShowsNothing()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    m_question->hide();
+    const int current = CurrentPairNo;
+    StatusCorrect = 4;
+    DeckModified = true;
+    MultiUser = 1;  // a quiet reopen keeps the student's file without asking again
+
+    kit::DialogScript script;  // no dialog at all
+    QuietReopen = true;
+    StartFromBeginning = 0;
+    SavedPairNo = current;
+    m_main->ClickFileExitQA();
+    QVERIFY(!DeckOpen);
+    QVERIFY(bytesOf(path).size() > 0);
+    m_main->InitQZSFile();
+    QuietReopen = false;
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(StatusCorrect, 4);
+    QCOMPARE(CurrentPairNo, current);
+    QVERIFY(!m_question->isVisible());
 }
 
 QM_TEST_MAIN(TestDeckOpenClose)
