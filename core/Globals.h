@@ -138,6 +138,8 @@ CustomColorArray DefaultCustomColors();
     X(int, PairBeforeBrowse, 1) /* key "EnterBrowseQNumber" */ \
     X(int, BrowsePairNo, 1) /* key "ExitBrowseQNumber" */ \
     X(bool, JumpInProgress, false) \
+    X(bool, PreviewFromEditor, false) /* the question window shows a pair for the editor */ \
+    X(bool, AnswerShownOnce, false) \
     X(bool, QuestionIsUp, false) \
     X(int, TryAgain, 0) \
     X(int, StatusCorrect, 0) \
