@@ -16,6 +16,7 @@
 #include "study/Selection.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
+#include "study/TestTaking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -455,6 +456,10 @@ void TFMain::FileExitQAClick()
     PreviousDeckPath = DeckPath;
     const int choice = closeChoice();
     if (choice == 3)
+        return;
+    // Every way of closing a test keeps the student's answers (the end-of-pass question closes
+    // through here too): the results are written once, normally already by the question window.
+    if (FileKind == fkTest && !SaveTestResults())
         return;
 
     // (The pair editor's window closes here when it exists.)

@@ -73,6 +73,8 @@ private slots:
     void saveResultsAndExitWritesOnce();
     void mainWindowCloseEndsTheTestAndStays();
     void warningOkHides();
+    void deckCloseWithoutTheQuestionWindowWritesOnce();
+    void deckCloseAfterFailedWriteStaysOpen();
 
 private:
     QString resultFile() const { return m_home->filePath(QStringLiteral("GMS11212.QZR")); }
@@ -313,6 +315,40 @@ void TestTestCountdown::warningOkHides()
     QVERIFY(!warning.isModal());
     QTest::mouseClick(warning.BitBtn1, Qt::LeftButton);
     QVERIFY(!warning.isVisible());
+}
+
+void TestTestCountdown::deckCloseWithoutTheQuestionWindowWritesOnce()
+{
+    // The end-of-pass question of a test that allows several passes closes the deck through the
+    // exit-deck command, not through the question window: the answers are saved there too.
+    TFMain window({QStringLiteral("quizmark-learner")});
+    FMain = &window;
+    startTest(m_home->path());
+    TimeLimitEnabled = 0;
+    TestAnswers[2].Mark = tmRight;
+    DialogScript script;
+    window.FileExitQAClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QVERIFY(QFileInfo::exists(resultFile()));
+    QCOMPARE(m_resultWrites, 1);
+    FMain = nullptr;
+}
+
+void TestTestCountdown::deckCloseAfterFailedWriteStaysOpen()
+{
+    TFMain window({QStringLiteral("quizmark-learner")});
+    FMain = &window;
+    startTest(m_home->path());
+    kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QLatin1String(".QZR")); });
+    DialogScript script;
+    script.answer(QStringLiteral("Test Results Not Saved"), MsgResult::No)
+        .answer(QStringLiteral("Discard Test Results"), MsgResult::No);
+    window.FileExitQAClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(TestAnswers.size(), size_t(4));
+    FMain = nullptr;
 }
 
 QM_TEST_MAIN(TestTestCountdown)
