@@ -5,6 +5,9 @@
 #include "core/TestAnswers.h"
 #include "core/TestResults.h"
 #include "kit/Dialogs.h"
+#include "study/Selection.h"
+
+#include <QWidget>
 
 #include <QFileInfo>
 #include <algorithm>
@@ -27,6 +30,30 @@ void setPassState(int n, int state)
 }
 
 } // namespace
+
+void ApplyTestStep(TestStep step, QWidget* questionWindow)
+{
+    switch (step) {
+    case TestStep::Stay:
+        return;
+    case TestStep::ShowAgain:
+        questionWindow->hide();
+        questionWindow->show();
+        return;
+    case TestStep::NextQuestion:
+        questionWindow->hide();
+        SelectNextPair();  // may close the deck (a declined new pass)
+        if (DeckOpen)
+            questionWindow->show();
+        return;
+    case TestStep::EndTest:
+        // The close writes the results without asking (the last one-pass question) and closes the
+        // deck; a write the student could not complete keeps the window and says nothing more.
+        if (questionWindow->close())
+            kit::Dialogs::show(TestCompletedText);
+        return;
+    }
+}
 
 bool TestTimeRanOut()
 {

@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 
+class QWidget;
+
 namespace qm {
 
 /// What a test needs from the main window, which study/ cannot see: its countdown timer (Timer2).
@@ -44,6 +46,11 @@ inline const QString AllAnsweredText = QStringLiteral(
     "from the main menu. ");
 inline const QString NeverViewedText =
     QStringLiteral("Either this question was never viewed or it had no textual content.");
+
+/// Does what a step asks of the question window: hide and show it again (ShowAgain), hide it,
+/// choose the next question and show it while the deck is open (NextQuestion), or close it, which
+/// ends the test, and then say so (EndTest).
+void ApplyTestStep(TestStep step, QWidget* questionWindow);
 
 /// Stores the answer of CurrentPairNo: given is its display form. For a multi-blank pair blanks
 /// holds the entries 1..6 (nullptr past BlankCount); a blank left empty clears its stored entry, so

@@ -11,6 +11,7 @@
 #include "study/TestTaking.h"
 #include "tests/TestMain.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -64,6 +65,7 @@ private slots:
     void failedWriteKeepsTheTestUntilGivenUp();
     void resultFileOfAnIdInAnotherCase();
     void captionAndTimeUp();
+    void endTestClosesTheWindowThenTells();
 
 private:
     QString resultFile() const { return m_dir->filePath(QStringLiteral("GMS11212.QZR")); }
@@ -402,6 +404,25 @@ void TestTestTaking::captionAndTimeUp()
     TimeLimitEnabled = 0;
     QVERIFY(!TestTimeRanOut());  // an untimed test never runs out, whatever the timer does
     TestHooks = TestHooksSet{};
+}
+
+void TestTestTaking::endTestClosesTheWindowThenTells()
+{
+    // A window whose close runs the test's close query, as the question window's does.
+    class Window : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { TestFormCloseQuery() ? event->accept() : event->ignore(); }
+    } window;
+    OnePassTest = 1;
+    CurrentPairNo = PairCount;
+    window.show();
+    DialogScript script;
+    script.answer(QCoreApplication::applicationName());
+    ApplyTestStep(TestSkip(), &window);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QCoreApplication::applicationName()), TestCompletedText);
+    QVERIFY(!window.isVisible());
+    QVERIFY(QFileInfo::exists(resultFile()));
 }
 
 QM_TEST_MAIN(TestTestTaking)
