@@ -343,6 +343,7 @@ CustomColorArray DefaultCustomColors();
     /* help contexts of the main window */ \
     X(int, HelpCtxTutorial, 6) \
     X(int, HelpCtxOtherProducts, 24) \
+    /* help contexts of the main window */ \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \
