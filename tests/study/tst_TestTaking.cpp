@@ -66,6 +66,7 @@ private slots:
     void resultFileOfAnIdInAnotherCase();
     void captionAndTimeUp();
     void endTestClosesTheWindowThenTells();
+    void shownQuestionIsRecorded();
 
 private:
     QString resultFile() const { return m_dir->filePath(QStringLiteral("GMS11212.QZR")); }
@@ -423,6 +424,18 @@ void TestTestTaking::endTestClosesTheWindowThenTells()
     QCOMPARE(script.lastText(QCoreApplication::applicationName()), TestCompletedText);
     QVERIFY(!window.isVisible());
     QVERIFY(QFileInfo::exists(resultFile()));
+}
+
+void TestTestTaking::shownQuestionIsRecorded()
+{
+    CurrentPairNo = 2;
+    StoreShownQuestion(RichContent::fromPlainText(QStringLiteral("Old question")), false);
+    RichContent shown = RichContent::fromPlainText(QStringLiteral("What is 2 + 2?"));
+    StoreShownQuestion(shown, false);
+    shown.clear();  // the record holds a copy, not the window's cell
+    QCOMPARE(TestAnswers[2].QuestionData->plainText(), QStringLiteral("What is 2 + 2?"));
+    StoreShownQuestion(RichContent(), true);
+    QCOMPARE(TestAnswers[2].QuestionData->plainText(), NeverViewedText);
 }
 
 QM_TEST_MAIN(TestTestTaking)
