@@ -116,6 +116,7 @@ TFMain::~TFMain()
     // The hooks reach this window: none may outlive it.
     AppHooks.askPassword = nullptr;
     AppHooks.askStudentIdentity = nullptr;
+    AppHooks.applyMainWindowColour = nullptr;
     SelectionHooks = SelectionHooksSet{};
     QmApplication::setExceptionHandler({});
 }
