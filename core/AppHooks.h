@@ -14,9 +14,6 @@ struct AppHooksSet {
     std::function<std::optional<QString>(const QString& caption, const QString& label)> askPassword;
     /// The student identification dialog of a test: sets StudentID and StudentName (empty when cancelled).
     std::function<void()> askStudentIdentity;
-    /// The deck document's three text styles set again from the menu, question and answer fonts
-    /// (after the options of a plain-text deck were read again).
-    std::function<void()> refreshDeckTextStyles;
     /// The main window takes MWCurBkGndColor as its colour (after the deck options were read).
     std::function<void()> applyMainWindowColour;
 };

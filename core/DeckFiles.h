@@ -41,4 +41,8 @@ QString QMStatsPathFor(const QString& deckPath, const QString& companionPath);
 /// the second letter of its extension.
 QString CompanionPathFor(const QString& deckPath);
 
+/// The plain-text deck document's three text styles (menu, question and answer font), from the
+/// current font options.
+void RefreshDeckTextStyles();
+
 } // namespace qm

@@ -430,9 +430,7 @@ bool LoadQZSFile()
         }
 
         // The deck table, in the three styles of the deck document.
-        DeckDocument.styles.textStyles = {fontStyle(WFontName, WFontSize, WFontStyle, WFontColor.toInt()),
-                                          fontStyle(QFontName, QFontSize, QFontStyle, QFontColor),
-                                          fontStyle(AFontName, AFontSize, AFontStyle, AFontColor)};
+        RefreshDeckTextStyles();
         DeckTable = DeckDocument.appendTable(PairCount, DeckColumnCount);
         DeckTable->bestWidth = 1000;
         DeckTable->borderWidth = 1;
@@ -495,6 +493,13 @@ bool LoadQZSFile()
 
     LoadingDeck = false;
     return true;
+}
+
+void RefreshDeckTextStyles()
+{
+    DeckDocument.styles.textStyles = {fontStyle(WFontName, WFontSize, WFontStyle, WFontColor.toInt()),
+                                      fontStyle(QFontName, QFontSize, QFontStyle, QFontColor),
+                                      fontStyle(AFontName, AFontSize, AFontStyle, AFontColor)};
 }
 
 } // namespace qm

@@ -1,5 +1,7 @@
 #include "core/DeckOptions.h"
 
+#include "core/DeckFiles.h"
+
 #include "core/AppHooks.h"
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
@@ -759,8 +761,8 @@ bool ReadFileOptions(QString* error)
         applyPendingFonts(pending);
         if (NewDeckSettings)
             NewDeckSettings = false;
-        else if (!RichTextSource && AppHooks.refreshDeckTextStyles)
-            AppHooks.refreshDeckTextStyles();
+        else if (!RichTextSource)
+            RefreshDeckTextStyles();
     }
     if (AppHooks.applyMainWindowColour)
         AppHooks.applyMainWindowColour();

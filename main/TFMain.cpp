@@ -1,6 +1,7 @@
 #include "main/TFMain.h"
 
 #include "core/AppHooks.h"
+#include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -45,22 +46,6 @@ QString readStringWithDefault(const QString& key, const QString& defaultValue)
 {
     const QString value = ReadSettingString(key);
     return value.isEmpty() ? defaultValue : value;
-}
-
-/// Bits of WFontStyle: 1 bold, 2 italic, 4 underline, 8 strike-out, set when the style's name
-/// occurs anywhere in the stored text.
-int parseFontStyle(const QString& text)
-{
-    int style = 0;
-    if (text.contains(QLatin1String("fsBold")))
-        style |= 1;
-    if (text.contains(QLatin1String("fsItalic")))
-        style |= 2;
-    if (text.contains(QLatin1String("fsUnderline")))
-        style |= 4;
-    if (text.contains(QLatin1String("fsStrikeOut")))
-        style |= 8;
-    return style;
 }
 
 QPixmap answerImage(bool right, const QColor& colour, int shape)
@@ -117,6 +102,7 @@ TFMain::~TFMain()
     // The hooks reach this window: none may outlive it.
     AppHooks.askPassword = nullptr;
     AppHooks.askStudentIdentity = nullptr;
+    AppHooks.applyMainWindowColour = nullptr;
     SelectionHooks = SelectionHooksSet{};
     QmApplication::setExceptionHandler({});
 }
@@ -385,7 +371,7 @@ void TFMain::AppReadInfo()
     }
     WFontName = readStringWithDefault(QStringLiteral("WFontName"), QStringLiteral("Arial")).left(31);
     WFontSize = readIntWithDefault(QStringLiteral("WFontSize"), 8);
-    WFontStyle = parseFontStyle(readStringWithDefault(QStringLiteral("WFontStyle"), QStringLiteral("1")).left(44));
+    WFontStyle = FontStyleFromText(readStringWithDefault(QStringLiteral("WFontStyle"), QStringLiteral("1")).left(44));
     WFontColor = readStringWithDefault(QStringLiteral("WFontColor"), QStringLiteral("1")).left(9);
 
     readIntWrittenBack(QStringLiteral("MultiUser"), MultiUser, 0);

@@ -121,6 +121,8 @@ void TFMain::InitQZSFile()
 
     LoadStatus = lsOK;
     EditingStatsFile = 0;
+    // A zero-frequency warning is given once per opened deck.
+    ResetZeroFrequencyWarning();
     OrderChangedToNumerical = 0;
     OrderChangedToRandom = 0;
     SwitchedToOnePass = 0;

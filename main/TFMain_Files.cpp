@@ -12,6 +12,7 @@
 #include "study/TFTestID.h"
 
 #include <QAction>
+#include <QPalette>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -91,6 +92,14 @@ void TFMain::InstallDeckHooks()
         m_menusBeforeDisable.clear();
     };
     SelectionHooks.EnableOptionsMenu = [this] { Options1->menuAction()->setEnabled(true); };
+    // Options read from a deck colour the main window (a colour number as the deck file stores it:
+    // red in the low byte, blue in the high one).
+    AppHooks.applyMainWindowColour = [this] {
+        const int c = MWCurBkGndColor;
+        QPalette palette = Panel1->palette();
+        palette.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        Panel1->setPalette(palette);
+    };
 }
 
 QString TFMain::openDialogFolder() const

@@ -1,5 +1,6 @@
 #include "main/TFMain.h"
 
+#include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -38,20 +39,6 @@ QColor colourFromNumber(const QString& text)
 int colourToNumber(const QColor& colour)
 {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
-
-QString fontStyleText(int style)
-{
-    QString text;
-    if (style & 1)
-        text += QLatin1String("[fsBold]");
-    if (style & 2)
-        text += QLatin1String("[fsItalic]");
-    if (style & 4)
-        text += QLatin1String("[fsUnderline]");
-    if (style & 8)
-        text += QLatin1String("[fsStrikeOut]");
-    return text;
 }
 
 QString rightAligned(int value, int width)
@@ -217,7 +204,7 @@ bool TFMain::FormClose()
         WriteSettingString(QStringLiteral("WFontName"), WFontName);
         WriteSettingString(QStringLiteral("WFontSize"), rightAligned(WFontSize, 4));
         WriteSettingString(QStringLiteral("MainSkin"), MainSkin);
-        WriteSettingString(QStringLiteral("WFontStyle"), fontStyleText(WFontStyle));
+        WriteSettingString(QStringLiteral("WFontStyle"), FontStyleText(WFontStyle));
         WriteSettingString(QStringLiteral("WFontColor"), rightAligned(colourToNumber(colourFromNumber(WFontColor)), 10));
         for (int i = 0; i < static_cast<int>(CustomColors.size()); ++i)
             WriteSettingString(QStringLiteral("Color") + QChar(u'A' + i), CustomColors[static_cast<size_t>(i)]);
