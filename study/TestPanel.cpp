@@ -45,7 +45,7 @@ QColor TestPanel::AnsweredColour()
     return QColor(0xC0, 0xDC, 0xC0);  // money green
 }
 
-TestPanel::TestPanel(QWidget* parent) : QWidget(parent)
+TestPanel::TestPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("TestPanel"));
     PQTest = named(new QLabel(this), "PQTest");

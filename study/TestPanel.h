@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ namespace qm {
 /// number, the unanswered count, the stored answer, the countdown and the test's moves.
 /// The question window connects the buttons to its handlers and calls ShowForCurrentQuestion
 /// every time it shows a question.
-class TestPanel : public QWidget {
+class TestPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TestPanel(QWidget* parent = nullptr);
