@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
 #include "kit/Dialogs.h"
+#include "study/TestTaking.h"
 
 #include <array>
 
@@ -174,6 +175,38 @@ void CheckTestAnswer()
         right = FillInAnswerRight(entries, accepted, multi, CheckCase, CheckOrder);
     }
     rec->Mark = right ? tmRight : tmWrong;
+}
+
+void TakeTestAnswer()
+{
+    // The kind of the pair decides which work cell holds the answer in display form.
+    ParsePairRecord(QStringLiteral("Q"), CurrentPairNo);
+    const QString firstChoice = cellText(CurrentSide.ChoiceData[0]);
+    const QString code = cellText(AnswerWork.GivenAnswer[1]);
+    kit::RichContent given;
+    if (PairIsMultiFillIn) {
+        std::array<const kit::RichContent*, 7> blanks{};
+        for (size_t k = 1; k <= 6; ++k) {
+            const kit::RichContent* entry = AnswerWork.GivenAnswer[k];
+            // An empty blank reaches the record as an empty entry, never as its marker text.
+            if (entry && !entry->isEmpty() && entry->plainText() != EmptyBlankText)
+                blanks[k] = entry;
+        }
+        if (AnswerWork.GivenAnswer[7])
+            given = *AnswerWork.GivenAnswer[7];
+        StoreTestAnswer(given, &blanks);
+    } else {
+        if (PairIsFillIn) {
+            if (AnswerWork.GivenAnswer[1])
+                given = *AnswerWork.GivenAnswer[1];
+        } else if (firstChoice == QLatin1String("TrueFalse Pair") || firstChoice == QLatin1String("YesNo Pair")) {
+            given.appendParagraph(TrueFalseCorrectText(firstChoice, code), AnswerFontForStrings);
+        } else if (AnswerWork.ChosenNumbers) {
+            given = *AnswerWork.ChosenNumbers;
+        }
+        StoreTestAnswer(given);
+    }
+    CheckTestAnswer();
 }
 
 } // namespace qm

@@ -34,4 +34,9 @@ QString TrueFalseCorrectText(const QString& firstChoice, const QString& answerCo
 /// answer side cannot be read is marked wrong after a message. Leaves the answer side parsed.
 void CheckTestAnswer();
 
+/// What the question window's answer buttons do in a test, from what they left in AnswerWork:
+/// stores the answer of CurrentPairNo in display form (the chosen numbers, "True"/"False",
+/// "Yes"/"No", the entry, or the joined entries with each blank's entry) and grades it.
+void TakeTestAnswer();
+
 } // namespace qm

@@ -44,6 +44,8 @@ private slots:
     void grading_data();
     void grading();
     void answeringTwiceKeepsOneCorrectAnswer();
+    void takenAnswerIsStoredInDisplayForm_data();
+    void takenAnswerIsStoredInDisplayForm();
     void fillInRules_data();
     void fillInRules();
 
@@ -151,6 +153,42 @@ void TestTestGrading::answeringTwiceKeepsOneCorrectAnswer()
     CheckTestAnswer();
     QCOMPARE(TestAnswers[1].Mark, int(tmRight));
     QCOMPARE(TestAnswers[1].CorrectAnswerData->plainText(), once);
+}
+
+void TestTestGrading::takenAnswerIsStoredInDisplayForm_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("blanks");
+    QTest::addColumn<int>("mark");
+    QTest::newRow("choices") << 1 << QStringList{u"50"_s} << "Number 1\n And Number 3" << QStringList{} << int(tmRight);
+    QTest::newRow("false") << 3 << QStringList{u"N"_s} << "False" << QStringList{} << int(tmRight);
+    QTest::newRow("yes") << 4 << QStringList{u"A"_s} << "Yes" << QStringList{} << int(tmRight);
+    QTest::newRow("fill-in") << 5 << QStringList{u"PARIS"_s} << "PARIS" << QStringList{} << int(tmRight);
+    QTest::newRow("blanks") << 6 << QStringList{u"blue"_s, u"BlAnK"_s} << "1. blue\n2. No Entry"
+                            << QStringList{u"blue"_s, u""_s} << int(tmWrong);
+}
+
+void TestTestGrading::takenAnswerIsStoredInDisplayForm()
+{
+    QFETCH(int, pair);
+    QFETCH(QStringList, given);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, blanks);
+    QFETCH(int, mark);
+    CurrentPairNo = pair;
+    // An earlier answer with both blanks filled.
+    *TestAnswers[size_t(pair)].BlankData[2] = RichContent::fromPlainText(QStringLiteral("red"));
+    give(given);
+    *AnswerWork.ChosenNumbers = RichContent::fromPlainText(QStringLiteral("Number 1\n And Number 3"));
+    *AnswerWork.GivenAnswer[7] = RichContent::fromPlainText(QStringLiteral("1. blue\n2. No Entry"));
+    TakeTestAnswer();
+    const TTestAnswerRec& rec = TestAnswers[size_t(pair)];
+    QCOMPARE(rec.GivenAnswerData->plainText(), stored);
+    QCOMPARE(rec.Mark, mark);
+    for (int k = 0; k < blanks.size(); ++k)
+        QCOMPARE(rec.BlankData[size_t(k + 1)]->plainText(), blanks[k]);
 }
 
 void TestTestGrading::fillInRules_data()
