@@ -119,19 +119,6 @@ bool IsLeitnerDueAt(int n, int today, int timeOfDay)
     return DaysBetweenStamps(PairLastDate[n], today, PairLastTime[n], timeOfDay) >= interval;
 }
 
-LeitnerIntervalArray ComputeLeitnerIntervals(int interval, int ratio)
-{
-    LeitnerIntervalArray result{};
-    result[2] = interval;
-    const double r = ratio / 10.0;
-    double product = interval;
-    for (size_t k = 3; k <= 9; ++k) {
-        product *= r;
-        result[k] = static_cast<int>(std::nearbyint(product)); // default rounding: halves to even
-    }
-    return result;
-}
-
 QString LeitnerDueDate(const QString& record, const LeitnerIntervalArray& intervals)
 {
     if (record.size() < 28)

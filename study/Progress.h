@@ -3,6 +3,7 @@
 // Learning progress of the pairs of the open deck: right and wrong counters, the last-asked
 // stamp, the learned category of the history mode and the Leitner box with its due test.
 
+#include "core/DeckOptions.h"
 #include "core/Globals.h"
 
 #include <QString>
