@@ -1,6 +1,7 @@
 #include "core/CompiledArchive.h"
 
 #include "core/AppHooks.h"
+#include "core/DeckOptions.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
@@ -51,20 +52,6 @@ bool isDemoTest(const QString& sourceName)
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-int styleFromText(const QString& text)
-{
-    int style = 0;
-    if (text.contains(QLatin1String("fsBold")))
-        style |= 1;
-    if (text.contains(QLatin1String("fsItalic")))
-        style |= 2;
-    if (text.contains(QLatin1String("fsUnderline")))
-        style |= 4;
-    if (text.contains(QLatin1String("fsStrikeOut")))
-        style |= 8;
-    return style;
 }
 
 int colourFromText(const QString& text)
@@ -377,7 +364,7 @@ void ReadTestConfig(const QString& configPath)
     } else {
         QFontName = qFont;
         QFontSize = readInt("QFontSize", 12);
-        QFontStyle = styleFromText(readText("QFontStyle", "1"));
+        QFontStyle = FontStyleFromText(readText("QFontStyle", "1"));
         QFontColor = colourFromText(readText("QFontColor", "1"));
     }
     if (aFont == QLatin1String("A")) {
@@ -388,7 +375,7 @@ void ReadTestConfig(const QString& configPath)
     } else {
         AFontName = aFont;
         AFontSize = readInt("AFontSize", 12);
-        AFontStyle = styleFromText(readText("AFontStyle", "1"));
+        AFontStyle = FontStyleFromText(readText("AFontStyle", "1"));
         AFontColor = colourFromText(readText("AFontColor", "1"));
     }
     EnableHints = readInt("EnableHints", 1);

@@ -3,7 +3,7 @@
 // Learning progress of the pairs of the open deck: right and wrong counters, the last-asked
 // stamp, the learned category of the history mode and the Leitner box with its due test.
 
-#include "core/DeckOptions.h"
+#include "core/DeckOptions.h" // ComputeLeitnerIntervals, shared with the deck options
 #include "core/Globals.h"
 
 #include <QString>
@@ -30,9 +30,6 @@ bool IsLeitnerDue(int n);
 /// The same for a given day (yyyymmdd) and time of day (hhmmss): the selection tests every pair
 /// against one reading of the clock.
 bool IsLeitnerDueAt(int n, int today, int timeOfDay);
-/// Boxes 2..9 from the interval of box 2 and the ratio times 10, as a running product rounded
-/// half to even.
-LeitnerIntervalArray ComputeLeitnerIntervals(int interval, int ratio);
 /// Due date (yyyymmdd) of the progress record text (what follows "=" in a "Q&A" line); empty when
 /// the record's date or time is not readable.
 QString LeitnerDueDate(const QString& record, const LeitnerIntervalArray& intervals);
