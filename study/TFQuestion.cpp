@@ -184,19 +184,22 @@ void TFQuestion::setupChoicePanel()
 {
     MC = newAnswerPanel(QStringLiteral("MC"));
     auto* row = new QHBoxLayout(MC);
+    row->setContentsMargins(6, 2, 6, 2);
     auto* labels = new QVBoxLayout;
+    labels->setSpacing(0);
     Label2 = named(new QLabel(QStringLiteral("FIRST click on ALL buttons that match"), MC), "Label2");
     Label3 = named(new QLabel(QStringLiteral("the number of a correct answer"), MC), "Label3");
     Label8 = named(new QLabel(QStringLiteral("(NONE may be correct). THEN click"), MC), "Label8");
     Label9 = named(new QLabel(QStringLiteral("Check My Answer"), MC), "Label9");
     for (QLabel* l : {Label2, Label3, Label8, Label9})
         labels->addWidget(l);
-    row->addLayout(labels);
+    row->addLayout(labels, 1);
     auto* numbers = new QGridLayout;
     for (int d = 1; d <= 6; ++d) {
         BBMC[d] = new QPushButton(QStringLiteral("&") + QString::number(d), MC);
         BBMC[d]->setObjectName(QStringLiteral("BBMC") + QString::number(d));
         BBMC[d]->setAutoDefault(false);
+        BBMC[d]->setFixedWidth(40);
         numbers->addWidget(BBMC[d], (d - 1) / 3, (d - 1) % 3);
         connect(BBMC[d], &QPushButton::clicked, this, [this, d] { BBMCClick(d); });
     }
@@ -233,7 +236,10 @@ void TFQuestion::setupBlanksPanel()
 {
     CO = newAnswerPanel(QStringLiteral("CO"));
     auto* row = new QHBoxLayout(CO);
+    row->setContentsMargins(6, 2, 6, 2);
     auto* grid = new QGridLayout;
+    // Three rows of boxes in a 70-pixel panel: no room for the default spacing.
+    grid->setVerticalSpacing(1);
     for (int k = 1; k <= 6; ++k) {
         LFIM[k] = new QLabel(QString::number(k) + QLatin1Char('.'), CO);
         LFIM[k]->setObjectName(QStringLiteral("LFIM") + QString::number(k));

@@ -64,6 +64,10 @@ private slots:
     void pictureIsShown();
     void sideSoundPlays();
     void counters();
+    void keepQuestionOpen();
+    void automaticChoiceOfStandardPair();
+    void reversedFillInShowsTheWord();
+    void windowKeepsItsMinimumSize();
 
 private:
     bool openDeck();
@@ -557,6 +561,65 @@ void TestStudyWindows::counters()
     QCOMPARE(question->PPercent->text(), QStringLiteral("88 %"));
     QVERIFY(question->PLBox->isVisible());
     QCOMPARE(question->windowTitle(), QStringLiteral("Question - Leitner Box System Mode - CYCLE.QZS"));
+}
+
+void TestStudyWindows::keepQuestionOpen()
+{
+    KeepQOpen = 1;
+    showPair(1);
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QVERIFY(question->isVisible()); // handed over, not hidden
+    QVERIFY(answer->isVisible());
+    QTest::mouseClick(aButton("BBIncorrect"), Qt::LeftButton);
+    QCOMPARE(PairIncorrectTotal[1], 1);
+    QCOMPARE(PairPassState[1], int(psMissed));
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo != 1);
+    QCOMPARE(question->PQNumber->text(), QString::number(CurrentPairNo)); // shown afresh
+}
+
+void TestStudyWindows::automaticChoiceOfStandardPair()
+{
+    // Without a pool of other pairs the pair's own answer is its one choice.
+    PseudoMCOn = true;
+    showPair(1);
+    QVERIFY(question->MC->isVisible());
+    QVERIFY(!RealMCPair);
+    QVERIFY(question->BBMC[1]->isVisible());
+    QVERIFY(!question->BBMC[2]->isVisible());
+    QVERIFY2(questionText().contains(QStringLiteral("1. Rome")), qPrintable(questionText()));
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("1"));
+    QVERIFY(AnswerCorrect);
+    QVERIFY(answer->MC->isVisible());
+}
+
+void TestStudyWindows::reversedFillInShowsTheWord()
+{
+    // Pair 5 with one accepted answer, asked from its answer side: the answer's text, a blank
+    // line and the word; the question's text is what must be typed.
+    DeckTable->cell(4, colFillIn2).content.clear();
+    AnsFirst = 1;
+    showPair(5);
+    QCOMPARE(ReversedShowing, 1);
+    QCOMPARE(ReversedPseudoFIB, 1);
+    QVERIFY(question->FI->isVisible());
+    QCOMPARE(questionText(), QStringLiteral("Paris\n\nParis"));
+    QTest::keyClicks(question->EBFillIn, QStringLiteral("The capital of France is ____"));
+    QTest::mouseClick(qButton("BBCheckFI"), Qt::LeftButton);
+    QVERIFY(AnswerCorrect);
+}
+
+void TestStudyWindows::windowKeepsItsMinimumSize()
+{
+    showPair(1);
+    question->resize(300, 200);
+    QVERIFY(question->width() >= question->MinWidth);
+    QVERIFY(question->height() >= question->MinHeight);
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QCOMPARE(QWidth, question->width());
+    QCOMPARE(QHeight, question->height());
 }
 
 QM_TEST_MAIN(TestStudyWindows)
