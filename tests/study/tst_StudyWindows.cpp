@@ -68,6 +68,8 @@ private slots:
     void automaticChoiceOfStandardPair();
     void reversedFillInShowsTheWord();
     void windowKeepsItsMinimumSize();
+    void unreadableAnswerIsReported();
+    void previewRecordsNothing();
 
 private:
     bool openDeck();
@@ -620,6 +622,46 @@ void TestStudyWindows::windowKeepsItsMinimumSize()
     QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
     QCOMPARE(QWidth, question->width());
     QCOMPARE(QHeight, question->height());
+}
+
+void TestStudyWindows::unreadableAnswerIsReported()
+{
+    showPair(1);
+    CurrentPairNo = 99; // the pair went away between question and answer
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Answer Syntax Error"));
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(answer->isVisible());
+    QVERIFY(!answer->graded());
+    QCOMPARE(answerText(), QString());
+    QVERIFY(answer->MC->isVisible());
+    QVERIFY(!answer->BBTryAgain->isEnabled());
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(StatusCorrect + StatusIncorrect, 0);
+    for (int n = 1; n <= PairCount; ++n)
+        QCOMPARE(PairCorrectTotal[n] + PairIncorrectTotal[n], 0);
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= PairCount);
+}
+
+void TestStudyWindows::previewRecordsNothing()
+{
+    int editorShown = 0;
+    StudyHooks.ShowEditor = [&editorShown] { ++editorShown; };
+    PreviewFromEditor = true;
+    showPair(2);
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Preview from Editor - CYCLE.QZS"));
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(question->BBMC[3], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QVERIFY(AnswerCorrect);
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(editorShown, 1);
+    QVERIFY(!PreviewFromEditor);
+    QVERIFY(!question->isVisible());
+    QCOMPARE(PairCorrectTotal[2], 0);
+    QCOMPARE(StatusCorrect, 0);
 }
 
 QM_TEST_MAIN(TestStudyWindows)
