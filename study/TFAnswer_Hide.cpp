@@ -20,8 +20,8 @@ void TFAnswer::FormHide()
         StudyHooks.SetExitDeckEnabled(false);
     Timer1->stop();
     Timer2->stop();
-    ALeft = x();
-    ATop = y();
+    ALeft = geometry().x();
+    ATop = geometry().y();
     AHeight = height();
     AWidth = width();
     m_player->stop();

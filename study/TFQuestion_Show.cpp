@@ -71,6 +71,7 @@ void TFQuestion::FormShow()
         QLeft = 30;
     if (QTop > screen.height() - 50)
         QTop = 52;
+    setGeometry(QLeft, QTop, QWidth, QHeight);
     // 8. caption and the top band
     applyCaption();
     // 9. The answer text is choice 1 of an automatic multiple choice.
@@ -91,7 +92,6 @@ void TFQuestion::FormShow()
                                   kit::MsgIcon::Error);
         // The pair before stays out of sight: showing its text would pass it off as this one.
         clearShownPair();
-        setGeometry(QLeft, QTop, QWidth, QHeight);
         focusAnswerPanel();
         QuestionTicks = 0;
         return;
@@ -139,7 +139,6 @@ void TFQuestion::FormShow()
     // 25.
     FormResize();
     focusAnswerPanel();
-    QApplication::restoreOverrideCursor();
     QuestionTicks = 0;
 }
 
@@ -382,8 +381,9 @@ void TFQuestion::handOver(bool fromHide)
     Timer1->stop();
     if (UseTimer == 1)
         Timer2->stop();
-    QLeft = x();
-    QTop = y();
+    // The client area, as setGeometry takes it back: frame positions would drift by the frame.
+    QLeft = geometry().x();
+    QTop = geometry().y();
     QHeight = height();
     QWidth = width();
     m_player->close();

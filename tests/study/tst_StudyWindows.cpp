@@ -615,7 +615,14 @@ void TestStudyWindows::reversedFillInShowsTheWord()
 
 void TestStudyWindows::windowKeepsItsMinimumSize()
 {
+    QLeft = 50000; // a place stored on a larger screen
+    QTop = 40000;
+    QWidth = 700;
     showPair(1);
+    QCOMPARE(QLeft, 30);
+    QCOMPARE(QTop, 52);
+    QCOMPARE(question->geometry().topLeft(), QPoint(30, 52));
+    QCOMPARE(question->width(), 700);
     question->resize(300, 200);
     QVERIFY(question->width() >= question->MinWidth);
     QVERIFY(question->height() >= question->MinHeight);
