@@ -75,6 +75,29 @@ void setCell(int row, int column, const QString& text, int style)
     cell.clear();
     if (text.isEmpty())
         return;
+    // Most cells hold one plain line: build that paragraph around the text itself (shared, not
+    // copied); 5000 pairs make about 60000 such cells.
+    bool oneRun = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            oneRun = false;
+            break;
+        }
+    }
+    if (oneRun) {
+        kit::RichInline run;
+        run.text = text;
+        run.textStyle = style;
+        kit::RichBlock block;
+        block.inlines.append(std::move(run));
+        cell.blocks.append(std::move(block));
+        return;
+    }
+    if (!text.contains(QLatin1Char('\r'))) {
+        cell = kit::RichContent::fromPlainText(text, style);
+        return;
+    }
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     cell = kit::RichContent::fromPlainText(plain, style);
@@ -201,6 +224,19 @@ QString headerKey(const QStringList& lines, const QString& key)
             return trimmed.mid(eq + 1).trimmed();
     }
     return QString();
+}
+
+/// The keys of an ini file without its progress block: looking a key up then indexes a hundred
+/// lines rather than thousands of progress lines.
+kit::IniFile keysOnly(const kit::IniFile& file)
+{
+    kit::IniFile keys;
+    QStringList& lines = keys.mutableLines();
+    for (const QString& line : file.lines()) {
+        if (line.mid(1, 2) != QStringLiteral("&A"))
+            lines.append(line);
+    }
+    return keys;
 }
 
 struct RawPair {
@@ -339,10 +375,13 @@ bool LoadQZSFile()
     if (!sameFile)
         companionFile.load(DeckSettingsPath);
     kit::IniFile& companion = sameFile ? stats : companionFile;
+    const kit::IniFile statsKeys = keysOnly(stats);
+    const kit::IniFile companionKeysCopy = sameFile ? kit::IniFile() : keysOnly(companion);
+    const kit::IniFile& companionKeys = sameFile ? statsKeys : companionKeysCopy;
 
     AllocatePairArrays(PairCount);
 
-    TwoKLimit = companion.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
+    TwoKLimit = companionKeys.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
     if (ReadOnlyDeck == 1)
         TwoKLimit = 0;
 
@@ -396,6 +435,7 @@ bool LoadQZSFile()
         DeckTable->bestWidth = 1000;
         DeckTable->borderWidth = 1;
         DeckTable->cellBorderWidth = 1;
+        BeginSideFileSnapshot(QFileInfo(DeckPath).absolutePath());
         for (int n = 1; n <= PairCount; ++n) {
             ParsePairRecord(QStringLiteral("Q"), n);
             fillRowFromParsedSide(n - 1, true);
@@ -404,11 +444,12 @@ bool LoadQZSFile()
             ParsePairRecord(QStringLiteral("A"), n);
             fillRowFromParsedSide(n - 1, false);
         }
+        EndSideFileSnapshot();
     }
 
     // Last day used: the student's file in multi-user mode, else the companion file.
     {
-        const kit::IniFile& source = MultiUser == 1 ? stats : companion;
+        const kit::IniFile& source = MultiUser == 1 ? statsKeys : companionKeys;
         const int day = kit::IniFile::parseInt(
             source.readString(SettingsSection, QStringLiteral("LastDayUsed"), QStringLiteral("1")).left(10));
         LastDayUsed = (day < 19960801 || day > Today) ? 19960801 : day;
@@ -429,7 +470,7 @@ bool LoadQZSFile()
     }
 
     if (RichTextSource)
-        IntroAudio = companion.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
+        IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
     else
         IntroAudio = headerKey(sourceLines, QStringLiteral("IntroAudio")).left(256);
 

@@ -1,10 +1,71 @@
 #include "core/DeckTable.h"
 
 #include "core/Globals.h"
+#include "kit/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <optional>
 
 namespace qm {
+
+namespace {
+
+struct SideFileSnapshot {
+    QString folder;  // absolute, without a trailing "/"
+    QSet<QString> names;
+    QHash<QString, QString> byLowerName;  // decks copied from Windows: names in another case
+};
+
+std::optional<SideFileSnapshot>& snapshot()
+{
+    static std::optional<SideFileSnapshot> slot;
+    return slot;
+}
+
+} // namespace
+
+void BeginSideFileSnapshot(const QString& folder)
+{
+    SideFileSnapshot s;
+    const QDir dir(folder);
+    s.folder = dir.absolutePath();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    s.names = QSet<QString>(names.begin(), names.end());
+    for (const QString& name : names)
+        s.byLowerName.insert(name.toLower(), name);
+    snapshot() = std::move(s);
+}
+
+void EndSideFileSnapshot()
+{
+    snapshot().reset();
+}
+
+QString FindSideFile(const QString& path)
+{
+    if (snapshot()) {
+        const QString& folder = snapshot()->folder;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash == folder.size() && path.startsWith(folder)) {
+            const QString name = path.mid(slash + 1);
+            if (snapshot()->names.contains(name))
+                return path;
+            const QString other = snapshot()->byLowerName.value(name.toLower());
+            return other.isEmpty() ? QString() : folder + QLatin1Char('/') + other;
+        }
+    }
+    if (QFileInfo::exists(path))
+        return path;
+    return kit::Paths::findExisting(path);
+}
+
+bool SideFileExists(const QString& path)
+{
+    return !FindSideFile(path).isEmpty();
+}
 
 QString ReadAnswerCode(const QString& cellText)
 {
@@ -35,11 +96,17 @@ QString ReadAnswerCode(const QString& cellText)
 
 QString SideFilePath(const QString& deckPath, const QString& side, int pairNo, const QString& ext)
 {
-    const qsizetype slash = qMax(deckPath.lastIndexOf(QLatin1Char('/')), deckPath.lastIndexOf(QLatin1Char('\\')));
-    const QString folder = deckPath.left(slash + 1);
-    const QString name = deckPath.mid(slash + 1);
-    const QString stem = name.left(qMax<qsizetype>(0, name.size() - 4));
-    return folder + stem.toUpper() + side + QString::number(pairNo) + ext;
+    // Called twice per pair while a deck loads: the folder and upper-case stem are worked out once.
+    static QString lastDeck;
+    static QString lastPrefix;
+    if (deckPath != lastDeck) {
+        const qsizetype slash =
+            qMax(deckPath.lastIndexOf(QLatin1Char('/')), deckPath.lastIndexOf(QLatin1Char('\\')));
+        const QString name = deckPath.mid(slash + 1);
+        lastPrefix = deckPath.left(slash + 1) + name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
+        lastDeck = deckPath;
+    }
+    return lastPrefix + side + QString::number(pairNo) + ext;
 }
 
 QString RootedMediaName(const QString& name)

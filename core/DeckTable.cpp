@@ -165,8 +165,8 @@ bool ParsePairRecord(const QString& side, int pairNo)
     if (!LoadingDeck) {
         QJPGFile = SideFilePath(DeckPath, QStringLiteral("Q"), n, QStringLiteral(".JPG"));
         AJPGFile = SideFilePath(DeckPath, QStringLiteral("A"), n, QStringLiteral(".JPG"));
-        const QString& jpg = question ? QJPGFile : AJPGFile;
-        if (QFileInfo::exists(jpg)) {
+        const QString jpg = FindSideFile(question ? QJPGFile : AJPGFile);
+        if (!jpg.isEmpty()) {
             PicturePanelFree = 0;
             CurrentSide.PictureFile = FileKind != fkSource ? RootedMediaName(jpg) : jpg;
         }

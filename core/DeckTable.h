@@ -105,6 +105,14 @@ void CopyRVData(const kit::RichContent& source, const kit::RichStyleSheet& sourc
 /// + side + n + ext (".RTF", ".JPG", ".WAV"). Only the file name changes case, never the folders.
 QString SideFilePath(const QString& deckPath, const QString& side, int pairNo, const QString& ext);
 
+/// Whether a side file exists. While a load runs, the names come from one listing of the deck's
+/// folder (BeginSideFileSnapshot) instead of one probe per pair and side.
+bool SideFileExists(const QString& path);
+/// The side file as it exists: the path itself, else the same name in another case; empty when none.
+QString FindSideFile(const QString& path);
+void BeginSideFileSnapshot(const QString& folder);
+void EndSideFileSnapshot();
+
 /// A picture or media name of a compiled or test deck: its bare file name below the deck's folder.
 QString RootedMediaName(const QString& name);
 

@@ -139,6 +139,8 @@ CustomColorArray DefaultCustomColors();
     X(int, PairBeforeBrowse, 1) /* key "EnterBrowseQNumber" */ \
     X(int, BrowsePairNo, 1) /* key "ExitBrowseQNumber" */ \
     X(bool, JumpInProgress, false) \
+    X(bool, PreviewFromEditor, false) /* the question window shows a pair for the editor */ \
+    X(bool, AnswerShownOnce, false) \
     X(bool, QuestionIsUp, false) \
     X(int, TryAgain, 0) \
     X(int, StatusCorrect, 0) \
@@ -358,6 +360,7 @@ CustomColorArray DefaultCustomColors();
     /* help contexts of the main window */ \
     X(int, HelpCtxTutorial, 6) \
     X(int, HelpCtxOtherProducts, 24) \
+    /* help contexts of the main window */ \
     /* program settings (QUIZMARK.INI) */ \
     X(QString, WarningDlgEnable, QStringLiteral("1111111111")) \
     X(int, MainLeft, 10) \

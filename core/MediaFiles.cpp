@@ -1,5 +1,6 @@
 #include "core/MediaFiles.h"
 
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
@@ -138,7 +139,11 @@ void SetMediaNameSource(MediaNameSource source)
 QString ValidateMediaFile(const QString& kind)
 {
     QString stored;
-    if (kind == QLatin1String("BMPALLQ"))
+    if (kind == QLatin1String("MM"))
+        stored = CurrentSide.MediaFile;
+    else if (kind == QLatin1String("BMP"))
+        stored = CurrentSide.PictureFile;
+    else if (kind == QLatin1String("BMPALLQ"))
         stored = AllQGraphic;
     else if (kind == QLatin1String("BMPALLA"))
         stored = AllAGraphic;

@@ -19,10 +19,9 @@ QString FindSoundFile(const QString& name);
 /// The picture search with UseGraphicsDIR/GraphicsDIR; empty when nothing is found.
 QString FindGraphicsFile(const QString& name);
 
-/// Where ValidateMediaFile takes the stored name of the kinds that live in windows: "MM" and
-/// "BMP" (the current pair side) and the editor's boxes ("MMEQ", "MMEA", "MMEI", "BMPEQ",
-/// "BMPEA"). The app and the editor install it; core never includes a form. "BMPALLQ" and
-/// "BMPALLA" are read from the deck options AllQGraphic and AllAGraphic.
+/// Where ValidateMediaFile takes the stored name of the editor's boxes ("MMEQ", "MMEA", "MMEI",
+/// "BMPEQ", "BMPEA"): the editor installs it; core never includes a form. "MM" and "BMP" are
+/// read from CurrentSide, "BMPALLQ" and "BMPALLA" from the deck options AllQGraphic and AllAGraphic.
 using MediaNameSource = std::function<QString(const QString& kind)>;
 void SetMediaNameSource(MediaNameSource source);
 

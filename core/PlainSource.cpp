@@ -35,6 +35,16 @@ bool isBreakChar(QChar c)
 /// Version 2 decoding of a text or tag value (see the header).
 QString decodeV2(const QString& text)
 {
+    // Most texts hold no escape at all: hand them back shared, without a copy.
+    bool plain = true;
+    for (const QChar c : text) {
+        if (c == kCaret || c == kLess || c == kPercent) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
@@ -427,8 +437,9 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     if (ok) {
         const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,
                                          QStringLiteral(".RTF"));
-        (question ? QRTFFile : ARTFFile) = rtf;
-        const bool hasRtf = QFileInfo::exists(rtf);
+        const QString found = FindSideFile(rtf);
+        (question ? QRTFFile : ARTFFile) = found.isEmpty() ? rtf : found;
+        const bool hasRtf = !found.isEmpty();
         if (hasRtf) {
             PicturePanelFree = 0;
             const bool textless = question ? (choiceCount == 0 && parsed.Text.isEmpty())

@@ -25,7 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto again = qm::kit::ReadRtf(written, &error);
     if (!again)
         std::abort();  // our own output must always read
-    if (again->plainText() != doc->plainText() && !doc->plainText().contains(u'\t'))
-        std::abort();  // text survives a round trip (nested tables flatten into tabs)
+    // The text survives a round trip, except where two tables touch: RTF has no mark between
+    // them, so they read back as one.
+    bool tablesTouch = false;
+    const auto& blocks = doc->content.blocks;
+    for (qsizetype i = 1; i < blocks.size(); ++i)
+        if (blocks[i].kind == qm::kit::RichBlock::Kind::Table && blocks[i - 1].kind == qm::kit::RichBlock::Kind::Table)
+            tablesTouch = true;
+    if (!tablesTouch && again->plainText() != doc->plainText())
+        std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include "kit/RtfCodePages.h"
 #include "kit/RtfTokenizer.h"
@@ -564,6 +565,7 @@ void RtfParser::fontTableChar(QChar c)
     FontEntry& font = m_fonts[m_fontTableCurrent];
     if (font.nameDone)
         return;
+    m_cachedStyle = -1;  // a style made before this name was known is made again
     if (c == u';') {
         font.nameDone = true;
         return;
@@ -574,6 +576,7 @@ void RtfParser::fontTableChar(QChar c)
 
 void RtfParser::colorTableText(const QByteArray& bytes)
 {
+    m_cachedStyle = -1;
     for (char c : bytes) {
         if (c != ';')
             continue;
@@ -696,6 +699,10 @@ void RtfParser::endRow(bool withParagraph)
     row.cells = std::move(m_rowCells);
     m_rowCells = {};
     row.defs = m_rowDefs;
+    // Empty cells past the defined ones (LibreOffice ends a row holding a nested table with one)
+    // are no part of the table.
+    while (!row.defs.isEmpty() && row.cells.size() > row.defs.size() && row.cells.last().blocks.isEmpty())
+        row.cells.removeLast();
     const int columns = static_cast<int>(std::min<qsizetype>(
         kMaxTableColumns, std::max(row.cells.size(), row.defs.size())));
     const int newColumns = std::max(m_tableColumns, columns);
@@ -956,15 +963,16 @@ void RtfParser::controlWord(const RtfToken& token)
     }
     if (w == "shppict")
         return;  // the picture inside is the one to show
-    if (w == "nonshppict" || w == "info" || w == "stylesheet" || w == "header" || w == "headerl"
-        || w == "headerr" || w == "headerf" || w == "footer" || w == "footerl" || w == "footerr"
-        || w == "footerf" || w == "footnote" || w == "annotation" || w == "listtable"
-        || w == "listoverridetable" || w == "revtbl" || w == "rsidtbl" || w == "filetbl" || w == "pgdsctbl"
-        || w == "xe" || w == "tc" || w == "txe" || w == "rxe" || w == "template" || w == "nonesttables"
-        || w == "object" || w == "objdata" || w == "themedata" || w == "colorschememapping"
-        || w == "latentstyles" || w == "datastore" || w == "xmlnstbl" || w == "generator" || w == "userprops"
-        || w == "docvar" || w == "atnid" || w == "atnauthor" || w == "private" || w == "comment"
-        || w == "title" || w == "author" || w == "operator" || w == "subject" || w == "keywords") {
+    // Destinations whose text is not the document's.
+    static const QSet<QByteArray> skipped = {
+        "nonshppict", "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "footerr", "footerf", "footnote", "annotation", "listtable", "listoverridetable", "revtbl",
+        "rsidtbl", "filetbl", "pgdsctbl", "xe", "tc", "txe", "rxe", "template", "nonesttables", "object",
+        "objdata", "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator",
+        "userprops", "docvar", "atnid", "atnauthor", "private", "comment", "title", "author", "operator",
+        "subject", "keywords"
+    };
+    if (skipped.contains(w)) {
         s.dest = Dest::Skip;
         return;
     }
@@ -981,6 +989,7 @@ void RtfParser::controlWord(const RtfToken& token)
             m_fontTableCurrent = p;
             m_fonts[p];  // the entry exists from here on
         } else if (w == "fcharset" && has && m_fontTableCurrent >= 0) {
+            m_cachedStyle = -1;
             m_fonts[m_fontTableCurrent].charset = p;
         } else if (w == "u" && has) {
             fontTableChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
@@ -1098,6 +1107,9 @@ void RtfParser::controlWord(const RtfToken& token)
     }
 
     // Character formatting.
+    static const QSet<QByteArray> underlines = {"ul",   "uld",        "uldash", "uldashd",  "uldashdd", "uldb",
+                                                "ulth", "ulw",        "ulwave", "ulhwave",  "ululdbwave", "ulthd",
+                                                "ulthdash", "ulldash", "ulthldash", "ulthdashd", "ulthdashdd"};
     CharFormat& c = s.chr;
     if (w == "plain") {
         c = CharFormat{};
@@ -1109,10 +1121,7 @@ void RtfParser::controlWord(const RtfToken& token)
         c.bold = on;
     } else if (w == "i") {
         c.italic = on;
-    } else if (w == "ul" || w == "uld" || w == "uldash" || w == "uldashd" || w == "uldashdd" || w == "uldb"
-               || w == "ulth" || w == "ulw" || w == "ulwave" || w == "ulhwave" || w == "ululdbwave"
-               || w == "ulthd" || w == "ulthdash" || w == "ulldash" || w == "ulthldash" || w == "ulthdashd"
-               || w == "ulthdashdd") {
+    } else if (underlines.contains(w)) {
         c.underline = on;
     } else if (w == "ulnone") {
         c.underline = false;

@@ -109,7 +109,8 @@ RtfToken RtfTokenizer::readControl()
     while (m_pos < size && isLetter(d[m_pos]))
         ++m_pos;
     // A runaway word is cut: no real control word is this long, and the rest is skipped with it.
-    token.word = m_data.mid(start, std::min<qsizetype>(m_pos - start, kMaxWordLength));
+    // A view into the data, which outlives every token: no allocation per control word.
+    token.word = QByteArray::fromRawData(d + start, std::min<qsizetype>(m_pos - start, kMaxWordLength));
     token.type = RtfToken::Type::ControlWord;
     bool negative = false;
     if (m_pos < size && d[m_pos] == '-' && m_pos + 1 < size && isDigit(d[m_pos + 1])) {

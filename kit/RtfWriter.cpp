@@ -345,6 +345,17 @@ void Writer::writeTable(const RichTable& table)
         }
     const int autoWidth =
         (table.bestWidth > 0 ? table.bestWidth * kTwipsPerPixel : kAutoTableWidth) / std::max(1, columns);
+    // Every row gets the same cell boundaries (a column is as wide as its widest cell), so readers
+    // see one grid; each cell's own preferred width goes in \clwWidth.
+    QList<qint64> rights(columns, 0);
+    qint64 right = 0;
+    for (int c = 0; c < columns; ++c) {
+        qint64 width = 0;
+        for (int r = 0; r < rows; ++r)
+            width = std::max<qint64>(width, qint64(std::max(0, table.cell(r, c).width)) * kTwipsPerPixel);
+        right += width > 0 ? width : autoWidth;
+        rights[c] = right;
+    }
     for (int r = 0; r < rows; ++r) {
         m_out += "\\trowd\\trgaph" + number(qint64(table.cellPadding) * kTwipsPerPixel) + "\\trleft0";
         if (table.borderWidth > 0) {
@@ -354,7 +365,6 @@ void Writer::writeTable(const RichTable& table)
         if (table.bestWidth > 0)
             m_out += "\\trftsWidth3\\trwWidth" + number(qint64(table.bestWidth) * kTwipsPerPixel);
         m_out += "\r\n";
-        qint64 right = 0;
         for (int c = 0; c < columns; ++c) {
             const RichTableCell& cell = table.cell(r, c);
             const qsizetype at = qsizetype(r) * columns + c;
@@ -376,14 +386,11 @@ void Writer::writeTable(const RichTable& table)
             }
             if (cell.background.isValid())
                 m_out += "\\clcbpat" + number(colorIndex(cell.background));
-            if (cell.width > 0) {
+            if (cell.width > 0)
                 m_out += "\\clftsWidth3\\clwWidth" + number(qint64(cell.width) * kTwipsPerPixel);
-                right += qint64(cell.width) * kTwipsPerPixel;
-            } else {
+            else
                 m_out += "\\clftsWidth1";
-                right += autoWidth;
-            }
-            m_out += "\\cellx" + number(right) + "\r\n";
+            m_out += "\\cellx" + number(rights[c]) + "\r\n";
         }
         for (int c = 0; c < columns; ++c)
             writeCellContent(table.cell(r, c).content);

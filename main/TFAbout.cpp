@@ -60,6 +60,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent)
     MemoAbout = new QPlainTextEdit(this);
     MemoAbout->setObjectName(QStringLiteral("MemoAbout"));
     MemoAbout->setReadOnly(true);
+    MemoAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoAbout->setPlainText(
         QStringLiteral("We welcome your comments and suggestions. Please send them to ") + MakerSupportAddress +
         QStringLiteral(".\n\nDouble-click on either icon to visit Northgrove Software on the web."));

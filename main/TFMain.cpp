@@ -1,5 +1,6 @@
 #include "main/TFMain.h"
 
+#include "core/AppHooks.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -7,6 +8,7 @@
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
 #include "main/QmApplication.h"
+#include "study/SelectionHooks.h"
 
 #include <QAction>
 #include <QDir>
@@ -104,12 +106,17 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pare
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
     FormCreate();
+    InstallDeckHooks();
 }
 
 TFMain::~TFMain()
 {
     if (FMain == this)
         FMain = nullptr;
+    // The hooks reach this window: none may outlive it.
+    AppHooks.askPassword = nullptr;
+    AppHooks.askStudentIdentity = nullptr;
+    SelectionHooks = SelectionHooksSet{};
     QmApplication::setExceptionHandler({});
 }
 
@@ -195,6 +202,7 @@ void TFMain::setupMenus()
 
     Help1 = menu("Help1", QStringLiteral("&Help  "));
     setupHelpMenu();
+    setupDeckCommands();
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeckDocument.h"
 #include "kit/RichDocument.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,9 @@ namespace qm {
 /// the command-line switches and the program settings that the rest of the program takes for
 /// granted; its close writes the window, font, colour and dialog settings back and closes the deck.
 /// Handlers are split by topic: TFMain.cpp (creation, settings), TFMain_Window.cpp (show, resize,
-/// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Pending.cpp
-/// (steps owned by other parts of the program).
+/// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Deck.cpp
+/// (opening and closing the deck), TFMain_Files.cpp (the open commands, the hooks the store and
+/// the selection call), TFMain_Pending.cpp (steps owned by other parts of the program).
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -58,11 +60,49 @@ public:
     void HelpContentsClick(QAction* sender);
     void FileTellAFriendClick();
 
+    // ---- deck open and close (TFMain_Deck.cpp)
+    /// Opens the deck named in DeckPath; success is visible as DeckOpen.
+    void InitQZSFile();
+    /// Starts the study run of the just-opened deck: chooses the first pair and shows the question.
+    void RunQZSFile();
+    /// Closes the open deck ("Exit This &Q&&A File"); the deck stays open when the user cancels,
+    /// when its file has gone and the user keeps it, and when its files could not be written.
+    void FileExitQAClick();
+    /// Clicks FileExitQA: closes the deck only while that command is enabled.
+    void ClickFileExitQA();
+    /// The unsaved-edits question: 1 save, 2 close without saving, 3 cancel.
+    int CheckForSaveEdits();
+    /// Shows the deck's introduction when its file exists.
+    void ShowIntro();
+
+    // ---- open commands (TFMain_Files.cpp)
+    void FileOpenClick();
+    void FileOpenInEditorClick();
+    /// Recent-file item n (1..9).
+    void UsedFile1Click(int n);
+    void ClearUsedFileClick();
+    /// One handler for every demo item; sender is the item clicked.
+    void DemoQuickTourClick(QAction* sender);
+    void Options1Click();
+    /// After the options dialog raised the pair character limit: closes the deck and opens it
+    /// again at the pair that was current, which the run then shows and grades.
+    void ReopenAfterOptions();
+    /// Installs the hooks through which the store and the selection reach this window.
+    void InstallDeckHooks();
+
     // ---- steps other parts of the program fill in (TFMain_Pending.cpp)
     /// Shows the start-up tips modally; false when they were cancelled.
     bool ShowStartupTips();
-    /// Closes the open deck ("Exit This &Q&&A File"); the deck stays open when the user cancels.
-    void FileExitQAClick();
+    /// The options dialog, modal; its result (3: the pair character limit was raised).
+    int RunOptionsDialog();
+    /// The introduction window for IntroFile.
+    void ShowIntroWindow();
+    /// The automatic multiple-choice pool of the open deck.
+    void BuildAutoMultipleChoice();
+    /// The cheers-and-jeers lists of the deck, made anew.
+    void CreateCheersAndJeers();
+    /// Opens the pair editor at pair 1 ("&Open Current Q&&A File in Editor...").
+    void EditFileInQMClick();
     /// Whether the pair editor is visible (its unsaved edits are saved from there).
     bool EditorIsVisible();
     /// On restore from the task bar: shows the pair editor when it was showing; false when not.
@@ -72,8 +112,10 @@ public:
     // ---- components other windows use
     QWidget* Panel1 = nullptr;
     kit::RichStyleSheet RVStyleQ;
-    kit::RichDocument RichViewEdit1;  // the deck document
-    kit::RichDocument RichViewEdit2;  // work tables
+    // The deck and work documents are the store's own (core/DeckDocument.h), so that loading and
+    // saving work without this window and everything that shows the deck sees the same document.
+    kit::RichDocument& RichViewEdit1 = DeckDocument;  // the deck document
+    kit::RichDocument& RichViewEdit2 = WorkDocument;  // work tables
     kit::RichDocument RichViewEdit3;  // a composed pair
     kit::RichDocument RichViewEdit4;  // print and result document
     QTimer* Timer2 = nullptr;         // the test countdown, disabled until a timed test runs
@@ -111,6 +153,13 @@ public:
     QAction* DemoStateTest = nullptr;
     QAction* DemoQuickTour = nullptr;
     QAction* UnicodeDemo1 = nullptr;
+    QAction* OptionsDialog1 = nullptr;  // "&Options..." in the Options menu
+    QAction* LrnShowGlossary = nullptr;
+    QAction* LrnSpellCheckCurrentDeck = nullptr;
+    QAction* LrnConfigureSpellChecker = nullptr;
+    QAction* LrnDeleteCurrentSourceFile = nullptr;
+    QAction* LrnBackupCurrentSourceFile = nullptr;
+    QAction* LrnDownloadDictionaries = nullptr;
     QAction* HelpContents = nullptr;
     QAction* HelpTutorial = nullptr;
     QAction* HelpImproveEffectiveness = nullptr;
@@ -138,6 +187,24 @@ protected:
 private:
     void setupMenus();
     void setupHelpMenu();
+    void setupDeckCommands();
+    // Deck open and close steps (TFMain_Deck.cpp).
+    bool askStudentID(bool& accepted);
+    bool moveStatsForReadOnly();
+    int closeChoice();
+    bool saveOnClose();
+    void resetAfterClose();
+    void showQuestionWindow();
+    QString openDialogFolder() const;
+    bool closeOpenDeck();
+    void openDeckFile(const QString& path);
+
+    /// The deck file as the open command named it (an archive's own path, not its unpacked copy).
+    QString m_openedPath;
+    /// A pair the next run starts at (the options reopen); 0 for none.
+    int m_reopenPairNo = 0;
+    /// The menus' enabled states while the selection has them disabled.
+    QList<QPair<QAction*, bool>> m_menusBeforeDisable;
     void setupPanel();
     void setupImages();
     void setupStyles();

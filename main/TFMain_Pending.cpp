@@ -1,8 +1,7 @@
 #include "main/TFMain.h"
 
-// Steps of the main window's start-up and shut-down that belong to other parts of the program:
-// each is replaced by the real one where that part is built (move the function to its own file
-// and delete it here).
+// Steps of the main window that belong to other parts of the program: each is replaced by the
+// real one where that part is built (move the function to its own file and delete it here).
 
 namespace qm {
 
@@ -11,9 +10,29 @@ bool TFMain::ShowStartupTips()
     return true;  // the tips window
 }
 
-void TFMain::FileExitQAClick()
+int TFMain::RunOptionsDialog()
 {
-    // closing the open deck
+    return 0;  // the options dialog
+}
+
+void TFMain::ShowIntroWindow()
+{
+    // the introduction window (TFIntro) for IntroFile
+}
+
+void TFMain::BuildAutoMultipleChoice()
+{
+    // the automatic multiple-choice pool
+}
+
+void TFMain::CreateCheersAndJeers()
+{
+    // the cheers-and-jeers lists of the deck
+}
+
+void TFMain::EditFileInQMClick()
+{
+    // the pair editor at pair 1
 }
 
 bool TFMain::EditorIsVisible()

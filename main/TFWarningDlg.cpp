@@ -13,6 +13,11 @@
 
 namespace qm {
 
+namespace {
+// The dialog that presents ShowWarningSlot now: destroying an older one must not unhook it.
+TFWarningDlg* g_presenter = nullptr;
+} // namespace
+
 TFWarningDlg::TFWarningDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFWarningDlg"));
@@ -23,6 +28,7 @@ TFWarningDlg::TFWarningDlg(QWidget* parent) : QDialog(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     CBDisable = new QCheckBox(QStringLiteral("Don't display this information again"), this);
     CBDisable->setObjectName(QStringLiteral("CBDisable"));
@@ -40,14 +46,22 @@ TFWarningDlg::TFWarningDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(Memo1);
     layout->addLayout(bottom);
 
+    g_presenter = this;
     SetWarningPresenter([this] { ShowModal(); });
 }
 
 TFWarningDlg::~TFWarningDlg()
 {
-    SetWarningPresenter({});
     if (FWarningDlg == this)
         FWarningDlg = nullptr;
+    if (g_presenter == this) {
+        // Hand the slots back to the start-up instance when another one was shown in between.
+        g_presenter = FWarningDlg;
+        if (TFWarningDlg* next = g_presenter)
+            SetWarningPresenter([next] { next->ShowModal(); });
+        else
+            SetWarningPresenter({});
+    }
 }
 
 void TFWarningDlg::FormShow()

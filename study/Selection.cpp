@@ -4,19 +4,12 @@
 
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
+#include "core/PairLists.h"
 #include "kit/Dialogs.h"
 #include "study/Progress.h"
 #include "study/SelectionHooks.h"
 
 #include <algorithm>
-
-#if __has_include("core/PairLists.h")
-#include "core/PairLists.h"
-#else
-namespace qm {
-void ReenableQuestions();
-}
-#endif
 
 namespace qm {
 
@@ -309,9 +302,8 @@ Flow leitnerDeadEnd()
             return Flow::Stop;
         }
         DisableMainMenus();
-        const kit::MsgResult answer = kit::Dialogs::message(QStringLiteral("Leitner Pair Status"),
-                                                            leitnerDeadEndText(), kit::MsgIcon::Question,
-                                                            kit::MsgButtons::YesNo);
+        const kit::MsgResult answer = kit::Dialogs::message(QStringLiteral("Leitner Pair Status"), leitnerDeadEndText(),
+                                                            kit::MsgIcon::Question, kit::MsgButtons::YesNo);
         processMessages();
         RestoreMainMenus();
         processMessages();
@@ -376,9 +368,9 @@ Flow firstPick(int mode)
         const int r = roll();
         const double u = UnlearnedPercent, s = ShortTermPercent;
         const Group* g = &lt;
-        if ((r < u && *un.count > 0) || (*st.count == 0 && *lt.count == 0))
+        if ((r<u&& * un.count> 0) || (*st.count == 0 && *lt.count == 0))
             g = &un;
-        else if ((u <= r && r < u + s && *st.count > 0) || *lt.count == 0)
+        else if ((u <= r && r<u + s&& * st.count> 0) || *lt.count == 0)
             g = &st;
         const int count = *g->count;
         CurrentPairNo = pickInOrder(*g->list, count);
@@ -687,57 +679,40 @@ bool leitnerBefore(int a, int b)
     return ComparePoolEntries({a, PairLastDate[a], PairLastTime[a]}, {b, PairLastDate[b], PairLastTime[b]}) < 0;
 }
 
-void refreshLeitnerOrder(int n)
+// Makes the kept Leitner order fit a deck of n pairs; true when it had to be built afresh (then it
+// matches every stamp already).
+bool ensureLeitnerOrder(int n)
 {
     const auto size = static_cast<size_t>(n);
-    if (leitnerOrder.size() != size || leitnerDates.size() != size + 1) {
-        leitnerOrder.resize(size);
-        leitnerDates.assign(size + 1, 0);
-        leitnerTimes.assign(size + 1, 0);
-        leitnerDays.assign(size + 1, 0);
-        for (int i = 1; i <= n; ++i) {
-            leitnerOrder[size_t(i - 1)] = i;
-            leitnerDates[size_t(i)] = PairLastDate[i];
-            leitnerTimes[size_t(i)] = PairLastTime[i];
-            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
-        }
-        std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
-        return;
-    }
-    std::vector<int> changed;
+    if (leitnerOrder.size() == size && leitnerDates.size() == size + 1)
+        return false;
+    leitnerOrder.resize(size);
+    leitnerDates.assign(size + 1, 0);
+    leitnerTimes.assign(size + 1, 0);
+    leitnerDays.assign(size + 1, 0);
     for (int i = 1; i <= n; ++i) {
-        if (leitnerDates[size_t(i)] != PairLastDate[i] || leitnerTimes[size_t(i)] != PairLastTime[i]) {
-            leitnerDates[size_t(i)] = PairLastDate[i];
-            leitnerTimes[size_t(i)] = PairLastTime[i];
-            leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
-            changed.push_back(i);
-        }
+        leitnerOrder[size_t(i - 1)] = i;
+        leitnerDates[size_t(i)] = PairLastDate[i];
+        leitnerTimes[size_t(i)] = PairLastTime[i];
+        leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
     }
+    std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
+    return true;
+}
+
+// Moves the re-stamped pairs to their places; the others kept their stamps, so their order holds.
+void repairLeitnerOrder(const std::vector<int>& changed)
+{
     if (changed.empty())
         return;
     if (changed.size() > 64) {
         std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
         return;
     }
-    std::erase_if(leitnerOrder, [&changed](int pair) {
-        return std::find(changed.begin(), changed.end(), pair) != changed.end();
-    });
+    std::erase_if(leitnerOrder,
+                  [&changed](int pair) { return std::find(changed.begin(), changed.end(), pair) != changed.end(); });
     for (int pair : changed)
         leitnerOrder.insert(std::lower_bound(leitnerOrder.begin(), leitnerOrder.end(), pair, leitnerBefore), pair);
-}
-
-// IsLeitnerDueAt over the day numbers kept with the Leitner order.
-bool dueAt(int i, int today, qint64 todayDay, int now)
-{
-    const int lastDate = PairLastDate[i];
-    const int lastTime = PairLastTime[i];
-    if (today < lastDate || (today == lastDate && lastTime > now))
-        return false;
-    const int interval = LeitnerIntervalOfBox(PairLeitnerBox[i], LeitnerIntervals);
-    const qint64 lastDay = leitnerDays[size_t(i)];
-    if (lastDay < 0 || todayDay < 0)
-        return DaysBetweenStamps(lastDate, today, lastTime, now) >= interval;
-    return todayDay - lastDay - (now < lastTime ? 1 : 0) >= interval;
 }
 
 // The chosen pair leaves the lists of the current mode.
@@ -849,23 +824,93 @@ void BuildCandidateLists()
     const bool includeDisabled = IncludeDisabled == 1;
     int favouredEligible = 0, otherEligible = 0;
     int unEligible = 0, stEligible = 0, ltEligible = 0;
-    // Mode 5 walks the pairs in the Leitner order, so its list comes out in that order.
-    if (mode == qaLeitner)
-        refreshLeitnerOrder(n);
+    // Mode 5 notices re-stamped pairs during its walk of the deck and repairs the kept order after it.
+    const bool trackStamps = mode == qaLeitner && !ensureLeitnerOrder(n);
+    std::vector<int> restamped;
 
-    for (int k = 1; k <= n; ++k) {
-        const int i = mode == qaLeitner ? leitnerOrder[size_t(k - 1)] : k;
-        if (PairFlags[i] >= pfDisabled && !includeDisabled)
+    // Local pointers and counts: these loops run over the whole deck at every pick. Mode 5 (the only
+    // one with the due rule) always takes the first loop.
+    const int* flags = PairFlags.data();
+    const int* passState = PairPassState.data();
+    const int* history = PairHistoryStatus.data();
+    const int* lastDate = PairLastDate.data();
+    const int* lastTime = PairLastTime.data();
+    const int* box = PairLeitnerBox.data();
+    int* first = nullptr;  // all / priority / in range / unlearned
+    int* second = nullptr; // other / out of range / short term
+    int* third = nullptr;  // long term
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        first = AllCandidates.data();
+        break;
+    case qaPriorityList:
+        first = PriorityCandidates.data();
+        second = OtherCandidates.data();
+        break;
+    case qaRange:
+        first = InRangeCandidates.data();
+        second = OutOfRangeCandidates.data();
+        break;
+    default:
+        first = UnlearnedCandidates.data();
+        second = ShortTermCandidates.data();
+        third = LongTermCandidates.data();
+        break;
+    }
+    int firstCount = 0, secondCount = 0, thirdCount = 0;
+    const LeitnerIntervalArray intervals = LeitnerIntervals;
+    const int rangeKind = RangeKind;
+    const int rangeFirst = RangeFirst, rangeLast = RangeLast;
+
+    if (mode == qaEqual || mode == qaLeitner) {
+        // Without branches on the pair's data: mixed stamps and flags would make every branch a guess.
+        const bool simpleRange = rangeKind == rkPairRange || rangeKind == rkEntireFile;
+        const bool nothingDue = dueRule && todayDay < 0;
+        int* keptDates = leitnerDates.data();
+        int* keptTimes = leitnerTimes.data();
+        qint64* keptDays = leitnerDays.data();
+        for (int i = 1; i <= n; ++i) {
+            const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
+            bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : inRangeScope(i);
+            if (mode == qaLeitner) {
+                const int ld = lastDate[i], lt = lastTime[i];
+                if (trackStamps && ((ld != keptDates[i]) | (lt != keptTimes[i]))) {
+                    keptDates[i] = ld;
+                    keptTimes[i] = lt;
+                    keptDays[i] = DayNumberOf(ld);
+                    restamped.push_back(i);
+                }
+                if (dueRule) {
+                    const int b = box[i];
+                    const int interval = static_cast<unsigned>(b - 2) <= 7u ? intervals[size_t(b)] : 0;
+                    const bool future = (today < ld) | ((today == ld) & (lt > now));
+                    // A last date that is no calendar date has day number -1: long ago, so due.
+                    const qint64 days = todayDay - keptDays[i] - (now < lt ? 1 : 0);
+                    inScope = inScope & !future & (days >= interval) & !nothingDue;
+                }
+            }
+            first[firstCount + 1] = i;
+            firstCount += enabled & inScope & (passState[i] == psNotAsked);
+        }
+        if (firstCount < n)
+            first[firstCount + 1] = 0;
+    }
+
+    for (int i = 1; i <= n && mode != qaEqual && mode != qaLeitner; ++i) {
+        if (flags[i] >= pfDisabled && !includeDisabled)
             continue;
-        bool inScope = inRangeScope(i);
-        if (inScope && dueRule && !dueAt(i, today, todayDay, now))
-            inScope = false;
-        const bool open = PairPassState[i] == psNotAsked;
+        bool inScope;
+        if (rangeKind == rkPairRange || rangeKind == rkEntireFile)
+            inScope = i >= rangeFirst && i <= rangeLast;
+        else
+            inScope = inRangeScope(i);
+        const bool open = passState[i] == psNotAsked;
         if (!inScope) {
             if (mode == qaRange) {
                 ++otherEligible;
                 if (open)
-                    OutOfRangeCandidates[++OutOfRangeCount] = i;
+                    second[++secondCount] = i;
             }
             continue;
         }
@@ -873,40 +918,72 @@ void BuildCandidateLists()
         case qaEqual:
         case qaLeitner:
             if (open)
-                AllCandidates[++AllCandidateCount] = i;
+                first[++firstCount] = i;
             break;
         case qaPriorityList:
-            if (PairFlags[i] & pfPriority) {
+            if (flags[i] & pfPriority) {
                 ++favouredEligible;
                 if (open)
-                    PriorityCandidates[++PriorityCount] = i;
+                    first[++firstCount] = i;
             } else {
                 ++otherEligible;
                 if (open)
-                    OtherCandidates[++OtherCount] = i;
+                    second[++secondCount] = i;
             }
             break;
         case qaRange:
             ++favouredEligible;
             if (open)
-                InRangeCandidates[++InRangeCount] = i;
+                first[++firstCount] = i;
             break;
         default:
-            if (PairHistoryStatus[i] == hsUnlearned) {
+            if (history[i] == hsUnlearned) {
                 ++unEligible;
                 if (open)
-                    UnlearnedCandidates[++UnlearnedCount] = i;
-            } else if (PairHistoryStatus[i] == hsShortTerm) {
+                    first[++firstCount] = i;
+            } else if (history[i] == hsShortTerm) {
                 ++stEligible;
                 if (open)
-                    ShortTermCandidates[++ShortTermCount] = i;
+                    second[++secondCount] = i;
             } else {
                 ++ltEligible;
                 if (open)
-                    LongTermCandidates[++LongTermCount] = i;
+                    third[++thirdCount] = i;
             }
             break;
         }
+    }
+    switch (mode) {
+    case qaEqual:
+    case qaLeitner:
+        AllCandidateCount = firstCount;
+        break;
+    case qaPriorityList:
+        PriorityCount = firstCount;
+        OtherCount = secondCount;
+        break;
+    case qaRange:
+        InRangeCount = firstCount;
+        OutOfRangeCount = secondCount;
+        break;
+    default:
+        UnlearnedCount = firstCount;
+        ShortTermCount = secondCount;
+        LongTermCount = thirdCount;
+        break;
+    }
+
+    if (mode == qaLeitner)
+        repairLeitnerOrder(restamped);
+    if (mode == qaLeitner && AllCandidateCount > 1) {
+        // Rewrite the list in the Leitner order: walk the kept order and take the candidates.
+        std::vector<char> candidate(size_t(n) + 1, 0);
+        for (int k = 1; k <= AllCandidateCount; ++k)
+            candidate[size_t(AllCandidates[k])] = 1;
+        int k = 0;
+        for (int pair : leitnerOrder)
+            if (candidate[size_t(pair)])
+                AllCandidates[++k] = pair;
     }
 
     eligible = {favouredEligible, otherEligible, unEligible, stEligible, ltEligible};
@@ -953,9 +1030,10 @@ QString PassSummaryText(int& missed)
 void WarnLastPairInRange()
 {
     LastPairInRangeError = true;
-    kit::Dialogs::message(QStringLiteral("Last Pair in Range"),
-                          QStringLiteral("This is the last selected pair in the selected Range - it cannot be disabled!"),
-                          kit::MsgIcon::Warning, kit::MsgButtons::Ok);
+    kit::Dialogs::message(
+        QStringLiteral("Last Pair in Range"),
+        QStringLiteral("This is the last selected pair in the selected Range - it cannot be disabled!"),
+        kit::MsgIcon::Warning, kit::MsgButtons::Ok);
     processMessages();
     if (LastPairInRangeStreak != 2)
         return;
@@ -1000,8 +1078,7 @@ void ResetPriorityGroupPass()
 
 void ResetOtherGroupPass()
 {
-    resetGroupPass([](int i) { return !((PairFlags[i] & pfPriority) && enabledOrIncluded(i)); }, OtherCount, 100,
-                   true);
+    resetGroupPass([](int i) { return !((PairFlags[i] & pfPriority) && enabledOrIncluded(i)); }, OtherCount, 100, true);
 }
 
 // In range as BuildCandidateLists scopes it, so that a reset never reopens the other group's pairs.
@@ -1017,14 +1094,14 @@ void ResetOutOfRangeGroupPass()
 
 void ResetUnlearnedGroupPass()
 {
-    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsUnlearned && enabledOrIncluded(i); }, UnlearnedCount,
-                   0, false);
+    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsUnlearned && enabledOrIncluded(i); }, UnlearnedCount, 0,
+                   false);
 }
 
 void ResetShortTermGroupPass()
 {
-    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsShortTerm && enabledOrIncluded(i); }, ShortTermCount,
-                   0, false);
+    resetGroupPass([](int i) { return PairHistoryStatus[i] == hsShortTerm && enabledOrIncluded(i); }, ShortTermCount, 0,
+                   false);
 }
 
 void ResetLongTermGroupPass()

@@ -11,7 +11,8 @@
 
 namespace qm {
 
-TFTimPromo::TFTimPromo(QWidget* parent) : QDialog(parent)
+TFTimPromo::TFTimPromo(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("FTimPromo"));
     setWindowTitle(QStringLiteral("Pair Promotion"));

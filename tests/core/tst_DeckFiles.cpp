@@ -136,6 +136,8 @@ private slots:
     void damagedRichDeck();
     void failedWriteKeepsOldFiles();
     void multiUserStatisticsFile();
+    void unpackedSourceIsNeverWritten();
+    void deckWithoutPairs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -563,6 +565,37 @@ void TestDeckFiles::multiUserStatisticsFile()
     QVERIFY(readBytes(student).contains("LastDayUsed=20261212"));
     QVERIFY(readBytes(student).contains("Q&A1=20261210"));
     QVERIFY(!readBytes(CompanionPathFor(deck)).contains("Q&A"));
+}
+
+void TestDeckFiles::unpackedSourceIsNeverWritten()
+{
+    const QString deck = path(QStringLiteral("unpacked.qzs"));
+    writeBytes(deck, generatedSource(3));
+    QVERIFY(openDeck(deck));
+    const QByteArray source = readBytes(deck);
+    for (int kind : {int(fkStudy), int(fkTest)}) {
+        FileKind = kind;
+        setCellText(*DeckTable, 0, colQuestion, QStringLiteral("edited"));
+        DeckModified = true;
+        QVERIFY(SaveQZSFile(false));
+        QCOMPARE(readBytes(deck), source);
+    }
+}
+
+void TestDeckFiles::deckWithoutPairs()
+{
+    const QString deck = path(QStringLiteral("empty.qzs"));
+    writeBytes(deck, "[Quizmark]\r\nIntroAudio=\r\n; nothing yet\r\n");
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    QVERIFY(openDeck(deck));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 0);
+    QCOMPARE(PairCapacity, 11);
+    QCOMPARE(LoadStatus, int(lsNoPairs));
+    QVERIFY(DeckTable != nullptr);
+    QCOMPARE(DeckTable->rows, 0);
+    QVERIFY(!LoadingDeck);
 }
 
 QM_TEST_MAIN(TestDeckFiles)

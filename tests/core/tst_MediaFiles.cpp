@@ -1,3 +1,4 @@
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
 #include "kit/DialogScript.h"
@@ -48,6 +49,7 @@ QString TestMediaFiles::make(const QString& folder, const QString& name)
 void TestMediaFiles::init()
 {
     ResetProgramState();
+    CurrentSide = TPairSide{};
     SetMediaNameSource({});
     QVERIFY(m_root.isValid());
     for (const char* folder : {"stored", "deck", "preferred", "shared"}) {
@@ -212,13 +214,20 @@ void TestMediaFiles::validateReadsDeckOptionsAndSource()
     QCOMPARE(ValidateMediaFile(QStringLiteral("BMPALLQ")), q);
     QCOMPARE(ValidateMediaFile(QStringLiteral("BMPALLA")), a);
 
+    const QString picture = make(QStringLiteral("deck"), QStringLiteral("side.png"));
+    CurrentSide.MediaFile = QStringLiteral("C:\\old\\side.mid");
+    CurrentSide.PictureFile = QStringLiteral("side.png");
+    QCOMPARE(ValidateMediaFile(QStringLiteral("MM")), side);
+    QCOMPARE(ValidateMediaFile(QStringLiteral("BMP")), picture);
+
+    const QString editor = make(QStringLiteral("deck"), QStringLiteral("intro.wav"));
     QStringList asked;
     SetMediaNameSource([&asked](const QString& kind) {
         asked << kind;
-        return QStringLiteral("side.mid");
+        return QStringLiteral("intro.wav");
     });
-    QCOMPARE(ValidateMediaFile(QStringLiteral("MM")), side);
-    QCOMPARE(asked, QStringList{QStringLiteral("MM")});
+    QCOMPARE(ValidateMediaFile(QStringLiteral("MMEI")), editor);
+    QCOMPARE(asked, QStringList{QStringLiteral("MMEI")});
 }
 
 void TestMediaFiles::cannotOpenMessage()

@@ -1,4 +1,5 @@
 #include "kit/RtfReader.h"
+#include "kit/RtfTokenizer.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>
@@ -6,6 +7,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QTextDocument>
 
 using namespace qm::kit;
 
@@ -139,6 +141,8 @@ class TestRtfReader : public QObject {
     Q_OBJECT
 
 private slots:
+    void tokenizer_data();
+    void tokenizer();
     void features_data();
     void features();
     void codePages_data();
@@ -161,6 +165,60 @@ private slots:
     void fuzzCorpusReadsWithoutCrash();
     void rtfdumpPrintsStableJson();
 };
+
+void TestRtfReader::tokenizer_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("tokens");
+
+    QTest::newRow("words and text") << QByteArray("{\\rtf1\\b0 Hi\r\n there}") << "{ rtf1 b0 'Hi' ' there' }";
+    QTest::newRow("negative parameter") << QByteArray("\\fi-360x") << "fi-360 'x'";
+    QTest::newRow("space delimiter eaten once") << QByteArray("\\b  x") << "b ' x'";
+    QTest::newRow("symbols") << QByteArray("\\~\\*\\{") << "\\~ \\* \\{";
+    QTest::newRow("hex") << QByteArray("\\'e9\\'4") << "#e9 #04";
+    QTest::newRow("hex without digits") << QByteArray("\\'zz") << "'' 'zz'";
+    QTest::newRow("parameter clamped") << QByteArray("\\fs99999999999999") << "fs1000000000";
+    QTest::newRow("binary") << QByteArray("\\bin3 a}\\b") << "bin[3] 'b'";  // the data may hold braces and backslashes
+    QTest::newRow("binary past the end") << QByteArray("\\bin99 ab") << "bin[2]";
+    QTest::newRow("long word cut") << QByteArray("\\" + QByteArray(40, 'a') + "1 ") << QString(32, u'a') + u'1';
+    QTest::newRow("backslash line end") << QByteArray("a\\\nb") << "'a' par 'b'";
+}
+
+void TestRtfReader::tokenizer()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, tokens);
+    RtfTokenizer tokenizer(rtf);
+    QStringList got;
+    for (RtfToken t = tokenizer.next(); t.type != RtfToken::Type::End; t = tokenizer.next()) {
+        switch (t.type) {
+        case RtfToken::Type::GroupStart:
+            got << QStringLiteral("{");
+            break;
+        case RtfToken::Type::GroupEnd:
+            got << QStringLiteral("}");
+            break;
+        case RtfToken::Type::ControlWord:
+            got << QString::fromLatin1(t.word) + (t.hasParam ? QString::number(t.param) : QString());
+            break;
+        case RtfToken::Type::ControlSymbol:
+            got << u'\\' + QChar::fromLatin1(t.symbol);
+            break;
+        case RtfToken::Type::Text:
+            got << u'\'' + QString::fromLatin1(t.text) + u'\'';
+            break;
+        case RtfToken::Type::HexByte:
+            got << u'#' + QString::number(t.byte, 16).rightJustified(2, u'0');
+            break;
+        case RtfToken::Type::Binary:
+            got << QStringLiteral("bin[%1]").arg(t.text.size());
+            break;
+        case RtfToken::Type::End:
+            break;
+        }
+    }
+    QCOMPARE(got.join(u' '), tokens);
+}
 
 void TestRtfReader::features_data()
 {
@@ -382,6 +440,13 @@ void TestRtfReader::tableWithDifferentCellBoundaries()
     const RichDocument odd = read("{\\rtf1\\trowd\\cellx2000\\cellx1000\\pard\\intbl a\\cell b\\cell\\row"
                                   "\\trowd\\cellx500\\pard\\intbl c\\cell\\row}");
     QCOMPARE(odd.plainText(), QStringLiteral("a\tb\nc\t"));
+
+    // An empty cell past the defined ones is dropped, so the rows still share a grid.
+    const RichDocument extra = read("{\\rtf1\\trowd\\cellx973\\cellx1304\\pard\\intbl A\\cell B\\cell\\cell\\row"
+                                    "\\trowd\\cellx1304\\pard\\intbl wide\\cell\\row}");
+    QVERIFY(extra.firstTable());
+    QCOMPARE(extra.firstTable()->columns, 2);
+    QCOMPARE(extra.firstTable()->cell(1, 0).colSpan, 2);
 }
 
 void TestRtfReader::pictures_data()
@@ -570,6 +635,15 @@ void TestRtfReader::readsFixtureFiles()
     QCOMPARE(table->columns, 2);
     QCOMPARE(table->cell(1, 1).content.plainText(), QStringLiteral("Madrid"));
 
+    // Written by LibreOffice from a table holding a nested table and a cell spanning two columns.
+    doc = ReadRtfFile(dir + QStringLiteral("libreoffice_nested.rtf"), &error);
+    QVERIFY2(doc, qPrintable(error));
+    QCOMPARE(doc->plainText(), QStringLiteral("Intro bold link\nA\nn1\nn2\n\tB\nwide\t\nEnd"));
+    table = doc->firstTable();
+    QVERIFY(table);
+    QCOMPARE(table->columns, 2);
+    QCOMPARE(table->cell(1, 0).colSpan, 2);
+
     QVERIFY(!ReadRtfFile(dir + QStringLiteral("missing.rtf"), &error));
     QVERIFY(error.contains(QStringLiteral("missing.rtf")));
 }
@@ -586,6 +660,10 @@ void TestRtfReader::fuzzCorpusReadsWithoutCrash()
             QString error;
             const auto doc = ReadRtf(file.readAll(), &error);
             QVERIFY2(doc || !error.isEmpty(), qPrintable(file.fileName()));
+            if (doc) {
+                QTextDocument shown;  // what is read must also show
+                doc->toTextDocument(shown);
+            }
             ++count;
         }
     }

@@ -5,10 +5,12 @@
 #include "kit/Shell.h"
 #include "main/HelpMenu.h"
 #include "main/ProductTexts.h"
+#include "main/TFAbout.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrlQuery>
@@ -34,6 +36,7 @@ private slots:
     void failedOpenGivesMessage();
     void tellAFriend();
     void aboutBox();
+    void aboutIconsOpenTheWebSite();
     void unknownItemIsNotHandled();
 
 private:
@@ -189,6 +192,14 @@ void TestHelpMenu::aboutBox()
     script.modal(QStringLiteral("About Quizmark Learner "), [](QDialog*) { return int(QDialog::Accepted); });
     QVERIFY(HelpMenuCommand(QStringLiteral("HelpAbout")));
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestHelpMenu::aboutIconsOpenTheWebSite()
+{
+    TFAbout about;
+    QTest::mouseDClick(about.Image1, Qt::LeftButton);
+    QTest::mouseDClick(about.Image4, Qt::LeftButton);
+    QCOMPARE(m_opened, QStringList({MakerWebAddress, MakerWebAddress}));
 }
 
 void TestHelpMenu::unknownItemIsNotHandled()

@@ -27,6 +27,7 @@ private slots:
     void warningSlots();
     void warningDialogShowsCaptionAndText();
     void warningBoxIsClearedForTheNextUse();
+    void presenterSurvivesASecondDialog();
     void reenableAll();
     void passwordOk();
     void passwordCancelLeavesItEmpty();
@@ -136,6 +137,16 @@ void TestSmallDialogs::warningBoxIsClearedForTheNextUse()
     QVERIFY(boxWasClear);
     QVERIFY(!WarningDlgDisable);
     QCOMPARE(WarningDlgEnable, QStringLiteral("1111011111"));
+}
+
+void TestSmallDialogs::presenterSurvivesASecondDialog()
+{
+    delete new TFWarningDlg; // a second dialog, gone again: the start-up one presents the slots
+    DialogScript script;
+    script.modal(WarningSlotCaption(wsTableViewLoad), [](QDialog*) { return int(QDialog::Accepted); });
+    QVERIFY(ShowWarningSlot(wsTableViewLoad, QStringLiteral("Loading the table takes a while.")));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(FWarningDlg, m_warning);
 }
 
 void TestSmallDialogs::reenableAll()

@@ -182,31 +182,30 @@ void TestProgress::promoteDemote_data()
                                          << 0 << 1 << 1 << 0 << true << none;
     QTest::newRow("mode 3 wrong stamps") << 3 << false << 1 << 2 << 1 << 20240106 << 4 << false << 0 << 0 << 0 << none
                                          << 1 << 4 << 2 << 1 << true << none;
-    QTest::newRow("history below the short threshold")
-        << 4 << true << 0 << 0 << 0 << 20240106 << 1 << false << 0 << 0 << 0 << none << 0 << 1 << 1 << 0 << false
-        << none;
+    QTest::newRow("history below the short threshold") << 4 << true << 0 << 0 << 0 << 20240106 << 1 << false << 0 << 0
+                                                       << 0 << none << 0 << 1 << 1 << 0 << false << none;
     QTest::newRow("history reaches short term") << 4 << true << 0 << 1 << 0 << 20240106 << 1 << false << 0 << 0 << 0
                                                 << none << 1 << 1 << 2 << 0 << true << shortMsg;
-    QTest::newRow("history /H keeps the category") << 4 << true << 0 << 1 << 0 << 20240106 << 1 << true << 0 << 0 << 0
-                                                   << none << 0 << 1 << 2 << 0 << true << none;
+    QTest::newRow("history /H keeps the category")
+        << 4 << true << 0 << 1 << 0 << 20240106 << 1 << true << 0 << 0 << 0 << none << 0 << 1 << 2 << 0 << true << none;
     QTest::newRow("history counts a day") << 4 << true << 1 << 1 << 0 << 20240106 << 1 << false << 0 << 0 << 0 << none
                                           << 1 << 1 << 2 << 1 << true << none;
     QTest::newRow("history second day makes long term") << 4 << true << 1 << 1 << 1 << 20240106 << 1 << false << 0 << 0
                                                         << 0 << none << 2 << 1 << 2 << 2 << true << longMsg;
     QTest::newRow("history same day counts once") << 4 << true << 1 << 1 << 0 << 20240107 << 1 << false << 0 << 0 << 0
-                                                   << none << 1 << 1 << 2 << 0 << false << none;
-    QTest::newRow("history /H counts no day but stamps") << 4 << true << 1 << 1 << 0 << 20240106 << 1 << true << 0 << 0
-                                                         << 0 << none << 1 << 1 << 2 << 0 << true << none;
+                                                  << none << 1 << 1 << 2 << 0 << false << none;
+    QTest::newRow("history /H counts no day but stamps")
+        << 4 << true << 1 << 1 << 0 << 20240106 << 1 << true << 0 << 0 << 0 << none << 1 << 1 << 2 << 0 << true << none;
     QTest::newRow("history no message setting") << 4 << true << 0 << 1 << 0 << 20240106 << 1 << false << 0 << 0 << 2
                                                 << none << 1 << 1 << 2 << 0 << true << none;
-    QTest::newRow("history wrong demotes") << 4 << false << 2 << 3 << 2 << 20240106 << 1 << false << 0 << 0 << 0
-                                           << none << 0 << 1 << 0 << 0 << true
-                                           << QStringLiteral("Sorry - this Question will be demoted back to Unlearned status");
+    QTest::newRow("history wrong demotes")
+        << 4 << false << 2 << 3 << 2 << 20240106 << 1 << false << 0 << 0 << 0 << none << 0 << 1 << 0 << 0 << true
+        << QStringLiteral("Sorry - this Question will be demoted back to Unlearned status");
     QTest::newRow("history wrong while unlearned") << 4 << false << 0 << 1 << 0 << 20240106 << 1 << false << 0 << 0 << 0
                                                    << none << 0 << 1 << 0 << 0 << true << none;
-    QTest::newRow("leitner due promotes") << 5 << true << 0 << 0 << 0 << 20240101 << 2 << false << 0 << 0 << 0 << none
-                                          << 0 << 3 << 1 << 0 << true
-                                          << QStringLiteral("Congratulations!! This Question has been promoted to Box # 3");
+    QTest::newRow("leitner due promotes")
+        << 5 << true << 0 << 0 << 0 << 20240101 << 2 << false << 0 << 0 << 0 << none << 0 << 3 << 1 << 0 << true
+        << QStringLiteral("Congratulations!! This Question has been promoted to Box # 3");
     QTest::newRow("leitner top box stays")
         << 5 << true << 0 << 0 << 0 << 20230101 << 5 << false << 0 << 0 << 0 << none << 0 << 5 << 1 << 0 << true
         << QStringLiteral("Congratulations!! This Question will remain in the highest Box - Box # 5");
@@ -215,9 +214,9 @@ void TestProgress::promoteDemote_data()
     QTest::newRow("leitner before due promotes when allowed")
         << 5 << true << 0 << 0 << 0 << 20240106 << 3 << false << 1 << 0 << 0 << none << 0 << 4 << 1 << 0 << true
         << QStringLiteral("Congratulations!! This Question has been promoted to Box # 4");
-    QTest::newRow("leitner wrong back to box 1") << 5 << false << 0 << 0 << 0 << 20240106 << 4 << false << 0 << 0 << 0
-                                                 << none << 0 << 1 << 0 << 0 << true
-                                                 << QStringLiteral("Sorry - this Question will be demoted back to Box 1");
+    QTest::newRow("leitner wrong back to box 1")
+        << 5 << false << 0 << 0 << 0 << 20240106 << 4 << false << 0 << 0 << 0 << none << 0 << 1 << 0 << 0 << true
+        << QStringLiteral("Sorry - this Question will be demoted back to Box 1");
     QTest::newRow("leitner retry Yes") << 5 << false << 0 << 0 << 0 << 20240106 << 4 << false << 0 << 1 << 0
                                        << QStringLiteral("Yes") << 0 << 1 << 0 << 0 << true
                                        << QStringLiteral("This Question has been demoted back to Box 1");
@@ -356,10 +355,10 @@ void TestProgress::dueCount_data()
     QTest::addColumn<QString>("reviewDate");
     QTest::newRow("mixed boxes, a disabled and a damaged record")
         << QStringLiteral("due.qzd") << QStringLiteral("3") << QStringLiteral("20231225");
-    QTest::newRow("every record disabled") << QStringLiteral("disabled.qzd") << QStringLiteral("0")
-                                           << QStringLiteral("20500101");
-    QTest::newRow("progress kept elsewhere") << QStringLiteral("multiuser.qzd") << QStringLiteral("N/A")
-                                             << QStringLiteral("Multi-User: N/A");
+    QTest::newRow("every record disabled")
+        << QStringLiteral("disabled.qzd") << QStringLiteral("0") << QStringLiteral("20500101");
+    QTest::newRow("progress kept elsewhere")
+        << QStringLiteral("multiuser.qzd") << QStringLiteral("N/A") << QStringLiteral("Multi-User: N/A");
     QTest::newRow("ratio 1.5 rounds the third box to 4 days")
         << QStringLiteral("ratio15.qzd") << QStringLiteral("1") << QStringLiteral("20240105");
 }

@@ -225,8 +225,8 @@ void TestSelection::passWalk_data()
         for (int numerical : {0, 1})
             for (int reverse : {0, 1})
                 for (int onePass : {0, 1})
-                    QTest::addRow("mode %d %s%s%s", mode, numerical ? "numerical" : "random",
-                                  reverse ? " reverse" : "", onePass ? " one pass" : " continuous")
+                    QTest::addRow("mode %d %s%s%s", mode, numerical ? "numerical" : "random", reverse ? " reverse" : "",
+                                  onePass ? " one pass" : " continuous")
                         << mode << numerical << reverse << onePass;
 }
 
@@ -275,9 +275,11 @@ void TestSelection::passWalk()
         QVERIFY2(seen[i] != seen[i - 1], qPrintable(QStringLiteral("repeat at %1").arg(i)));
     if (onePass) {
         QCOMPARE(script.seen().size(), 2);
-        const QString tail = QStringLiteral("That completes this run-through of Capitals.qzs. Do you want to run it again?");
+        const QString tail =
+            QStringLiteral("That completes this run-through of Capitals.qzs. Do you want to run it again?");
         QCOMPARE(script.lastText(QStringLiteral("Continuation")),
-                 mode == 1 ? QStringLiteral("You Got 7 Questions correct and none incorrect on that pass. ") + tail : tail);
+                 mode == 1 ? QStringLiteral("You Got 7 Questions correct and none incorrect on that pass. ") + tail
+                           : tail);
     }
 }
 
@@ -326,8 +328,8 @@ void TestSelection::groupModesWalk_data()
         for (int numerical : {0, 1})
             for (int reverse : {0, 1})
                 for (int onePass : {0, 1})
-                    QTest::addRow("mode %d %s%s%s", mode, numerical ? "numerical" : "random",
-                                  reverse ? " reverse" : "", onePass ? " one pass" : " continuous")
+                    QTest::addRow("mode %d %s%s%s", mode, numerical ? "numerical" : "random", reverse ? " reverse" : "",
+                                  onePass ? " one pass" : " continuous")
                         << mode << numerical << reverse << onePass;
 }
 
@@ -539,8 +541,8 @@ void TestSelection::leitnerOrderWithTies()
 {
     makeDeck(5);
     QAMode = qaLeitner;
-    const int stamps[6][2] = {{0, 0}, {20240105, 100000}, {20240101, 120000}, {20240101, 120000}, {20240101, 90000},
-                              {20240107, 110000}};
+    const int stamps[6][2] = {
+        {0, 0}, {20240105, 100000}, {20240101, 120000}, {20240101, 120000}, {20240101, 90000}, {20240107, 110000}};
     for (int i = 1; i <= 5; ++i) {
         PairLastDate[i] = stamps[i][0];
         PairLastTime[i] = stamps[i][1];
@@ -701,12 +703,16 @@ void TestSelection::passSummary_data()
     QTest::addColumn<int>("missed");
     QTest::addColumn<int>("passAskedCount");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("7 right 3 wrong") << 10 << 3 << 10 << QStringLiteral("You Got 7 Questions correct and 3 incorrect on that pass. ");
+    QTest::newRow("7 right 3 wrong") << 10 << 3 << 10
+                                     << QStringLiteral("You Got 7 Questions correct and 3 incorrect on that pass. ");
     QTest::newRow("re-asked pairs do not count twice")
         << 10 << 3 << 16 << QStringLiteral("You Got 7 Questions correct and 3 incorrect on that pass. ");
-    QTest::newRow("one right") << 3 << 2 << 3 << QStringLiteral("You Got 1 Question correct and 2 incorrect on that pass. ");
-    QTest::newRow("none right") << 4 << 4 << 4 << QStringLiteral("You Got No Questions correct and 4 incorrect on that pass. ");
-    QTest::newRow("none wrong") << 5 << 0 << 5 << QStringLiteral("You Got 5 Questions correct and none incorrect on that pass. ");
+    QTest::newRow("one right") << 3 << 2 << 3
+                               << QStringLiteral("You Got 1 Question correct and 2 incorrect on that pass. ");
+    QTest::newRow("none right") << 4 << 4 << 4
+                                << QStringLiteral("You Got No Questions correct and 4 incorrect on that pass. ");
+    QTest::newRow("none wrong") << 5 << 0 << 5
+                                << QStringLiteral("You Got 5 Questions correct and none incorrect on that pass. ");
 }
 
 void TestSelection::passSummary()
@@ -830,8 +836,7 @@ void TestSelection::fixRangeProblem()
     PreviousPairNo = 1;
     {
         kit::DialogScript script;
-        script.answer(QStringLiteral("Last Pair in Range"))
-            .answer(QStringLiteral("Last Pair in Range"));
+        script.answer(QStringLiteral("Last Pair in Range")).answer(QStringLiteral("Last Pair in Range"));
         firstSelection();
         selectNext();
         QVERIFY2(script.done(), qPrintable(script.why()));

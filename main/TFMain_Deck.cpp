@@ -1,0 +1,536 @@
+#include "main/TFMain.h"
+
+#include "core/CompiledArchive.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "core/TOstring.h"
+#include "kit/AtomicFile.h"
+#include "kit/Dialogs.h"
+#include "kit/IniFile.h"
+#include "main/DeckOpenRules.h"
+#include "main/MenuState.h"
+#include "study/Selection.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace qm {
+
+namespace {
+
+/// The hourglass for the steps of an open or a run; restored however they end.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+/// A message composed in a builder of fixed capacity: text beyond it is cut.
+QString composed(int capacity, std::initializer_list<QString> pieces)
+{
+    TOstring text(capacity);
+    for (const QString& piece : pieces)
+        text.AddText(piece);
+    return text.Text();
+}
+
+void showWriteFailure(const QString& path, const QString& error)
+{
+    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
+                              QLatin1Char(')'),
+                          kit::MsgIcon::Error);
+}
+
+/// Copies a file in one atomic write, replacing the target.
+bool copyWhole(const QString& from, const QString& to, QString* error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = source.errorString();
+        return false;
+    }
+    return kit::AtomicFile::write(to, source.readAll(), error);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- open
+
+void TFMain::InitQZSFile()
+{
+    JumpInProgress = false;
+    PreviewFromEditor = false;
+    NewDeckSettings = false;
+    TryAgain = 0;
+    if (!QuietReopen) {
+        StatusCorrect = 0;
+        StatusIncorrect = 0;
+    }
+
+    StatsDeckPath = DeckPath;
+    const qsizetype slash = DeckPath.lastIndexOf(QLatin1Char('/'));
+    QString folder = slash < 0 ? QString() : DeckPath.left(slash + 1);
+    DeckDir = folder;
+    if (folder.isEmpty()) {
+        // A bare name comes from the shared files folder.
+        DeckPath = SharedFilesDir + QLatin1Char('/') + DeckPath;
+        folder = SharedFilesDir + QLatin1Char('/');
+    }
+
+    if (!QFileInfo(DeckPath).isFile()) {
+        kit::Dialogs::message(QStringLiteral("No Source File"),
+                              composed(256, {DeckPath, QStringLiteral(" no longer exists.  It was probably"),
+                                             QStringLiteral(" deleted since its entry onto the list")}),
+                              kit::MsgIcon::Error);
+        return;
+    }
+
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    if (!QDir::setCurrent(folder)) {
+        AppException(QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be opened."));
+        return;
+    }
+
+    const int kind = DeckFileKindFor(DeckPath);
+    if (kind < 0) {
+        kit::Dialogs::message(
+            QStringLiteral("Q&A File Extension Error"),
+            composed(256, {DeckPath, QStringLiteral(" does not have a .QZS, .QZU, .QZT or .QZZ extension.  All Q&A "
+                                                    "files must use one of these extensions")}),
+            kit::MsgIcon::Error);
+        return;
+    }
+
+    LoadStatus = lsOK;
+    EditingStatsFile = 0;
+    OrderChangedToNumerical = 0;
+    OrderChangedToRandom = 0;
+    SwitchedToOnePass = 0;
+    DirectionChanged = 0;
+    ModeChanged = 0;
+    ReadOnlyDeck = 0;
+
+    FileKind = kind;
+    if (FileKind == fkTest)
+        AllAnsweredShown = false;
+    DeckSettingsPath = CompanionPathFor(DeckPath);
+    TestStatsFileNew = FileKind == fkTest && !QFileInfo::exists(DeckSettingsPath);
+
+    // The permission bits, not an access test: the attribute says read-only even to a user
+    // (root) whom the system would let write.
+    if (!(QFile::permissions(DeckPath) & QFileDevice::WriteOwner)) {
+        kit::Dialogs::message(
+            QStringLiteral("Q&A Read-Only Warning"),
+            composed(400, {DeckPath, QStringLiteral(" is a read-only file.  The file will operate properly, but "),
+                           QStringLiteral("the Option settings, file statistics, etc. will be stored in the "),
+                           SharedFilesDir, QStringLiteral("/QMStats"), QStringLiteral(" directory")}),
+            kit::MsgIcon::Information);
+        ReadOnlyDeck = 1;
+    }
+    // A folder that cannot be written is found before the student ID is asked for, so that a new
+    // student's statistics file is made where it can be written.
+    if (ReadOnlyDeck == 0 && !IsDeckWritable(DeckPath)) {
+        ReadOnlyDeck = 1;
+        kit::Dialogs::message(
+            QStringLiteral("Q&A Write-Protected Disk Warning"),
+            composed(400, {DeckPath,
+                           QStringLiteral(" Is located on a write-protected or read-only disk (perhaps a "
+                                          "CDROM)."),
+                           QStringLiteral(" The file will operate properly, but"),
+                           QStringLiteral(" the option settings, file statistics, etc. will be stored in the QMSTATS"),
+                           QStringLiteral(" subdirectory of the local Windows directory")}),
+            kit::MsgIcon::Information);
+    }
+    if (ReadOnlyDeck == 1 && !moveStatsForReadOnly())
+        return;
+
+    if (!QuietReopen) {
+        if (MultiUser != 1) {
+            StatsFilePath = DeckSettingsPath;
+        } else {
+            bool accepted = false;
+            if (!askStudentID(accepted) || !accepted)
+                return;
+        }
+    }
+
+    {
+        WaitCursor cursor;
+        AddUsedFile(DeckPath);
+        UpdateUsedFileMenu();
+
+        if (kit::IniFile(DeckSettingsPath).readInt(SettingsSection, QStringLiteral("NoPriority"), 8) == 8) {
+            NewDeckSettings = true;
+            IntroAudio.clear();
+            if (FileKind != fkTest)
+                QOnly = 0;
+            QString error;
+            if (!WriteFileOptions(false, &error))
+                showWriteFailure(DeckSettingsPath, error);
+        }
+
+        if (!LoadQZSFile()) {
+            FreePairData();
+            ClearDeckDocuments();
+            return;
+        }
+    }
+
+    if (LoadStatus != lsOK) {
+        if (LoadStatus == lsBadOptions) {
+            kit::Dialogs::message(
+                QStringLiteral("Q&A SetUp Data Error"),
+                composed(450, {DeckPath,
+                               QStringLiteral(" has invalid or corrupted entries in the data stored in its associated "
+                                              ".QZD file."),
+                               QStringLiteral("  This file cannot be used in its current state.  NotePad (or the "
+                                              "specified text editor) will now be opened with "),
+                               DeckSettingsPath,
+                               QStringLiteral(" loaded to allow you to correct the indicated error.  After correcting "
+                                              "the"),
+                               QStringLiteral(" error, reopen the file to continue")}),
+                kit::MsgIcon::Error);
+            EditStatisticsFile();
+        } else if (LoadStatus == lsNoPairs) {
+            kit::Dialogs::message(
+                QStringLiteral("Data Error"),
+                composed(256, {DeckPath, QStringLiteral(" does not appear to contain any Pairs.  "),
+                               QStringLiteral("Please check that the data format is correct.  "),
+                               QStringLiteral("See the Help Topic \"Creating and Editing Q&A Files\" for additional "
+                                              "information")}),
+                kit::MsgIcon::Warning);
+        }
+        // No deck is open: what the load allocated and unpacked goes again.
+        FreePairData();
+        ClearDeckDocuments();
+        RemoveUnpackedArchive();
+        return;
+    }
+
+    InitMenus();
+    ReseedRandom = 1;
+    if (DeckPath.contains(QLatin1String("QMFOLIO DEMO"))) {
+        PseudoFIBOn = false;
+        PseudoMCOn = false;
+    }
+    ReseedRandom = 1;
+    DeckOpen = true;
+    m_openedPath =
+        StatsDeckPath.contains(QLatin1Char('/')) ? StatsDeckPath : SharedFilesDir + QLatin1Char('/') + StatsDeckPath;
+
+    if (!QuietReopen) {
+        ShowIntro();
+        if (EnableC == 1 || EnableJ == 1) {
+            FreeCheersAndJeers();
+            CreateCheersAndJeers();
+        }
+    }
+    QApplication::setApplicationDisplayName(QFileInfo(DeckPath).fileName());
+    RunQZSFile();
+}
+
+bool TFMain::moveStatsForReadOnly()
+{
+    // The companion file of a deck that cannot be written lives below QMStats, starting from a
+    // copy of the deck's own when there is one.
+    const QString folder = SharedFilesDir + QStringLiteral("/QMStats");
+    if (!ForceFolder(folder).isEmpty()) {
+        kit::Dialogs::show(QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be created."), this);
+        return false;
+    }
+    const QString moved = QMStatsPathFor(DeckPath, DeckSettingsPath);
+    if (!QFileInfo::exists(moved) && QFileInfo::exists(DeckSettingsPath)) {
+        QString error;
+        if (!copyWhole(DeckSettingsPath, moved, &error))
+            showWriteFailure(moved, error);
+    }
+    DeckSettingsPath = moved;
+    return true;
+}
+
+bool TFMain::askStudentID(bool& accepted)
+{
+    accepted = false;
+    for (;;) {
+        const std::optional<QString> typed =
+            kit::Dialogs::inputText(QStringLiteral("Student ID"),
+                                    QStringLiteral("Please Enter Your 4-Character Student ID"), QString(), false, this);
+        MultiUserID = typed.value_or(QString()).toUpper();
+        switch (CheckStudentID(MultiUserID)) {
+        case StudentIDCheck::Empty:
+            if (kit::Dialogs::message(
+                    QStringLiteral("No ID Entered"),
+                    QStringLiteral("You have not entered a valid Student ID. If you wish to continue, your statistics "
+                                   "will be saved in the regular .QZD file. Press \"Yes\" to continue, \"No\" to "
+                                   "return to the Main menu"),
+                    kit::MsgIcon::Information, kit::MsgButtons::YesNo, this) != kit::MsgResult::Yes)
+                return false;
+            StatsFilePath = DeckSettingsPath;
+            accepted = true;
+            return true;
+        case StudentIDCheck::WrongLength:
+            kit::Dialogs::message(QStringLiteral("Student ID Error"),
+                                  QStringLiteral("Please enter a Student ID that is EXACTLY four characters long"),
+                                  kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+            continue;
+        case StudentIDCheck::BadCharacters:
+            // The ID becomes part of a file name: a "/" or ".." must never reach the file system.
+            kit::Dialogs::message(QStringLiteral("Student ID Error"),
+                                  QStringLiteral("Please enter a Student ID made of the letters A to Z and the digits "
+                                                 "0 to 9 only"),
+                                  kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+            continue;
+        case StudentIDCheck::Ok:
+            break;
+        }
+
+        StatsFilePath =
+            PerStudentStatsPath(DeckPath, DeckSettingsPath, MultiUserID, StoreLocal, ReadOnlyDeck == 1, SharedFilesDir);
+        if (QFileInfo::exists(StatsFilePath)) {
+            accepted = true;
+            return true;
+        }
+        const kit::MsgResult answer = kit::Dialogs::message(
+            QStringLiteral("New ID Entered"),
+            composed(500, {QStringLiteral("No personalized statistics file exists associated with the study file "),
+                           DeckPath, QStringLiteral(" for the Student ID "), MultiUserID,
+                           QStringLiteral(". Click \"Yes\" if you wish to create a new personalized statistics file "
+                                          "under this Student ID or \"No\" if you wish to reenter the Student ID")}),
+            kit::MsgIcon::Information, kit::MsgButtons::YesNo, this);
+        if (answer != kit::MsgResult::Yes)
+            continue;
+        QString error;
+        if (!QFileInfo::exists(DeckSettingsPath) && !WriteFileOptions(true, &error)) {
+            showWriteFailure(DeckSettingsPath, error);
+            return false;
+        }
+        const QString folderError = ForceFolder(QFileInfo(StatsFilePath).absolutePath());
+        if (!folderError.isEmpty() || !copyWhole(DeckSettingsPath, StatsFilePath, &error)) {
+            showWriteFailure(StatsFilePath, folderError.isEmpty() ? error : QStringLiteral("no folder"));
+            return false;
+        }
+        accepted = true;
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- run
+
+void TFMain::RunQZSFile()
+{
+    {
+        WaitCursor cursor;
+        OnlyMissedPass = false;
+        AnswerShownOnce = false;
+        PassComplete = false;
+        PreviewFromEditor = false;
+        if (!QuietReopen)
+            FirstPick = true;
+        if (FileKind == fkTest)
+            Resume = 0;
+
+        const int reopenPair = m_reopenPairNo;
+        m_reopenPairNo = 0;
+        if (reopenPair >= 1 && reopenPair <= PairCount) {
+            // Reopened from the options dialog: the run goes on at the pair that was current.
+            CurrentPairNo = reopenPair;
+        } else if (QAMode == qaBrowse) {
+            QAMode = ModeBeforeBrowse;
+            BuildCandidateLists();
+            QAMode = qaBrowse;
+            CurrentPairNo = (BrowsePairNo == 0 || BrowsePairNo > PairCount) ? 1 : BrowsePairNo;
+        } else if (QAMode == qaFastTimed) {
+            CurrentPairNo = 1;
+        } else if (StartFromBeginning == 0 && SavedPairNo >= 1 && SavedPairNo <= PairCount) {
+            CurrentPairNo = SavedPairNo;
+        } else if (!QuietReopen) {
+            // A saved position outside the deck (pairs deleted meanwhile) is chosen afresh.
+            SelectNextPair();
+        }
+
+        FirstPick = false;
+        if (PseudoMCOn)
+            BuildAutoMultipleChoice();
+    }
+    // The selection may have closed the deck itself (a finished pass not run again).
+    if (!QuietReopen && DeckOpen && CurrentPairNo != 0)
+        showQuestionWindow();
+}
+
+void TFMain::showQuestionWindow()
+{
+    statusBar()->showMessage(QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
+                             QString::number(PairCount));
+    if (!FQuestion)
+        return;
+    QuestionIsUp = true;
+    FQuestion->show();
+}
+
+void TFMain::ShowIntro()
+{
+    if (IntroFile.isEmpty())
+        IntroFile = IntroFileFor(DeckPath);
+    if (QFileInfo::exists(IntroFile))
+        ShowIntroWindow();
+}
+
+// ---------------------------------------------------------------- close
+
+void TFMain::ClickFileExitQA()
+{
+    if (FileExitQA->isEnabled())
+        FileExitQAClick();
+}
+
+int TFMain::CheckForSaveEdits()
+{
+    // A compiled study file's DeckPath names its unpacked copy, which the load removed: the file
+    // that must exist is the one the user opened.
+    if (!QFileInfo::exists(m_openedPath.isEmpty() ? DeckPath : m_openedPath))
+        return 2;
+    const kit::MsgResult answer = kit::Dialogs::message(
+        QStringLiteral("Warning"),
+        QStringLiteral("Some unsaved edits have been made during this session. Click \"Yes\" to save the edits, "
+                       "\"No\" to exit without saving the edits AND ANY Q&A STATUS CHANGES SINCE THE LAST FILE SAVE "
+                       "OPERATION, or \"Cancel\" to return to the currently-open file"),
+        kit::MsgIcon::Warning, kit::MsgButtons::YesNoCancel, this);
+    if (answer == kit::MsgResult::Yes)
+        return 1;
+    if (answer == kit::MsgResult::No)
+        return 2;
+    return 3;
+}
+
+int TFMain::closeChoice()
+{
+    // A deck whose file has gone (moved, its disk removed) has nowhere to save to: the user
+    // decides, and nothing is dropped without asking.
+    const QString deckFile = m_openedPath.isEmpty() ? DeckPath : m_openedPath;
+    if (FileKind != fkTest && !QFileInfo::exists(deckFile)) {
+        const kit::MsgResult answer = kit::Dialogs::message(
+            QStringLiteral("Deck File Missing"),
+            deckFile + QStringLiteral(" can no longer be found: it was moved, renamed or deleted, or its disk was "
+                                      "removed.  Click \"Yes\" to keep the file open (put the file or its disk back, "
+                                      "then close it again), or \"No\" to close it WITHOUT SAVING the edits, the "
+                                      "option settings and the Q&A status changes of this session"),
+            kit::MsgIcon::Warning, kit::MsgButtons::YesNo, this);
+        return answer == kit::MsgResult::No ? 2 : 3;
+    }
+    if (!DeckModified || QuietReopen)
+        return 1;
+    const int choice = CheckForSaveEdits();
+    return choice;
+}
+
+bool TFMain::saveOnClose()
+{
+    // The companion file is composed in memory (options, then progress) and written in one atomic
+    // write: a failure leaves the old file whole and the deck open.
+    kit::IniFile companion = NewCompanionFile(false);
+    if (RichTextSource)
+        RichViewEdit1.deleteUnusedStyles();
+    return SaveQZSFile(RichTextSource, companion);
+}
+
+void TFMain::FileExitQAClick()
+{
+    PreviousDeckPath = DeckPath;
+    const int choice = closeChoice();
+    if (choice == 3)
+        return;
+
+    // (The pair editor's window closes here when it exists.)
+    DeckOpen = false;
+    const bool questionWasUp = FQuestion && FQuestion->isVisible();
+    const bool answerWasUp = FAnswer && FAnswer->isVisible();
+    if (FQuestion)
+        FQuestion->hide();
+    if (FAnswer)
+        FAnswer->hide();
+
+    if (FileKind != fkTest && choice == 1 && !saveOnClose()) {
+        // The write failed and the user was told why; the deck stays open with nothing lost.
+        DeckOpen = true;
+        if (questionWasUp)
+            FQuestion->show();
+        if (answerWasUp)
+            FAnswer->show();
+        kit::Dialogs::message(QStringLiteral("Q&A File Not Closed"),
+                              QStringLiteral("The file stays open so that no edits or progress are lost.  Make room "
+                                             "on the disk or make the folder writable, then close the file again"),
+                              kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+        return;
+    }
+
+    FreePairData();
+    RemoveUnpackedArchive();
+    QApplication::setApplicationDisplayName(ProductTitle);
+    resetAfterClose();
+    if (AllowMulti == 0) {
+        try {
+            DeleteFolderTree(WorkFolderRoot());
+        } catch (const std::exception& error) {
+            AppException(QString::fromLocal8Bit(error.what()));
+        }
+    }
+    ClearDeckDocuments();
+    for (kit::RichDocument* document : {&RichViewEdit1, &RichViewEdit2, &RichViewEdit3, &RichViewEdit4}) {
+        document->clear();
+        document->styles = RVStyleQ;
+    }
+    statusBar()->clearMessage();
+    m_openedPath.clear();
+}
+
+void TFMain::resetAfterClose()
+{
+    QList<QObject*> roots{this};
+    if (FQuestion)
+        roots.append(FQuestion);
+    if (FAnswer)
+        roots.append(FAnswer);
+    MenuState state;
+    auto show = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            state.setVisible(QLatin1String(name), true);
+    };
+    auto enable = [&](std::initializer_list<const char*> names, bool enabled) {
+        for (const char* name : names)
+            state.setEnabled(QLatin1String(name), enabled);
+    };
+    state = ReadMenuState(roots);
+    show({"File1", "Edit1", "Demo1", "Options1", "Help1", "Search1", "Learner1", "SBFileNew", "SBFileSave",
+          "SBFileOpen", "SBSubjectOutline", "SBReplayIntro", "SBEditCurrentPair", "SBInsertPair", "SBInsertAtEnd",
+          "SBCopyCurrentPair"});
+    state.setVisible(QStringLiteral("SaveTestExit1"), false);
+    enable({"EditCurrentPair1", "CopyCurrentPair1", "DeleteCurrentPair1", "InsertPair1", "InsertNewQAPairAtEndOfDeck1"},
+           true);
+    enable({"FileSaveAs", "FileStatistics", "FileExitQA", "PrintTables", "PrintCards", "Search1", "Edit1", "Options1",
+            "SBFileSave", "SBEditCurrentPair", "SBInsertPair", "SBInsertAtEnd", "SBCopyCurrentPair", "SBReplayIntro"},
+           false);
+    ApplyMenuState(roots, state);
+    Timer2->stop();
+    for (QWidget* window : {static_cast<QWidget*>(FQuestion), static_cast<QWidget*>(FAnswer)})
+        if (window)
+            window->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+} // namespace qm

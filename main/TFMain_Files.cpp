@@ -1,0 +1,238 @@
+#include "main/TFMain.h"
+
+#include "core/AppHooks.h"
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "core/TOstring.h"
+#include "kit/Dialogs.h"
+#include "kit/Paths.h"
+#include "main/TFGetPass.h"
+#include "study/SelectionHooks.h"
+#include "study/TFTestID.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace qm {
+
+namespace {
+
+// The filter lists every kind in both letter cases: decks copied from Windows often carry
+// upper-case extensions, and the picker compares with regard to case here.
+const QString OpenFilter =
+    QStringLiteral("All Quizmark files (*.qzu *.qzs *.qzt *.qzz *.QZU *.QZS *.QZT *.QZZ);;"
+                   "Rich Text Source files (*.qzu *.QZU);;Plain Text Source files (*.qzs *.QZS);;"
+                   "Study files (*.qzz *.QZZ);;Test files (*.qzt *.QZT)");
+const QString SourceFilter = QStringLiteral("Source files (*.qzu *.qzs *.QZU *.QZS)");
+
+} // namespace
+
+void TFMain::setupDeckCommands()
+{
+    connect(FileOpen, &QAction::triggered, this, &TFMain::FileOpenClick);
+    connect(FileOpenInEditor, &QAction::triggered, this, &TFMain::FileOpenInEditorClick);
+    // Opening into the editor needs the pair editor, which this build does not have yet.
+    FileOpenInEditor->setEnabled(false);
+    connect(FileExitQA, &QAction::triggered, this, &TFMain::FileExitQAClick);
+    connect(ClearUsedFile, &QAction::triggered, this, &TFMain::ClearUsedFileClick);
+    for (int n = 1; n <= UsedFile.size(); ++n)
+        connect(UsedFile[n - 1], &QAction::triggered, this, [this, n] { UsedFile1Click(n); });
+    for (QAction* demo : {DemoMultiplicationTable, DemoStateCapitals, DemoSpanishVocabulary, DemoStateTest,
+                          DemoQuickTour, UnicodeDemo1})
+        connect(demo, &QAction::triggered, this, [this, demo] { DemoQuickTourClick(demo); });
+
+    OptionsDialog1 = Options1->addAction(QStringLiteral("&Options..."));
+    OptionsDialog1->setObjectName(QStringLiteral("OptionsDialog1"));
+    connect(OptionsDialog1, &QAction::triggered, this, &TFMain::Options1Click);
+
+    auto learner = [this](const char* name, const QString& text, bool enabled) {
+        QAction* action = Learner1->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        return action;
+    };
+    LrnShowGlossary = learner("LrnShowGlossary", QStringLiteral("Show &Glossary..."), false);
+    LrnSpellCheckCurrentDeck =
+        learner("LrnSpellCheckCurrentDeck", QStringLiteral("&Spell Check Current Deck..."), false);
+    LrnConfigureSpellChecker =
+        learner("LrnConfigureSpellChecker", QStringLiteral("&Configure Spell Checker..."), false);
+    LrnDeleteCurrentSourceFile =
+        learner("LrnDeleteCurrentSourceFile", QStringLiteral("&Delete Current Source File..."), false);
+    LrnBackupCurrentSourceFile =
+        learner("LrnBackupCurrentSourceFile", QStringLiteral("&Backup Current Source File..."), false);
+    LrnDownloadDictionaries =
+        learner("LrnDownloadDictionaries", QStringLiteral("Download &Additional Dictionaries..."), true);
+}
+
+void TFMain::InstallDeckHooks()
+{
+    AppHooks.askPassword = [](const QString& caption, const QString& label) {
+        return TFGetPass::AskPassword(caption, label);
+    };
+    AppHooks.askStudentIdentity = [] { AskStudentIdentity(); };
+    // The selection enables and clicks the exit-deck command (a finished pass not run again).
+    SelectionHooks.ExitDeckCommand = [this] {
+        FileExitQA->setEnabled(true);
+        ClickFileExitQA();
+    };
+    SelectionHooks.DisableMainMenus = [this] {
+        m_menusBeforeDisable.clear();
+        for (QAction* action : menuBar()->actions()) {
+            m_menusBeforeDisable.append({action, action->isEnabled()});
+            action->setEnabled(false);
+        }
+    };
+    SelectionHooks.RestoreMainMenus = [this] {
+        for (const auto& [action, enabled] : std::as_const(m_menusBeforeDisable))
+            action->setEnabled(enabled);
+        m_menusBeforeDisable.clear();
+    };
+    SelectionHooks.EnableOptionsMenu = [this] { Options1->menuAction()->setEnabled(true); };
+}
+
+QString TFMain::openDialogFolder() const
+{
+    if (UseLastOpenDIR == 1) {
+        CountUsedFiles();
+        const QString folder = QFileInfo(UsedFiles[1]).absolutePath();
+        return !UsedFiles[1].isEmpty() && QFileInfo(folder).isDir() ? folder : MyFilesDir;
+    }
+    if (UseStartDIR == 1)
+        return StartDIR;
+    return QString();
+}
+
+bool TFMain::closeOpenDeck()
+{
+    if (DeckOpen)
+        ClickFileExitQA();
+    return !DeckOpen;
+}
+
+void TFMain::openDeckFile(const QString& path)
+{
+    DeckPath = path;
+    StartFromBeginning = 1;
+    InitQZSFile();
+}
+
+void TFMain::FileOpenClick()
+{
+    const QString path =
+        kit::Dialogs::openFileName(QStringLiteral("Open Quizmark File"), openDialogFolder(), OpenFilter, this);
+    if (path.isEmpty() || !closeOpenDeck())
+        return;
+    openDeckFile(path);
+}
+
+void TFMain::FileOpenInEditorClick()
+{
+    const QString path = kit::Dialogs::openFileName(QStringLiteral("Open Quizmark Source File in Editor"),
+                                                    openDialogFolder(), SourceFilter, this);
+    if (path.isEmpty() || !closeOpenDeck())
+        return;
+    OpenedForEditing = 1;
+    openDeckFile(path);
+    if (DeckOpen)
+        EditFileInQMClick();
+}
+
+void TFMain::UsedFile1Click(int n)
+{
+    if (!closeOpenDeck())
+        return;
+    CountUsedFiles();
+    if (n < 1 || n > UsedFileMax)
+        return;
+    const QString entry = UsedFiles[static_cast<size_t>(n)];
+    if (entry.isEmpty())
+        return;
+    if (QFileInfo(entry).isFile()) {
+        AddUsedFile(entry);
+        UpdateUsedFileMenu();
+        openDeckFile(entry);
+        return;
+    }
+    TOstring text(256);
+    text.AddText(entry);
+    text.AddText(
+        QStringLiteral(" no longer exists.  It was probably chosen from the \"Previous Files\" list but has "));
+    text.AddText(QStringLiteral("been deleted since its entry onto the list"));
+    kit::Dialogs::message(QStringLiteral("File Does Not Exist"), text.Text(), kit::MsgIcon::Error, kit::MsgButtons::Ok,
+                          this);
+    RemoveUsedFile(entry);
+    UpdateUsedFileMenu();
+}
+
+void TFMain::ClearUsedFileClick()
+{
+    if (kit::Dialogs::message(
+            QStringLiteral("Clear Previously Used Files List?"),
+            QStringLiteral("Are you sure you wish to clear all the entries from the Previously Used Files list?"),
+            kit::MsgIcon::Information, kit::MsgButtons::YesNo, this) != kit::MsgResult::Yes)
+        return;
+    ClearUsedFiles();
+    UpdateUsedFileMenu();
+}
+
+void TFMain::DemoQuickTourClick(QAction* sender)
+{
+    if (!closeOpenDeck())
+        return;
+    QString file;
+    if (sender == DemoMultiplicationTable)
+        file = QStringLiteral("MULTIPLY.QZZ");
+    else if (sender == DemoStateCapitals)
+        file = QStringLiteral("CAPITALS.QZZ");
+    else if (sender == DemoSpanishVocabulary)
+        file = QStringLiteral("SPANISH.QZZ");
+    else if (sender == DemoStateTest)
+        file = QStringLiteral("CAPITALS.QZT");
+    else if (sender == DemoQuickTour)
+        file = QStringLiteral("QUICK TOUR.QZZ");
+    else if (sender == UnicodeDemo1)
+        file = QStringLiteral("UNICODE.QZZ");
+    else
+        return;
+    if (sender == DemoQuickTour)
+        kit::Dialogs::show(QStringLiteral("The opening screen of the Quick Tour plays a brief \"fanfare\" .wav audio "
+                                          "file. Please adjust your computer's sound level so that no one is "
+                                          "startled when this occurs"),
+                           this);
+    const QString path = kit::Paths::findExisting(SharedFilesDir + QStringLiteral("/EXAMPLES/") + file);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    if (sender == DemoSpanishVocabulary)
+        kit::Dialogs::show(QStringLiteral("The opening screen of the Spanish Vocabulary example plays a MIDI "
+                                          "arrangement of seventeenth century Spanish music. Please adjust your "
+                                          "computer's sound level so that no one is startled when this occurs"),
+                           this);
+    openDeckFile(path);
+}
+
+void TFMain::Options1Click()
+{
+    if (RunOptionsDialog() == 3)
+        ReopenAfterOptions();
+}
+
+void TFMain::ReopenAfterOptions()
+{
+    const int pairNo = CurrentPairNo;
+    // The file as it was opened: a compiled study file's unpacked copy is gone after the close.
+    const QString path = m_openedPath.isEmpty() ? DeckPath : m_openedPath;
+    ClickFileExitQA();
+    if (DeckOpen)
+        return;
+    DeckPath = path;
+    m_reopenPairNo = pairNo;
+    InitQZSFile();
+    m_reopenPairNo = 0;
+    if (DeckOpen)
+        CurrentPairNo = pairNo;
+}
+
+} // namespace qm

@@ -1,0 +1,852 @@
+#include "main/TFMain.h"
+#include "tests/TestMain.h"
+
+#include "core/AppHooks.h"
+#include "core/CompiledArchive.h"
+#include "core/DeckFiles.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/PairStats.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "kit/AtomicFile.h"
+#include "kit/DialogScript.h"
+#include "kit/IniFile.h"
+#include "kit/Shell.h"
+#include "kit/ZipArchive.h"
+#include "main/DeckOpenRules.h"
+#include "main/QmApplication.h"
+#include "main/TFGetPass.h"
+#include "study/SelectionHooks.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "study/TFTestID.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+using namespace qm;
+using kit::MsgResult;
+
+namespace {
+
+const QByteArray ThreePairs = "Q1=What is one plus one?\r\nA1=2\r\nQ2=What is two plus two?\r\nA2=4\r\n"
+                              "Q3=What is three plus three?\r\nA3=6\r\n";
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestDeckOpenClose : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void companionName_data();
+    void companionName();
+    void fileKinds_data();
+    void fileKinds();
+    void studentIDs_data();
+    void studentIDs();
+    void perStudentPaths();
+
+    void missingFile();
+    void wrongExtension();
+    void deckWithoutOptionsGetsDefaults();
+    void badOptionsOpenTheTextEditor();
+    void deckWithoutPairs();
+    void readOnlyFileKeepsStatsInQMStats();
+    void unwritableFolderKeepsStatsInQMStats();
+    void multiUser_data();
+    void multiUser();
+    void demoArchiveOpensAndClosesCleanly();
+    void wrongArchivePasswordOpensNothing();
+    void closeQuestion_data();
+    void closeQuestion();
+    void testDeckWritesNoProgress();
+    void failedCompanionWriteKeepsDeckOpen();
+    void deckGoneAtClose_data();
+    void deckGoneAtClose();
+    void recentFileMenuOpensAndDropsMissing();
+    void tutorialFromFileOpenKeepsProgress();
+    void optionsReopenKeepsThePair();
+    void selectionExitHookClosesTheDeck();
+    void browseStartsAtSavedPosition_data();
+    void browseStartsAtSavedPosition();
+    void clearUsedFileListLeavesTheDeck();
+    void closingTheWindowClosesTheDeck();
+    void quietReopenAsksAndShowsNothing();
+
+private:
+    QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFMain> m_main;
+    std::unique_ptr<TFQuestion> m_question;
+    std::unique_ptr<TFAnswer> m_answer;
+    QString m_oldCurrent;
+};
+
+void TestDeckOpenClose::initTestCase()
+{
+    QCoreApplication::setApplicationName(ProductTitle);
+    m_oldCurrent = QDir::currentPath();
+}
+
+void TestDeckOpenClose::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    const QString home = m_home->path();
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+    QDir::setCurrent(home);
+    ResetProgramState();
+    ResetSettingsCache();
+    ResetTerminateRequest();
+    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = m_main.get();
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    m_answer = std::make_unique<TFAnswer>();
+    FAnswer = m_answer.get();
+}
+
+void TestDeckOpenClose::cleanup()
+{
+    SetDeckWritableForTests({});
+    kit::AtomicFile::setFailureForTests({});
+    kit::Shell::setRunnerForTests({});
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    m_question.reset();
+    m_answer.reset();
+    FMain = nullptr;
+    m_main.reset();
+    QDir::setCurrent(m_oldCurrent);
+    ResetSettingsCache();
+    m_home.reset();
+}
+
+QString TestDeckOpenClose::deck(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_home->path() + QStringLiteral("/decks/") + name;
+    writeFile(path, bytes);
+    return path;
+}
+
+// ---------------------------------------------------------------- plain rules
+
+void TestDeckOpenClose::companionName_data()
+{
+    QTest::addColumn<QString>("deckPath");
+    QTest::addColumn<QString>("companion");
+    QTest::newRow("upper") << QStringLiteral("/d/notes.QZS") << QStringLiteral("/d/notes.QZD");
+    QTest::newRow("lower") << QStringLiteral("/d/notes.qzs") << QStringLiteral("/d/notes.qzd");
+    QTest::newRow("second letter lower") << QStringLiteral("/d/notes.qZs") << QStringLiteral("/d/notes.qZD");
+    QTest::newRow("second letter upper") << QStringLiteral("/d/notes.QzS") << QStringLiteral("/d/notes.Qzd");
+    QTest::newRow("archive") << QStringLiteral("/d/MULTIPLY.QZZ") << QStringLiteral("/d/MULTIPLY.QZD");
+}
+
+void TestDeckOpenClose::companionName()
+{
+    QFETCH(QString, deckPath);
+    QFETCH(QString, companion);
+    QCOMPARE(CompanionPathFor(deckPath), companion);
+}
+
+void TestDeckOpenClose::fileKinds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("qzs") << QStringLiteral("a/b.qzs") << int(fkSource);
+    QTest::newRow("QZU") << QStringLiteral("a/b.QZU") << int(fkSource);
+    QTest::newRow("qZt") << QStringLiteral("a/b.qZt") << int(fkTest);
+    QTest::newRow("QZZ") << QStringLiteral("a/b.QZZ") << int(fkStudy);
+    QTest::newRow("txt") << QStringLiteral("a/b.txt") << -1;
+    QTest::newRow("none") << QStringLiteral("a/qzs") << -1;
+    QTest::newRow("qzd") << QStringLiteral("a/b.qzd") << -1;
+}
+
+void TestDeckOpenClose::fileKinds()
+{
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    QCOMPARE(DeckFileKindFor(path), kind);
+}
+
+void TestDeckOpenClose::studentIDs_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("check");
+    QTest::newRow("empty") << QStringLiteral("") << int(StudentIDCheck::Empty);
+    QTest::newRow("three") << QStringLiteral("AB1") << int(StudentIDCheck::WrongLength);
+    QTest::newRow("five") << QStringLiteral("AB123") << int(StudentIDCheck::WrongLength);
+    QTest::newRow("letters and digits") << QStringLiteral("AB12") << int(StudentIDCheck::Ok);
+    QTest::newRow("slash") << QStringLiteral("A/12") << int(StudentIDCheck::BadCharacters);
+    QTest::newRow("dots") << QStringLiteral("A..1") << int(StudentIDCheck::BadCharacters);
+    QTest::newRow("blank") << QStringLiteral("AB 1") << int(StudentIDCheck::BadCharacters);
+    QTest::newRow("accented") << QStringLiteral("AB1\u00C9") << int(StudentIDCheck::BadCharacters);
+}
+
+void TestDeckOpenClose::studentIDs()
+{
+    QFETCH(QString, id);
+    QFETCH(int, check);
+    QCOMPARE(int(CheckStudentID(id)), check);
+}
+
+void TestDeckOpenClose::perStudentPaths()
+{
+    const QString shared = QStringLiteral("/shared");
+    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/d/notes.qzd"), QStringLiteral("AB12"),
+                                 0, false, shared),
+             QStringLiteral("/d/notesAB12.QZD"));
+    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/shared/QMStats/notes-1234abcd.qzd"),
+                                 QStringLiteral("AB12"), 0, true, shared),
+             QStringLiteral("/shared/QMStats/notes-1234abcdAB12.QZD"));
+    QCOMPARE(PerStudentStatsPath(QStringLiteral("/d/notes.qzs"), QStringLiteral("/d/notes.qzd"), QStringLiteral("AB12"),
+                                 1, true, shared),
+             QStringLiteral("/shared/Data/notesAB12.QZD"));
+}
+
+// ---------------------------------------------------------------- open
+
+void TestDeckOpenClose::missingFile()
+{
+    kit::DialogScript script;
+    script.answer(QStringLiteral("No Source File"));
+    DeckPath = m_home->path() + QStringLiteral("/decks/gone.qzs");
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(
+        script.lastText(QStringLiteral("No Source File")).startsWith(DeckPath + QStringLiteral(" no longer exists")));
+    QVERIFY(!DeckOpen);
+    QVERIFY(!m_question->isVisible());
+}
+
+void TestDeckOpenClose::wrongExtension()
+{
+    const QString path = deck(QStringLiteral("notes.txt"));
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Q&A File Extension Error"));
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(bytesOf(CompanionPathFor(path)), QByteArrayLiteral("<missing>"));
+}
+
+void TestDeckOpenClose::deckWithoutOptionsGetsDefaults()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    kit::DialogScript script;
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkSource));
+    QCOMPARE(PairCount, 3);
+    const kit::IniFile companion(CompanionPathFor(path));
+    QVERIFY(companion.readInt(SettingsSection, QStringLiteral("NoPriority"), 8) != 8);
+    QVERIFY(m_question->isVisible());
+    QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= 3);
+    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(CurrentPairNo));
+    QVERIFY(m_main->FileExitQA->isEnabled());
+    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("notes.qzs"));
+
+    m_main->FileExitQA->trigger();
+    QVERIFY(!DeckOpen);
+    QVERIFY(!m_question->isVisible());
+    QVERIFY(!m_main->FileExitQA->isEnabled());
+    QCOMPARE(QApplication::applicationDisplayName(), ProductTitle);
+    QVERIFY(bytesOf(CompanionPathFor(path)).contains("Q&A1="));
+}
+
+void TestDeckOpenClose::badOptionsOpenTheTextEditor()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  1\r\nFrequency=200\r\n");
+    QList<kit::Shell::Request> runs;
+    kit::Shell::setRunnerForTests([&](const kit::Shell::Request& request) {
+        runs.append(request);
+        return 0;
+    });
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Data Error"));
+    script.answer(QStringLiteral("Q&A SetUp Data Error"));
+    script.answer(QStringLiteral("Data Error")); // read again after the editor closed, still wrong
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].arguments, QStringList{CompanionPathFor(path)});
+    QVERIFY(!m_question->isVisible());
+    QVERIFY(!m_main->FileExitQA->isEnabled());
+}
+
+void TestDeckOpenClose::deckWithoutPairs()
+{
+    const QString path = deck(QStringLiteral("empty.qzs"), "[Quizmark]\r\nIntroAudio=\r\n");
+    kit::DialogScript script;
+    // The options reader repairs the range before it finds that there is nothing to study.
+    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    script.answer(QStringLiteral("Data Error"));
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(
+        script.lastText(QStringLiteral("Data Error")).contains(QStringLiteral("does not appear to contain any Pairs")));
+    QVERIFY(!DeckOpen);
+    QVERIFY(!m_question->isVisible());
+}
+
+void TestDeckOpenClose::readOnlyFileKeepsStatsInQMStats()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const QByteArray deckBytes = bytesOf(path);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Q&A Read-Only Warning"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(ReadOnlyDeck, 1);
+    QVERIFY(DeckSettingsPath.startsWith(SharedFilesDir + QStringLiteral("/QMStats/")));
+    DeckModified = true;
+    kit::DialogScript closing;
+    closing.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    m_main->ClickFileExitQA();
+    QVERIFY2(closing.done(), qPrintable(closing.why()));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(bytesOf(path), deckBytes);
+    QCOMPARE(bytesOf(CompanionPathFor(path)), QByteArrayLiteral("<missing>"));
+    QVERIFY(bytesOf(DeckSettingsPath).contains("Q&A3="));
+}
+
+void TestDeckOpenClose::unwritableFolderKeepsStatsInQMStats()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    SetDeckWritableForTests([](const QString&) { return false; });
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Q&A Write-Protected Disk Warning"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QVERIFY(DeckSettingsPath.startsWith(SharedFilesDir + QStringLiteral("/QMStats/")));
+    QCOMPARE(bytesOf(CompanionPathFor(path)), QByteArrayLiteral("<missing>"));
+    m_main->ClickFileExitQA();
+    QVERIFY(!DeckOpen);
+    QCOMPARE(bytesOf(CompanionPathFor(path)), QByteArrayLiteral("<missing>"));
+}
+
+void TestDeckOpenClose::multiUser_data()
+{
+    QTest::addColumn<QStringList>("typed");   // "<cancel>" for Cancel
+    QTest::addColumn<QStringList>("answers"); // captions answered, in order; "caption=No" answers No
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("statsName"); // file name of StatsFilePath when open
+
+    QTest::newRow("valid new id") << QStringList{QStringLiteral("ab12")}
+                                  << QStringList{QStringLiteral("New ID Entered")} << true
+                                  << QStringLiteral("notesAB12.QZD");
+    QTest::newRow("short then valid") << QStringList{QStringLiteral("ab1"), QStringLiteral("ab12")}
+                                      << QStringList{QStringLiteral("Student ID Error"),
+                                                     QStringLiteral("New ID Entered")}
+                                      << true << QStringLiteral("notesAB12.QZD");
+    QTest::newRow("bad characters then valid")
+        << QStringList{QStringLiteral("a/.1"), QStringLiteral("ab12")}
+        << QStringList{QStringLiteral("Student ID Error"), QStringLiteral("New ID Entered")} << true
+        << QStringLiteral("notesAB12.QZD");
+    QTest::newRow("new id refused, asked again")
+        << QStringList{QStringLiteral("ab12"), QStringLiteral("cd34")}
+        << QStringList{QStringLiteral("New ID Entered=No"), QStringLiteral("New ID Entered")} << true
+        << QStringLiteral("notesCD34.QZD");
+    QTest::newRow("cancel then yes") << QStringList{QStringLiteral("<cancel>")}
+                                     << QStringList{QStringLiteral("No ID Entered")} << true
+                                     << QStringLiteral("notes.qzd");
+    QTest::newRow("cancel then no") << QStringList{QStringLiteral("<cancel>")}
+                                    << QStringList{QStringLiteral("No ID Entered=No")} << false << QString();
+}
+
+void TestDeckOpenClose::multiUser()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, opens);
+    QFETCH(QString, statsName);
+
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    MultiUser = 1;
+    StoreLocal = 0;
+    kit::DialogScript script;
+    for (int i = 0; i < typed.size(); ++i) {
+        script.text(QStringLiteral("Student ID"),
+                    typed[i] == QLatin1String("<cancel>") ? std::nullopt : std::optional<QString>(typed[i]));
+        const QStringList parts = answers[i].split(QLatin1Char('='));
+        script.answer(parts[0], parts.size() > 1 ? MsgResult::No : MsgResult::Yes);
+    }
+    // The last student-ID round's answer opens or ends; earlier rounds ask again.
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(bool(DeckOpen), opens);
+    if (!opens)
+        return;
+    QCOMPARE(QFileInfo(StatsFilePath).fileName(), statsName);
+    QVERIFY(QFileInfo::exists(StatsFilePath));
+    m_main->ClickFileExitQA();
+    QVERIFY(bytesOf(StatsFilePath).contains("Q&A1="));
+}
+
+void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
+{
+    // A source deck first: it enables the Learner menu's file items, which a study file must not keep.
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QVERIFY(m_main->LrnDeleteCurrentSourceFile->isEnabled());
+
+    kit::DialogScript script;
+    m_main->DemoMultiplicationTable->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkStudy));
+    QVERIFY(!WorkFolder.isEmpty());
+    QVERIFY(m_main->FileExitQA->isEnabled());
+    QVERIFY(!m_main->FileSaveAs->isEnabled());
+    for (QAction* item :
+         {m_main->LrnDeleteCurrentSourceFile, m_main->LrnBackupCurrentSourceFile, m_main->LrnSpellCheckCurrentDeck})
+        QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+    QVERIFY(m_question->isVisible());
+    const QString archive = SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZZ");
+    const QByteArray archiveBytes = bytesOf(archive);
+
+    m_main->ClickFileExitQA();
+    QVERIFY(!DeckOpen);
+    QVERIFY(WorkFolder.isEmpty());
+    QVERIFY(!QFileInfo::exists(WorkFolderRoot()));
+    QCOMPARE(bytesOf(archive), archiveBytes);
+    QVERIFY(bytesOf(SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZD")).contains("Q&A1="));
+}
+
+void TestDeckOpenClose::wrongArchivePasswordOpensNothing()
+{
+    const QString archive = m_home->path() + QStringLiteral("/decks/LOCKED.QZZ");
+    QDir().mkpath(QFileInfo(archive).path());
+    QCOMPARE(kit::ZipArchive::addOrReplace(archive, QStringLiteral("LOCKED.QZS"), ThreePairs,
+                                           QStringLiteral("not the program's")),
+             kit::ZipArchive::Result::Ok);
+    kit::DialogScript script;
+    script.modal(QStringLiteral("File Password"), [](QDialog* dialog) {
+        auto* form = qobject_cast<TFGetPass*>(dialog);
+        form->Password->setText(QStringLiteral("wrong"));
+        form->BBOKClick();
+        return int(QDialog::Accepted);
+    });
+    script.answer(QStringLiteral("Cannot Load File"));
+    DeckPath = archive;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QVERIFY(WorkFolder.isEmpty());
+    QVERIFY(QDir(WorkFolderRoot()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QVERIFY(!m_question->isVisible());
+}
+
+// ---------------------------------------------------------------- close
+
+void TestDeckOpenClose::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("yes saves") << int(MsgResult::Yes) << true << true;
+    QTest::newRow("no drops") << int(MsgResult::No) << true << false;
+    QTest::newRow("cancel keeps open") << int(MsgResult::Cancel) << false << false;
+}
+
+void TestDeckOpenClose::closeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, writes);
+
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QByteArray deckBefore = bytesOf(path);
+    const QByteArray companionBefore = bytesOf(companion);
+    // An edit and an answer since the open.
+    DeckTable->cell(0, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("Edited?"), 1);
+    DeckModified = true;
+    PairCorrectTotal[1] = 7;
+
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult(answer));
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(!DeckOpen, closes);
+    QCOMPARE(m_question->isVisible(), !closes);
+    if (writes) {
+        QVERIFY(bytesOf(path).contains("Q1=Edited?"));
+        QVERIFY(bytesOf(companion) != companionBefore);
+    } else {
+        QCOMPARE(bytesOf(path), deckBefore);
+        QCOMPARE(bytesOf(companion), companionBefore);
+    }
+    if (!closes) {
+        QVERIFY(DeckModified);
+        QVERIFY(m_main->FileExitQA->isEnabled());
+    }
+}
+
+void TestDeckOpenClose::testDeckWritesNoProgress()
+{
+    const QString companion = SharedFilesDir + QStringLiteral("/EXAMPLES/CAPITALS.QZD");
+    const QByteArray before = bytesOf(companion);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Introductory Comments"));
+    script.modal(QStringLiteral("Please Enter Your Name And Student ID"), [](QDialog* dialog) {
+        auto* form = qobject_cast<TFTestID*>(dialog);
+        form->EFirstName->setText(QStringLiteral("Ann"));
+        form->ELastName->setText(QStringLiteral("Lee"));
+        form->EStudentID->setText(QStringLiteral("ANL11212"));
+        form->BitBtn1Click();
+        return form->result();
+    });
+    m_main->DemoStateTest->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkTest));
+    QVERIFY(!m_main->File1->menuAction()->isVisible());
+    // The test ends through its own window, which closes the deck the same way.
+    m_main->FileExitQAClick();
+    QVERIFY(!DeckOpen);
+    QCOMPARE(bytesOf(companion), before);
+    QVERIFY(m_main->File1->menuAction()->isVisible());
+}
+
+void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QByteArray before = bytesOf(companion);
+    const QByteArray deckBefore = bytesOf(path);
+    DeckModified = true;
+    PairCorrectTotal[2] = 5;
+
+    kit::AtomicFile::setFailureForTests([](const QString&) { return true; });
+    {
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        script.answer(QStringLiteral("Cannot Save File")); // the companion file
+        script.answer(QStringLiteral("Cannot Save File")); // the edited source
+        script.answer(QStringLiteral("Q&A File Not Closed"));
+        m_main->ClickFileExitQA();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    QVERIFY(DeckOpen);
+    QVERIFY(m_question->isVisible());
+    QVERIFY(m_main->FileExitQA->isEnabled());
+    QCOMPARE(bytesOf(companion), before);
+    QCOMPARE(bytesOf(path), deckBefore);
+    QCOMPARE(PairCorrectTotal[2], 5);
+
+    // Once the disk takes the files again the same close saves everything.
+    kit::AtomicFile::setFailureForTests({});
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QVERIFY(bytesOf(companion) != before);
+}
+
+void TestDeckOpenClose::deckGoneAtClose_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("keep open") << int(MsgResult::Yes);
+    QTest::newRow("close without saving") << int(MsgResult::No);
+}
+
+void TestDeckOpenClose::deckGoneAtClose()
+{
+    QFETCH(int, answer);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QByteArray before = bytesOf(companion);
+    PairCorrectTotal[1] = 3;
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Deck File Missing"), MsgResult(answer));
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(bytesOf(companion), before);
+    QVERIFY(!QFileInfo::exists(path));
+    if (MsgResult(answer) == MsgResult::Yes) {
+        QVERIFY(DeckOpen);
+        QCOMPARE(PairCorrectTotal[1], 3);
+        // Put back, the deck closes and saves normally.
+        QVERIFY(QFile::rename(path + QStringLiteral(".moved"), path));
+        m_main->ClickFileExitQA();
+        QVERIFY(!DeckOpen);
+        QVERIFY(bytesOf(companion) != before);
+    } else {
+        QVERIFY(!DeckOpen);
+    }
+}
+
+void TestDeckOpenClose::recentFileMenuOpensAndDropsMissing()
+{
+    const QString first = deck(QStringLiteral("first.qzs"));
+    const QString second = deck(QStringLiteral("second.qzs"));
+    for (const QString& path : {first, second}) {
+        DeckPath = path;
+        StartFromBeginning = 1;
+        m_main->InitQZSFile();
+        QVERIFY(DeckOpen);
+        m_main->ClickFileExitQA();
+    }
+    QVERIFY(m_main->UsedFile[1]->isVisible());
+    m_main->UsedFile[1]->trigger(); // entry 2: the first deck
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, first);
+    QCOMPARE(StartFromBeginning, 1);
+
+    // Entry 2 is now the second deck; it disappears meanwhile.
+    QVERIFY(QFile::remove(second));
+    kit::DialogScript script;
+    script.answer(QStringLiteral("File Does Not Exist"));
+    m_main->UsedFile[1]->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen); // the open deck was closed first
+    CountUsedFiles();
+    QCOMPARE(UsedFiles[1], first);
+    QVERIFY(UsedFiles[2].isEmpty());
+    QVERIFY(!m_main->UsedFile[1]->isVisible());
+}
+
+void TestDeckOpenClose::tutorialFromFileOpenKeepsProgress()
+{
+    const QString tutorial = MyFilesDir + QStringLiteral("/Tutorial/TUTORIAL.QZS");
+    QVERIFY2(QFileInfo::exists(tutorial), qPrintable(tutorial));
+    kit::DialogScript script;
+    script.text(QStringLiteral("Open Quizmark File"), tutorial);
+    m_main->FileOpen->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QVERIFY(m_question->isVisible());
+    const int asked = CurrentPairNo;
+    QVERIFY(asked >= 1);
+    PairCorrectTotal[asked] = 4;
+    m_main->ClickFileExitQA();
+    QVERIFY(!DeckOpen);
+    const QString companion = MyFilesDir + QStringLiteral("/Tutorial/TUTORIAL.QZD");
+    const QStringList lines = QString::fromUtf8(bytesOf(companion)).split(QStringLiteral("\r\n"));
+    const QString prefix = QStringLiteral("Q&A%1=").arg(asked);
+    const auto line =
+        std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
+    QVERIFY(line != lines.cend());
+    QCOMPARE(ParsePairStatsLine(*line).correctTotal, 4);
+}
+
+void TestDeckOpenClose::optionsReopenKeepsThePair()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    CurrentPairNo = CurrentPairNo == 2 ? 3 : 2;
+    const int current = CurrentPairNo;
+    m_main->ReopenAfterOptions();
+    QVERIFY(DeckOpen);
+    QCOMPARE(CurrentPairNo, current);
+    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(current));
+
+    // A study file reopens from its archive, not from the unpacked copy the close removed.
+    kit::DialogScript script;
+    m_main->DemoMultiplicationTable->trigger();
+    QVERIFY(DeckOpen);
+    CurrentPairNo = 2;
+    m_main->ReopenAfterOptions();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkStudy));
+    QCOMPARE(CurrentPairNo, 2);
+}
+
+void TestDeckOpenClose::selectionExitHookClosesTheDeck()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QVERIFY(SelectionHooks.ExitDeckCommand);
+    SelectionHooks.ExitDeckCommand();
+    QVERIFY(!DeckOpen);
+
+    SelectionHooks.DisableMainMenus();
+    QVERIFY(!m_main->File1->menuAction()->isEnabled());
+    SelectionHooks.RestoreMainMenus();
+    QVERIFY(m_main->File1->menuAction()->isEnabled());
+    QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
+}
+
+void TestDeckOpenClose::browseStartsAtSavedPosition_data()
+{
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("first");
+    QTest::newRow("zero") << 0 << 1;
+    QTest::newRow("inside") << 2 << 2;
+    QTest::newRow("past the end") << 99 << 1;
+}
+
+void TestDeckOpenClose::browseStartsAtSavedPosition()
+{
+    QFETCH(int, saved);
+    QFETCH(int, first);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    writeFile(CompanionPathFor(path),
+              "[QUIZMARK]\r\nNoPriority=  6\r\nPriorityFromBrowse=  1\r\nResume=  1\r\nExitBrowseQNumber=" +
+                  QByteArray::number(saved) + "\r\n");
+    kit::DialogScript script;
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(QAMode, int(qaBrowse));
+    QCOMPARE(CurrentPairNo, first);
+}
+
+void TestDeckOpenClose::clearUsedFileListLeavesTheDeck()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QVERIFY(m_main->ClearUsedFile->isVisible());
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Clear Previously Used Files List?"), MsgResult::Yes);
+    m_main->ClearUsedFile->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QVERIFY(!m_main->ClearUsedFile->isVisible());
+    QVERIFY(!m_main->UsedFile[0]->isVisible());
+    const kit::IniFile settings(ProgramSettingsPath);
+    for (int n = 1; n <= UsedFileMax; ++n)
+        QCOMPARE(settings.readString(SettingsSection, UsedFileKey(n), QStringLiteral("<none>")), QString());
+}
+
+void TestDeckOpenClose::closingTheWindowClosesTheDeck()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    DeckModified = true;
+    {
+        // Cancel at the deck's question: the program keeps running with the deck open.
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Cancel);
+        QVERIFY(!m_main->close());
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(DeckOpen);
+    }
+    PairCorrectTotal[3] = 9;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    QVERIFY(m_main->close());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    const QStringList lines = QString::fromUtf8(bytesOf(companion)).split(QStringLiteral("\r\n"));
+    const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                   [](const QString& l) { return l.startsWith(QStringLiteral("Q&A3=")); });
+    QVERIFY(line != lines.cend());
+    QCOMPARE(ParsePairStatsLine(*line).correctTotal, 9);
+}
+
+void TestDeckOpenClose::quietReopenAsksAndShowsNothing()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    m_question->hide();
+    const int current = CurrentPairNo;
+    StatusCorrect = 4;
+    DeckModified = true;
+    MultiUser = 1;  // a quiet reopen keeps the student's file without asking again
+
+    kit::DialogScript script;  // no dialog at all
+    QuietReopen = true;
+    StartFromBeginning = 0;
+    SavedPairNo = current;
+    m_main->ClickFileExitQA();
+    QVERIFY(!DeckOpen);
+    QVERIFY(bytesOf(path).size() > 0);
+    m_main->InitQZSFile();
+    QuietReopen = false;
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(StatusCorrect, 4);
+    QCOMPARE(CurrentPairNo, current);
+    QVERIFY(!m_question->isVisible());
+}
+
+QM_TEST_MAIN(TestDeckOpenClose)
+#include "tst_DeckOpenClose.moc"
