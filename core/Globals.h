@@ -148,7 +148,6 @@ CustomColorArray DefaultCustomColors();
     X(bool, BrowseModeActive, false) \
     X(int, QuestionTimerInterval, 1000) /* ms between the question window's timer ticks: 10 in mode 7 */ \
     /* the study cycle: question and answer windows */ \
-    X(bool, PreviewFromEditor, false) \
     X(int, AnswerTimedOut, 0) /* the answer countdown ran out before the user answered */ \
     X(int, ReversedShowing, 0) /* the shown pair is asked from its answer side */ \
     X(int, ReversedPseudoFIB, 0) /* ... and its own text is what must be typed */ \
@@ -158,7 +157,6 @@ CustomColorArray DefaultCustomColors();
     X(ChoiceSlotArray, MCShuffleWork, ChoiceSlotArray{}) \
     X(bool, RealMCPair, false) /* the shown pair has choices of its own */ \
     X(bool, AnswerCorrect, false) \
-    X(int, AnswerShownOnce, 0) \
     X(int, GoToPairPending, 0) \
     X(int, CommentClickCount, 0) \
     /* next-pair selection */ \

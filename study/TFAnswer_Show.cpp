@@ -62,7 +62,7 @@ void TFAnswer::FormShow()
     SetViewBackground(Memo1, ACurBkGndColor);
     Memo1->setLayoutDirection(DefaultBiDirA ? Qt::RightToLeft : Qt::LeftToRight);
     QuestionIsUp = false;
-    AnswerShownOnce = 1;
+    AnswerShownOnce = true;
     AnswerCorrect = false;
     CommentClickCount = 0;
     m_graded = false;
