@@ -41,9 +41,13 @@ void SetPanelColour(QLabel* panel, const QColor& colour)
 
 void SetViewBackground(QWidget* view, int bgr)
 {
+    const QColor colour = ColorOfNumber(bgr);
     QPalette pal = view->palette();
-    pal.setColor(QPalette::Base, ColorOfNumber(bgr));
+    pal.setColor(QPalette::Base, colour);
     view->setPalette(pal);
+    // A skin is an application style sheet, which wins over the palette: the deck's colour is set
+    // the same way on the view itself.
+    view->setStyleSheet(QStringLiteral("background-color: ") + colour.name() + QLatin1Char(';'));
 }
 
 void SetEditColours(QLineEdit* edit, int bgr)

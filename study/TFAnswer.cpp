@@ -102,10 +102,13 @@ void TFAnswer::setupStatusPanel()
     auto* mp = new QHBoxLayout(MP2);
     mp->setContentsMargins(0, 0, 0, 0);
     const char* names[] = {"Play", "Stop", "Prev"};
+    // Short captions: the status band of a 610-pixel window has little room.
+    const char* glyphs[] = {">", "[]", "|<"};
     for (int i = 0; i < 3; ++i) {
         MP2Buttons[i] = new QToolButton(MP2);
         MP2Buttons[i]->setObjectName(QLatin1String("MP2") + QLatin1String(names[i]));
-        MP2Buttons[i]->setText(QLatin1String(names[i]));
+        MP2Buttons[i]->setText(QLatin1String(glyphs[i]));
+        MP2Buttons[i]->setToolTip(QLatin1String(names[i]));
         mp->addWidget(MP2Buttons[i]);
     }
     connect(MP2Buttons[0], &QToolButton::clicked, m_player, &kit::MediaPlayer::play);

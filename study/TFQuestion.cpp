@@ -108,10 +108,13 @@ void TFQuestion::setupStatusPanel()
     auto* mp = new QHBoxLayout(MP1);
     mp->setContentsMargins(0, 0, 0, 0);
     const char* names[] = {"Play", "Stop", "Prev"};
+    // Short captions: the status band of a 610-pixel window has little room.
+    const char* glyphs[] = {">", "[]", "|<"};
     for (int i = 0; i < 3; ++i) {
         MP1Buttons[i] = new QToolButton(MP1);
         MP1Buttons[i]->setObjectName(QLatin1String("MP1") + QLatin1String(names[i]));
-        MP1Buttons[i]->setText(QLatin1String(names[i]));
+        MP1Buttons[i]->setText(QLatin1String(glyphs[i]));
+        MP1Buttons[i]->setToolTip(QLatin1String(names[i]));
         mp->addWidget(MP1Buttons[i]);
     }
     connect(MP1Buttons[0], &QToolButton::clicked, m_player, &kit::MediaPlayer::play);
