@@ -25,6 +25,9 @@ inline kit::TextEncoding DeckSourceEncoding = kit::TextEncoding::Utf8;
 /// Escape version of the open plain-text source: 1 the classic one, 2 ours (see PlainSource.h).
 inline int DeckSourceEscapes = 1;
 
+/// The open plain-text source has more pairs than were loaded: rewriting it would drop them.
+inline bool DeckSourceCut = false;
+
 /// Clears both documents and the table pointers (closing a deck).
 void ClearDeckDocuments();
 

@@ -320,6 +320,7 @@ bool LoadQZSFile()
 
     DeckDocument.clear();
     DeckTable = nullptr;
+    DeckSourceCut = false;
 
     QStringList sourceLines;
     int questionLines = 0;
@@ -362,6 +363,7 @@ bool LoadQZSFile()
                 ++questionLines;
         }
         PairCount = qMin(questionLines, MaxPlainPairs);
+        DeckSourceCut = questionLines > MaxPlainPairs;
         DeckSourceEscapes = headerKey(sourceLines, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
     }
 

@@ -67,6 +67,15 @@ bool writeSource(bool rich)
     }
     if (!DeckTable)
         return true;
+    if (DeckSourceCut) {
+        kit::Dialogs::message(
+            QStringLiteral("Cannot Save File"),
+            DeckPath + QStringLiteral(" holds more than 5000 pairs and only the first 5000 were loaded. It is not "
+                                      "rewritten, since the pairs past 5000 would be lost; save the deck under a "
+                                      "new name to keep the edits."),
+            kit::MsgIcon::Error);
+        return false;
+    }
     int failedPair = 0;
     const QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, 8200, &failedPair);
     if (failedPair > 0) {

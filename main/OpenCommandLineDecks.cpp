@@ -1,11 +1,60 @@
 #include "main/ProgramMainBlock.h"
 
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "main/TFMain.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
 namespace qm {
+
+QStringList CommandLineDeckArguments(const QStringList& arguments)
+{
+    static const QStringList switches = {QStringLiteral("/D"), QStringLiteral("/S"), QStringLiteral("/H"),
+                                         QStringLiteral("/N"), QStringLiteral("/P")};
+    QStringList decks;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i <= 9)
+            ParamArr[static_cast<size_t>(i)] = argument;
+        // Only the exact upper-case switches are passed over: "/d" is tried as a deck.
+        if (argument.isEmpty() || switches.contains(argument))
+            continue;
+        decks.append(argument);
+    }
+    return decks;
+}
 
 void OpenCommandLineDecks()
 {
-    // Filled in by the picture viewer's start-up routine: each existing deck named in ParamArr is
-    // opened in turn.
+    OpenCommandLineDecks(QCoreApplication::arguments());
+}
+
+void OpenCommandLineDecks(const QStringList& arguments)
+{
+    if (!FMain)
+        return;
+    const QStringList decks = CommandLineDeckArguments(arguments);
+    for (const QString& argument : decks) {
+        const QFileInfo info(argument);
+        const QString target = info.exists() ? info.absoluteFilePath() : argument;
+        if (DeckOpen) {
+            FMain->ClickFileExitQA();
+            if (DeckOpen)
+                continue;  // the user kept the open deck
+        }
+        // A name that does not exist is still opened, so that the user is told it is missing, but
+        // it never becomes an entry of the recent-file list.
+        if (info.exists()) {
+            AddUsedFile(target);
+            FMain->UpdateUsedFileMenu();
+        }
+        DeckPath = target;
+        CommandLineDeck = 1;
+        StartFromBeginning = 1;
+        FMain->InitQZSFile();
+    }
 }
 
 } // namespace qm

@@ -61,8 +61,12 @@ QString EntrySettingsPath();
 /// cannot be written is left as it is.
 int ReadAllowMultiAndMarkFirst(const QString& settingsPath, bool copyFound);
 
-/// Opens each deck named on the command line, once every start-up window exists. The picture
-/// viewer's start-up routine fills it in (main/OpenCommandLineDecks.cpp).
+/// The deck arguments of a command line (program path first): every argument but the empty ones and
+/// the exact switches "/D", "/S", "/H", "/N", "/P"; arguments 1..9 are also kept in ParamArr.
+QStringList CommandLineDeckArguments(const QStringList& arguments);
+/// Opens each deck named on the command line in turn, once every start-up window exists; a deck
+/// that the user keeps open at the close question stops the next one from opening.
+void OpenCommandLineDecks(const QStringList& arguments);
 void OpenCommandLineDecks();
 
 /// The program's entry routine: applies the single-instance rules, creates the start-up windows

@@ -371,9 +371,17 @@ void TestDeckFiles::unchangedDeckIsNotRewritten()
     script.answer(QStringLiteral("Oversize Source File"));
     QVERIFY(openDeck(deck));
     QCOMPARE(cell(3, colFillIn1).size(), SourceValueLimit);
-    QVERIFY(closeDeck());
+    QVERIFY(SaveQZSFile(false));
     QCOMPARE(readBytes(deck), source);
     QVERIFY(QFile::exists(CompanionPathFor(deck)));
+
+    // Edited, the deck is still not cut down to its first 5000 pairs.
+    setCellText(*DeckTable, 0, colQuestion, QStringLiteral("edited"));
+    DeckModified = true;
+    script.answer(QStringLiteral("Cannot Save File"));
+    QVERIFY(!closeDeck());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(readBytes(deck), source);
 }
 
 void TestDeckFiles::windows1252WrittenBackAlike()

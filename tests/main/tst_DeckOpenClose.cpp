@@ -16,6 +16,7 @@
 #include "kit/Shell.h"
 #include "kit/ZipArchive.h"
 #include "main/DeckOpenRules.h"
+#include "main/ProgramMainBlock.h"
 #include "main/QmApplication.h"
 #include "main/TFGetPass.h"
 #include "study/SelectionHooks.h"
@@ -99,6 +100,9 @@ private slots:
     void clearUsedFileListLeavesTheDeck();
     void closingTheWindowClosesTheDeck();
     void quietReopenAsksAndShowsNothing();
+    void commandLineArguments_data();
+    void commandLineArguments();
+    void commandLineOpensEachDeckInTurn();
 
 private:
     QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
@@ -846,6 +850,57 @@ void TestDeckOpenClose::quietReopenAsksAndShowsNothing()
     QCOMPARE(StatusCorrect, 4);
     QCOMPARE(CurrentPairNo, current);
     QVERIFY(!m_question->isVisible());
+}
+
+
+// ---------------------------------------------------------------- the command line
+
+void TestDeckOpenClose::commandLineArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("decks");
+    QTest::newRow("switches skipped") << QStringList{QStringLiteral("prog"), QStringLiteral("/D"), QStringLiteral("a.qzs"),
+                                                     QStringLiteral("/P")}
+                                      << QStringList{QStringLiteral("a.qzs")};
+    QTest::newRow("lower-case switch is a path") << QStringList{QStringLiteral("prog"), QStringLiteral("/d")}
+                                                 << QStringList{QStringLiteral("/d")};
+    QTest::newRow("empty argument skipped") << QStringList{QStringLiteral("prog"), QString(), QStringLiteral("b.qzu")}
+                                            << QStringList{QStringLiteral("b.qzu")};
+    QStringList many{QStringLiteral("prog")};
+    for (int i = 1; i <= 11; ++i)
+        many << QStringLiteral("d%1.qzs").arg(i);
+    QTest::newRow("more than nine still opened") << many << many.mid(1);
+}
+
+void TestDeckOpenClose::commandLineArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, decks);
+    QCOMPARE(CommandLineDeckArguments(arguments), decks);
+    if (arguments.size() > 10) {
+        QCOMPARE(ParamArr[9], arguments[9]);  // arguments past the ninth are not kept
+    }
+}
+
+void TestDeckOpenClose::commandLineOpensEachDeckInTurn()
+{
+    const QString first = deck(QStringLiteral("first.qzs"));
+    const QString second = deck(QStringLiteral("second.qzs"));
+    const QString missing = m_home->path() + QStringLiteral("/decks/missing.qzs");
+    kit::DialogScript script;
+    script.answer(QStringLiteral("No Source File"));
+    OpenCommandLineDecks({QStringLiteral("prog"), QStringLiteral("/H"), first, missing, second});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // The first deck was opened and closed again: its progress is in its companion file.
+    QVERIFY(bytesOf(CompanionPathFor(first)).contains("Q&A1="));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, second);
+    QVERIFY(CommandLineDeck);
+    // A missing deck never becomes a recent file.
+    CountUsedFiles();
+    QCOMPARE(UsedFiles[1], second);
+    QCOMPARE(UsedFiles[2], first);
+    m_main->ClickFileExitQA();
 }
 
 QM_TEST_MAIN(TestDeckOpenClose)
