@@ -9,6 +9,7 @@
 #include "kit/Skins.h"
 #include "main/QmApplication.h"
 #include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
 
 #include <QAction>
 #include <QDir>
@@ -117,6 +118,7 @@ TFMain::~TFMain()
     AppHooks.askPassword = nullptr;
     AppHooks.askStudentIdentity = nullptr;
     SelectionHooks = SelectionHooksSet{};
+    StudyHooks = StudyHooksSet{};
     QmApplication::setExceptionHandler({});
 }
 
