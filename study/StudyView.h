@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the question and answer windows share for showing a side: colours of status
+// Small helpers the question and answer windows share for showing a side: colours of status
 // panels and views, rich text into a view, pictures, side files, sound and video, counters.
 
 #include <QColor>
