@@ -66,6 +66,7 @@ using ParamArray = std::array<QString, 10>;
 using CategoryNameArray = std::array<QString, 101>;
 using LeitnerIntervalArray = std::array<int, 10>; // days, boxes 2..9 (0 and 1 unused)
 using CustomColorArray = std::array<QString, 16>; // "ColorA".."ColorP"
+using ChoiceSlotArray = std::array<int, 7>;       // entries 1..6, entry 0 unused
 inline constexpr int UsedFileMax = 9;             // entries of the recent-file list (not 10)
 using UsedFileArray = std::array<QString, UsedFileMax + 1>; // entries 1..9, entry 0 unused
 
@@ -146,6 +147,18 @@ CustomColorArray DefaultCustomColors();
     X(int, StatusIncorrect, 0) \
     X(bool, BrowseModeActive, false) \
     X(int, QuestionTimerInterval, 1000) /* ms between the question window's timer ticks: 10 in mode 7 */ \
+    /* the study cycle: question and answer windows */ \
+    X(int, AnswerTimedOut, 0) /* the answer countdown ran out before the user answered */ \
+    X(int, ReversedShowing, 0) /* the shown pair is asked from its answer side */ \
+    X(int, ReversedPseudoFIB, 0) /* ... and its own text is what must be typed */ \
+    X(double, ReversalDraw, 0.0) /* the draw that decided the side; kept for a try-again */ \
+    X(ChoiceSlotArray, MCChoiceOrder, ChoiceSlotArray{}) /* display slot to stored choice number */ \
+    X(ChoiceSlotArray, MCDisplaySlot, ChoiceSlotArray{}) /* stored choice number to display slot */ \
+    X(ChoiceSlotArray, MCShuffleWork, ChoiceSlotArray{}) \
+    X(bool, RealMCPair, false) /* the shown pair has choices of its own */ \
+    X(bool, AnswerCorrect, false) \
+    X(int, GoToPairPending, 0) \
+    X(int, CommentClickCount, 0) \
     /* next-pair selection */ \
     X(int, AllCandidateCount, 0) \
     X(int, PriorityCount, 0) \

@@ -10,6 +10,7 @@
 #include "kit/Skins.h"
 #include "main/QmApplication.h"
 #include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
 
 #include <QAction>
 #include <QDir>
@@ -104,6 +105,7 @@ TFMain::~TFMain()
     AppHooks.askStudentIdentity = nullptr;
     AppHooks.applyMainWindowColour = nullptr;
     SelectionHooks = SelectionHooksSet{};
+    StudyHooks = StudyHooksSet{};
     QmApplication::setExceptionHandler({});
 }
 

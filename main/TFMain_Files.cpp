@@ -7,8 +7,10 @@
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
+#include "main/FormSupport.h"
 #include "main/TFGetPass.h"
 #include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
 #include "study/TFTestID.h"
 
 #include <QAction>
@@ -99,6 +101,14 @@ void TFMain::InstallDeckHooks()
         QPalette palette = Panel1->palette();
         palette.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         Panel1->setPalette(palette);
+    };
+    // The question and answer windows enable the exit-deck command while they are up and take
+    // this window's font, panel colour and right/wrong images.
+    StudyHooks.SetExitDeckEnabled = [this](bool enabled) { FileExitQA->setEnabled(enabled); };
+    StudyHooks.MainFont = [this] { return font(); };
+    StudyHooks.PanelColor = [] { return MainPanelColor(); };
+    StudyHooks.AnswerImage = [this](int index) {
+        return index >= 0 && index < ImageList1.size() ? ImageList1[index] : QPixmap();
     };
 }
 

@@ -11,6 +11,8 @@
 #include "main/TFWarn2Min.h"
 #include "main/TestCountdown.h"
 #include "study/TFQuestion.h"
+#include "study/StudyHooks.h"
+#include "study/TestGrading.h"
 #include "study/TestTaking.h"
 
 namespace qm {
@@ -55,6 +57,13 @@ void TFMain::InstallTestHooks()
             FMain->Timer2->stop();
     };
     TestHooks.countdownRunning = [] { return FMain && FMain->Timer2->isActive(); };
+    // The question window's answer buttons hand a test's answer over here: stored, graded, then
+    // the next question or the end of a one-pass test.
+    StudyHooks.CheckTestAnswer = [] {
+        TakeTestAnswer();
+        if (FQuestion)
+            ApplyTestStep(TestAfterAnswer(), FQuestion);
+    };
 }
 
 } // namespace qm

@@ -1,11 +1,243 @@
 #include "study/TFAnswer.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/Globals.h"
+#include "kit/MediaPlayer.h"
+#include "study/StudyHooks.h"
+
 namespace qm {
 
-TFAnswer::TFAnswer(QWidget* parent) : QWidget(parent, Qt::Window)
+namespace {
+
+template <typename W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* statusLabel(QWidget* parent, const char* name)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setMinimumWidth(40);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QFrame* panel(QWidget* parent, const char* name)
+{
+    auto* frame = named(new QFrame(parent), name);
+    frame->setFixedHeight(70);
+    frame->hide();
+    return frame;
+}
+
+} // namespace
+
+TFAnswer::TFAnswer(QWidget* parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TFAnswer"));
     setWindowTitle(QStringLiteral("Answer"));
+    resize(611, 677);
+    m_player = new kit::MediaPlayer(this);
+    setupStatusPanel();
+    setupBoxes();
+    setupGradingPanel();
+    setupNextPanel();
+    setupBrowsePanel();
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { ++AnswerTickCount; });
+    Timer2 = named(new QTimer(this), "Timer2");
+    Timer2->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, [this] { SBComment->setDown(!SBComment->isDown()); });
+}
+
+TFAnswer::~TFAnswer()
+{
+    if (FAnswer == this)
+        FAnswer = nullptr;
+}
+
+void TFAnswer::setupStatusPanel()
+{
+    StatusPanel = named(new QFrame(this), "StatusPanel");
+    StatusPanel->setFixedHeight(41);
+    auto* row = new QHBoxLayout(StatusPanel);
+    row->setContentsMargins(2, 2, 2, 2);
+    PCategory = statusLabel(StatusPanel, "PCategory");
+    PCategory->setMinimumWidth(140);
+    PANumber = statusLabel(StatusPanel, "PANumber");
+    PLeft = statusLabel(StatusPanel, "PLeft");
+    PLBox = statusLabel(StatusPanel, "PLBox");
+    PTotal = statusLabel(StatusPanel, "PTotal");
+    PCorrect = statusLabel(StatusPanel, "PCorrect");
+    PIncorrect = statusLabel(StatusPanel, "PIncorrect");
+    PPercent = statusLabel(StatusPanel, "PPercent");
+    // "Your Answer Was..." and the comments belong to the answer window's comment features.
+    SBShowMyAnswer = named(new QToolButton(StatusPanel), "SBShowMyAnswer");
+    SBShowMyAnswer->setText(QStringLiteral("My Answer"));
+    SBComment = named(new QToolButton(StatusPanel), "SBComment");
+    SBComment->setText(QStringLiteral("Comment"));
+    MP2 = named(new QWidget(StatusPanel), "MP2");
+    auto* mp = new QHBoxLayout(MP2);
+    mp->setContentsMargins(0, 0, 0, 0);
+    const char* names[] = {"Play", "Stop", "Prev"};
+    // Short captions: the status band of a 610-pixel window has little room.
+    const char* glyphs[] = {">", "[]", "|<"};
+    for (int i = 0; i < 3; ++i) {
+        MP2Buttons[i] = new QToolButton(MP2);
+        MP2Buttons[i]->setObjectName(QLatin1String("MP2") + QLatin1String(names[i]));
+        MP2Buttons[i]->setText(QLatin1String(glyphs[i]));
+        MP2Buttons[i]->setToolTip(QLatin1String(names[i]));
+        mp->addWidget(MP2Buttons[i]);
+    }
+    connect(MP2Buttons[0], &QToolButton::clicked, m_player, &kit::MediaPlayer::play);
+    connect(MP2Buttons[1], &QToolButton::clicked, m_player, &kit::MediaPlayer::stop);
+    connect(MP2Buttons[2], &QToolButton::clicked, this, [this] {
+        m_player->stop();
+        m_player->play();
+    });
+    for (QWidget* w : {static_cast<QWidget*>(PCategory), static_cast<QWidget*>(PANumber), static_cast<QWidget*>(PLeft),
+                       static_cast<QWidget*>(PLBox), static_cast<QWidget*>(PTotal), static_cast<QWidget*>(PCorrect),
+                       static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
+                       static_cast<QWidget*>(SBShowMyAnswer), static_cast<QWidget*>(SBComment), MP2})
+        row->addWidget(w);
+}
+
+void TFAnswer::setupBoxes()
+{
+    ScrollBox2 = named(new QFrame(this), "ScrollBox2");
+    ScrollBox2->setFrameShape(QFrame::StyledPanel);
+    Memo1 = named(new QTextBrowser(ScrollBox2), "Memo1");
+    Memo1->setOpenLinks(false);
+    ScrollBox1 = named(new QFrame(this), "ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::StyledPanel);
+    image = named(new QLabel(ScrollBox1), "image");
+    image->setAlignment(Qt::AlignCenter);
+    image->hide();
+    RTFEdit = named(new QTextBrowser(ScrollBox1), "RTFEdit");
+    RTFEdit->setOpenLinks(false);
+    RTFEdit->hide();
+}
+
+void TFAnswer::setupGradingPanel()
+{
+    DE = panel(this, "DE");
+    auto* row = new QHBoxLayout(DE);
+    BBCorrect = button(DE, "BBCorrect", QStringLiteral("&Correct"));
+    BBIncorrect = button(DE, "BBIncorrect", QStringLiteral("&Incorrect"));
+    BBShowAgain = button(DE, "BBShowAgain", QStringLiteral("&Try Question Again"));
+    // The priority-list and disable buttons and the autopilot's stop and pause buttons belong to
+    // the answer window's other commands; they are captioned here.
+    BBAddToList1 = button(DE, "BBAddToList1", QStringLiteral("&Add Pair to Priority List"));
+    BBDisable1 = button(DE, "BBDisable1", QStringLiteral("&Disable this Pair"));
+    SBStop1 = named(new QToolButton(DE), "SBStop1");
+    SBPause1 = named(new QToolButton(DE), "SBPause1");
+    for (QWidget* w :
+         {static_cast<QWidget*>(BBCorrect), static_cast<QWidget*>(BBIncorrect), static_cast<QWidget*>(BBShowAgain),
+          static_cast<QWidget*>(BBAddToList1), static_cast<QWidget*>(BBDisable1), static_cast<QWidget*>(SBStop1),
+          static_cast<QWidget*>(SBPause1)})
+        row->addWidget(w);
+    connect(BBCorrect, &QPushButton::clicked, this, &TFAnswer::BBCorrectClick);
+    connect(BBIncorrect, &QPushButton::clicked, this, &TFAnswer::BBIncorrectClick);
+    connect(BBShowAgain, &QPushButton::clicked, this, &TFAnswer::BBTryAgainClick);
+}
+
+void TFAnswer::setupNextPanel()
+{
+    MC = panel(this, "MC");
+    auto* row = new QHBoxLayout(MC);
+    Image2 = named(new QLabel(MC), "Image2");
+    Image3 = named(new QLabel(MC), "Image3");
+    BBNextQ = button(MC, "BBNextQ", QStringLiteral("Show &Next Question"));
+    BBTryAgain = button(MC, "BBTryAgain", QStringLiteral("&Try Question Again"));
+    BBAddToList2 = button(MC, "BBAddToList2", QStringLiteral("&Add Pair to Priority List"));
+    BBDisable2 = button(MC, "BBDisable2", QStringLiteral("&Disable this Pair"));
+    SBStop4 = named(new QToolButton(MC), "SBStop4");
+    SBPause4 = named(new QToolButton(MC), "SBPause4");
+    for (QWidget* w :
+         {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3), static_cast<QWidget*>(BBNextQ),
+          static_cast<QWidget*>(BBTryAgain), static_cast<QWidget*>(BBAddToList2), static_cast<QWidget*>(BBDisable2),
+          static_cast<QWidget*>(SBStop4), static_cast<QWidget*>(SBPause4)})
+        row->addWidget(w);
+    connect(BBNextQ, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
+    connect(BBTryAgain, &QPushButton::clicked, this, &TFAnswer::BBTryAgainClick);
+}
+
+void TFAnswer::setupBrowsePanel()
+{
+    BR = panel(this, "BR");
+    auto* row = new QHBoxLayout(BR);
+    BBReturnToQuestion = button(BR, "BBReturnToQuestion", QStringLiteral("&Return to Question"));
+    row->addWidget(BBReturnToQuestion);
+    connect(BBReturnToQuestion, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
+}
+
+void TFAnswer::BBCorrectClick()
+{
+    AnswerCorrect = true;
+    if (EnableC == 1 && StudyHooks.PlayCheer)
+        StudyHooks.PlayCheer();
+    hide();
+}
+
+void TFAnswer::BBIncorrectClick()
+{
+    AnswerCorrect = false;
+    if (EnableJ == 1 && StudyHooks.PlayJeer)
+        StudyHooks.PlayJeer();
+    hide();
+}
+
+void TFAnswer::BBTryAgainClick()
+{
+    TryAgain = 1;
+    hide();
+}
+
+void TFAnswer::BBNextQClick()
+{
+    hide();
+}
+
+void TFAnswer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFAnswer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFAnswer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
 }
 
 } // namespace qm

@@ -1,15 +1,120 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+#include <array>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class QToolButton;
 
 namespace qm {
 
+namespace kit {
+class MediaPlayer;
+class RichContent;
+} // namespace kit
+
 /// The answer window: shows the answer, grades it and moves on to the next pair.
-/// Created hidden at start-up and kept for the whole run.
+/// Created hidden at start-up and kept for the whole run. Handlers are split by topic:
+/// TFAnswer.cpp (the widgets and the grading buttons), TFAnswer_Show.cpp (showing and grading),
+/// TFAnswer_Hide.cpp (recording and the next pair).
 class TFAnswer : public QWidget {
     Q_OBJECT
 public:
     explicit TFAnswer(QWidget* parent = nullptr);
+    ~TFAnswer() override;
+
+    void FormShow();
+    void FormHide();
+    void FormResize();
+    void BBCorrectClick();
+    void BBIncorrectClick();
+    void BBTryAgainClick();
+    void BBNextQClick();
+
+    /// Whether the last showing could read and grade the pair (a pair whose answer side cannot
+    /// be read is not recorded).
+    bool graded() const { return m_graded; }
+
+    // status
+    QFrame* StatusPanel = nullptr;
+    QLabel* PCategory = nullptr;
+    QLabel* PANumber = nullptr;
+    QLabel* PLeft = nullptr;
+    QLabel* PLBox = nullptr;
+    QLabel* PTotal = nullptr;
+    QLabel* PCorrect = nullptr;
+    QLabel* PIncorrect = nullptr;
+    QLabel* PPercent = nullptr;
+    QToolButton* SBShowMyAnswer = nullptr;
+    QToolButton* SBComment = nullptr;
+    QWidget* MP2 = nullptr;
+    std::array<QToolButton*, 3> MP2Buttons{};
+    // text and picture
+    QFrame* ScrollBox1 = nullptr;
+    QFrame* ScrollBox2 = nullptr;
+    QTextBrowser* Memo1 = nullptr;
+    QLabel* image = nullptr;
+    QTextBrowser* RTFEdit = nullptr;
+    // button panels
+    QFrame* DE = nullptr;
+    QPushButton* BBCorrect = nullptr;
+    QPushButton* BBIncorrect = nullptr;
+    QPushButton* BBShowAgain = nullptr;
+    QPushButton* BBAddToList1 = nullptr;
+    QPushButton* BBDisable1 = nullptr;
+    QToolButton* SBStop1 = nullptr;
+    QToolButton* SBPause1 = nullptr;
+    QFrame* MC = nullptr;
+    QPushButton* BBNextQ = nullptr;
+    QPushButton* BBTryAgain = nullptr;
+    QLabel* Image2 = nullptr; // right
+    QLabel* Image3 = nullptr; // wrong
+    QPushButton* BBAddToList2 = nullptr;
+    QPushButton* BBDisable2 = nullptr;
+    QToolButton* SBStop4 = nullptr;
+    QToolButton* SBPause4 = nullptr;
+    QFrame* BR = nullptr;
+    QPushButton* BBReturnToQuestion = nullptr;
+    QTimer* Timer1 = nullptr; // autopilot and answer ticks
+    QTimer* Timer2 = nullptr; // blinks the comment button
+
+    int AnswerTickCount = 0;
+    kit::MediaPlayer* player() const { return m_player; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setupStatusPanel();
+    void setupBoxes();
+    void setupGradingPanel();
+    void setupNextPanel();
+    void setupBrowsePanel();
+
+    // TFAnswer_Show.cpp
+    void applyColoursAndCaptions();
+    void placeWindow();
+    void showPictureArea(const QString& sideLetter);
+    void gradeChoice(const std::array<kit::RichContent, 6>& choices);
+    void gradeFillIn();
+    void showGrade(bool right);
+    void showStatus();
+    void chooseButtonPanel();
+    void startSound(const QString& sideLetter);
+    void clearShownPair();
+    void showOnly(QFrame* panel);
+
+    kit::MediaPlayer* m_player = nullptr;
+    bool m_graded = false;
+    bool m_resizing = false;
+    QImage m_picture;
 };
 
 /// The one instance, created by the entry routine.

@@ -1,11 +1,317 @@
 #include "study/TFQuestion.h"
 
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/Globals.h"
+#include "kit/MediaPlayer.h"
+#include "study/TestPanel.h"
+
 namespace qm {
 
-TFQuestion::TFQuestion(QWidget* parent) : QWidget(parent, Qt::Window)
+namespace {
+
+template <typename W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* statusLabel(QWidget* parent, const char* name)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setMinimumWidth(40);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFQuestion::TFQuestion(QWidget* parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TFQuestion"));
     setWindowTitle(QStringLiteral("Question"));
+    resize(611, 677);
+    QFont f = font();
+    f.setFamily(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    f.setBold(true);
+    setFont(f);
+    m_player = new kit::MediaPlayer(this);
+    m_player->setObjectName(QStringLiteral("MP1Player"));
+    setupStatusPanel();
+    setupTestPanel();
+    setupBoxes();
+    setupStandardPanel();
+    setupChoicePanel();
+    setupFillInPanel();
+    setupBlanksPanel();
+    setupBrowsePanel();
+    setupTimedPanel();
+
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1->setInterval(500);
+    Timer2 = named(new QTimer(this), "Timer2");
+    Timer2->setInterval(QuestionTimerInterval);
+    connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
+    connect(Timer1, &QTimer::timeout, this, [this] { SBHint->setDown(!SBHint->isDown()); });
+}
+
+TFQuestion::~TFQuestion()
+{
+    if (FQuestion == this)
+        FQuestion = nullptr;
+}
+
+void TFQuestion::setupStatusPanel()
+{
+    StatusPanel = named(new QFrame(this), "StatusPanel");
+    StatusPanel->setFixedHeight(41);
+    StatusPanel->hide();
+    auto* row = new QHBoxLayout(StatusPanel);
+    row->setContentsMargins(2, 2, 2, 2);
+    PCategory = statusLabel(StatusPanel, "PCategory");
+    PCategory->setMinimumWidth(140);
+    PQNumber = statusLabel(StatusPanel, "PQNumber");
+    PLeft = statusLabel(StatusPanel, "PLeft");
+    PLBox = statusLabel(StatusPanel, "PLBox");
+    SBToggleBrowse = named(new QToolButton(StatusPanel), "SBToggleBrowse");
+    SBToggleBrowse->setText(QStringLiteral("B"));
+    PTotal = statusLabel(StatusPanel, "PTotal");
+    PCorrect = statusLabel(StatusPanel, "PCorrect");
+    PIncorrect = statusLabel(StatusPanel, "PIncorrect");
+    PPercent = statusLabel(StatusPanel, "PPercent");
+    SBHint = named(new QToolButton(StatusPanel), "SBHint");
+    SBHint->setText(QStringLiteral("?"));
+    MP1 = named(new QWidget(StatusPanel), "MP1");
+    auto* mp = new QHBoxLayout(MP1);
+    mp->setContentsMargins(0, 0, 0, 0);
+    const char* names[] = {"Play", "Stop", "Prev"};
+    // Short captions: the status band of a 610-pixel window has little room.
+    const char* glyphs[] = {">", "[]", "|<"};
+    for (int i = 0; i < 3; ++i) {
+        MP1Buttons[i] = new QToolButton(MP1);
+        MP1Buttons[i]->setObjectName(QLatin1String("MP1") + QLatin1String(names[i]));
+        MP1Buttons[i]->setText(QLatin1String(glyphs[i]));
+        MP1Buttons[i]->setToolTip(QLatin1String(names[i]));
+        mp->addWidget(MP1Buttons[i]);
+    }
+    connect(MP1Buttons[0], &QToolButton::clicked, m_player, &kit::MediaPlayer::play);
+    connect(MP1Buttons[1], &QToolButton::clicked, m_player, &kit::MediaPlayer::stop);
+    connect(MP1Buttons[2], &QToolButton::clicked, this, [this] {
+        m_player->stop();
+        m_player->play();
+    });
+    for (QWidget* w :
+         {static_cast<QWidget*>(PCategory), static_cast<QWidget*>(PQNumber), static_cast<QWidget*>(PLeft),
+          static_cast<QWidget*>(PLBox), static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(PTotal),
+          static_cast<QWidget*>(PCorrect), static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
+          static_cast<QWidget*>(SBHint), MP1})
+        row->addWidget(w);
+}
+
+void TFQuestion::setupTestPanel()
+{
+    // The test panel and its moves are test taking's (study/TestPanel.h, study/TestTaking.h).
+    auto* panel = new qm::TestPanel(this);
+    panel->hide();
+    TestPanel = panel;
+    PLeftTest = panel->PLeftTest;
+    PQTest = panel->PQTest;
+    PTimer = panel->PTimer;
+    SBTestHint = panel->SBTestHint;
+    connect(panel->BBSkip, &QPushButton::clicked, this, &TFQuestion::BBSkipClick);
+    connect(panel->BBNextUnanswered, &QPushButton::clicked, this, &TFQuestion::BBNextUnansweredClick);
+    connect(panel->BBForward, &QPushButton::clicked, this, &TFQuestion::BBForwardClick);
+    connect(panel->BBBack, &QPushButton::clicked, this, &TFQuestion::BBBackClick);
+}
+
+void TFQuestion::setupBoxes()
+{
+    ScrollBox2 = named(new QFrame(this), "ScrollBox2");
+    ScrollBox2->setFrameShape(QFrame::StyledPanel);
+    Memo1 = named(new QTextBrowser(ScrollBox2), "Memo1");
+    Memo1->setOpenLinks(false);
+    ScrollBox1 = named(new QFrame(this), "ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::StyledPanel);
+    image = named(new QLabel(ScrollBox1), "image");
+    image->setAlignment(Qt::AlignCenter);
+    image->hide();
+    RTFEdit = named(new QTextBrowser(ScrollBox1), "RTFEdit");
+    RTFEdit->setOpenLinks(false);
+    RTFEdit->hide();
+}
+
+QFrame* TFQuestion::newAnswerPanel(const QString& name)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setFixedHeight(70);
+    panel->hide();
+    return panel;
+}
+
+void TFQuestion::setupStandardPanel()
+{
+    DE = newAnswerPanel(QStringLiteral("DE"));
+    BBDispAns = button(DE, "BBDispAns", QStringLiteral("&Display the Answer"));
+    BBDispAns->setDefault(true);
+    auto* row = new QHBoxLayout(DE);
+    row->addStretch();
+    row->addWidget(BBDispAns);
+    row->addStretch();
+    connect(BBDispAns, &QPushButton::clicked, this, &TFQuestion::BBDispAnsClick);
+}
+
+void TFQuestion::setupChoicePanel()
+{
+    MC = newAnswerPanel(QStringLiteral("MC"));
+    auto* row = new QHBoxLayout(MC);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    Label2 = named(new QLabel(QStringLiteral("FIRST click on ALL buttons that match"), MC), "Label2");
+    Label3 = named(new QLabel(QStringLiteral("the number of a correct answer"), MC), "Label3");
+    Label8 = named(new QLabel(QStringLiteral("(NONE may be correct). THEN click"), MC), "Label8");
+    Label9 = named(new QLabel(QStringLiteral("Check My Answer"), MC), "Label9");
+    for (QLabel* l : {Label2, Label3, Label8, Label9})
+        labels->addWidget(l);
+    row->addLayout(labels, 1);
+    auto* numbers = new QGridLayout;
+    for (int d = 1; d <= 6; ++d) {
+        BBMC[d] = new QPushButton(QStringLiteral("&") + QString::number(d), MC);
+        BBMC[d]->setObjectName(QStringLiteral("BBMC") + QString::number(d));
+        BBMC[d]->setAutoDefault(false);
+        BBMC[d]->setFixedWidth(40);
+        numbers->addWidget(BBMC[d], (d - 1) / 3, (d - 1) % 3);
+        connect(BBMC[d], &QPushButton::clicked, this, [this, d] { BBMCClick(d); });
+    }
+    row->addLayout(numbers);
+    auto* actions = new QVBoxLayout;
+    BBMCAll = button(MC, "BBMCAll", QStringLiteral("&Check My Answer"));
+    BBMCAll->setDefault(true);
+    BBMCNone = button(MC, "BBMCNone", QStringLiteral("&Reenable Buttons"));
+    actions->addWidget(BBMCAll);
+    actions->addWidget(BBMCNone);
+    row->addLayout(actions);
+    connect(BBMCAll, &QPushButton::clicked, this, &TFQuestion::BBMCAllClick);
+    connect(BBMCNone, &QPushButton::clicked, this, &TFQuestion::BBMCNoneClick);
+}
+
+void TFQuestion::setupFillInPanel()
+{
+    FI = newAnswerPanel(QStringLiteral("FI"));
+    auto* row = new QHBoxLayout(FI);
+    row->addWidget(new QLabel(QStringLiteral("Enter your \nanswer here: "), FI));
+    EBFillIn = named(new QLineEdit(FI), "EBFillIn");
+    row->addWidget(EBFillIn, 1);
+    BBCheckFI = button(FI, "BBCheckFI", QStringLiteral("&Check My Answer"));
+    BBCheckFI->setDefault(true);
+    row->addWidget(BBCheckFI);
+    // The glossary bar belongs to the glossary feature; hidden until it is built.
+    PGlossaryA = named(new QFrame(FI), "PGlossaryA");
+    PGlossaryA->hide();
+    connect(BBCheckFI, &QPushButton::clicked, this, &TFQuestion::BBCheckFIClick);
+    connect(EBFillIn, &QLineEdit::returnPressed, this, &TFQuestion::BBCheckFIClick);
+}
+
+void TFQuestion::setupBlanksPanel()
+{
+    CO = newAnswerPanel(QStringLiteral("CO"));
+    auto* row = new QHBoxLayout(CO);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto* grid = new QGridLayout;
+    // Three rows of boxes in a 70-pixel panel: no room for the default spacing.
+    grid->setVerticalSpacing(1);
+    for (int k = 1; k <= 6; ++k) {
+        LFIM[k] = new QLabel(QString::number(k) + QLatin1Char('.'), CO);
+        LFIM[k]->setObjectName(QStringLiteral("LFIM") + QString::number(k));
+        EFIM[k] = new QLineEdit(CO);
+        EFIM[k]->setObjectName(QStringLiteral("E") + QString::number(k) + QStringLiteral("FIM"));
+        const int column = k <= 3 ? 0 : 2;
+        grid->addWidget(LFIM[k], (k - 1) % 3, column);
+        grid->addWidget(EFIM[k], (k - 1) % 3, column + 1);
+    }
+    row->addLayout(grid, 1);
+    BBCheckFIM = button(CO, "BBCheckFIM", QStringLiteral("&Check My Answer"));
+    BBCheckFIM->setDefault(true);
+    row->addWidget(BBCheckFIM);
+    PGlossaryC = named(new QFrame(CO), "PGlossaryC");
+    PGlossaryC->hide();
+    connect(BBCheckFIM, &QPushButton::clicked, this, &TFQuestion::BBCheckFIMClick);
+}
+
+void TFQuestion::setupBrowsePanel()
+{
+    // The browse steps and the find buttons belong to browse mode; the buttons exist so that the
+    // panel choice can show and enable them.
+    BR = newAnswerPanel(QStringLiteral("BR"));
+    auto* row = new QHBoxLayout(BR);
+    BBPreviousQuestion = button(BR, "BBPreviousQuestion", QStringLiteral("&Previous Question"));
+    BBNextQuestion = button(BR, "BBNextQuestion", QStringLiteral("&Next Question"));
+    BBFindPair = button(BR, "BBFindPair", QStringLiteral("&Find"));
+    BBFindNext = button(BR, "BBFindNext", QStringLiteral("Find N&ext"));
+    for (QWidget* w : {BBPreviousQuestion, BBNextQuestion, BBFindPair, BBFindNext})
+        row->addWidget(w);
+}
+
+void TFQuestion::setupTimedPanel()
+{
+    TM = newAnswerPanel(QStringLiteral("TM"));
+    auto* row = new QHBoxLayout(TM);
+    BBStartTimed = button(TM, "BBStartTimed", QStringLiteral("&Start"));
+    TB1 = named(new QSlider(Qt::Horizontal, TM), "TB1");
+    TB1->setRange(10, 200);
+    TB1->setValue(100);
+    row->addWidget(BBStartTimed);
+    row->addWidget(TB1, 1);
+    connect(BBStartTimed, &QPushButton::clicked, this, [this] {
+        Timer2->setInterval(10);
+        Timer2->start();
+    });
+}
+
+void TFQuestion::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window manager's restore is no new showing of a pair.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFQuestion::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFQuestion::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
 }
 
 } // namespace qm

@@ -1,15 +1,187 @@
 #pragma once
 
+#include "study/AnswerPanels.h"
+
+#include <QImage>
 #include <QWidget>
+#include <array>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTextBrowser;
+class QTimer;
+class QToolButton;
 
 namespace qm {
 
-/// The question window: shows the current pair's question and takes the answer.
-/// Created hidden at start-up and kept for the whole run.
+namespace kit {
+class MediaPlayer;
+}
+
+/// The question window: shows the current pair's question and takes the answer, then hands over
+/// to the answer window. Created hidden at start-up and kept for the whole run; every pair is
+/// shown by hiding and showing it. Handlers are split by topic: TFQuestion.cpp (the widgets),
+/// TFQuestion_Show.cpp (showing a pair, geometry, hand-over), TFQuestion_Panels.cpp (the answer
+/// panels), TFQuestion_Answer.cpp (answer entry and the answer countdown).
 class TFQuestion : public QWidget {
     Q_OBJECT
 public:
     explicit TFQuestion(QWidget* parent = nullptr);
+    ~TFQuestion() override;
+
+    // ---- showing a pair (TFQuestion_Show.cpp)
+    void FormShow();
+    void FormResize();
+    void FormHide();
+    /// The hand-over of FormHide without hiding (KeepQOpen 1).
+    void HideMinus();
+    void ImageClick();
+
+    // ---- answer panels (TFQuestion_Panels.cpp)
+    /// The rich cell of the choice in display slot 1..6, or nullptr.
+    const kit::RichContent* GetRandomizedMC(int slot) const;
+    /// Which panel the last showing chose.
+    TAnswerPanel shownPanel() const { return m_panel; }
+
+    // ---- answer entry (TFQuestion_Answer.cpp)
+    void BBMCClick(int slot);
+    void BBMCAllClick();
+    void BBMCNoneClick();
+    void BBCheckFIClick();
+    void BBCheckFIMClick();
+    /// Joins the blanks' entries into GivenAnswer[7] and returns it.
+    kit::RichContent* CollectFillInAnswers();
+    void BBDispAnsClick();
+    void Timer2Timer();
+
+    // ---- test taking (TFQuestion_Test.cpp)
+    void BBSkipClick();
+    void BBNextUnansweredClick();
+    void BBForwardClick();
+    void BBBackClick();
+    /// Grades the stored answer of CurrentPairNo (study/TestGrading.h).
+    void CheckTestAnswer();
+    /// false: the window refuses to close. In a test the close ends the test and writes its results.
+    bool FormCloseQuery();
+
+    // status panel
+    QFrame* StatusPanel = nullptr;
+    QLabel* PCategory = nullptr;
+    QLabel* PQNumber = nullptr;
+    QLabel* PLeft = nullptr;
+    QLabel* PLBox = nullptr;
+    QToolButton* SBToggleBrowse = nullptr;
+    QLabel* PTotal = nullptr;
+    QLabel* PCorrect = nullptr;
+    QLabel* PIncorrect = nullptr;
+    QLabel* PPercent = nullptr;
+    QToolButton* SBHint = nullptr;
+    QWidget* MP1 = nullptr; // the player's buttons: "Play", "Stop", "Prev"
+    std::array<QToolButton*, 3> MP1Buttons{};
+    // test panel (laid out by test taking)
+    QFrame* TestPanel = nullptr;
+    QLabel* PLeftTest = nullptr;
+    QLabel* PQTest = nullptr;
+    QLabel* PTimer = nullptr;
+    QToolButton* SBTestHint = nullptr;
+    // text and picture
+    QFrame* ScrollBox1 = nullptr;
+    QFrame* ScrollBox2 = nullptr;
+    QTextBrowser* Memo1 = nullptr;
+    QLabel* image = nullptr;
+    QTextBrowser* RTFEdit = nullptr;
+    // answer panels
+    QFrame* DE = nullptr;
+    QPushButton* BBDispAns = nullptr;
+    QFrame* MC = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    std::array<QPushButton*, 7> BBMC{}; // BBMC1..BBMC6 at 1..6
+    QPushButton* BBMCAll = nullptr;
+    QPushButton* BBMCNone = nullptr;
+    QFrame* FI = nullptr;
+    QLineEdit* EBFillIn = nullptr;
+    QPushButton* BBCheckFI = nullptr;
+    QFrame* PGlossaryA = nullptr;
+    QFrame* CO = nullptr;
+    std::array<QLineEdit*, 7> EFIM{}; // E1FIM..E6FIM at 1..6
+    std::array<QLabel*, 7> LFIM{};    // LFIM1..LFIM6 at 1..6
+    QPushButton* BBCheckFIM = nullptr;
+    QFrame* PGlossaryC = nullptr;
+    QFrame* BR = nullptr;
+    QPushButton* BBPreviousQuestion = nullptr;
+    QPushButton* BBNextQuestion = nullptr;
+    QPushButton* BBFindPair = nullptr;
+    QPushButton* BBFindNext = nullptr;
+    QFrame* TM = nullptr;
+    QPushButton* BBStartTimed = nullptr;
+    QSlider* TB1 = nullptr;
+    // timers
+    QTimer* Timer1 = nullptr; // blinks the hint button
+    QTimer* Timer2 = nullptr; // autopilot, answer countdown and fast flash ticks
+
+    kit::MediaPlayer* player() const { return m_player; }
+    int MinWidth = 610;
+    int MinHeight = 376;
+    int HintsShown = 0;
+    int QuestionTicks = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setupStatusPanel();
+    void setupTestPanel();
+    void setupBoxes();
+    void setupStandardPanel();
+    void setupChoicePanel();
+    void setupFillInPanel();
+    void setupBlanksPanel();
+    void setupBrowsePanel();
+    void setupTimedPanel();
+    QFrame* newAnswerPanel(const QString& name);
+
+    // showing steps (TFQuestion_Show.cpp)
+    void applyColours();
+    void applyCaption();
+    bool parseAskedSide();
+    void decideSide();
+    void showPictureArea();
+    void showStatusPanels();
+    void showText();
+    /// The test panel and the stored answer for the question being shown (TFQuestion_Test.cpp).
+    void showTestState();
+    void startSound();
+    void focusAnswerPanel();
+    void clearShownPair();
+    void handOver(bool fromHide);
+
+    // answer panels (TFQuestion_Panels.cpp)
+    void setupAnswerPanel();
+    void showChoicePanel(TChoiceKind kind);
+    void showFillInPanel();
+    void showOnly(QFrame* panel);
+    void PickAutomaticChoices();
+
+    // answer entry (TFQuestion_Answer.cpp)
+    void finishQuestion();
+    void showAgain();
+
+    kit::MediaPlayer* m_player = nullptr;
+    TAnswerPanel m_panel = TAnswerPanel::DE;
+    bool m_sideParsed = false;
+    bool m_secondAcceptedEmpty = true;
+    bool m_hasSideFile = false;
+    bool m_resizing = false;
+    QImage m_picture;
 };
 
 /// The one instance, created by the entry routine.

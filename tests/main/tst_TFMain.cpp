@@ -280,7 +280,11 @@ void TestTFMain::closeDuringTestEndsTheTestInstead()
     question.show();
     DeckOpen = true;
     FileKind = fkTest;
+    StudentID = QStringLiteral("AB12");
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // "Are you sure you're done with the test?"
     QVERIFY(!window.close());
+    QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!question.isVisible());  // closing the question window ends the test
     QVERIFY(window.isVisible());
     QCOMPARE(closed.count(), 0);

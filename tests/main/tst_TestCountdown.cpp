@@ -39,9 +39,9 @@ class QuestionInTest : public TFQuestion {
 public:
     QuestionInTest()
     {
-        panel = new TestPanel(this);
+        panel = static_cast<qm::TestPanel*>(TestPanel);
     }
-    TestPanel* panel = nullptr;
+    qm::TestPanel* panel = nullptr;
     int deckCloses = 0;
 
 protected:
@@ -277,7 +277,6 @@ void TestTestCountdown::saveResultsAndExitWritesOnce()
     script.answer(QStringLiteral("Warning"), MsgResult::Yes);
     window.SaveTestExit1->setVisible(true);
     window.SaveTestExit1->trigger();
-    QVERIFY(window.FileExitQA->isEnabled());
     QVERIFY(!question.isVisible());
     // The main window's close afterwards (the deck is closed now) writes nothing more.
     question.show();

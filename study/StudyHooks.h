@@ -1,0 +1,38 @@
+#pragma once
+
+// What the question and answer windows need from the main window and from study features built
+// elsewhere (cheers and jeers, the editor's preview, tests), which study/ cannot include. The app
+// installs these when the main window exists; tests install their own. An empty hook does the
+// plain thing named beside it.
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <functional>
+
+namespace qm {
+
+struct StudyHooksSet {
+    /// Enables or disables the main window's exit-deck command FileExitQA (empty: nothing).
+    std::function<void(bool enabled)> SetExitDeckEnabled;
+    /// The main window's font (empty: the application font).
+    std::function<QFont()> MainFont;
+    /// The skin's panel colour (empty: the palette's button face).
+    std::function<QColor()> PanelColor;
+    /// The right (even index) and wrong (odd index) images of the image sets (empty: none).
+    std::function<QPixmap(int index)> AnswerImage;
+    /// Cheers and jeers (empty: silence).
+    std::function<void()> PlayCheer;
+    std::function<void()> PlayJeer;
+    /// A preview from the editor ended: show the editor again (empty: nothing).
+    std::function<void()> ShowEditor;
+    /// Automatic multiple choice: fills choices 2.. from the pool and returns the choice count
+    /// (empty: the pair's own answer is the only choice).
+    std::function<int()> PickAutoChoices;
+    /// A test's answer was given with QOnly (stores and grades it; empty: nothing).
+    std::function<void()> CheckTestAnswer;
+};
+
+inline StudyHooksSet StudyHooks;
+
+} // namespace qm

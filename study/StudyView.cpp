@@ -1,0 +1,179 @@
+#include "study/StudyView.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "core/DeckDocument.h"
+#include "core/Globals.h"
+#include "core/MediaFiles.h"
+#include "kit/MediaPlayer.h"
+#include "kit/Picture.h"
+#include "kit/RtfReader.h"
+#include "study/AnswerPanels.h"
+#include "study/StudyHooks.h"
+
+namespace qm {
+
+QColor StudyPanelColor()
+{
+    if (MainSkin != QLatin1String("None") && StudyHooks.PanelColor)
+        return StudyHooks.PanelColor();
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void SetPanelColour(QLabel* panel, const QColor& colour)
+{
+    if (!panel)
+        return;
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, colour);
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+}
+
+void SetViewBackground(QWidget* view, int bgr)
+{
+    const QColor colour = ColorOfNumber(bgr);
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Base, colour);
+    view->setPalette(pal);
+    // A skin is an application style sheet, which wins over the palette: the deck's colour is set
+    // the same way on the view itself.
+    view->setStyleSheet(QStringLiteral("background-color: ") + colour.name() + QLatin1Char(';'));
+}
+
+void SetEditColours(QLineEdit* edit, int bgr)
+{
+    SetViewBackground(edit, bgr);
+}
+
+namespace {
+
+QString modeName(int mode)
+{
+    switch (mode) {
+    case qaEqual:
+        return QStringLiteral("Ask All Questions Equally Often Mode - ");
+    case qaPriorityList:
+        return QStringLiteral("Frequency Based on List Mode - ");
+    case qaRange:
+        return QStringLiteral("Frequency Based on Range Mode - ");
+    case qaHistory:
+        return QStringLiteral("Frequency Based on History Mode - ");
+    case qaLeitner:
+        return QStringLiteral("Leitner Box System Mode - ");
+    case qaBrowse:
+        return QStringLiteral("Unscored Browse Mode - ");
+    case qaFastTimed:
+        return QStringLiteral("Unscored Timed Mode - ");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString QuestionModeText(bool preview, int mode)
+{
+    if (preview)
+        return QStringLiteral("Question - Preview from Editor - ");
+    return QStringLiteral("Question - ") + modeName(mode);
+}
+
+QString AnswerModeText(bool preview, int mode)
+{
+    if (preview)
+        return QStringLiteral("Answer - Preview from Editor - ");
+    QString text = modeName(mode);
+    // The answer window's caption has always read "Ask all" in lower case.
+    if (mode == qaEqual)
+        text = QStringLiteral("Ask all Questions Equally Often Mode - ");
+    return QStringLiteral("Answer - ") + text;
+}
+
+QImage LoadStudyPicture(const QString& path)
+{
+    QString error;
+    std::optional<QImage> picture = kit::Picture::read(path, &error);
+    if (picture && !picture->isNull())
+        return *picture;
+    const QString ext = QFileInfo(path).suffix().toUpper();
+    if (ext == QLatin1String("SCM") || ext == QLatin1String("CMS") || ext == QLatin1String("WMF"))
+        ShowCannotOpenMedia(path);
+    return QImage();
+}
+
+QPixmap ScaledStudyPicture(const QImage& picture, const QSize& area, bool noScale)
+{
+    const QSize size = kit::Picture::displaySize(picture.size(), area, noScale);
+    if (size == picture.size())
+        return QPixmap::fromImage(picture);
+    return QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+bool LoadSideFile(QTextBrowser* view, const QString& path)
+{
+    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path);
+    if (!doc)
+        return false;
+    doc->toTextDocument(*view->document());
+    return true;
+}
+
+void ShowRichContent(QTextBrowser* view, const kit::RichContent& content, bool centre)
+{
+    QTextDocument* doc = view->document();
+    kit::RichDocument::contentToTextDocument(content, WorkDocument.styles, *doc);
+    if (!centre)
+        return;
+    QTextCursor cursor(doc);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(format);
+}
+
+void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons, const QString& path,
+                    QWidget* videoArea)
+{
+    for (QToolButton* b : buttons)
+        b->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = player->open(path, videoArea);
+    if (ok && AutoPlayAudio == 1) {
+        buttons[1]->setEnabled(true);
+        player->play();
+        ok = player->state() != kit::MediaBackend::State::Failed;
+    } else if (ok) {
+        buttons[0]->setEnabled(true);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        for (QToolButton* b : buttons)
+            b->setEnabled(false);
+        ShowCannotOpenMedia(path);
+    }
+}
+
+void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* percent)
+{
+    if (StatusCorrect + StatusIncorrect < 1 || AutoPilot != 0) {
+        for (QLabel* l : {total, correct, incorrect, percent})
+            l->clear();
+        return;
+    }
+    total->setText(QString::number(StatusCorrect + StatusIncorrect));
+    correct->setText(QString::number(StatusCorrect));
+    incorrect->setText(QString::number(StatusIncorrect));
+    percent->setText(PercentText(StatusCorrect, StatusIncorrect));
+}
+
+} // namespace qm

@@ -1,0 +1,61 @@
+// TFAnswer: recording the grade and moving on to the next pair.
+
+#include "study/TFAnswer.h"
+
+#include <QTimer>
+
+#include "core/DeckStore.h"
+#include "core/Globals.h"
+#include "kit/MediaPlayer.h"
+#include "study/Progress.h"
+#include "study/Selection.h"
+#include "study/StudyHooks.h"
+#include "study/TFQuestion.h"
+
+namespace qm {
+
+void TFAnswer::FormHide()
+{
+    if (StudyHooks.SetExitDeckEnabled)
+        StudyHooks.SetExitDeckEnabled(false);
+    Timer1->stop();
+    Timer2->stop();
+    ALeft = geometry().x();
+    ATop = geometry().y();
+    AHeight = height();
+    AWidth = width();
+    m_player->stop();
+
+    if ((QAMode >= qaEqual && QAMode <= qaLeitner) || PreviewFromEditor) {
+        if (TryAgain == 0 && DeckOpen && !PreviewFromEditor) {
+            // A pair whose answer could not be read was never graded: nothing to record.
+            if (AutoPilot == 0 && m_graded) {
+                if (AnswerCorrect) {
+                    PromotePair();
+                } else {
+                    if (CurrentPairNo >= 1 && CurrentPairNo < int(PairPassState.size()))
+                        PairPassState[CurrentPairNo] = psMissed;
+                    DemotePair();
+                }
+            }
+            if (GoToPairPending)
+                GoToPairPending = 0;
+            else if (!JumpInProgress)
+                SelectNextPair();
+        }
+        if (DeckOpen && !JumpInProgress && !PreviewFromEditor && FQuestion) {
+            if (KeepQOpen == 1)
+                FQuestion->hide();
+            FQuestion->show();
+        } else if (PreviewFromEditor) {
+            PreviewFromEditor = false;
+            if (StudyHooks.ShowEditor)
+                StudyHooks.ShowEditor();
+        }
+        return;
+    }
+    if (DeckOpen && FQuestion)
+        FQuestion->show();
+}
+
+} // namespace qm

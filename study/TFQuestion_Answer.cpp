@@ -1,0 +1,253 @@
+// TFQuestion: answer entry (choice buttons, true/false and yes/no, blanks, "Display the Answer"),
+// the answer countdown, and finishing a question.
+
+#include "study/TFQuestion.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "core/DeckDocument.h"
+#include "core/DeckTable.h"
+#include "study/AnswerPanels.h"
+#include "study/Grading.h"
+#include "study/Selection.h"
+#include "study/StudyHooks.h"
+#include "study/StudyView.h"
+
+namespace qm {
+
+namespace {
+
+void clearGiven(int from, int to)
+{
+    for (int i = from; i <= to; ++i) {
+        if (AnswerWork.GivenAnswer[i])
+            AnswerWork.GivenAnswer[i]->clear();
+    }
+}
+
+void setCell(kit::RichContent* cell, const QString& text, int style)
+{
+    if (cell)
+        *cell = kit::RichContent::fromPlainText(text, style);
+}
+
+void newParagraph(kit::RichContent* cell, const QString& text, int style)
+{
+    if (!cell)
+        return;
+    cell->blocks.append(kit::RichBlock{});
+    AppendText(*cell, text, style);
+}
+
+bool browsing()
+{
+    return QAMode == qaBrowse && !PreviewFromEditor;
+}
+
+} // namespace
+
+void TFQuestion::BBMCClick(int slot)
+{
+    if (slot >= 1 && slot <= 6)
+        BBMC[slot]->setEnabled(false);
+}
+
+void TFQuestion::BBMCAllClick()
+{
+    if (browsing()) {
+        hide();
+        show();
+        return;
+    }
+    const QString caption = BBMCAll->text();
+    if (caption == QLatin1String("&True") || caption == QLatin1String("&Yes")) {
+        clearGiven(0, 6);
+        const int style = StringStyle(AnswerFontForStrings);
+        setCell(AnswerWork.GivenAnswer[1], QStringLiteral("A"), style);
+        setCell(AnswerWork.GivenAnswer[0], caption.mid(1), style);
+        finishQuestion();
+        return;
+    }
+    clearGiven(0, 6);
+    if (AnswerWork.ChosenTexts)
+        AnswerWork.ChosenTexts->clear();
+    if (AnswerWork.ChosenNumbers)
+        AnswerWork.ChosenNumbers->clear();
+    std::array<bool, 7> shown{};
+    std::array<bool, 7> chosen{};
+    for (int d = 1; d <= 6; ++d) {
+        shown[d] = !BBMC[d]->isHidden();
+        chosen[d] = !BBMC[d]->isEnabled();
+    }
+    const ChoiceAnswer answer = ChoiceAnswerCode(shown, chosen, MCChoiceOrder);
+    const int style = StringStyle(AnswerFontForStrings);
+    for (qsizetype i = 0; i < answer.chosenSlots.size(); ++i) {
+        const QString lead = i == 0 ? QStringLiteral("Number ") : QStringLiteral(" And Number ");
+        newParagraph(AnswerWork.ChosenNumbers, lead + QString::number(answer.stored[i]), style);
+        newParagraph(AnswerWork.ChosenTexts, lead + QString::number(answer.chosenSlots[i]), style);
+        if (AnswerWork.ChosenTexts) {
+            AppendLineBreak(*AnswerWork.ChosenTexts);
+            AppendLineBreak(*AnswerWork.ChosenTexts);
+            if (const kit::RichContent* choice = CurrentSide.ChoiceData[answer.stored[i] - 1])
+                AppendContent(*AnswerWork.ChosenTexts, *choice, true);
+        }
+    }
+    if (answer.code == QLatin1String("N") || answer.code == QLatin1String("A")) {
+        const QString all = answer.code == QLatin1String("N") ? QStringLiteral("None Of The Above")
+                                                              : QStringLiteral("All Of The Above");
+        setCell(AnswerWork.ChosenNumbers, all, style);
+        setCell(AnswerWork.ChosenTexts, all, style);
+    }
+    setCell(AnswerWork.GivenAnswer[1], answer.code, style);
+    if (QOnly == 0 && AnswerWork.GivenAnswer[0] && AnswerWork.ChosenTexts)
+        *AnswerWork.GivenAnswer[0] = *AnswerWork.ChosenTexts;
+    finishQuestion();
+}
+
+void TFQuestion::BBMCNoneClick()
+{
+    const QString caption = BBMCNone->text();
+    if (caption == QLatin1String("&Reenable Buttons")) {
+        clearGiven(1, 6);
+        for (int d = 1; d <= 6; ++d)
+            BBMC[d]->setEnabled(true);
+        return;
+    }
+    clearGiven(0, 6);
+    const int style = StringStyle(AnswerFontForStrings);
+    setCell(AnswerWork.GivenAnswer[1], QStringLiteral("N"), style);
+    setCell(AnswerWork.GivenAnswer[0], caption.mid(1), style);
+    finishQuestion();
+}
+
+void TFQuestion::BBCheckFIClick()
+{
+    clearGiven(0, 6);
+    const int style = StringStyle(sfAnswer);
+    setCell(AnswerWork.GivenAnswer[1], EBFillIn->text(), style);
+    setCell(AnswerWork.GivenAnswer[0], EBFillIn->text(), style);
+    finishQuestion();
+}
+
+void TFQuestion::BBCheckFIMClick()
+{
+    clearGiven(1, 7);
+    const int b = std::clamp(BlankCount, 1, 6);
+    for (int k = 1; k <= b; ++k) {
+        const QString text = EFIM[k]->text();
+        if (!text.isEmpty())
+            setCell(AnswerWork.GivenAnswer[k], text, StringStyle(sfAnswer));
+        else
+            setCell(AnswerWork.GivenAnswer[k], EmptyBlankMark, StringStyle(sfQuestion));
+    }
+    kit::RichContent* joined = CollectFillInAnswers();
+    if (QOnly == 0 && AnswerWork.GivenAnswer[0] && joined)
+        *AnswerWork.GivenAnswer[0] = *joined;
+    finishQuestion();
+}
+
+kit::RichContent* TFQuestion::CollectFillInAnswers()
+{
+    kit::RichContent* cell = AnswerWork.GivenAnswer[7];
+    if (!cell)
+        return nullptr;
+    cell->clear();
+    QStringList entries;
+    const int b = std::clamp(BlankCount, 1, 6);
+    for (int k = 1; k <= b; ++k)
+        entries.append(EFIM[k]->text());
+    const QStringList lines = CollectFillInLines(entries);
+    const int style = StringStyle(AnswerFontForStrings);
+    for (const QString& line : lines)
+        newParagraph(cell, line, style);
+    return cell;
+}
+
+void TFQuestion::BBDispAnsClick()
+{
+    if (KeepQOpen == 1)
+        HideMinus();
+    else
+        hide();
+    if (m_sideParsed && QOnly != 1 && QAMode >= qaEqual && QAMode <= qaLeitner && !BrowseModeActive)
+        return;
+    if (BrowseModeActive) {
+        BrowseModeActive = false;
+        CurrentPairNo = PairBeforeBrowse;
+    } else {
+        SelectNextPair();
+    }
+    if (DeckOpen)
+        showAgain();
+}
+
+void TFQuestion::finishQuestion()
+{
+    if (KeepQOpen == 1)
+        HideMinus();
+    else
+        hide();
+    if (browsing()) {
+        showAgain();
+        return;
+    }
+    if (QOnly != 1)
+        return;
+    if (FileKind == fkTest) {
+        if (StudyHooks.CheckTestAnswer)
+            StudyHooks.CheckTestAnswer();
+        return;
+    }
+    SelectNextPair();
+    if (DeckOpen)
+        showAgain();
+}
+
+void TFQuestion::showAgain()
+{
+    // With KeepQOpen the window never went away: show it afresh.
+    if (isVisible())
+        FormShow();
+    else
+        show();
+}
+
+void TFQuestion::Timer2Timer()
+{
+    if (QAMode == qaFastTimed) {
+        // Fast flash: the pace comes from the track bar.
+        if (++QuestionTicks >= 210 - TB1->value()) {
+            hide();
+            CurrentPairNo = PairCount > 0 ? CurrentPairNo % PairCount + 1 : 1;
+            if (DeckOpen)
+                show();
+            QuestionTicks = 0;
+        }
+        return;
+    }
+    if (AutoPilot == 1 && QAMode >= qaEqual && QAMode <= qaRange) {
+        if (++QuestionTicks == AutoQTime)
+            finishQuestion();
+        return;
+    }
+    if (UseTimer == 1 && AutoPilot == 0 && QAMode >= qaEqual && QAMode <= qaLeitner) {
+        ++QuestionTicks;
+        if (ShowCountdown == 1) {
+            PCategory->setText(QString::number(NumSeconds - QuestionTicks));
+            if (AllowColorCoding == 1)
+                SetPanelColour(PCategory, ColorOfNumber(ColorRed));
+        }
+        if (QuestionTicks == NumSeconds) {
+            AnswerTimedOut = 1;
+            Timer2->stop();
+            clearGiven(0, 6);
+            finishQuestion();
+        }
+    }
+}
+
+} // namespace qm

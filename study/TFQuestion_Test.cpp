@@ -1,0 +1,101 @@
+#include "study/TFQuestion.h"
+
+// The question window in a test: the test panel's moves, grading, the stored answer shown again,
+// and the close that ends the test. The logic is test taking's (study/TestTaking.h,
+// study/TestGrading.h); these handlers only call it.
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/TestAnswers.h"
+#include "study/SelectionHooks.h"
+#include "study/TestGrading.h"
+#include "study/TestPanel.h"
+#include "study/TestTaking.h"
+
+namespace qm {
+
+void TFQuestion::BBSkipClick()
+{
+    ApplyTestStep(TestSkip(), this);
+}
+
+void TFQuestion::BBNextUnansweredClick()
+{
+    ApplyTestStep(TestNextUnanswered(), this);
+}
+
+void TFQuestion::BBForwardClick()
+{
+    ApplyTestStep(TestForward(), this);
+}
+
+void TFQuestion::BBBackClick()
+{
+    ApplyTestStep(TestBack(), this);
+}
+
+void TFQuestion::CheckTestAnswer()
+{
+    qm::CheckTestAnswer();
+}
+
+bool TFQuestion::FormCloseQuery()
+{
+    Timer2->stop();
+    if (FileKind != fkTest || !DeckOpen)
+        return true;
+    return TestFormCloseQuery();
+}
+
+void TFQuestion::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The results are written: the test's deck closes (nothing else of a test is saved).
+    if (FileKind == fkTest && DeckOpen && SelectionHooks.ExitDeckCommand)
+        SelectionHooks.ExitDeckCommand();
+}
+
+void TFQuestion::showTestState()
+{
+    static_cast<qm::TestPanel*>(TestPanel)->ShowForCurrentQuestion(TimeLimitEnabled == 1);
+    RunTestCountdown();
+    const QString enter = QStringLiteral("&Enter My Answer");
+    for (QPushButton* b : {BBCheckFI, BBCheckFIM})
+        b->setText(enter);
+    if (BBMCAll->text() == QLatin1String("&Check My Answer"))
+        BBMCAll->setText(enter);
+    StoreShownQuestion(CurrentSide.TextData ? *CurrentSide.TextData : kit::RichContent(), SideHasNoText != 0);
+
+    if (CurrentPairNo < 1 || static_cast<size_t>(CurrentPairNo) >= TestAnswers.size())
+        return;
+    const TTestAnswerRec& rec = TestAnswers[static_cast<size_t>(CurrentPairNo)];
+    if (!rec.GivenAnswerData || rec.GivenAnswerData->isEmpty())
+        return;
+    const QString stored = rec.GivenAnswerData->plainText();
+    if (m_panel == TAnswerPanel::MC && BBMCAll->text() == enter) {
+        QList<int> visible;
+        for (int d = 1; d <= 6; ++d)
+            if (BBMC[d]->isVisibleTo(this))
+                visible << d;
+        for (int d : StoredChoiceSlots(stored, MCDisplaySlot, visible))
+            BBMC[d]->setEnabled(false);  // a disabled number button counts as chosen
+    } else if (m_panel == TAnswerPanel::FI) {
+        EBFillIn->setText(stored);
+    } else if (m_panel == TAnswerPanel::CO) {
+        for (int k = 1; k <= 6; ++k)
+            if (EFIM[k]->isVisibleTo(this))
+                EFIM[k]->setText(rec.BlankData[static_cast<size_t>(k)] ? rec.BlankData[static_cast<size_t>(k)]->plainText()
+                                                                       : QString());
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,675 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "kit/Clock.h"
+#include "kit/DialogScript.h"
+#include "kit/IniFile.h"
+#include "study/AnswerPanels.h"
+#include "study/Grading.h"
+#include "study/Selection.h"
+#include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+/// The study cycle on a deck with one pair of each kind, in real windows on the offscreen
+/// platform: show, answer, grade, record, next pair.
+class TestStudyWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void standardPairCycleIsRecordedAndSaved();
+    void choicePair_data();
+    void choicePair();
+    void shuffledSlotsGiveStoredNumbers();
+    void trueFalseAndYesNo_data();
+    void trueFalseAndYesNo();
+    void singleBlank_data();
+    void singleBlank();
+    void severalBlanks_data();
+    void severalBlanks();
+    void onlyShownChoiceChosenIsRight();
+    void timedOutAnswerIsWrong();
+    void tryAgainRecordsNothing();
+    void questionsOnlyMovesOn();
+    void reversal_data();
+    void reversal();
+    void unreadableQuestionIsReported();
+    void unshowablePictureFormats_data();
+    void unshowablePictureFormats();
+    void pictureIsShown();
+    void sideSoundPlays();
+    void counters();
+    void keepQuestionOpen();
+    void automaticChoiceOfStandardPair();
+    void reversedFillInShowsTheWord();
+    void windowKeepsItsMinimumSize();
+    void unreadableAnswerIsReported();
+    void previewRecordsNothing();
+
+private:
+    bool openDeck();
+    void showPair(int n);
+    QPushButton* qButton(const char* name) { return question->findChild<QPushButton*>(QLatin1String(name)); }
+    QPushButton* aButton(const char* name) { return answer->findChild<QPushButton*>(QLatin1String(name)); }
+    QString questionText() { return question->Memo1->toPlainText(); }
+    QString answerText() { return answer->Memo1->toPlainText(); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFQuestion> question;
+    std::unique_ptr<TFAnswer> answer;
+    QString deckPath;
+};
+
+bool TestStudyWindows::openDeck()
+{
+    DeckPath = deckPath;
+    DeckDir = QFileInfo(deckPath).absolutePath() + QLatin1Char('/');
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(deckPath);
+    StatsFilePath = DeckSettingsPath;
+    if (!kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+        NewDeckSettings = true;
+        WriteFileOptions(false);
+    }
+    LoadStatus = lsOK;
+    if (!LoadQZSFile())
+        return false;
+    DeckOpen = true;
+    return true;
+}
+
+void TestStudyWindows::init()
+{
+    ResetProgramState();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    qputenv("HOME", dir->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (dir->path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (dir->path() + QStringLiteral("/data")).toUtf8());
+    SharedFilesDir = dir->path() + QStringLiteral("/shared");
+    Today = 20240107;
+    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
+    SetFixedRandomSeedForTests(20240107u);
+    deckPath = dir->filePath(QStringLiteral("cycle.qzs"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/study/cycle.qzs"), deckPath));
+    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(openDeck());
+    QCOMPARE(PairCount, 8);
+    QAMode = qaEqual;
+    Numerical = 1;
+    AutoPlayAudio = 1;
+    test::FakeMediaBackend::install();
+    SelectionHooks = {};
+    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
+    StudyHooks = {};
+    // Draws: the answer side is never picked by chance, choices keep their order unless a test
+    // says otherwise.
+    StudyDraws = {};
+    StudyDraws.Unit = [] { return 0.9; };
+    question = std::make_unique<TFQuestion>();
+    answer = std::make_unique<TFAnswer>();
+    FQuestion = question.get();
+    FAnswer = answer.get();
+    FirstPick = true;
+    SelectNextPair();
+    FirstPick = false;
+}
+
+void TestStudyWindows::cleanup()
+{
+    DeckOpen = false; // closing the windows must not start another cycle
+    question.reset();
+    answer.reset();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    test::FakeMediaBackend::uninstall();
+    StudyDraws = {};
+    StudyHooks = {};
+    SelectionHooks = {};
+    SetFixedRandomSeedForTests(std::nullopt);
+    kit::Clock::setForTests(QDateTime());
+    FreePairData();
+    ClearDeckDocuments();
+    dir.reset();
+}
+
+void TestStudyWindows::showPair(int n)
+{
+    CurrentPairNo = n;
+    question->show();
+    QVERIFY(question->isVisible());
+}
+
+void TestStudyWindows::standardPairCycleIsRecordedAndSaved()
+{
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    showPair(1);
+    QVERIFY(questionText().contains(QStringLiteral("capital of Italy")));
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Ask All Questions Equally Often Mode - CYCLE.QZS"));
+    QCOMPARE(question->PCategory->text(), QStringLiteral("Geography"));
+    QVERIFY(question->DE->isVisible());
+    QVERIFY(!question->MC->isVisible());
+    QVERIFY(QuestionIsUp);
+
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QVERIFY(!question->isVisible());
+    QVERIFY(answer->isVisible());
+    QVERIFY(answerText().contains(QStringLiteral("Rome")));
+    QVERIFY(answer->DE->isVisible());
+    QCOMPARE(answer->windowTitle(), QStringLiteral("Answer - Ask all Questions Equally Often Mode - CYCLE.QZS"));
+
+    QTest::mouseClick(aButton("BBCorrect"), Qt::LeftButton);
+    QVERIFY(!answer->isVisible());
+    QCOMPARE(PairCorrectTotal[1], 1);
+    QCOMPARE(PairIncorrectTotal[1], 0);
+    QCOMPARE(StatusCorrect, 1);
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo != 1);
+    QCOMPARE(question->PPercent->text(), QStringLiteral("100 %"));
+
+    // The companion file keeps the grade: a fresh load reads it back.
+    DeckOpen = false;
+    QVERIFY(SaveQZSFile(false));
+    FreePairData();
+    ClearDeckDocuments();
+    QVERIFY(openDeck());
+    QCOMPARE(PairCorrectTotal[1], 1);
+    QCOMPARE(PairCorrectTotal[2], 0);
+}
+
+void TestStudyWindows::choicePair_data()
+{
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("1 and 3") << QList<int>{1, 3} << "50" << true;
+    QTest::newRow("2 alone") << QList<int>{2} << "2" << false;
+    QTest::newRow("none") << QList<int>{} << "N" << false;
+    QTest::newRow("all three") << QList<int>{1, 2, 3} << "A" << false;
+    QTest::newRow("1 only") << QList<int>{1} << "1" << false;
+}
+
+void TestStudyWindows::choicePair()
+{
+    QFETCH(QList<int>, chosen);
+    QFETCH(QString, code);
+    QFETCH(bool, right);
+    showPair(2);
+    QVERIFY(question->MC->isVisible());
+    QVERIFY(RealMCPair);
+    QVERIFY(question->BBMC[3]->isVisible());
+    QVERIFY(!question->BBMC[4]->isVisible());
+    const QString text = questionText();
+    QVERIFY2(text.contains(QStringLiteral("1. red")) && text.contains(QStringLiteral("2. green")) &&
+                 text.contains(QStringLiteral("3. blue")),
+             qPrintable(text));
+    for (int d : chosen)
+        QTest::mouseClick(question->BBMC[d], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), code);
+    QVERIFY(answer->isVisible());
+    QVERIFY(answer->MC->isVisible());
+    QCOMPARE(AnswerCorrect, right);
+    QCOMPARE(answer->Image2->isVisible(), right);
+    QCOMPARE(answer->Image3->isVisible(), !right);
+    QVERIFY2(answerText().contains(QStringLiteral("The correct answer is:")), qPrintable(answerText()));
+    QVERIFY(answerText().contains(QStringLiteral("1. red")));
+    QVERIFY(answerText().contains(QStringLiteral("3. blue")));
+    QVERIFY(!answerText().contains(QStringLiteral("2. green")));
+
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(PairCorrectTotal[2], right ? 1 : 0);
+    QCOMPARE(PairIncorrectTotal[2], right ? 0 : 1);
+    QCOMPARE(PairPassState[2], right ? int(psAsked) : int(psMissed));
+    QVERIFY(question->isVisible());
+}
+
+void TestStudyWindows::shuffledSlotsGiveStoredNumbers()
+{
+    RandomizeMC = 1;
+    QList<int> draws{2, 0, 1}; // display slots show stored choices 3, 1, 2
+    StudyDraws.Below = [&draws](int) { return draws.isEmpty() ? 0 : draws.takeFirst(); };
+    showPair(2);
+    QCOMPARE(MCChoiceOrder[1], 3);
+    QCOMPARE(MCDisplaySlot[3], 1);
+    const QString text = questionText();
+    QVERIFY2(text.contains(QStringLiteral("1. blue")) && text.contains(QStringLiteral("2. red")), qPrintable(text));
+    // Slots 1 and 2 hold the stored choices 3 and 1: the code counts stored numbers.
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(question->BBMC[2], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("50"));
+    QCOMPARE(AnswerWork.ChosenNumbers->plainText(), QStringLiteral("Number 3\n And Number 1"));
+    QVERIFY(AnswerCorrect);
+}
+
+void TestStudyWindows::trueFalseAndYesNo_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("allCaption");
+    QTest::addColumn<QString>("noneCaption");
+    QTest::addColumn<QString>("readable");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("true") << 3 << "BBMCAll"
+                          << "&True"
+                          << "&False"
+                          << "True" << true;
+    QTest::newRow("false") << 3 << "BBMCNone"
+                           << "&True"
+                           << "&False"
+                           << "False" << false;
+    QTest::newRow("yes") << 4 << "BBMCAll"
+                         << "&Yes"
+                         << "&No"
+                         << "Yes" << true;
+    QTest::newRow("no") << 4 << "BBMCNone"
+                        << "&Yes"
+                        << "&No"
+                        << "No" << false;
+}
+
+void TestStudyWindows::trueFalseAndYesNo()
+{
+    QFETCH(int, pair);
+    QFETCH(QString, button);
+    QFETCH(QString, allCaption);
+    QFETCH(QString, noneCaption);
+    QFETCH(QString, readable);
+    QFETCH(bool, right);
+    showPair(pair);
+    QCOMPARE(question->BBMCAll->text(), allCaption);
+    QCOMPARE(question->BBMCNone->text(), noneCaption);
+    for (int d = 1; d <= 6; ++d)
+        QVERIFY(!question->BBMC[d]->isVisible());
+    QTest::mouseClick(qButton(qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[0]->plainText(), readable);
+    QCOMPARE(AnswerCorrect, right);
+    QVERIFY(answerText().endsWith(allCaption.mid(1)));
+}
+
+void TestStudyWindows::singleBlank_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("checkCase");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("Paris, case") << "Paris" << 1 << true;
+    QTest::newRow("paris, case: answer 2") << "paris" << 1 << true;
+    QTest::newRow("PARIS, case") << "PARIS" << 1 << false;
+    QTest::newRow("PARIS, no case") << "PARIS" << 0 << true;
+    QTest::newRow("empty") << "" << 0 << false;
+}
+
+void TestStudyWindows::singleBlank()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, checkCase);
+    QFETCH(bool, right);
+    CheckCase = checkCase;
+    showPair(5);
+    QVERIFY(question->FI->isVisible());
+    QTest::keyClicks(question->EBFillIn, typed);
+    QTest::mouseClick(qButton("BBCheckFI"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), typed);
+    QCOMPARE(AnswerCorrect, right);
+    QVERIFY(answerText().contains(QStringLiteral("You could have answered with any of the following:")));
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(PairCorrectTotal[5], right ? 1 : 0);
+}
+
+void TestStudyWindows::severalBlanks_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("checkOrder");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("in order, order checked") << "white"
+                                             << "red" << 1 << true;
+    QTest::newRow("out of order, any order") << "red"
+                                             << "white" << 0 << true;
+    QTest::newRow("out of order, order checked") << "red"
+                                                 << "white" << 1 << false;
+    QTest::newRow("same answer twice") << "red"
+                                       << "red" << 0 << false;
+    QTest::newRow("an empty blank") << "white"
+                                    << "" << 0 << false;
+}
+
+void TestStudyWindows::severalBlanks()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, checkOrder);
+    QFETCH(bool, right);
+    CheckOrder = checkOrder;
+    showPair(6);
+    QVERIFY(question->CO->isVisible());
+    QVERIFY(question->EFIM[2]->isVisible());
+    QVERIFY(!question->EFIM[3]->isVisible());
+    QVERIFY(!question->LFIM[3]->isVisible());
+    QTest::keyClicks(question->findChild<QLineEdit*>(QStringLiteral("E1FIM")), first);
+    QTest::keyClicks(question->findChild<QLineEdit*>(QStringLiteral("E2FIM")), second);
+    QTest::mouseClick(qButton("BBCheckFIM"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[2]->plainText(), second.isEmpty() ? EmptyBlankMark : second);
+    const QString joined = AnswerWork.GivenAnswer[7]->plainText();
+    QVERIFY2(joined.contains(second.isEmpty() ? QStringLiteral("2. No Entry") : QStringLiteral("2. ") + second),
+             qPrintable(joined));
+    QCOMPARE(AnswerCorrect, right);
+    QVERIFY(answerText().contains(QStringLiteral("You had to answer with all of the following:")));
+}
+
+void TestStudyWindows::onlyShownChoiceChosenIsRight()
+{
+    showPair(7);
+    QVERIFY(question->BBMC[1]->isVisible());
+    QVERIFY(!question->BBMC[2]->isVisible());
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("1"));
+    QVERIFY(AnswerCorrect);
+}
+
+void TestStudyWindows::timedOutAnswerIsWrong()
+{
+    UseTimer = 1;
+    NumSeconds = 2;
+    ShowCountdown = 1;
+    showPair(2);
+    QVERIFY(question->Timer2->isActive());
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(question->BBMC[3], Qt::LeftButton);
+    question->Timer2Timer();
+    QCOMPARE(question->PCategory->text(), QStringLiteral("1"));
+    QVERIFY(question->isVisible());
+    question->Timer2Timer();
+    QVERIFY(!question->isVisible());
+    QVERIFY(answer->isVisible());
+    QCOMPARE(AnswerTimedOut, 1);
+    QVERIFY(!AnswerCorrect);
+    QVERIFY(answer->Image3->isVisible());
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(PairIncorrectTotal[2], 1);
+    QCOMPARE(AnswerTimedOut, 0); // cleared by the next showing
+}
+
+void TestStudyWindows::tryAgainRecordsNothing()
+{
+    showPair(1);
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QTest::mouseClick(aButton("BBShowAgain"), Qt::LeftButton);
+    QVERIFY(question->isVisible());
+    QCOMPARE(CurrentPairNo, 1);
+    QCOMPARE(PairCorrectTotal[1] + PairIncorrectTotal[1], 0);
+    QCOMPARE(StatusCorrect + StatusIncorrect, 0);
+    QCOMPARE(TryAgain, 1); // the showing reads it; the next hand-over clears it
+    QVERIFY(questionText().contains(QStringLiteral("capital of Italy")));
+}
+
+void TestStudyWindows::questionsOnlyMovesOn()
+{
+    QOnly = 1;
+    showPair(3);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QVERIFY(!answer->isVisible());
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo != 3);
+    QCOMPARE(question->PQNumber->text(), QString::number(CurrentPairNo));
+    QCOMPARE(PairCorrectTotal[3] + PairIncorrectTotal[3], 0);
+    QCOMPARE(StatusCorrect + StatusIncorrect, 0);
+}
+
+void TestStudyWindows::reversal_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<int>("ansFirst");
+    QTest::addColumn<int>("randAnsFirst");
+    QTest::addColumn<double>("draw");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("standard, AnsFirst") << 1 << 1 << 0 << 0.9 << true << "Rome";
+    QTest::newRow("standard, random low draw") << 1 << 0 << 1 << 0.2 << true << "Rome";
+    QTest::newRow("standard, random high draw") << 1 << 0 << 1 << 0.7 << false << "capital of Italy";
+    QTest::newRow("choices never") << 2 << 1 << 0 << 0.1 << false << "French flag";
+    QTest::newRow("fill-in with two answers never") << 5 << 1 << 0 << 0.1 << false << "capital of France";
+    QTest::newRow("fill-in with one answer") << 6 << 0 << 0 << 0.1 << false << "Polish flag";
+}
+
+void TestStudyWindows::reversal()
+{
+    QFETCH(int, pair);
+    QFETCH(int, ansFirst);
+    QFETCH(int, randAnsFirst);
+    QFETCH(double, draw);
+    QFETCH(bool, reversed);
+    QFETCH(QString, shown);
+    AnsFirst = ansFirst;
+    RandAnsFirst = randAnsFirst;
+    StudyDraws.Unit = [draw] { return draw; };
+    showPair(pair);
+    QCOMPARE(ReversedShowing, reversed ? 1 : 0);
+    QVERIFY2(questionText().contains(shown), qPrintable(questionText()));
+    QCOMPARE(ReversalDraw, draw);
+}
+
+void TestStudyWindows::unreadableQuestionIsReported()
+{
+    showPair(1);
+    QVERIFY(questionText().contains(QStringLiteral("Italy")));
+    DeckOpen = false; // leave without an answer window
+    question->hide();
+    DeckOpen = true;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Question Syntax Error"));
+    CurrentPairNo = 99;
+    question->show();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(question->isVisible());
+    QCOMPARE(questionText(), QString()); // never the pair before, passed off as this one
+    QVERIFY(question->DE->isVisible());
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QVERIFY(!answer->isVisible());
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= PairCount);
+    QCOMPARE(StatusCorrect + StatusIncorrect, 0);
+    for (int n = 1; n <= PairCount; ++n)
+        QCOMPARE(PairCorrectTotal[n] + PairIncorrectTotal[n], 0);
+}
+
+void TestStudyWindows::unshowablePictureFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("SCM") << "chart.scm";
+    QTest::newRow("CMS") << "chart.cms";
+    QTest::newRow("WMF") << "chart.wmf";
+}
+
+void TestStudyWindows::unshowablePictureFormats()
+{
+    QFETCH(QString, file);
+    const QString path = dir->filePath(file);
+    test::writeFile(path, QByteArray("\x01\x02not a picture we can decode", 28));
+    DeckTable->cell(7, colQPicture).content = kit::RichContent::fromPlainText(path);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Can't Open File"));
+    showPair(8);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!question->image->isVisible());
+    QVERIFY(question->DE->isVisible());
+    QVERIFY(questionText().contains(QStringLiteral("with a picture")));
+}
+
+void TestStudyWindows::pictureIsShown()
+{
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString path = dir->filePath(QStringLiteral("map.png"));
+    QVERIFY(picture.save(path));
+    DeckTable->cell(7, colQPicture).content = kit::RichContent::fromPlainText(path);
+    showPair(8);
+    QVERIFY(question->ScrollBox1->isVisible());
+    QVERIFY(question->ScrollBox2->isVisible());
+    QVERIFY(question->image->isVisible());
+    const QPixmap shown = question->image->pixmap();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown.width() <= question->image->width());
+    QVERIFY(qAbs(shown.width() - 2 * shown.height()) <= 2); // proportions kept
+    QCOMPARE(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::darkGreen));
+}
+
+void TestStudyWindows::sideSoundPlays()
+{
+    const QString wav = dir->filePath(QStringLiteral("CYCLEQ1.WAV"));
+    test::writeFile(wav, QByteArray("RIFF"));
+    showPair(1);
+    QVERIFY2(test::FakeMediaBackend::log().contains(QStringLiteral("open ") + wav),
+             qPrintable(test::FakeMediaBackend::log().join(QLatin1Char('|'))));
+    QVERIFY(test::FakeMediaBackend::log().contains(QStringLiteral("play")));
+    QVERIFY(question->MP1Buttons[1]->isEnabled());
+    QVERIFY(!question->MP1Buttons[0]->isEnabled());
+}
+
+void TestStudyWindows::counters()
+{
+    StatusCorrect = 7;
+    StatusIncorrect = 1;
+    QAMode = qaLeitner;
+    showPair(1);
+    QCOMPARE(question->PTotal->text(), QStringLiteral("8"));
+    QCOMPARE(question->PPercent->text(), QStringLiteral("88 %"));
+    QVERIFY(question->PLBox->isVisible());
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Leitner Box System Mode - CYCLE.QZS"));
+}
+
+void TestStudyWindows::keepQuestionOpen()
+{
+    KeepQOpen = 1;
+    showPair(1);
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QVERIFY(question->isVisible()); // handed over, not hidden
+    QVERIFY(answer->isVisible());
+    QTest::mouseClick(aButton("BBIncorrect"), Qt::LeftButton);
+    QCOMPARE(PairIncorrectTotal[1], 1);
+    QCOMPARE(PairPassState[1], int(psMissed));
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo != 1);
+    QCOMPARE(question->PQNumber->text(), QString::number(CurrentPairNo)); // shown afresh
+}
+
+void TestStudyWindows::automaticChoiceOfStandardPair()
+{
+    // Without a pool of other pairs the pair's own answer is its one choice.
+    PseudoMCOn = true;
+    showPair(1);
+    QVERIFY(question->MC->isVisible());
+    QVERIFY(!RealMCPair);
+    QVERIFY(question->BBMC[1]->isVisible());
+    QVERIFY(!question->BBMC[2]->isVisible());
+    QVERIFY2(questionText().contains(QStringLiteral("1. Rome")), qPrintable(questionText()));
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("1"));
+    QVERIFY(AnswerCorrect);
+    QVERIFY(answer->MC->isVisible());
+}
+
+void TestStudyWindows::reversedFillInShowsTheWord()
+{
+    // Pair 5 with one accepted answer, asked from its answer side: the answer's text, a blank
+    // line and the word; the question's text is what must be typed.
+    DeckTable->cell(4, colFillIn2).content.clear();
+    AnsFirst = 1;
+    showPair(5);
+    QCOMPARE(ReversedShowing, 1);
+    QCOMPARE(ReversedPseudoFIB, 1);
+    QVERIFY(question->FI->isVisible());
+    QCOMPARE(questionText(), QStringLiteral("Paris\n\nParis"));
+    QTest::keyClicks(question->EBFillIn, QStringLiteral("The capital of France is ____"));
+    QTest::mouseClick(qButton("BBCheckFI"), Qt::LeftButton);
+    QVERIFY(AnswerCorrect);
+}
+
+void TestStudyWindows::windowKeepsItsMinimumSize()
+{
+    QLeft = 50000; // a place stored on a larger screen
+    QTop = 40000;
+    QWidth = 700;
+    showPair(1);
+    QCOMPARE(QLeft, 30);
+    QCOMPARE(QTop, 52);
+    QCOMPARE(question->geometry().topLeft(), QPoint(30, 52));
+    QCOMPARE(question->width(), 700);
+    question->resize(300, 200);
+    QVERIFY(question->width() >= question->MinWidth);
+    QVERIFY(question->height() >= question->MinHeight);
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QCOMPARE(QWidth, question->width());
+    QCOMPARE(QHeight, question->height());
+}
+
+void TestStudyWindows::unreadableAnswerIsReported()
+{
+    showPair(1);
+    CurrentPairNo = 99; // the pair went away between question and answer
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Answer Syntax Error"));
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(answer->isVisible());
+    QVERIFY(!answer->graded());
+    QCOMPARE(answerText(), QString());
+    QVERIFY(answer->MC->isVisible());
+    QVERIFY(!answer->BBTryAgain->isEnabled());
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(StatusCorrect + StatusIncorrect, 0);
+    for (int n = 1; n <= PairCount; ++n)
+        QCOMPARE(PairCorrectTotal[n] + PairIncorrectTotal[n], 0);
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= PairCount);
+}
+
+void TestStudyWindows::previewRecordsNothing()
+{
+    int editorShown = 0;
+    StudyHooks.ShowEditor = [&editorShown] { ++editorShown; };
+    PreviewFromEditor = true;
+    showPair(2);
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Preview from Editor - CYCLE.QZS"));
+    QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+    QTest::mouseClick(question->BBMC[3], Qt::LeftButton);
+    QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
+    QVERIFY(AnswerCorrect);
+    QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
+    QCOMPARE(editorShown, 1);
+    QVERIFY(!PreviewFromEditor);
+    QVERIFY(!question->isVisible());
+    QCOMPARE(PairCorrectTotal[2], 0);
+    QCOMPARE(StatusCorrect, 0);
+}
+
+QM_TEST_MAIN(TestStudyWindows)
+#include "tst_StudyWindows.moc"
