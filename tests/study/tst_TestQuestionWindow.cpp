@@ -1,0 +1,138 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/TestAnswers.h"
+#include "kit/Clock.h"
+#include "kit/DialogScript.h"
+#include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
+#include "study/TFQuestion.h"
+#include "study/TestGrading.h"
+#include "study/TestPanel.h"
+#include "study/TestTaking.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+namespace {
+
+const QByteArray kTest = "[Quizmark]\r\nIntroAudio=\r\n"
+                         "Q1=<MC1>one<MC2>two<MC3>three%Pick one and three\r\n"
+                         "A1=<FIB>50%\r\n"
+                         "Q2=Two?\r\nA2=2\r\nQ3=Three?\r\nA3=3\r\nQ4=Four?\r\nA4=4\r\nQ5=Five?\r\nA5=5\r\n"
+                         "Q6=<FIB>%The capital of France is ____\r\n"
+                         "A6=<MC1>Paris%Paris\r\n";
+
+} // namespace
+
+/// Taking a one-pass test in the real question window.
+class TestTestQuestionWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void answersAreStoredGradedAndTheLastEndsTheTest();
+    void revisitedFillInShowsTheStoredEntry();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TFQuestion> m_question;
+};
+
+void TestTestQuestionWindow::init()
+{
+    ResetProgramState();
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_dir->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (m_dir->path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (m_dir->path() + QStringLiteral("/data")).toUtf8());
+    kit::Clock::setForTests(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    DeckPath = m_dir->filePath(QStringLiteral("QUIZ.QZS"));
+    test::writeFile(DeckPath, kTest);
+    // Loaded as a source (an archive would be unpacked first), then taken as the test it becomes.
+    FileKind = fkSource;
+    DeckSettingsPath = m_dir->filePath(QStringLiteral("QUIZ.QZD"));
+    StatsFilePath = DeckSettingsPath;
+    LoadStatus = lsOK;
+    QVERIFY(LoadQZSFile());
+    FileKind = fkTest;
+    TestAnswerTable = WorkDocument.appendTable(PairCount + 1, 9);
+    CreateTestAnswers();
+    DeckOpen = true;
+    QOnly = 1;
+    OnePassTest = 1;
+    StudentID = QStringLiteral("gms11212");
+    StudentName = QStringLiteral("Smith, George");
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    StudyHooks.CheckTestAnswer = [] {
+        TakeTestAnswer();
+        ApplyTestStep(TestAfterAnswer(), FQuestion);
+    };
+    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
+}
+
+void TestTestQuestionWindow::cleanup()
+{
+    DeckOpen = false;
+    m_question.reset();
+    FQuestion = nullptr;
+    StudyHooks = {};
+    SelectionHooks = {};
+    kit::Clock::setForTests(QDateTime());
+    FreePairData();
+    ClearDeckDocuments();
+    m_dir.reset();
+}
+
+void TestTestQuestionWindow::answersAreStoredGradedAndTheLastEndsTheTest()
+{
+    CurrentPairNo = 6;
+    m_question->show();
+    auto* panel = m_question->findChild<TestPanel*>(QStringLiteral("TestPanel"));
+    QVERIFY(panel && panel->isVisible());
+    QVERIFY(!panel->BBBack->isEnabled());
+    QCOMPARE(panel->PQTest->text(), QStringLiteral("6"));
+    QCOMPARE(m_question->BBCheckFI->text(), QStringLiteral("&Enter My Answer"));
+    QCOMPARE(TestAnswers[6].QuestionData->plainText(), QStringLiteral("The capital of France is ____"));
+    QTest::keyClicks(m_question->EBFillIn, QStringLiteral("paris"));
+    kit::DialogScript script;
+    script.answer(QCoreApplication::applicationName());  // "That completes this test..."
+    QTest::mouseClick(m_question->BBCheckFI, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QCoreApplication::applicationName()), TestCompletedText);
+    QCOMPARE(TestAnswers[6].GivenAnswerData->plainText(), QStringLiteral("paris"));
+    QCOMPARE(TestAnswers[6].Mark, int(tmRight));
+    QVERIFY(!m_question->isVisible());
+    QVERIFY(!DeckOpen);
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("GMS11212.QZR"))));
+}
+
+void TestTestQuestionWindow::revisitedFillInShowsTheStoredEntry()
+{
+    OnePassTest = 0;
+    CurrentPairNo = 6;
+    *TestAnswers[6].GivenAnswerData = kit::RichContent::fromPlainText(QStringLiteral("Lyon"));
+    TestAnswers[6].Mark = tmWrong;
+    m_question->show();
+    QCOMPARE(m_question->EBFillIn->text(), QStringLiteral("Lyon"));
+    auto* panel = m_question->findChild<TestPanel*>(QStringLiteral("TestPanel"));
+    QCOMPARE(panel->MAnswer->toPlainText(), QStringLiteral("Lyon"));
+    QVERIFY(panel->BBBack->isEnabled());
+}
+
+QM_TEST_MAIN(TestTestQuestionWindow)
+#include "tst_TestQuestionWindow.moc"
