@@ -46,6 +46,7 @@ private slots:
     void cleanup();
     void answersAreStoredGradedAndTheLastEndsTheTest();
     void revisitedFillInShowsTheStoredEntry();
+    void revisitedChoicesAreChosenAgain();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -132,6 +133,23 @@ void TestTestQuestionWindow::revisitedFillInShowsTheStoredEntry()
     auto* panel = m_question->findChild<TestPanel*>(QStringLiteral("TestPanel"));
     QCOMPARE(panel->MAnswer->toPlainText(), QStringLiteral("Lyon"));
     QVERIFY(panel->BBBack->isEnabled());
+}
+
+void TestTestQuestionWindow::revisitedChoicesAreChosenAgain()
+{
+    OnePassTest = 0;
+    CurrentPairNo = 1;
+    *TestAnswers[1].GivenAnswerData =
+        kit::RichContent::fromPlainText(QStringLiteral("Number 1\n And Number 3"));
+    TestAnswers[1].Mark = tmRight;
+    m_question->show();
+    QVERIFY(m_question->MC->isVisible());
+    QCOMPARE(m_question->BBMCAll->text(), QStringLiteral("&Enter My Answer"));
+    // The stored numbers are choices; the buttons are display slots.
+    for (int d = 1; d <= 3; ++d) {
+        const bool chosen = MCChoiceOrder[size_t(d)] == 1 || MCChoiceOrder[size_t(d)] == 3;
+        QCOMPARE(!m_question->BBMC[size_t(d)]->isEnabled(), chosen);
+    }
 }
 
 QM_TEST_MAIN(TestTestQuestionWindow)
