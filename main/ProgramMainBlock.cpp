@@ -22,7 +22,6 @@
 #include "study/TFAnswer.h"
 #include "study/TFBmpview.h"
 #include "study/TFQuestion.h"
-#include "study/TFTestID.h"
 #include "study/TFTimPromo.h"
 #include "study/TFZoom.h"
 
@@ -186,9 +185,6 @@ int ProgramMainBlock(int argc, char** argv)
     auto warningDlg = createForm(FWarningDlg);
     // Compiled study and test archives ask for their password through the prompt window.
     AppHooks.askPassword = &TFGetPass::AskPassword;
-    // A test asks who takes it before it opens.
-    AppHooks.askStudentIdentity = &AskStudentIdentity;
-    TFMain::InstallTestHooks();
     auto myAnswer = createForm(FMyAnswer);
 
     kit::Instances instances;
