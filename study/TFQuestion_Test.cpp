@@ -48,7 +48,7 @@ bool TFQuestion::FormCloseQuery()
 {
     Timer2->stop();
     if (FileKind != fkTest || !DeckOpen)
-        return true;
+        return !PreviewFromEditor;  // an editor preview goes back through the editor
     return TestFormCloseQuery();
 }
 

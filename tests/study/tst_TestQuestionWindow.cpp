@@ -47,6 +47,7 @@ private slots:
     void answersAreStoredGradedAndTheLastEndsTheTest();
     void revisitedFillInShowsTheStoredEntry();
     void revisitedChoicesAreChosenAgain();
+    void otherDecksCloseUnlessPreviewing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -150,6 +151,21 @@ void TestTestQuestionWindow::revisitedChoicesAreChosenAgain()
         const bool chosen = MCChoiceOrder[size_t(d)] == 1 || MCChoiceOrder[size_t(d)] == 3;
         QCOMPARE(!m_question->BBMC[size_t(d)]->isEnabled(), chosen);
     }
+}
+
+void TestTestQuestionWindow::otherDecksCloseUnlessPreviewing()
+{
+    FileKind = fkSource;
+    CurrentPairNo = 2;
+    PreviewFromEditor = true;
+    m_question->show();
+    kit::DialogScript script;
+    QVERIFY(!m_question->close());
+    QVERIFY(m_question->isVisible());
+    PreviewFromEditor = false;
+    QVERIFY(m_question->close());  // no end-of-test question, no results
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!TestResultsWritten);
 }
 
 QM_TEST_MAIN(TestTestQuestionWindow)
