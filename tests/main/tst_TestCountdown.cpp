@@ -33,28 +33,10 @@ namespace {
 
 const QDateTime kStart(QDate(2026, 12, 12), QTime(9, 0));
 
-/// The question window as it behaves in a test: its close ends the test (results written by the
-/// close query), and an accepted close closes the deck.
+/// The real question window, with its test panel at hand.
 class QuestionInTest : public TFQuestion {
 public:
-    QuestionInTest()
-    {
-        panel = static_cast<qm::TestPanel*>(TestPanel);
-    }
-    qm::TestPanel* panel = nullptr;
-    int deckCloses = 0;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (!TestFormCloseQuery()) {
-            event->ignore();
-            return;
-        }
-        event->accept();
-        ++deckCloses;
-        DeckOpen = false;
-    }
+    qm::TestPanel* panel = static_cast<qm::TestPanel*>(TestPanel);
 };
 
 } // namespace
@@ -217,7 +199,7 @@ void TestTestCountdown::warningOnceThenHiddenThenResultsAtZero()
     QVERIFY(!window.Timer2->isActive());
     QVERIFY(QFileInfo::exists(resultFile()));
     QCOMPARE(m_resultWrites, 1);
-    QCOMPARE(question.deckCloses, 1);
+    QVERIFY(!DeckOpen);
     QVERIFY(window.isVisible());  // the program stays open
     FMain = nullptr;
 }
@@ -259,7 +241,7 @@ void TestTestCountdown::timeRunsOutWhileTheEndQuestionIsOpen()
     QCOMPARE(m_resultWrites, 1);
     QVERIFY(QFileInfo::exists(resultFile()));
     QVERIFY(!question.isVisible());
-    QCOMPARE(question.deckCloses, 1);
+    QVERIFY(!DeckOpen);
     FMain = nullptr;
 }
 
