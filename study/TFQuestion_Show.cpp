@@ -340,13 +340,23 @@ void TFQuestion::FormResize()
         resize(std::max(width(), MinWidth), std::max(height(), MinHeight));
     m_resizing = false;
     const int m = 6;
-    QWidget* band = FileKind == fkTest ? static_cast<QWidget*>(TestPanel) : StatusPanel;
-    const int t = band->isVisible() ? band->height() : 0;
     const int p = MC->height();
-    const int w = width();
-    const int top = t + m;
-    const int h = std::max(height() - 2 * m - t - p, 20);
-    band->setGeometry(0, 0, w, band->height());
+    int w = width();
+    int top = m;
+    int h = 0;
+    if (FileKind == fkTest && TestPanel->isVisible()) {
+        // A test's panel stands beside the question, at the height its rows need, so that the
+        // question keeps the window's full height.
+        const int panelWidth = std::max(200, TestPanel->sizeHint().width());
+        h = std::max(height() - 2 * m - p, 20);
+        TestPanel->setGeometry(w - panelWidth - m, m, panelWidth, std::min(h, TestPanel->sizeHint().height()));
+        w -= panelWidth + m;
+    } else {
+        const int t = StatusPanel->isVisible() ? StatusPanel->height() : 0;
+        top = t + m;
+        h = std::max(height() - 2 * m - t - p, 20);
+        StatusPanel->setGeometry(0, 0, w, StatusPanel->height());
+    }
     const bool pictureArea = ScrollBox1->isVisible();
     if (!pictureArea) {
         ScrollBox2->setGeometry(6, top, w - 12, h);
@@ -363,7 +373,7 @@ void TFQuestion::FormResize()
     if (!m_picture.isNull())
         image->setPixmap(ScaledStudyPicture(m_picture, image->size(), NoScale == 1));
     for (QFrame* panel : {DE, MC, FI, CO, BR, TM})
-        panel->setGeometry(0, top + h + 6, w - 1, panel->height());
+        panel->setGeometry(0, top + h + 6, width() - 1, panel->height());
 }
 
 void TFQuestion::FormHide()
