@@ -458,12 +458,12 @@ bool LoadQZSFile()
     }
 
     QString error;
-    if (!LoadPairStatistics(&error))
+    if (!LoadPairStatistics(stats, companion, &error))
         reportCompanionWriteFailure(StatsFilePath, error);
 
     if (FileKind != fkTest) {
         error.clear();
-        if (!ReadFileOptions(&error) && !error.isEmpty())
+        if (!ReadFileOptions(companion, &error) && !error.isEmpty())
             reportCompanionWriteFailure(DeckSettingsPath, error);
         if (LoadStatus != lsOK) {
             LoadingDeck = false;

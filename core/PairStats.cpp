@@ -195,14 +195,19 @@ bool SavePairStatsBlock(const QString& path, QString* error)
 
 bool LoadPairStatistics(QString* error)
 {
+    kit::IniFile stats(StatsFilePath);
+    if (DeckSettingsPath == StatsFilePath)
+        return LoadPairStatistics(stats, stats, error);
+    const kit::IniFile companion(DeckSettingsPath);
+    return LoadPairStatistics(stats, companion, error);
+}
+
+bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QString* error)
+{
     const int timeNow = TimeOfDayNumber();
     const QString tail = DefaultPairStatsTail(Today, timeNow);
 
-    kit::IniFile stats(StatsFilePath);
-    if (DeckSettingsPath == StatsFilePath)
-        Resume = stats.readInt(SettingsSection, QStringLiteral("Resume"), 0);
-    else
-        Resume = kit::IniFile(DeckSettingsPath).readInt(SettingsSection, QStringLiteral("Resume"), 0);
+    Resume = companion.readInt(SettingsSection, QStringLiteral("Resume"), 0);
 
     // Fills the shuffle table from a freshly seeded generator before the identifiers are drawn.
     RandomizeFromClock();

@@ -10,6 +10,8 @@
 #include "study/SelectionHooks.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 namespace qm {
 
@@ -38,6 +40,63 @@ bool listsFresh = false;
 std::vector<int> leitnerOrder;
 std::vector<int> leitnerDates, leitnerTimes;
 std::vector<qint64> leitnerDays; // DayNumberOf the last date, per pair
+
+// Whether each pair's category is an included one, kept between walks of the deck: the walk asks
+// for every pair at every pick, and categories and the included list seldom change. An answer is
+// reused only while the pair's string is still the very one it was computed for: the kept copy
+// shares its data, and a shared string cannot be changed without detaching (copy on write).
+struct CategoryScopeCache {
+    QStringList included;          // the list the answers hold for
+    std::vector<QString> category; // per pair, a shared copy of the string answered for
+    std::vector<char> selected;
+};
+CategoryScopeCache categoryCache;
+
+// The included categories by hash, for the pairs the cache cannot answer. Same exact,
+// case-sensitive equality as the list's own lookup.
+class IncludedCategorySet {
+public:
+    explicit IncludedCategorySet(const QStringList& included)
+    {
+        for (const QString& category : included)
+            m_set.insert(QStringView(category));
+    }
+    bool contains(const QString& category) const { return m_set.contains(QStringView(category)); }
+
+private:
+    struct Hash {
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    std::unordered_set<QStringView, Hash> m_set; // views into the list it was built from
+};
+
+// Prepares the cache for a walk of n pairs; the set answers the pairs it cannot.
+void prepareCategoryCache(int n)
+{
+    CategoryScopeCache& c = categoryCache;
+    const auto size = static_cast<size_t>(n) + 1;
+    if (c.included != IncludedCategories || c.category.size() != size) {
+        c.included = IncludedCategories;
+        c.category.assign(size, QString());
+        c.selected.assign(size, 0);
+    }
+}
+
+bool sameString(const QString& a, const QString& b)
+{
+    return a.data_ptr().isSharedWith(b.data_ptr()) && a.constData() == b.constData() && a.size() == b.size();
+}
+
+// The set's answer for a pair the cache could not answer, kept for the next walks.
+bool refreshSelectedRange(int i, const QString& category, const IncludedCategorySet& set)
+{
+    CategoryScopeCache& c = categoryCache;
+    const auto k = static_cast<size_t>(i);
+    const bool selected = set.contains(category);
+    c.category[k] = category;
+    c.selected[k] = selected;
+    return selected;
+}
 
 enum class Flow { Continue, Stop };
 
@@ -862,6 +921,22 @@ void BuildCandidateLists()
     const LeitnerIntervalArray intervals = LeitnerIntervals;
     const int rangeKind = RangeKind;
     const int rangeFirst = RangeFirst, rangeLast = RangeLast;
+    std::optional<IncludedCategorySet> includedSet;
+    if (rangeKind == rkCategory) {
+        prepareCategoryCache(n);
+        includedSet.emplace(categoryCache.included);
+    }
+    const QString* categories = PairCategories.data();
+    const QString* answeredFor = categoryCache.category.data();
+    const char* selected = categoryCache.selected.data();
+    const auto scopeOf = [&](int i) {
+        if (!includedSet)
+            return inRangeScope(i);
+        const QString& category = categories[i];
+        if (sameString(answeredFor[i], category))
+            return selected[i] != 0;
+        return refreshSelectedRange(i, category, *includedSet);
+    };
 
     if (mode == qaEqual || mode == qaLeitner) {
         // Without branches on the pair's data: mixed stamps and flags would make every branch a guess.
@@ -872,7 +947,7 @@ void BuildCandidateLists()
         qint64* keptDays = leitnerDays.data();
         for (int i = 1; i <= n; ++i) {
             const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
-            bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : inRangeScope(i);
+            bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : scopeOf(i);
             if (mode == qaLeitner) {
                 const int ld = lastDate[i], lt = lastTime[i];
                 if (trackStamps && ((ld != keptDates[i]) | (lt != keptTimes[i]))) {
@@ -904,7 +979,7 @@ void BuildCandidateLists()
         if (rangeKind == rkPairRange || rangeKind == rkEntireFile)
             inScope = i >= rangeFirst && i <= rangeLast;
         else
-            inScope = inRangeScope(i);
+            inScope = scopeOf(i);
         const bool open = passState[i] == psNotAsked;
         if (!inScope) {
             if (mode == qaRange) {
