@@ -217,16 +217,19 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
     const bool dayChanged = LastDayUsed < Today;
     // A pair's line is block start + n - 1 of the same file the loader took the lines from, so a
     // default line replaces a malformed line in place and a missing one goes to the end.
-    QStringList& fileLines = stats.mutableLines();
-    int blockStart = FindPairStatsBlockStart(fileLines);
+    // Taken for writing only when a line is replaced: an untouched file keeps its key index.
+    int blockStart = FindPairStatsBlockStart(stats.lines());
     bool fileChanged = false;
 
     for (int n = 1; n <= PairCount; ++n) {
         const auto i = static_cast<size_t>(n);
-        const QString defaultLine = DefaultPairStatsLine(n, tail, RandomString(8, 1).toInt());
+        // Drawn for every pair, needed or not, so that the generator's sequence does not depend on
+        // which lines are missing; the line itself is composed only when it is used.
+        const int defaultId = RandomString(8, 1).toInt();
         QString line = PairStatsLines[i - 1];
         if (line == QLatin1String("Z") || NewDeckSettings || !line.contains(QLatin1Char('='))) {
-            line = defaultLine;
+            line = DefaultPairStatsLine(n, tail, defaultId);
+            QStringList& fileLines = stats.mutableLines();
             if (blockStart < 0) {
                 blockStart = static_cast<int>(fileLines.size());
                 fileLines.append(line);
