@@ -979,6 +979,10 @@ void BuildCandidateLists()
         // By value: the stores into the char array could otherwise alias every captured variable.
         const auto isCandidate = [=](int i, bool inScope) {
             const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
+            const bool open = enabled & inScope & (passState[i] == psNotAsked);
+            // Only a pair that could be asked needs the due rule: late in a pass most cannot.
+            if (!open)
+                return char(0);
             if (dueRule) {
                 const int ld = lastDate[i], lt = lastTime[i];
                 const int b = box[i];
@@ -988,7 +992,7 @@ void BuildCandidateLists()
                 const int days = todayNumber - keptDays[i] - (now < lt ? 1 : 0);
                 inScope = inScope & !future & (days >= interval) & !nothingDue;
             }
-            return static_cast<char>(enabled & inScope & (passState[i] == psNotAsked));
+            return static_cast<char>(inScope);
         };
         if (simpleRange) {
             for (int i = 1; i <= n; ++i)
