@@ -94,7 +94,16 @@ void setCell(int row, int column, const QString& text, int style)
         cell.blocks.append(std::move(block));
         return;
     }
-    if (!text.contains(QLatin1Char('\r'))) {
+    // When every "\r" ends a line ("\r\n"), the paragraph split drops it just as the replacement
+    // below would, without a copy of the text.
+    bool onlyCrLf = true;
+    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
+        if (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')) {
+            onlyCrLf = false;
+            break;
+        }
+    }
+    if (onlyCrLf) {
         cell = kit::RichContent::fromPlainText(text, style);
         return;
     }
@@ -456,12 +465,13 @@ bool LoadQZSFile()
     }
 
     QString error;
-    if (!LoadPairStatistics(&error))
+    // "Resume" from the keys already indexed; the default lines go into the statistics file.
+    if (!LoadPairStatistics(stats, companionKeys, &error))
         reportCompanionWriteFailure(StatsFilePath, error);
 
     if (FileKind != fkTest) {
         error.clear();
-        if (!ReadFileOptions(&error) && !error.isEmpty())
+        if (!ReadFileOptions(companion, &error) && !error.isEmpty())
             reportCompanionWriteFailure(DeckSettingsPath, error);
         if (LoadStatus != lsOK) {
             LoadingDeck = false;

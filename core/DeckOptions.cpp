@@ -723,9 +723,14 @@ kit::IniFile NewCompanionFile(bool NewFile)
 
 bool ReadFileOptions(QString* error)
 {
+    kit::IniFile ini(DeckSettingsPath);
+    return ReadFileOptions(ini, error);
+}
+
+bool ReadFileOptions(kit::IniFile& ini, QString* error)
+{
     WaitCursor waitCursor;
     bool written = true;
-    kit::IniFile ini(DeckSettingsPath);
     const QString noPriority = QStringLiteral("NoPriority");
     constexpr int NoOptions = 8;
     bool haveOptions = ini.readInt(SettingsSection, noPriority, NoOptions) != NoOptions;
@@ -733,13 +738,18 @@ bool ReadFileOptions(QString* error)
         // A deck without options takes over the ones in memory: written, then read back once.
         if (FileKind != fkTest)
             QOnly = 0;
+        // Composed in a copy: when the write fails, the file (and ini) still has no options and the
+        // values in memory stay.
+        kit::IniFile withOptions = ini;
+        WriteFileOptionsTo(withOptions, false);
         QString why;
-        if (!WriteFileOptions(false, &why)) {
+        if (withOptions.save(&why)) {
+            ini = std::move(withOptions);
+        } else {
             written = false;
             if (error)
                 *error = why;
         }
-        ini.load(DeckSettingsPath);
         haveOptions = ini.readInt(SettingsSection, noPriority, NoOptions) != NoOptions;
         if (!haveOptions && written) {
             written = false;

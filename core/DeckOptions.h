@@ -21,6 +21,9 @@ inline const QString ValidateFromFile = QStringLiteral("FromReadSetUp");
 /// in memory written into it and is read once more; when that write fails the values in memory
 /// are kept, and false is returned with the reason in error (LoadStatus is set all the same).
 bool ReadFileOptions(QString* error = nullptr);
+/// The same on the companion file already read by the caller (a load reads it once); the options
+/// a file without them takes are written through ini.
+bool ReadFileOptions(kit::IniFile& ini, QString* error = nullptr);
 
 /// Writes every option into the companion file DeckSettingsPath (one atomic write of the whole
 /// file; the progress block and other keys stay where they are) and the nine program settings

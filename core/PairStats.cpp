@@ -195,14 +195,19 @@ bool SavePairStatsBlock(const QString& path, QString* error)
 
 bool LoadPairStatistics(QString* error)
 {
+    kit::IniFile stats(StatsFilePath);
+    if (DeckSettingsPath == StatsFilePath)
+        return LoadPairStatistics(stats, stats, error);
+    const kit::IniFile companion(DeckSettingsPath);
+    return LoadPairStatistics(stats, companion, error);
+}
+
+bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QString* error)
+{
     const int timeNow = TimeOfDayNumber();
     const QString tail = DefaultPairStatsTail(Today, timeNow);
 
-    kit::IniFile stats(StatsFilePath);
-    if (DeckSettingsPath == StatsFilePath)
-        Resume = stats.readInt(SettingsSection, QStringLiteral("Resume"), 0);
-    else
-        Resume = kit::IniFile(DeckSettingsPath).readInt(SettingsSection, QStringLiteral("Resume"), 0);
+    Resume = companion.readInt(SettingsSection, QStringLiteral("Resume"), 0);
 
     // Fills the shuffle table from a freshly seeded generator before the identifiers are drawn.
     RandomizeFromClock();
@@ -212,16 +217,19 @@ bool LoadPairStatistics(QString* error)
     const bool dayChanged = LastDayUsed < Today;
     // A pair's line is block start + n - 1 of the same file the loader took the lines from, so a
     // default line replaces a malformed line in place and a missing one goes to the end.
-    QStringList& fileLines = stats.mutableLines();
-    int blockStart = FindPairStatsBlockStart(fileLines);
+    // Taken for writing only when a line is replaced: an untouched file keeps its key index.
+    int blockStart = FindPairStatsBlockStart(stats.lines());
     bool fileChanged = false;
 
     for (int n = 1; n <= PairCount; ++n) {
         const auto i = static_cast<size_t>(n);
-        const QString defaultLine = DefaultPairStatsLine(n, tail, RandomString(8, 1).toInt());
+        // Drawn for every pair, needed or not, so that the generator's sequence does not depend on
+        // which lines are missing; the line itself is composed only when it is used.
+        const int defaultId = RandomString(8, 1).toInt();
         QString line = PairStatsLines[i - 1];
         if (line == QLatin1String("Z") || NewDeckSettings || !line.contains(QLatin1Char('='))) {
-            line = defaultLine;
+            line = DefaultPairStatsLine(n, tail, defaultId);
+            QStringList& fileLines = stats.mutableLines();
             if (blockStart < 0) {
                 blockStart = static_cast<int>(fileLines.size());
                 fileLines.append(line);

@@ -87,5 +87,9 @@ bool SavePairStatsBlock(const QString& path, QString* error = nullptr);
 /// line, written into the statistics file at its place in the block in one write.
 /// Returns false with a reason when that write failed (the arrays are filled all the same).
 bool LoadPairStatistics(QString* error = nullptr);
+/// The same on files the caller has already read: stats is the statistics file (its default lines
+/// are written through it), companion the companion file "Resume" is read from; both may be the
+/// same object. A load reads each file once and hands it on.
+bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QString* error = nullptr);
 
 } // namespace qm

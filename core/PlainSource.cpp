@@ -73,8 +73,12 @@ QString decodeV2(const QString& text)
                 }
             }
         } else {
-            out.append(c);
-            ++i;
+            // The run up to the next escape character, copied at once.
+            qsizetype end = i + 1;
+            while (end < n && text[end] != kCaret && text[end] != kLess && text[end] != kPercent)
+                ++end;
+            out.append(QStringView(text).mid(i, end - i));
+            i = end;
         }
     }
     return out;

@@ -10,6 +10,8 @@
 #include "study/SelectionHooks.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 namespace qm {
 
@@ -37,7 +39,66 @@ bool listsFresh = false;
 // order is repaired by moving the re-stamped pairs instead of sorting the deck at every pick.
 std::vector<int> leitnerOrder;
 std::vector<int> leitnerDates, leitnerTimes;
-std::vector<qint64> leitnerDays; // DayNumberOf the last date, per pair
+// DayNumberOf the last date, per pair; a day number of a yyyymmdd date fits an int.
+std::vector<int> leitnerDays;
+std::vector<char> leitnerCandidate; // per pair, during one walk
+
+// Whether each pair's category is an included one, kept between walks of the deck: the walk asks
+// for every pair at every pick, and categories and the included list seldom change. An answer is
+// reused only while the pair's string is still the very one it was computed for: the kept copy
+// shares its data, and a shared string cannot be changed without detaching (copy on write).
+struct CategoryScopeCache {
+    QStringList included;          // the list the answers hold for
+    std::vector<QString> category; // per pair, a shared copy of the string answered for
+    std::vector<char> selected;
+};
+CategoryScopeCache categoryCache;
+
+// The included categories by hash, for the pairs the cache cannot answer. Same exact,
+// case-sensitive equality as the list's own lookup.
+class IncludedCategorySet {
+public:
+    explicit IncludedCategorySet(const QStringList& included)
+    {
+        for (const QString& category : included)
+            m_set.insert(QStringView(category));
+    }
+    bool contains(const QString& category) const { return m_set.contains(QStringView(category)); }
+
+private:
+    struct Hash {
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
+    std::unordered_set<QStringView, Hash> m_set; // views into the list it was built from
+};
+
+// Prepares the cache for a walk of n pairs; the set answers the pairs it cannot.
+void prepareCategoryCache(int n)
+{
+    CategoryScopeCache& c = categoryCache;
+    const auto size = static_cast<size_t>(n) + 1;
+    if (c.included != IncludedCategories || c.category.size() != size) {
+        c.included = IncludedCategories;
+        c.category.assign(size, QString());
+        c.selected.assign(size, 0);
+    }
+}
+
+bool sameString(const QString& a, const QString& b)
+{
+    return a.data_ptr().isSharedWith(b.data_ptr()) && a.constData() == b.constData() && a.size() == b.size();
+}
+
+// The set's answer for a pair the cache could not answer, kept for the next walks.
+bool refreshSelectedRange(int i, const QString& category, const IncludedCategorySet& set)
+{
+    CategoryScopeCache& c = categoryCache;
+    const auto k = static_cast<size_t>(i);
+    const bool selected = set.contains(category);
+    c.category[k] = category;
+    c.selected[k] = selected;
+    return selected;
+}
 
 enum class Flow { Continue, Stop };
 
@@ -694,7 +755,7 @@ bool ensureLeitnerOrder(int n)
         leitnerOrder[size_t(i - 1)] = i;
         leitnerDates[size_t(i)] = PairLastDate[i];
         leitnerTimes[size_t(i)] = PairLastTime[i];
-        leitnerDays[size_t(i)] = DayNumberOf(PairLastDate[i]);
+        leitnerDays[size_t(i)] = static_cast<int>(DayNumberOf(PairLastDate[i]));
     }
     std::stable_sort(leitnerOrder.begin(), leitnerOrder.end(), leitnerBefore);
     return true;
@@ -862,36 +923,87 @@ void BuildCandidateLists()
     const LeitnerIntervalArray intervals = LeitnerIntervals;
     const int rangeKind = RangeKind;
     const int rangeFirst = RangeFirst, rangeLast = RangeLast;
+    std::optional<IncludedCategorySet> includedSet;
+    if (rangeKind == rkCategory) {
+        prepareCategoryCache(n);
+        includedSet.emplace(categoryCache.included);
+    }
+    const QString* categories = PairCategories.data();
+    const QString* answeredFor = categoryCache.category.data();
+    const char* selected = categoryCache.selected.data();
+    const auto scopeOf = [&](int i) {
+        if (!includedSet)
+            return inRangeScope(i);
+        const QString& category = categories[i];
+        if (sameString(answeredFor[i], category))
+            return selected[i] != 0;
+        return refreshSelectedRange(i, category, *includedSet);
+    };
 
-    if (mode == qaEqual || mode == qaLeitner) {
-        // Without branches on the pair's data: mixed stamps and flags would make every branch a guess.
-        const bool simpleRange = rangeKind == rkPairRange || rangeKind == rkEntireFile;
-        const bool nothingDue = dueRule && todayDay < 0;
-        int* keptDates = leitnerDates.data();
-        int* keptTimes = leitnerTimes.data();
-        qint64* keptDays = leitnerDays.data();
+    // Without branches on the pair's data: mixed stamps and flags would make every branch a guess.
+    const bool simpleRange = rangeKind == rkPairRange || rangeKind == rkEntireFile;
+    if (mode == qaEqual) {
         for (int i = 1; i <= n; ++i) {
             const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
-            bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : inRangeScope(i);
-            if (mode == qaLeitner) {
-                const int ld = lastDate[i], lt = lastTime[i];
-                if (trackStamps && ((ld != keptDates[i]) | (lt != keptTimes[i]))) {
-                    keptDates[i] = ld;
-                    keptTimes[i] = lt;
-                    keptDays[i] = DayNumberOf(ld);
-                    restamped.push_back(i);
-                }
-                if (dueRule) {
-                    const int b = box[i];
-                    const int interval = static_cast<unsigned>(b - 2) <= 7u ? intervals[size_t(b)] : 0;
-                    const bool future = (today < ld) | ((today == ld) & (lt > now));
-                    // A last date that is no calendar date has day number -1: long ago, so due.
-                    const qint64 days = todayDay - keptDays[i] - (now < lt ? 1 : 0);
-                    inScope = inScope & !future & (days >= interval) & !nothingDue;
-                }
-            }
+            const bool inScope = simpleRange ? ((i >= rangeFirst) & (i <= rangeLast)) : scopeOf(i);
             first[firstCount + 1] = i;
             firstCount += enabled & inScope & (passState[i] == psNotAsked);
+        }
+        if (firstCount < n)
+            first[firstCount + 1] = 0;
+    } else if (mode == qaLeitner) {
+        // The re-stamped pairs first, so that the kept order and day numbers hold for the walk.
+        int* keptDates = leitnerDates.data();
+        int* keptTimes = leitnerTimes.data();
+        int anyRestamped = 0; // first a quick check: one pair at most is re-stamped at a pick
+        for (int i = 1; trackStamps && i <= n; ++i)
+            anyRestamped |= (lastDate[i] ^ keptDates[i]) | (lastTime[i] ^ keptTimes[i]);
+        if (anyRestamped != 0) {
+            for (int i = 1; i <= n; ++i) {
+                if ((lastDate[i] != keptDates[i]) | (lastTime[i] != keptTimes[i])) {
+                    keptDates[i] = lastDate[i];
+                    keptTimes[i] = lastTime[i];
+                    leitnerDays[size_t(i)] = static_cast<int>(DayNumberOf(lastDate[i]));
+                    restamped.push_back(i);
+                }
+            }
+        }
+        repairLeitnerOrder(restamped);
+        // Which pairs are candidates, then the candidates in the Leitner order: the kept order is
+        // walked once instead of collecting the candidates and reordering them afterwards.
+        const bool nothingDue = dueRule && todayDay < 0;
+        const int* keptDays = leitnerDays.data();
+        const int todayNumber = static_cast<int>(todayDay);
+        leitnerCandidate.resize(size_t(n) + 1);
+        char* candidate = leitnerCandidate.data();
+        // By value: the stores into the char array could otherwise alias every captured variable.
+        const auto isCandidate = [=](int i, bool inScope) {
+            const bool enabled = (flags[i] < pfDisabled) | includeDisabled;
+            const bool open = enabled & inScope & (passState[i] == psNotAsked);
+            // Only a pair that could be asked needs the due rule: late in a pass most cannot.
+            if (!open)
+                return char(0);
+            if (dueRule) {
+                const int ld = lastDate[i], lt = lastTime[i];
+                const int b = box[i];
+                const int interval = static_cast<unsigned>(b - 2) <= 7u ? intervals[size_t(b)] : 0;
+                const bool future = (today < ld) | ((today == ld) & (lt > now));
+                // A last date that is no calendar date has day number -1: long ago, so due.
+                const int days = todayNumber - keptDays[i] - (now < lt ? 1 : 0);
+                inScope = inScope & !future & (days >= interval) & !nothingDue;
+            }
+            return static_cast<char>(inScope);
+        };
+        if (simpleRange) {
+            for (int i = 1; i <= n; ++i)
+                candidate[i] = isCandidate(i, (i >= rangeFirst) & (i <= rangeLast));
+        } else {
+            for (int i = 1; i <= n; ++i)
+                candidate[i] = isCandidate(i, scopeOf(i));
+        }
+        for (int pair : leitnerOrder) {
+            first[firstCount + 1] = pair;
+            firstCount += candidate[pair];
         }
         if (firstCount < n)
             first[firstCount + 1] = 0;
@@ -904,7 +1016,7 @@ void BuildCandidateLists()
         if (rangeKind == rkPairRange || rangeKind == rkEntireFile)
             inScope = i >= rangeFirst && i <= rangeLast;
         else
-            inScope = inRangeScope(i);
+            inScope = scopeOf(i);
         const bool open = passState[i] == psNotAsked;
         if (!inScope) {
             if (mode == qaRange) {
@@ -971,19 +1083,6 @@ void BuildCandidateLists()
         ShortTermCount = secondCount;
         LongTermCount = thirdCount;
         break;
-    }
-
-    if (mode == qaLeitner)
-        repairLeitnerOrder(restamped);
-    if (mode == qaLeitner && AllCandidateCount > 1) {
-        // Rewrite the list in the Leitner order: walk the kept order and take the candidates.
-        std::vector<char> candidate(size_t(n) + 1, 0);
-        for (int k = 1; k <= AllCandidateCount; ++k)
-            candidate[size_t(AllCandidates[k])] = 1;
-        int k = 0;
-        for (int pair : leitnerOrder)
-            if (candidate[size_t(pair)])
-                AllCandidates[++k] = pair;
     }
 
     eligible = {favouredEligible, otherEligible, unEligible, stEligible, ltEligible};

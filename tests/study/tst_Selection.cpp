@@ -26,6 +26,7 @@ private slots:
     void passWalk();
     void rangeKinds_data();
     void rangeKinds();
+    void categoryScopeFollowsChanges();
     void groupModesWalk_data();
     void groupModesWalk();
     void favouredGroupOnlyRollsOverIntoNewPass();
@@ -316,6 +317,35 @@ void TestSelection::rangeKinds()
     const QList<int> seen = walk(int(expected.size()) * 2);
     QCOMPARE(seen.mid(0, expected.size()), expected);
     QCOMPARE(seen.mid(expected.size()), expected);
+}
+
+// The category answers are kept between walks: a category changed in place or replaced, and a
+// changed list of included categories, must still count at the next walk. Exact, case-sensitive.
+void TestSelection::categoryScopeFollowsChanges()
+{
+    makeDeck(8);
+    for (int i = 1; i <= 8; ++i)
+        PairCategories[size_t(i)] = QString::fromLatin1(i % 2 ? "Odd" : "Even"); // strings of their own
+    QAMode = qaRange;
+    RangeKind = rkCategory;
+    IncludedCategories = {QStringLiteral("Even")};
+    const auto inRange = [] {
+        BuildCandidateLists();
+        QList<int> pairs;
+        for (int k = 1; k <= InRangeCount; ++k)
+            pairs << InRangeCandidates[k];
+        return pairs;
+    };
+    QCOMPARE(inRange(), (QList<int>{2, 4, 6, 8}));
+    QCOMPARE(inRange(), (QList<int>{2, 4, 6, 8}));
+
+    PairCategories[2][0] = QLatin1Char('O'); // "Oven", changed in place
+    PairCategories[3] = QString::fromLatin1("Even");
+    PairCategories[5] = QString::fromLatin1("even");
+    QCOMPARE(inRange(), (QList<int>{3, 4, 6, 8}));
+
+    IncludedCategories = {QStringLiteral("Odd"), QStringLiteral("Oven")};
+    QCOMPARE(inRange(), (QList<int>{1, 2, 7}));
 }
 
 void TestSelection::groupModesWalk_data()
