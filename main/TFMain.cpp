@@ -1,6 +1,7 @@
 #include "main/TFMain.h"
 
 #include "core/AppHooks.h"
+#include "core/CompiledArchive.h"
 #include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
@@ -381,6 +382,11 @@ void TFMain::AppReadInfo()
     readIntWrittenBack(QStringLiteral("StoreLocal"), StoreLocal, 0);
     if (MultiUser == 0)
         StoreLocal = 0;
+
+    // The archive password is a setting (an administrator may change it) that starts with the
+    // program's default; it is only ever handed to the archive layer, never shown.
+    if (ReadSettingString(QStringLiteral("ArchivePassword")).isEmpty())
+        WriteSettingString(QStringLiteral("ArchivePassword"), DefaultArchivePassword());
 }
 
 } // namespace qm

@@ -1,4 +1,6 @@
 #include "main/TFMain.h"
+
+#include "core/CompiledArchive.h"
 #include "tests/TestMain.h"
 
 #include "core/Globals.h"
@@ -119,7 +121,8 @@ void TestTFMain::startWritesEveryDefaultKey()
         QStringLiteral("AutoResetPage=0"), QStringLiteral("OpenToRavevAdid=1"), QStringLiteral("UpdateGrid=0"),
         QStringLiteral("OneLineTable=1"), QStringLiteral("FindUp=0"), QStringLiteral("IncludeRTF=0"),
         QStringLiteral("IncludeCategories=0"), QStringLiteral("WholeWords=0"), QStringLiteral("MatchCase=0"),
-        QStringLiteral("MultiUser=0"), QStringLiteral("StoreLocal=0")};
+        QStringLiteral("MultiUser=0"), QStringLiteral("StoreLocal=0"),
+        QStringLiteral("ArchivePassword=") + DefaultArchivePassword()};
     QStringList lines = settingsLines();
     lines.removeAll(QString());
     QCOMPARE(lines.value(0).toUpper(), QStringLiteral("[QUIZMARK]"));
