@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -174,6 +176,67 @@ void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* per
     correct->setText(QString::number(StatusCorrect));
     incorrect->setText(QString::number(StatusIncorrect));
     percent->setText(PercentText(StatusCorrect, StatusIncorrect));
+}
+
+QLabel* NewStatusLabel(QWidget* parent, const char* name)
+{
+    auto* label = Named(new QLabel(parent), name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->setMinimumWidth(40);
+    return label;
+}
+
+QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = Named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,
+                       std::array<QToolButton*, 3>& buttons)
+{
+    auto* strip = Named(new QWidget(parent), prefix);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    const char* names[] = {"Play", "Stop", "Prev"};
+    // Short captions: the status band of a 610-pixel window has little room.
+    const char* glyphs[] = {">", "[]", "|<"};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i] = new QToolButton(strip);
+        buttons[i]->setObjectName(QLatin1String(prefix) + QLatin1String(names[i]));
+        buttons[i]->setText(QLatin1String(glyphs[i]));
+        buttons[i]->setToolTip(QLatin1String(names[i]));
+        row->addWidget(buttons[i]);
+    }
+    QObject::connect(buttons[0], &QToolButton::clicked, player, &kit::MediaPlayer::play);
+    QObject::connect(buttons[1], &QToolButton::clicked, player, &kit::MediaPlayer::stop);
+    QObject::connect(buttons[2], &QToolButton::clicked, player, [player] {
+        player->stop();
+        player->play();
+    });
+    return strip;
+}
+
+void LayoutSideArea(int top, int width, int height, QWidget* textBox, QWidget* pictureBox, QWidget* text,
+                    QWidget* picture, QWidget* sideFile)
+{
+    const int m = 6;
+    if (!pictureBox->isVisible()) {
+        textBox->setGeometry(m, top, width - 2 * m, height);
+    } else if (!textBox->isVisible()) {
+        pictureBox->setGeometry(m, top, width - 2 * m, height);
+    } else {
+        const int half = (width - 3 * m) / 2;
+        textBox->setGeometry(m, top, half, height);
+        pictureBox->setGeometry(m + half + m, top, half, height);
+    }
+    text->setGeometry(m, m, textBox->width() - 2 * m, height - 2 * m);
+    picture->setGeometry(m, m, pictureBox->width() - 2 * m, pictureBox->height() - 2 * m);
+    sideFile->setGeometry(picture->geometry());
 }
 
 } // namespace qm

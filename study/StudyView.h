@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTextBrowser;
 class QToolButton;
 class QWidget;
@@ -21,6 +22,25 @@ namespace kit {
 class MediaPlayer;
 class RichContent;
 } // namespace kit
+
+/// widget with its designer name as object name.
+template <typename W> W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+/// A sunken, centred status panel of the study windows' status band.
+QLabel* NewStatusLabel(QWidget* parent, const char* name);
+/// A study-window button that never becomes the default button by focus (Enter is the windows' own).
+QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& caption);
+/// The Play, Stop and Prev buttons of a window's media player, named prefix + "Play" and so on,
+/// wired to player; buttons receives them. Returns the strip, named prefix.
+QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,
+                       std::array<QToolButton*, 3>& buttons);
+/// Lays out a side's text box and picture box (side by side when both show) in the band from top,
+/// width wide and height high, with the text, picture and side-file views inside them.
+void LayoutSideArea(int top, int width, int height, QWidget* textBox, QWidget* pictureBox, QWidget* text,
+                    QWidget* picture, QWidget* sideFile);
 
 /// The skin's panel colour, or the button face under the skin "None".
 QColor StudyPanelColor();

@@ -13,38 +13,15 @@
 #include "core/Globals.h"
 #include "kit/MediaPlayer.h"
 #include "study/StudyHooks.h"
+#include "study/StudyView.h"
 
 namespace qm {
 
 namespace {
 
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* statusLabel(QWidget* parent, const char* name)
-{
-    auto* label = named(new QLabel(parent), name);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    label->setMinimumWidth(40);
-    return label;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QFrame* panel(QWidget* parent, const char* name)
 {
-    auto* frame = named(new QFrame(parent), name);
+    auto* frame = Named(new QFrame(parent), name);
     frame->setFixedHeight(70);
     frame->hide();
     return frame;
@@ -64,10 +41,10 @@ TFAnswer::TFAnswer(QWidget* parent)
     setupGradingPanel();
     setupNextPanel();
     setupBrowsePanel();
-    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { ++AnswerTickCount; });
-    Timer2 = named(new QTimer(this), "Timer2");
+    Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, [this] { SBComment->setDown(!SBComment->isDown()); });
 }
@@ -80,43 +57,25 @@ TFAnswer::~TFAnswer()
 
 void TFAnswer::setupStatusPanel()
 {
-    StatusPanel = named(new QFrame(this), "StatusPanel");
+    StatusPanel = Named(new QFrame(this), "StatusPanel");
     StatusPanel->setFixedHeight(41);
     auto* row = new QHBoxLayout(StatusPanel);
     row->setContentsMargins(2, 2, 2, 2);
-    PCategory = statusLabel(StatusPanel, "PCategory");
+    PCategory = NewStatusLabel(StatusPanel, "PCategory");
     PCategory->setMinimumWidth(140);
-    PANumber = statusLabel(StatusPanel, "PANumber");
-    PLeft = statusLabel(StatusPanel, "PLeft");
-    PLBox = statusLabel(StatusPanel, "PLBox");
-    PTotal = statusLabel(StatusPanel, "PTotal");
-    PCorrect = statusLabel(StatusPanel, "PCorrect");
-    PIncorrect = statusLabel(StatusPanel, "PIncorrect");
-    PPercent = statusLabel(StatusPanel, "PPercent");
+    PANumber = NewStatusLabel(StatusPanel, "PANumber");
+    PLeft = NewStatusLabel(StatusPanel, "PLeft");
+    PLBox = NewStatusLabel(StatusPanel, "PLBox");
+    PTotal = NewStatusLabel(StatusPanel, "PTotal");
+    PCorrect = NewStatusLabel(StatusPanel, "PCorrect");
+    PIncorrect = NewStatusLabel(StatusPanel, "PIncorrect");
+    PPercent = NewStatusLabel(StatusPanel, "PPercent");
     // "Your Answer Was..." and the comments belong to the answer window's comment features.
-    SBShowMyAnswer = named(new QToolButton(StatusPanel), "SBShowMyAnswer");
+    SBShowMyAnswer = Named(new QToolButton(StatusPanel), "SBShowMyAnswer");
     SBShowMyAnswer->setText(QStringLiteral("My Answer"));
-    SBComment = named(new QToolButton(StatusPanel), "SBComment");
+    SBComment = Named(new QToolButton(StatusPanel), "SBComment");
     SBComment->setText(QStringLiteral("Comment"));
-    MP2 = named(new QWidget(StatusPanel), "MP2");
-    auto* mp = new QHBoxLayout(MP2);
-    mp->setContentsMargins(0, 0, 0, 0);
-    const char* names[] = {"Play", "Stop", "Prev"};
-    // Short captions: the status band of a 610-pixel window has little room.
-    const char* glyphs[] = {">", "[]", "|<"};
-    for (int i = 0; i < 3; ++i) {
-        MP2Buttons[i] = new QToolButton(MP2);
-        MP2Buttons[i]->setObjectName(QLatin1String("MP2") + QLatin1String(names[i]));
-        MP2Buttons[i]->setText(QLatin1String(glyphs[i]));
-        MP2Buttons[i]->setToolTip(QLatin1String(names[i]));
-        mp->addWidget(MP2Buttons[i]);
-    }
-    connect(MP2Buttons[0], &QToolButton::clicked, m_player, &kit::MediaPlayer::play);
-    connect(MP2Buttons[1], &QToolButton::clicked, m_player, &kit::MediaPlayer::stop);
-    connect(MP2Buttons[2], &QToolButton::clicked, this, [this] {
-        m_player->stop();
-        m_player->play();
-    });
+    MP2 = NewMediaStrip(StatusPanel, "MP2", m_player, MP2Buttons);
     for (QWidget* w : {static_cast<QWidget*>(PCategory), static_cast<QWidget*>(PANumber), static_cast<QWidget*>(PLeft),
                        static_cast<QWidget*>(PLBox), static_cast<QWidget*>(PTotal), static_cast<QWidget*>(PCorrect),
                        static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
@@ -126,16 +85,16 @@ void TFAnswer::setupStatusPanel()
 
 void TFAnswer::setupBoxes()
 {
-    ScrollBox2 = named(new QFrame(this), "ScrollBox2");
+    ScrollBox2 = Named(new QFrame(this), "ScrollBox2");
     ScrollBox2->setFrameShape(QFrame::StyledPanel);
-    Memo1 = named(new QTextBrowser(ScrollBox2), "Memo1");
+    Memo1 = Named(new QTextBrowser(ScrollBox2), "Memo1");
     Memo1->setOpenLinks(false);
-    ScrollBox1 = named(new QFrame(this), "ScrollBox1");
+    ScrollBox1 = Named(new QFrame(this), "ScrollBox1");
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
-    image = named(new QLabel(ScrollBox1), "image");
+    image = Named(new QLabel(ScrollBox1), "image");
     image->setAlignment(Qt::AlignCenter);
     image->hide();
-    RTFEdit = named(new QTextBrowser(ScrollBox1), "RTFEdit");
+    RTFEdit = Named(new QTextBrowser(ScrollBox1), "RTFEdit");
     RTFEdit->setOpenLinks(false);
     RTFEdit->hide();
 }
@@ -144,15 +103,15 @@ void TFAnswer::setupGradingPanel()
 {
     DE = panel(this, "DE");
     auto* row = new QHBoxLayout(DE);
-    BBCorrect = button(DE, "BBCorrect", QStringLiteral("&Correct"));
-    BBIncorrect = button(DE, "BBIncorrect", QStringLiteral("&Incorrect"));
-    BBShowAgain = button(DE, "BBShowAgain", QStringLiteral("&Try Question Again"));
+    BBCorrect = NewStudyButton(DE, "BBCorrect", QStringLiteral("&Correct"));
+    BBIncorrect = NewStudyButton(DE, "BBIncorrect", QStringLiteral("&Incorrect"));
+    BBShowAgain = NewStudyButton(DE, "BBShowAgain", QStringLiteral("&Try Question Again"));
     // The priority-list and disable buttons and the autopilot's stop and pause buttons belong to
     // the answer window's other commands; they are captioned here.
-    BBAddToList1 = button(DE, "BBAddToList1", QStringLiteral("&Add Pair to Priority List"));
-    BBDisable1 = button(DE, "BBDisable1", QStringLiteral("&Disable this Pair"));
-    SBStop1 = named(new QToolButton(DE), "SBStop1");
-    SBPause1 = named(new QToolButton(DE), "SBPause1");
+    BBAddToList1 = NewStudyButton(DE, "BBAddToList1", QStringLiteral("&Add Pair to Priority List"));
+    BBDisable1 = NewStudyButton(DE, "BBDisable1", QStringLiteral("&Disable this Pair"));
+    SBStop1 = Named(new QToolButton(DE), "SBStop1");
+    SBPause1 = Named(new QToolButton(DE), "SBPause1");
     for (QWidget* w :
          {static_cast<QWidget*>(BBCorrect), static_cast<QWidget*>(BBIncorrect), static_cast<QWidget*>(BBShowAgain),
           static_cast<QWidget*>(BBAddToList1), static_cast<QWidget*>(BBDisable1), static_cast<QWidget*>(SBStop1),
@@ -167,14 +126,14 @@ void TFAnswer::setupNextPanel()
 {
     MC = panel(this, "MC");
     auto* row = new QHBoxLayout(MC);
-    Image2 = named(new QLabel(MC), "Image2");
-    Image3 = named(new QLabel(MC), "Image3");
-    BBNextQ = button(MC, "BBNextQ", QStringLiteral("Show &Next Question"));
-    BBTryAgain = button(MC, "BBTryAgain", QStringLiteral("&Try Question Again"));
-    BBAddToList2 = button(MC, "BBAddToList2", QStringLiteral("&Add Pair to Priority List"));
-    BBDisable2 = button(MC, "BBDisable2", QStringLiteral("&Disable this Pair"));
-    SBStop4 = named(new QToolButton(MC), "SBStop4");
-    SBPause4 = named(new QToolButton(MC), "SBPause4");
+    Image2 = Named(new QLabel(MC), "Image2");
+    Image3 = Named(new QLabel(MC), "Image3");
+    BBNextQ = NewStudyButton(MC, "BBNextQ", QStringLiteral("Show &Next Question"));
+    BBTryAgain = NewStudyButton(MC, "BBTryAgain", QStringLiteral("&Try Question Again"));
+    BBAddToList2 = NewStudyButton(MC, "BBAddToList2", QStringLiteral("&Add Pair to Priority List"));
+    BBDisable2 = NewStudyButton(MC, "BBDisable2", QStringLiteral("&Disable this Pair"));
+    SBStop4 = Named(new QToolButton(MC), "SBStop4");
+    SBPause4 = Named(new QToolButton(MC), "SBPause4");
     for (QWidget* w :
          {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3), static_cast<QWidget*>(BBNextQ),
           static_cast<QWidget*>(BBTryAgain), static_cast<QWidget*>(BBAddToList2), static_cast<QWidget*>(BBDisable2),
@@ -188,7 +147,7 @@ void TFAnswer::setupBrowsePanel()
 {
     BR = panel(this, "BR");
     auto* row = new QHBoxLayout(BR);
-    BBReturnToQuestion = button(BR, "BBReturnToQuestion", QStringLiteral("&Return to Question"));
+    BBReturnToQuestion = NewStudyButton(BR, "BBReturnToQuestion", QStringLiteral("&Return to Question"));
     row->addWidget(BBReturnToQuestion);
     connect(BBReturnToQuestion, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
 }

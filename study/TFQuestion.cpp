@@ -16,37 +16,10 @@
 
 #include "core/Globals.h"
 #include "kit/MediaPlayer.h"
+#include "study/StudyView.h"
 #include "study/TestPanel.h"
 
 namespace qm {
-
-namespace {
-
-template <typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* statusLabel(QWidget* parent, const char* name)
-{
-    auto* label = named(new QLabel(parent), name);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAutoFillBackground(true);
-    label->setMinimumWidth(40);
-    return label;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TFQuestion::TFQuestion(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -71,9 +44,9 @@ TFQuestion::TFQuestion(QWidget* parent)
     setupBrowsePanel();
     setupTimedPanel();
 
-    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(500);
-    Timer2 = named(new QTimer(this), "Timer2");
+    Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(QuestionTimerInterval);
     connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
     connect(Timer1, &QTimer::timeout, this, [this] { SBHint->setDown(!SBHint->isDown()); });
@@ -87,43 +60,25 @@ TFQuestion::~TFQuestion()
 
 void TFQuestion::setupStatusPanel()
 {
-    StatusPanel = named(new QFrame(this), "StatusPanel");
+    StatusPanel = Named(new QFrame(this), "StatusPanel");
     StatusPanel->setFixedHeight(41);
     StatusPanel->hide();
     auto* row = new QHBoxLayout(StatusPanel);
     row->setContentsMargins(2, 2, 2, 2);
-    PCategory = statusLabel(StatusPanel, "PCategory");
+    PCategory = NewStatusLabel(StatusPanel, "PCategory");
     PCategory->setMinimumWidth(140);
-    PQNumber = statusLabel(StatusPanel, "PQNumber");
-    PLeft = statusLabel(StatusPanel, "PLeft");
-    PLBox = statusLabel(StatusPanel, "PLBox");
-    SBToggleBrowse = named(new QToolButton(StatusPanel), "SBToggleBrowse");
+    PQNumber = NewStatusLabel(StatusPanel, "PQNumber");
+    PLeft = NewStatusLabel(StatusPanel, "PLeft");
+    PLBox = NewStatusLabel(StatusPanel, "PLBox");
+    SBToggleBrowse = Named(new QToolButton(StatusPanel), "SBToggleBrowse");
     SBToggleBrowse->setText(QStringLiteral("B"));
-    PTotal = statusLabel(StatusPanel, "PTotal");
-    PCorrect = statusLabel(StatusPanel, "PCorrect");
-    PIncorrect = statusLabel(StatusPanel, "PIncorrect");
-    PPercent = statusLabel(StatusPanel, "PPercent");
-    SBHint = named(new QToolButton(StatusPanel), "SBHint");
+    PTotal = NewStatusLabel(StatusPanel, "PTotal");
+    PCorrect = NewStatusLabel(StatusPanel, "PCorrect");
+    PIncorrect = NewStatusLabel(StatusPanel, "PIncorrect");
+    PPercent = NewStatusLabel(StatusPanel, "PPercent");
+    SBHint = Named(new QToolButton(StatusPanel), "SBHint");
     SBHint->setText(QStringLiteral("?"));
-    MP1 = named(new QWidget(StatusPanel), "MP1");
-    auto* mp = new QHBoxLayout(MP1);
-    mp->setContentsMargins(0, 0, 0, 0);
-    const char* names[] = {"Play", "Stop", "Prev"};
-    // Short captions: the status band of a 610-pixel window has little room.
-    const char* glyphs[] = {">", "[]", "|<"};
-    for (int i = 0; i < 3; ++i) {
-        MP1Buttons[i] = new QToolButton(MP1);
-        MP1Buttons[i]->setObjectName(QLatin1String("MP1") + QLatin1String(names[i]));
-        MP1Buttons[i]->setText(QLatin1String(glyphs[i]));
-        MP1Buttons[i]->setToolTip(QLatin1String(names[i]));
-        mp->addWidget(MP1Buttons[i]);
-    }
-    connect(MP1Buttons[0], &QToolButton::clicked, m_player, &kit::MediaPlayer::play);
-    connect(MP1Buttons[1], &QToolButton::clicked, m_player, &kit::MediaPlayer::stop);
-    connect(MP1Buttons[2], &QToolButton::clicked, this, [this] {
-        m_player->stop();
-        m_player->play();
-    });
+    MP1 = NewMediaStrip(StatusPanel, "MP1", m_player, MP1Buttons);
     for (QWidget* w :
          {static_cast<QWidget*>(PCategory), static_cast<QWidget*>(PQNumber), static_cast<QWidget*>(PLeft),
           static_cast<QWidget*>(PLBox), static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(PTotal),
@@ -150,16 +105,16 @@ void TFQuestion::setupTestPanel()
 
 void TFQuestion::setupBoxes()
 {
-    ScrollBox2 = named(new QFrame(this), "ScrollBox2");
+    ScrollBox2 = Named(new QFrame(this), "ScrollBox2");
     ScrollBox2->setFrameShape(QFrame::StyledPanel);
-    Memo1 = named(new QTextBrowser(ScrollBox2), "Memo1");
+    Memo1 = Named(new QTextBrowser(ScrollBox2), "Memo1");
     Memo1->setOpenLinks(false);
-    ScrollBox1 = named(new QFrame(this), "ScrollBox1");
+    ScrollBox1 = Named(new QFrame(this), "ScrollBox1");
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
-    image = named(new QLabel(ScrollBox1), "image");
+    image = Named(new QLabel(ScrollBox1), "image");
     image->setAlignment(Qt::AlignCenter);
     image->hide();
-    RTFEdit = named(new QTextBrowser(ScrollBox1), "RTFEdit");
+    RTFEdit = Named(new QTextBrowser(ScrollBox1), "RTFEdit");
     RTFEdit->setOpenLinks(false);
     RTFEdit->hide();
 }
@@ -176,7 +131,7 @@ QFrame* TFQuestion::newAnswerPanel(const QString& name)
 void TFQuestion::setupStandardPanel()
 {
     DE = newAnswerPanel(QStringLiteral("DE"));
-    BBDispAns = button(DE, "BBDispAns", QStringLiteral("&Display the Answer"));
+    BBDispAns = NewStudyButton(DE, "BBDispAns", QStringLiteral("&Display the Answer"));
     BBDispAns->setDefault(true);
     auto* row = new QHBoxLayout(DE);
     row->addStretch();
@@ -192,10 +147,10 @@ void TFQuestion::setupChoicePanel()
     row->setContentsMargins(6, 2, 6, 2);
     auto* labels = new QVBoxLayout;
     labels->setSpacing(0);
-    Label2 = named(new QLabel(QStringLiteral("FIRST click on ALL buttons that match"), MC), "Label2");
-    Label3 = named(new QLabel(QStringLiteral("the number of a correct answer"), MC), "Label3");
-    Label8 = named(new QLabel(QStringLiteral("(NONE may be correct). THEN click"), MC), "Label8");
-    Label9 = named(new QLabel(QStringLiteral("Check My Answer"), MC), "Label9");
+    Label2 = Named(new QLabel(QStringLiteral("FIRST click on ALL buttons that match"), MC), "Label2");
+    Label3 = Named(new QLabel(QStringLiteral("the number of a correct answer"), MC), "Label3");
+    Label8 = Named(new QLabel(QStringLiteral("(NONE may be correct). THEN click"), MC), "Label8");
+    Label9 = Named(new QLabel(QStringLiteral("Check My Answer"), MC), "Label9");
     for (QLabel* l : {Label2, Label3, Label8, Label9})
         labels->addWidget(l);
     row->addLayout(labels, 1);
@@ -210,9 +165,9 @@ void TFQuestion::setupChoicePanel()
     }
     row->addLayout(numbers);
     auto* actions = new QVBoxLayout;
-    BBMCAll = button(MC, "BBMCAll", QStringLiteral("&Check My Answer"));
+    BBMCAll = NewStudyButton(MC, "BBMCAll", QStringLiteral("&Check My Answer"));
     BBMCAll->setDefault(true);
-    BBMCNone = button(MC, "BBMCNone", QStringLiteral("&Reenable Buttons"));
+    BBMCNone = NewStudyButton(MC, "BBMCNone", QStringLiteral("&Reenable Buttons"));
     actions->addWidget(BBMCAll);
     actions->addWidget(BBMCNone);
     row->addLayout(actions);
@@ -225,13 +180,13 @@ void TFQuestion::setupFillInPanel()
     FI = newAnswerPanel(QStringLiteral("FI"));
     auto* row = new QHBoxLayout(FI);
     row->addWidget(new QLabel(QStringLiteral("Enter your \nanswer here: "), FI));
-    EBFillIn = named(new QLineEdit(FI), "EBFillIn");
+    EBFillIn = Named(new QLineEdit(FI), "EBFillIn");
     row->addWidget(EBFillIn, 1);
-    BBCheckFI = button(FI, "BBCheckFI", QStringLiteral("&Check My Answer"));
+    BBCheckFI = NewStudyButton(FI, "BBCheckFI", QStringLiteral("&Check My Answer"));
     BBCheckFI->setDefault(true);
     row->addWidget(BBCheckFI);
     // The glossary bar belongs to the glossary feature; hidden until it is built.
-    PGlossaryA = named(new QFrame(FI), "PGlossaryA");
+    PGlossaryA = Named(new QFrame(FI), "PGlossaryA");
     PGlossaryA->hide();
     connect(BBCheckFI, &QPushButton::clicked, this, &TFQuestion::BBCheckFIClick);
     connect(EBFillIn, &QLineEdit::returnPressed, this, &TFQuestion::BBCheckFIClick);
@@ -255,10 +210,10 @@ void TFQuestion::setupBlanksPanel()
         grid->addWidget(EFIM[k], (k - 1) % 3, column + 1);
     }
     row->addLayout(grid, 1);
-    BBCheckFIM = button(CO, "BBCheckFIM", QStringLiteral("&Check My Answer"));
+    BBCheckFIM = NewStudyButton(CO, "BBCheckFIM", QStringLiteral("&Check My Answer"));
     BBCheckFIM->setDefault(true);
     row->addWidget(BBCheckFIM);
-    PGlossaryC = named(new QFrame(CO), "PGlossaryC");
+    PGlossaryC = Named(new QFrame(CO), "PGlossaryC");
     PGlossaryC->hide();
     connect(BBCheckFIM, &QPushButton::clicked, this, &TFQuestion::BBCheckFIMClick);
 }
@@ -269,10 +224,10 @@ void TFQuestion::setupBrowsePanel()
     // panel choice can show and enable them.
     BR = newAnswerPanel(QStringLiteral("BR"));
     auto* row = new QHBoxLayout(BR);
-    BBPreviousQuestion = button(BR, "BBPreviousQuestion", QStringLiteral("&Previous Question"));
-    BBNextQuestion = button(BR, "BBNextQuestion", QStringLiteral("&Next Question"));
-    BBFindPair = button(BR, "BBFindPair", QStringLiteral("&Find"));
-    BBFindNext = button(BR, "BBFindNext", QStringLiteral("Find N&ext"));
+    BBPreviousQuestion = NewStudyButton(BR, "BBPreviousQuestion", QStringLiteral("&Previous Question"));
+    BBNextQuestion = NewStudyButton(BR, "BBNextQuestion", QStringLiteral("&Next Question"));
+    BBFindPair = NewStudyButton(BR, "BBFindPair", QStringLiteral("&Find"));
+    BBFindNext = NewStudyButton(BR, "BBFindNext", QStringLiteral("Find N&ext"));
     for (QWidget* w : {BBPreviousQuestion, BBNextQuestion, BBFindPair, BBFindNext})
         row->addWidget(w);
 }
@@ -281,8 +236,8 @@ void TFQuestion::setupTimedPanel()
 {
     TM = newAnswerPanel(QStringLiteral("TM"));
     auto* row = new QHBoxLayout(TM);
-    BBStartTimed = button(TM, "BBStartTimed", QStringLiteral("&Start"));
-    TB1 = named(new QSlider(Qt::Horizontal, TM), "TB1");
+    BBStartTimed = NewStudyButton(TM, "BBStartTimed", QStringLiteral("&Start"));
+    TB1 = Named(new QSlider(Qt::Horizontal, TM), "TB1");
     TB1->setRange(10, 200);
     TB1->setValue(100);
     row->addWidget(BBStartTimed);

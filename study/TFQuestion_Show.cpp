@@ -357,19 +357,7 @@ void TFQuestion::FormResize()
         h = std::max(height() - 2 * m - t - p, 20);
         StatusPanel->setGeometry(0, 0, w, StatusPanel->height());
     }
-    const bool pictureArea = ScrollBox1->isVisible();
-    if (!pictureArea) {
-        ScrollBox2->setGeometry(6, top, w - 12, h);
-    } else if (!ScrollBox2->isVisible()) {
-        ScrollBox1->setGeometry(6, top, w - 12, h);
-    } else {
-        const int half = (w - 18) / 2;
-        ScrollBox2->setGeometry(6, top, half, h);
-        ScrollBox1->setGeometry(6 + half + 6, top, half, h);
-    }
-    Memo1->setGeometry(6, m, ScrollBox2->width() - 12, h - 2 * m);
-    image->setGeometry(6, 6, ScrollBox1->width() - 12, ScrollBox1->height() - 12);
-    RTFEdit->setGeometry(image->geometry());
+    LayoutSideArea(top, w, h, ScrollBox2, ScrollBox1, Memo1, image, RTFEdit);
     if (!m_picture.isNull())
         image->setPixmap(ScaledStudyPicture(m_picture, image->size(), NoScale == 1));
     for (QFrame* panel : {DE, MC, FI, CO, BR, TM})
