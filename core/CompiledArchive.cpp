@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
+#include "core/TestResults.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
@@ -50,16 +51,6 @@ bool isDemoTest(const QString& sourceName)
     return demos.contains(sourceName, Qt::CaseInsensitive);
 }
 
-QString withSlash(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-int colourFromText(const QString& text)
-{
-    return text == QLatin1String("1") ? 0 : kit::IniFile::parseInt(text);
-}
-
 /// Fails the open: removes what was unpacked and reports false.
 bool fail()
 {
@@ -89,10 +80,7 @@ bool prepareTest(const QString& configPath, const QString& sourceName, const QSt
 
     ResultDirectory = config.readString(section, QStringLiteral("ResultDirectory"));
     if (!isDemoTest(sourceName)) {
-        const QString folder = !ResultDirectory.isEmpty() && QFileInfo(ResultDirectory).isDir()
-                                   ? withSlash(ResultDirectory)
-                                   : withSlash(QFileInfo(DeckSettingsPath).absolutePath());
-        const QString resultPath = folder + StudentID.toUpper() + QStringLiteral(".QZR");
+        const QString resultPath = TestResultPath();
         // The ID may be typed in either case: an earlier result file counts whatever its case.
         if (!kit::Paths::findExisting(resultPath).isEmpty()) {
             Dialogs::show(QStringLiteral("The result file for Student ID ") + StudentID +
@@ -352,34 +340,19 @@ void ReadTestConfig(const QString& configPath)
     ATop = readInt("ATop", 150);
     AWidth = readInt("AWidth", 610);
     AHeight = readInt("AHeight", 376);
-    MWCurBkGndColor = colourFromText(readText("MWCurBkGndColor", "16777215"));
-    QCurBkGndColor = colourFromText(readText("QCurBkGndColor", "16777215"));
-    ACurBkGndColor = colourFromText(readText("ACurBkGndColor", "16777215"));
-    IntCurBkGndColor = colourFromText(readText("IntCurBkGndColor", "16777215"));
-    const QString qFont = readText("QFontName", "A");
-    const QString aFont = readText("AFontName", "A");
-    if (qFont == QLatin1String("A")) {
-        QFontName = QStringLiteral("Arial");
-        QFontSize = 12;
-        QFontStyle = 0;
-        QFontColor = 0;
-    } else {
-        QFontName = qFont;
-        QFontSize = readInt("QFontSize", 12);
-        QFontStyle = FontStyleFromText(readText("QFontStyle", "1"));
-        QFontColor = colourFromText(readText("QFontColor", "1"));
-    }
-    if (aFont == QLatin1String("A")) {
-        AFontName = QStringLiteral("Tahoma");
-        AFontSize = 12;
-        AFontStyle = 0;
-        AFontColor = 0;
-    } else {
-        AFontName = aFont;
-        AFontSize = readInt("AFontSize", 12);
-        AFontStyle = FontStyleFromText(readText("AFontStyle", "1"));
-        AFontColor = colourFromText(readText("AFontColor", "1"));
-    }
+    MWCurBkGndColor = kit::IniFile::parseInt(readText("MWCurBkGndColor", "16777215"));
+    QCurBkGndColor = kit::IniFile::parseInt(readText("QCurBkGndColor", "16777215"));
+    ACurBkGndColor = kit::IniFile::parseInt(readText("ACurBkGndColor", "16777215"));
+    IntCurBkGndColor = kit::IniFile::parseInt(readText("IntCurBkGndColor", "16777215"));
+    // Colours and styles first: the missing-font rule of a name overrides them.
+    QFontSize = readInt("QFontSize", 12);
+    QFontStyle = FontStyleFromText(readText("QFontStyle", "1"));
+    QFontColor = kit::IniFile::parseInt(readText("QFontColor", "1"));
+    AFontSize = readInt("AFontSize", 12);
+    AFontStyle = FontStyleFromText(readText("AFontStyle", "1"));
+    AFontColor = kit::IniFile::parseInt(readText("AFontColor", "1"));
+    ApplyFontNameOption(true, readText("QFontName", "A"));
+    ApplyFontNameOption(false, readText("AFontName", "A"));
     EnableHints = readInt("EnableHints", 1);
     EnableTips = readInt("EnableTips", 1);
     EnableGraphics = readInt("EnableGraphics", 1);

@@ -502,15 +502,7 @@ void applyPendingFonts(const PendingFonts& pending)
     for (const auto& [k, text] : pending.values) {
         if (k->kind != Kind::FontName)
             continue;
-        const bool question = k->textVar == &QFontName;
-        if (text == QLatin1String("A")) {
-            *k->textVar = question ? QStringLiteral("Arial") : QStringLiteral("Tahoma");
-            (question ? QFontSize : AFontSize) = 12;
-            (question ? QFontStyle : AFontStyle) = 0;
-            (question ? QFontColor : AFontColor) = 0;
-        } else {
-            *k->textVar = text;
-        }
+        ApplyFontNameOption(k->textVar == &QFontName, text);
     }
 }
 
@@ -572,6 +564,18 @@ QString defaultTextEditor()
 } // namespace
 
 // ---------------------------------------------------------------- public routines
+
+void ApplyFontNameOption(bool question, const QString& name)
+{
+    if (name == QLatin1String("A")) {
+        (question ? QFontName : AFontName) = question ? QStringLiteral("Arial") : QStringLiteral("Tahoma");
+        (question ? QFontSize : AFontSize) = 12;
+        (question ? QFontStyle : AFontStyle) = 0;
+        (question ? QFontColor : AFontColor) = 0;
+    } else {
+        (question ? QFontName : AFontName) = name;
+    }
+}
 
 int FontStyleFromText(const QString& text)
 {

@@ -55,6 +55,9 @@ LeitnerIntervalArray ComputeLeitnerIntervals(int box2Interval, int ratio);
 /// A font style text ("[fsBold][fsItalic]..."): bits 1 bold, 2 italic, 4 underline, 8 strike-out,
 /// each set when its name occurs anywhere in the text.
 int FontStyleFromText(const QString& text);
+/// The question (or answer) font name option: "A" stands for a missing font and gives "Arial"
+/// (or "Tahoma") at size 12, plain, black; any other name is taken as it is.
+void ApplyFontNameOption(bool question, const QString& name);
 /// The style bits as a style text, in the order bold, italic, underline, strike-out; empty for none.
 QString FontStyleText(int style);
 
