@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TOstring.h"
 #include "core/TestResults.h"
+#include "kit/AtomicFile.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
@@ -250,7 +251,8 @@ bool OpenCompiledQZSFile()
     const QString sourceName = QFileInfo(sourceMember).fileName();
     const QString stem = sourceName.left(sourceName.size() - 3).toUpper();
     if (FileKind == fkTest) {
-        const QString configPath = WorkFolder + QLatin1Char('/') + QFileInfo(findMember(*members, stem + QStringLiteral("CFG"))).fileName();
+        const QString configPath =
+            WorkFolder + QLatin1Char('/') + QFileInfo(findMember(*members, stem + QStringLiteral("CFG"))).fileName();
         if (!prepareTest(configPath, sourceName, archivePath))
             return fail();
     } else if (FileKind == fkStudy) {
@@ -258,8 +260,10 @@ bool OpenCompiledQZSFile()
         if (!optionsMember.isEmpty()) {
             const QString unpacked = WorkFolder + QLatin1Char('/') + QFileInfo(optionsMember).fileName();
             if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
-                QFile::remove(StatsFilePath);
-                QFile::copy(unpacked, StatsFilePath);
+                // Replaced in one step: a failed copy must not leave the student without a file.
+                QFile member(unpacked);
+                if (member.open(QIODevice::ReadOnly))
+                    kit::AtomicFile::write(StatsFilePath, member.readAll());
             }
             QFile::remove(unpacked);
         }
