@@ -9,6 +9,16 @@
 
 namespace qm::test {
 
+/// Points HOME and the XDG folders the program uses at home, so that a test never touches the
+/// real user's settings, decks or running copies.
+inline void usePrivateHome(const QString& home)
+{
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+}
+
 /// Writes bytes to path directly (not atomically: tests use it to play another program).
 inline void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -1,6 +1,7 @@
 #include "main/TFMain.h"
 
 #include "core/CompiledArchive.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include "core/Globals.h"
@@ -67,10 +68,7 @@ void TestTFMain::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     const QString home = m_home->path();
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+    qm::test::usePrivateHome(home);
     QDir::setCurrent(home);
     ResetProgramState();
     ResetSettingsCache();

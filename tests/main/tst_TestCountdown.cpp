@@ -13,6 +13,7 @@
 #include "study/TFQuestion.h"
 #include "study/TestPanel.h"
 #include "study/TestTaking.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QAction>
@@ -73,10 +74,7 @@ void TestTestCountdown::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     const QString home = m_home->path();
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+    qm::test::usePrivateHome(home);
     ResetProgramState();
     ResetSettingsCache();
     ResetTerminateRequest();
