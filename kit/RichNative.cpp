@@ -3,6 +3,7 @@
 // intermediate tree. The layout is described in kit/RichNative.md.
 
 #include "kit/RichDocument.h"
+#include "kit/TextCodec.h"
 
 #include <charconv>
 #include <cmath>
@@ -548,24 +549,13 @@ private:
         }
     }
 
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     bool hex4(char16_t& unit)
     {
         if (m_end - m_p < 4)
             return truncated();
         int v = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(m_p[i]);
+            const int h = hexDigitValue(m_p[i]);
             if (h < 0)
                 return fail(QStringLiteral("bad JSON: bad \\u escape"));
             v = v * 16 + h;

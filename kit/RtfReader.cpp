@@ -1,5 +1,7 @@
 #include "kit/RtfReader.h"
 
+#include "kit/TextCodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -105,17 +107,6 @@ struct PictureData {
     int scalex = 100;
     int scaley = 100;
 };
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int clampTwips(int value)
 {
@@ -593,7 +584,7 @@ void RtfParser::pictureHex(const QByteArray& bytes)
     if (m_picture.tooBig)
         return;
     for (char c : bytes) {
-        const int v = hexValue(c);
+        const int v = hexDigitValue(c);
         if (v < 0)
             continue;
         if (m_picture.pendingNibble < 0) {

@@ -1,5 +1,7 @@
 #include "kit/RtfTokenizer.h"
 
+#include "kit/TextCodec.h"
+
 namespace qm::kit {
 
 namespace {
@@ -12,17 +14,6 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -78,8 +69,8 @@ RtfToken RtfTokenizer::readControl()
     if (!isLetter(c)) {
         ++m_pos;
         if (c == '\'') {
-            const int high = m_pos < size ? hexValue(d[m_pos]) : -1;
-            const int low = m_pos + 1 < size ? hexValue(d[m_pos + 1]) : -1;
+            const int high = m_pos < size ? hexDigitValue(d[m_pos]) : -1;
+            const int low = m_pos + 1 < size ? hexDigitValue(d[m_pos + 1]) : -1;
             if (high < 0) {
                 token.type = RtfToken::Type::Text;  // "\'" without digits stands for nothing
                 return token;

@@ -22,5 +22,16 @@ QString fromWindows1252(const QByteArray& bytes);
 /// Characters Windows-1252 cannot hold become '?'.
 QByteArray toWindows1252(const QString& text);
 bool isValidUtf8(const QByteArray& bytes);
+/// The value of a hexadecimal digit, or -1 for any other character.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 } // namespace qm::kit
