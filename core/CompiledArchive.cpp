@@ -45,6 +45,14 @@ QString findMember(const QList<ZipArchive::Member>& members, const QString& want
     return QString();
 }
 
+/// Where a member lies once the archive is unpacked into WorkFolder.
+QString unpackedPath(const QString& member)
+{
+    QString relative = member;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return WorkFolder + QLatin1Char('/') + relative;
+}
+
 bool isDemoTest(const QString& sourceName)
 {
     static const QStringList demos = {QStringLiteral("CAPITALS.QZS"), QStringLiteral("CAPITALS.QZU"),
@@ -212,22 +220,28 @@ bool OpenCompiledQZSFile()
         return fail();
     }
 
-    // The program's own password first, then the user's.
-    QString password = CurrentArchivePassword();
-    ArchivePassword = password;
-    ZipArchive::Result result = ZipArchive::extract(archivePath, sourceMember, WorkFolder, password, &error);
+    // The program's own password first, then the user's. Every member is unpacked in one pass;
+    // a failed attempt leaves the fresh folder empty again for the next one.
+    const auto unpackAll = [&](const QString& password) {
+        const ZipArchive::Result r = ZipArchive::extractAll(archivePath, WorkFolder, password, &error);
+        if (r != ZipArchive::Result::Ok) {
+            QDir(WorkFolder).removeRecursively();
+            QDir().mkpath(WorkFolder);
+        }
+        return r;
+    };
+    ArchivePassword = CurrentArchivePassword();
+    ZipArchive::Result result = unpackAll(ArchivePassword);
     bool cancelled = false;
     if (result == ZipArchive::Result::WrongPassword) {
         std::optional<QString> typed;
         if (AppHooks.askPassword)
             typed = AppHooks.askPassword(QStringLiteral("File Password"),
                                          QStringLiteral("Please Enter the Password for this File"));
-        if (!typed) {
+        if (!typed)
             cancelled = true;
-        } else {
-            password = *typed;
-            result = ZipArchive::extract(archivePath, sourceMember, WorkFolder, password, &error);
-        }
+        else
+            result = unpackAll(*typed);
     }
     if (result != ZipArchive::Result::Ok) {
         if (result == ZipArchive::Result::WrongPassword && !cancelled) {
@@ -242,23 +256,17 @@ bool OpenCompiledQZSFile()
         }
         return fail();
     }
-    result = ZipArchive::extractAll(archivePath, WorkFolder, password, &error);
-    if (result != ZipArchive::Result::Ok) {
-        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath + QStringLiteral(": ") + error);
-        return fail();
-    }
 
     const QString sourceName = QFileInfo(sourceMember).fileName();
     const QString stem = sourceName.left(sourceName.size() - 3).toUpper();
     if (FileKind == fkTest) {
-        const QString configPath =
-            WorkFolder + QLatin1Char('/') + QFileInfo(findMember(*members, stem + QStringLiteral("CFG"))).fileName();
+        const QString configPath = unpackedPath(findMember(*members, stem + QStringLiteral("CFG")));
         if (!prepareTest(configPath, sourceName, archivePath))
             return fail();
     } else if (FileKind == fkStudy) {
         const QString optionsMember = findMember(*members, stem + QStringLiteral("QZG"));
         if (!optionsMember.isEmpty()) {
-            const QString unpacked = WorkFolder + QLatin1Char('/') + QFileInfo(optionsMember).fileName();
+            const QString unpacked = unpackedPath(optionsMember);
             if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
                 // Replaced in one step: a failed copy must not leave the student without a file.
                 QFile member(unpacked);
@@ -271,7 +279,7 @@ bool OpenCompiledQZSFile()
 
     // The unpacked file keeps the member's own name: upper-casing it, as a case-blind file system
     // would allow, would name a file that does not exist here.
-    DeckPath = WorkFolder + QLatin1Char('/') + QFileInfo(sourceMember).fileName();
+    DeckPath = unpackedPath(sourceMember);
     return true;
 }
 
