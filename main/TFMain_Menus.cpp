@@ -5,6 +5,7 @@
 #include "main/HelpMenu.h"
 #include "main/MenuState.h"
 #include "main/ProductTexts.h"
+#include "main/TFTips.h"
 #include "main/UsedFileMenu.h"
 
 #include <QAction>
@@ -60,6 +61,12 @@ void TFMain::setupHelpMenu()
     HelpDownloadAdditionalSkins = item("HelpDownloadAdditionalSkins", QStringLiteral("Download Additional S&kins..."));
     Help1->addSeparator();
     HelpAbout = item("HelpAbout", QStringLiteral("&About..."));
+}
+
+bool TFMain::ShowStartupTips()
+{
+    TFTips tips(this);
+    return tips.ShowModal() == QDialog::Accepted;
 }
 
 void TFMain::HelpContentsClick(QAction* sender)

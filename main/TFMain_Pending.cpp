@@ -5,11 +5,6 @@
 
 namespace qm {
 
-bool TFMain::ShowStartupTips()
-{
-    return true;  // the tips window
-}
-
 int TFMain::RunOptionsDialog()
 {
     return 0;  // the options dialog

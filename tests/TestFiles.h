@@ -2,7 +2,11 @@
 
 // Small file helpers for tests that set up folders of files and look at them afterwards.
 
+#include "kit/Folders.h"
+#include "kit/IniFile.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
@@ -17,6 +21,18 @@ inline void usePrivateHome(const QString& home)
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+}
+
+/// The program shows its tips window at start-up while "EnableStartupTips" is 1, its default; a
+/// test that creates the main window and is not about the tips switches them off in the private
+/// home's program settings first (call after usePrivateHome).
+inline void switchOffStartupTips()
+{
+    const QString folder = kit::Folders::applicationData();
+    QDir().mkpath(folder);
+    kit::IniFile settings(folder + QStringLiteral("/QUIZMARK.INI"));
+    settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
+    QVERIFY(settings.save());
 }
 
 /// Writes bytes to path directly (not atomically: tests use it to play another program).

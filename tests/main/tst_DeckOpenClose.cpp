@@ -127,6 +127,7 @@ void TestDeckOpenClose::init()
     QVERIFY(m_home->isValid());
     const QString home = m_home->path();
     qm::test::usePrivateHome(home);
+    qm::test::switchOffStartupTips();
     QDir::setCurrent(home);
     ResetProgramState();
     ResetSettingsCache();

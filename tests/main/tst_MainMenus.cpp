@@ -4,6 +4,7 @@
 #include "kit/DialogScript.h"
 #include "kit/Shell.h"
 #include "main/TFMain.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ void TestMainMenus::initTestCase()
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    qm::test::switchOffStartupTips();
 }
 
 void TestMainMenus::init()

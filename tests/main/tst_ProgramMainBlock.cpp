@@ -25,6 +25,14 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     QDir().mkpath(home.filePath(QStringLiteral("run")));
     QFile::setPermissions(home.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Not about the start-up tips: a modal window before the main one would keep it from listening.
+    const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
+    QVERIFY(QDir().mkpath(settingsFolder));
+    {
+        IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
+        settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
+        QVERIFY(settings.save());
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));

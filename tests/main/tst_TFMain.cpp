@@ -14,9 +14,11 @@
 #include "study/TFQuestion.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,6 +46,7 @@ private slots:
     void switches_data();
     void switches();
     void notWritableAppDataEndsWithoutSettings();
+    void tipsCancelledAtStartEndsWithoutSettings();
     void noskinsFileGivesNoneWithoutWriting();
     void firstStartCopiesTutorialAndCheers();
     void exceptionIsShownAndProgramGoesOn();
@@ -69,6 +72,7 @@ void TestTFMain::init()
     QVERIFY(m_home->isValid());
     const QString home = m_home->path();
     qm::test::usePrivateHome(home);
+    qm::test::switchOffStartupTips();
     QDir::setCurrent(home);
     ResetProgramState();
     ResetSettingsCache();
@@ -102,11 +106,18 @@ void TestTFMain::writeSettings(const QByteArray& bytes)
     QFile file(settingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+    if (!bytes.contains("EnableStartupTips"))
+        file.write("EnableStartupTips=0\r\n");
 }
 
 void TestTFMain::startWritesEveryDefaultKey()
 {
+    QVERIFY(QFile::remove(settingsPath()));  // a first start, which shows the first tip
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [](QDialog*) { return int(QDialog::Accepted); });
     TFMain window({QStringLiteral("quizmark-learner")});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(LastStartupTip, 1);
     QCOMPARE(ProgramSettingsPath, settingsPath());
     QCOMPARE(window.windowTitle(), QStringLiteral("Quizmark Learner v10.1"));
     QVERIFY(!TerminateRequested());
@@ -165,6 +176,9 @@ void TestTFMain::startKeepsStoredValues()
 
 void TestTFMain::closeWritesWindowSettingsWithWidths()
 {
+    QVERIFY(QFile::remove(settingsPath()));
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [](QDialog*) { return int(QDialog::Accepted); });
     TFMain window({QStringLiteral("quizmark-learner")});
     QSignalSpy closed(&window, &TFMain::closed);
     window.show();
@@ -181,7 +195,7 @@ void TestTFMain::closeWritesWindowSettingsWithWidths()
          {QStringLiteral("MainLeft=30"), QStringLiteral("MainTop=20"),
           QStringLiteral("MainHeight=103"),  // Blue Glow adds its 3 pixels
           QStringLiteral("MainWidth=500"), QStringLiteral("EnableStartupTips=  1"),
-          QStringLiteral("LastStartupTip=  0"), QStringLiteral("ImageSet=  0"), QStringLiteral("WFontSize=   8"),
+          QStringLiteral("LastStartupTip=  1"), QStringLiteral("ImageSet=  0"), QStringLiteral("WFontSize=   8"),
           QStringLiteral("WFontName=Arial"), QStringLiteral("MainSkin=Blue Glow"), QStringLiteral("WFontStyle="),
           QStringLiteral("WFontColor=         1"), QStringLiteral("ColorA=ABCDEF"), QStringLiteral("ColorK=808022"),
           QStringLiteral("WarningDlgEnable=1111111111")})
@@ -340,6 +354,7 @@ void TestTFMain::notWritableAppDataEndsWithoutSettings()
 {
     // A plain file where the settings folder's parent should be: nothing can be created below it
     // (permissions alone would not stop a test run as root).
+    QVERIFY(QDir(m_home->path() + QStringLiteral("/.config/Northgrove Software")).removeRecursively());
     QDir().mkpath(m_home->path() + QStringLiteral("/.config"));
     QFile blocker(m_home->path() + QStringLiteral("/.config/Northgrove Software"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -362,6 +377,27 @@ void TestTFMain::notWritableAppDataEndsWithoutSettings()
     window.show();
     window.hide();
     QCOMPARE(QDir(m_home->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void TestTFMain::tipsCancelledAtStartEndsWithoutSettings()
+{
+    writeSettings("[QUIZMARK]\r\nEnableStartupTips=1\r\nLastStartupTip=4\r\n");
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [](QDialog* form) {
+        form->findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click();
+        return form->result();
+    });
+    {
+        TFMain window({QStringLiteral("quizmark-learner")});
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(TerminateRequested());
+        window.show();
+        window.hide();
+    }
+    // Missing defaults were written at the start, but nothing of this run's exit: the tip stays.
+    const kit::IniFile ini(settingsPath());
+    QCOMPARE(ini.readString(QStringLiteral("QUIZMARK"), QStringLiteral("LastStartupTip")), QStringLiteral("4"));
+    QCOMPARE(ini.readString(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips")), QStringLiteral("1"));
 }
 
 void TestTFMain::noskinsFileGivesNoneWithoutWriting()

@@ -75,6 +75,7 @@ void TestTestCountdown::init()
     m_home = std::make_unique<QTemporaryDir>();
     const QString home = m_home->path();
     qm::test::usePrivateHome(home);
+    qm::test::switchOffStartupTips();
     ResetProgramState();
     ResetSettingsCache();
     ResetTerminateRequest();

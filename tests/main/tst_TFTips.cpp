@@ -1,0 +1,139 @@
+#include "core/Globals.h"
+#include "kit/DialogScript.h"
+#include "main/TFTips.h"
+#include "tests/TestMain.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qm;
+using qm::kit::DialogScript;
+using qm::kit::MsgResult;
+
+class TestTFTips : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        ResetProgramState();
+        EnableStartupTips = 1;
+    }
+
+    void stepping_data();
+    void stepping();
+    void nextKeepsWindowOpen();
+    void cancelLeavesSettings();
+    void switchedOffShowsHintFirst();
+    void clearingTheBoxIsKept();
+    void tipTexts();
+};
+
+void TestTFTips::stepping_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("button");  // "" = the first showing only
+    QTest::addColumn<int>("shown");
+    QTest::newRow("first run") << 0 << "" << 1;
+    QTest::newRow("middle") << 7 << "" << 8;
+    QTest::newRow("last wraps") << 18 << "" << 1;
+    QTest::newRow("next after 5") << 5 << "BBNextQuestion" << 7;
+    QTest::newRow("prev after 5") << 5 << "BBPrevQuestion" << 5;
+    QTest::newRow("prev from 1 wraps") << 0 << "BBPrevQuestion" << 18;
+    QTest::newRow("stored 99") << 99 << "" << 1;
+    QTest::newRow("stored -3") << -3 << "" << 1;
+    QTest::newRow("stored 99 prev") << 99 << "BBPrevQuestion" << 18;
+    QTest::newRow("stored -3 prev") << -3 << "BBPrevQuestion" << 18;
+}
+
+void TestTFTips::stepping()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, button);
+    QFETCH(int, shown);
+    LastStartupTip = stored;
+    TFTips tips;
+    DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [&](QDialog* form) {
+        if (!button.isEmpty())
+            form->findChild<QPushButton*>(button)->click();
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(tips.ShowModal(), int(QDialog::Accepted));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(LastStartupTip, shown);
+    QCOMPARE(tips.Memo1->toPlainText(), TipText(shown));
+}
+
+void TestTFTips::nextKeepsWindowOpen()
+{
+    LastStartupTip = 3;
+    TFTips tips;
+    tips.show();
+    tips.FormShow();
+    QCOMPARE(LastStartupTip, 4);
+    QTest::mouseClick(tips.BBNextQuestion, Qt::LeftButton);
+    QVERIFY(tips.isVisible());
+    QCOMPARE(tips.result(), 0);
+    QCOMPARE(LastStartupTip, 5);
+    QCOMPARE(tips.Memo1->toPlainText(), TipText(5));
+}
+
+void TestTFTips::cancelLeavesSettings()
+{
+    LastStartupTip = 9;
+    TFTips tips;
+    DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [](QDialog* form) {
+        form->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"))->click();
+        form->findChild<QCheckBox*>(QStringLiteral("CBEnableStartupTips"))->setChecked(false);
+        form->findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click();
+        return form->result();
+    });
+    QCOMPARE(tips.ShowModal(), int(QDialog::Rejected));
+    QCOMPARE(LastStartupTip, 9);
+    QCOMPARE(EnableStartupTips, 1);
+}
+
+void TestTFTips::switchedOffShowsHintFirst()
+{
+    EnableStartupTips = 0;
+    DialogScript script;
+    const QString plainCaption = QGuiApplication::applicationDisplayName();  // the plain box's caption
+    script.answer(plainCaption, MsgResult::Ok);
+    TFTips tips;
+    QVERIFY(script.lastText(plainCaption).contains(QStringLiteral("\"Show Tips on Startup\"")));
+    script.modal(QStringLiteral("Tip of the Day"), [](QDialog*) { return int(QDialog::Accepted); });
+    tips.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!tips.CBEnableStartupTips->isChecked());
+    QVERIFY(tips.CBEnableStartupTips->isEnabled());
+}
+
+void TestTFTips::clearingTheBoxIsKept()
+{
+    TFTips tips;
+    DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [](QDialog* form) {
+        form->findChild<QCheckBox*>(QStringLiteral("CBEnableStartupTips"))->setChecked(false);
+        form->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        return form->result();
+    });
+    QCOMPARE(tips.ShowModal(), int(QDialog::Accepted));
+    QCOMPARE(EnableStartupTips, 0);
+}
+
+void TestTFTips::tipTexts()
+{
+    QVERIFY(TipText(0).isEmpty());
+    QVERIFY(TipText(19).isEmpty());
+    QVERIFY(TipText(1).startsWith(QStringLiteral("If you disable the Startup Tips")));
+    QVERIFY(TipText(11).contains(QStringLiteral("Voil\u00e0 - a new study file")));
+    QVERIFY(TipText(16).contains(QStringLiteral("tool to:\r\n\r\n*  Create source files")));
+    QVERIFY(TipText(18).endsWith(QStringLiteral("Import File Mode.")));
+}
+
+QM_TEST_MAIN(TestTFTips)
+#include "tst_TFTips.moc"
