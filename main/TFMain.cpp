@@ -195,6 +195,7 @@ void TFMain::setupMenus()
     setupHelpMenu();
     setupDeckCommands();
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
+    connect(FileStatistics, &QAction::triggered, this, &TFMain::FileStatisticsClick);
 
     SaveTestExit1 = menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
     SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));

@@ -59,6 +59,7 @@ public:
     /// The one handler of the Help menu's items; sender is the item clicked.
     void HelpContentsClick(QAction* sender);
     void FileTellAFriendClick();
+    void FileStatisticsClick();
 
     // ---- deck open and close (TFMain_Deck.cpp)
     /// Opens the deck named in DeckPath; success is visible as DeckOpen.

@@ -5,6 +5,7 @@
 #include "main/HelpMenu.h"
 #include "main/MenuState.h"
 #include "main/ProductTexts.h"
+#include "main/TFStats.h"
 #include "main/TFTips.h"
 #include "main/UsedFileMenu.h"
 
@@ -67,6 +68,14 @@ bool TFMain::ShowStartupTips()
 {
     TFTips tips(this);
     return tips.ShowModal() == QDialog::Accepted;
+}
+
+void TFMain::FileStatisticsClick()
+{
+    if (!DeckOpen)
+        return;
+    TFStats stats(this);
+    stats.ShowModal();
 }
 
 void TFMain::HelpContentsClick(QAction* sender)

@@ -28,8 +28,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -78,6 +80,7 @@ private slots:
     void missingFile();
     void wrongExtension();
     void deckWithoutOptionsGetsDefaults();
+    void clearedStatisticsSurviveReopen();
     void badOptionsOpenTheTextEditor();
     void deckWithoutPairs();
     void readOnlyFileKeepsStatsInQMStats();
@@ -290,6 +293,43 @@ void TestDeckOpenClose::deckWithoutOptionsGetsDefaults()
     QVERIFY(!m_main->FileExitQA->isEnabled());
     QCOMPARE(QApplication::applicationDisplayName(), ProductTitle);
     QVERIFY(bytesOf(CompanionPathFor(path)).contains("Q&A1="));
+}
+
+void TestDeckOpenClose::clearedStatisticsSurviveReopen()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    PairCorrectToday[1] = 4;
+    PairIncorrectToday[2] = 2;
+    PairCorrectTotal[1] = 7;
+    m_main->FileExitQA->trigger();
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QCOMPARE(PairCorrectToday[1], 4);
+
+    kit::DialogScript script;
+    QString shownAfterClear;
+    script.modal(QStringLiteral("File Statistics for:"), [&](QDialog* form) {
+        form->findChild<QPushButton*>(QStringLiteral("BBClearToday"))->click();
+        shownAfterClear = form->findChild<QLabel*>(QStringLiteral("LCorrectToday"))->text();
+        return int(QDialog::Accepted);
+    });
+    script.answer(QStringLiteral("Reset Today's Statistics"), kit::MsgResult::Yes);
+    m_main->FileStatistics->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(shownAfterClear, QStringLiteral("0"));
+
+    m_main->FileExitQA->trigger();
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QCOMPARE(PairCorrectToday[1], 0);
+    QCOMPARE(PairIncorrectToday[2], 0);
+    QCOMPARE(PairCorrectTotal[1], 7);
+    m_main->FileExitQA->trigger();
 }
 
 void TestDeckOpenClose::badOptionsOpenTheTextEditor()
