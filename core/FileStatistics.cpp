@@ -2,8 +2,7 @@
 
 #include "core/DeckStore.h"
 #include "core/Globals.h"
-
-#include <QSet>
+#include "core/PairLists.h"
 
 namespace qm {
 
@@ -22,18 +21,7 @@ TFileStatistics CountFileStatistics()
     const int pairs = countedPairs();
     stats.pairs = PairCount;
 
-    CategoryNames.fill(QString());
-    QSet<QString> seen;
-    const int categorySlots = std::min(pairs + 1, static_cast<int>(PairCategories.size()));
-    for (int n = 1; n < categorySlots; ++n) {
-        const QString& name = PairCategories[static_cast<size_t>(n)];
-        if (name == QLatin1String("0") || name.isEmpty() || seen.contains(name))
-            continue;
-        if (seen.size() < static_cast<qsizetype>(CategoryNames.size()))
-            CategoryNames[static_cast<size_t>(seen.size())] = name;
-        seen.insert(name);
-    }
-    stats.categories = static_cast<int>(seen.size());
+    stats.categories = static_cast<int>(RebuildCategoryNames().size());
 
     for (int n = 1; n <= pairs; ++n) {
         const auto i = static_cast<size_t>(n);

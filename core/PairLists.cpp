@@ -4,7 +4,27 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 
+#include <QSet>
+
 namespace qm {
+
+QStringList RebuildCategoryNames()
+{
+    CategoryNames.fill(QString());
+    QStringList names;
+    QSet<QString> seen;
+    const int pairs = std::min(PairCount, static_cast<int>(PairCategories.size()) - 1);
+    for (int n = 1; n <= pairs; ++n) {
+        const QString& name = PairCategories[static_cast<size_t>(n)];
+        if (name == QLatin1String("0") || name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        if (names.size() < static_cast<qsizetype>(CategoryNames.size()))
+            CategoryNames[static_cast<size_t>(names.size())] = name;
+        names.append(name);
+    }
+    return names;
+}
 
 namespace {
 

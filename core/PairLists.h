@@ -3,7 +3,13 @@
 // Commands over the flags and learned categories of every pair of the open deck: bring the
 // disabled pairs back, empty the priority list, start the history mode again from scratch.
 
+#include <QStringList>
+
 namespace qm {
+
+/// The deck's distinct categories (case-sensitive) in order of first use, skipping "0" (no
+/// category); CategoryNames is refilled from entry 0 with as many of them as it holds.
+QStringList RebuildCategoryNames();
 
 /// Every disabled pair is enabled again (its priority mark stays); tells the user, and the next
 /// selection starts a new pass.
