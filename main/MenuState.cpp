@@ -1,6 +1,7 @@
 #include "main/MenuState.h"
 
 #include "core/Globals.h"
+#include "kit/Paths.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -230,7 +231,7 @@ void InitMenus(const QList<QObject*>& roots)
 {
     IntroFile = DeckPath.left(std::max<qsizetype>(0, DeckPath.size() - 3)) + QStringLiteral("int");
     MenuState state = ReadMenuState(roots);
-    InitMenuState(state, FileKind, QFileInfo::exists(IntroFile), AutoPilot);
+    InitMenuState(state, FileKind, !kit::Paths::findExisting(IntroFile).isEmpty(), AutoPilot);
     ApplyMenuState(roots, state);
 }
 

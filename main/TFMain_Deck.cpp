@@ -1,5 +1,8 @@
 #include "main/TFMain.h"
 
+#include "kit/Paths.h"
+#include "main/TFIntro.h"
+
 #include "core/CompiledArchive.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
@@ -11,8 +14,10 @@
 #include "kit/AtomicFile.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
+#include "kit/Paths.h"
 #include "main/DeckOpenRules.h"
 #include "main/MenuState.h"
+#include "main/TFIntro.h"
 #include "study/Selection.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -391,8 +396,18 @@ void TFMain::ShowIntro()
 {
     if (IntroFile.isEmpty())
         IntroFile = IntroFileFor(DeckPath);
-    if (QFileInfo::exists(IntroFile))
-        ShowIntroWindow();
+    // Decks copied from Windows often carry LESSON.INT beside LESSON.QZS.
+    const QString found = kit::Paths::findExisting(IntroFile);
+    if (found.isEmpty() || !QFileInfo(found).isFile())
+        return;
+    IntroFile = found;
+    ShowIntroWindow();
+}
+
+void TFMain::ShowIntroWindow()
+{
+    TFIntro intro(this);
+    intro.ShowModal();
 }
 
 // ---------------------------------------------------------------- close

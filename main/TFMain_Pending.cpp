@@ -10,11 +10,6 @@ int TFMain::RunOptionsDialog()
     return 0;  // the options dialog
 }
 
-void TFMain::ShowIntroWindow()
-{
-    // the introduction window (TFIntro) for IntroFile
-}
-
 void TFMain::BuildAutoMultipleChoice()
 {
     // the automatic multiple-choice pool

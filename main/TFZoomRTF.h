@@ -1,15 +1,29 @@
 #pragma once
 
+// The borderless full-screen view of a rich-text file (introductions, side files). A click or Esc
+// hides it again.
+
 #include <QWidget>
+
+class QTextBrowser;
 
 namespace qm {
 
-/// The full-screen rich-text view of introductions and side files.
-/// Created hidden at start-up and kept for the whole run.
 class TFZoomRTF : public QWidget {
     Q_OBJECT
 public:
     explicit TFZoomRTF(QWidget* parent = nullptr);
+
+    /// Fills the screen with the RTF file on the given background and shows it (not modally).
+    /// False, with nothing shown, when the file cannot be read.
+    bool ShowFile(const QString& rtfPath, const QColor& background);
+    void RichView1Click();
+
+    QTextBrowser* RichView1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// The one instance, created by the entry routine.

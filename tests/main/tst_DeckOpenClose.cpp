@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 using namespace qm;
 using kit::MsgResult;
@@ -81,6 +82,8 @@ private slots:
     void wrongExtension();
     void deckWithoutOptionsGetsDefaults();
     void clearedStatisticsSurviveReopen();
+    void introductionShownWhenItsFileExists_data();
+    void introductionShownWhenItsFileExists();
     void badOptionsOpenTheTextEditor();
     void deckWithoutPairs();
     void readOnlyFileKeepsStatsInQMStats();
@@ -329,6 +332,36 @@ void TestDeckOpenClose::clearedStatisticsSurviveReopen()
     QCOMPARE(PairCorrectToday[1], 0);
     QCOMPARE(PairIncorrectToday[2], 0);
     QCOMPARE(PairCorrectTotal[1], 7);
+    m_main->FileExitQA->trigger();
+}
+
+void TestDeckOpenClose::introductionShownWhenItsFileExists_data()
+{
+    QTest::addColumn<QString>("introName");  // "" none
+    QTest::newRow("none") << "";
+    QTest::newRow("same case") << "lesson.int";
+    QTest::newRow("upper case beside a lower-case deck") << "LESSON.INT";
+}
+
+void TestDeckOpenClose::introductionShownWhenItsFileExists()
+{
+    QFETCH(QString, introName);
+    const QString path = deck(QStringLiteral("lesson.qzs"));
+    if (!introName.isEmpty())
+        writeFile(QFileInfo(path).dir().filePath(introName), "{\\rtf1\\ansi Read me first.}");
+    kit::DialogScript script;
+    QString shown;
+    if (!introName.isEmpty())
+        script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog* form) {
+            shown = form->findChild<QTextBrowser*>(QStringLiteral("RichView1"))->toPlainText();
+            return int(QDialog::Accepted);
+        });
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(shown, introName.isEmpty() ? QString() : QStringLiteral("Read me first."));
     m_main->FileExitQA->trigger();
 }
 

@@ -1,0 +1,191 @@
+#include "core/Globals.h"
+#include "kit/DialogScript.h"
+#include "kit/Shell.h"
+#include "main/TFIntro.h"
+#include "main/TFZoomRTF.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+using namespace qm;
+using qm::kit::DialogScript;
+using qm::kit::Shell;
+
+class TestTFIntro : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void soundPath_data();
+    void soundPath();
+    void minimumSize_data();
+    void minimumSize();
+    void showsTextAndPlaysSound();
+    void brokenSoundIsReported();
+    void links_data();
+    void links();
+    void fullScreenClosesOnClickAndEsc();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_opened;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+};
+
+void TestTFIntro::init()
+{
+    ResetProgramState();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(path(QStringLiteral("deck")));
+    QDir().mkpath(path(QStringLiteral("sounds")));
+    qm::test::writeFile(path(QStringLiteral("deck/lesson.int")),
+                        "{\\rtf1\\ansi Welcome to the lesson. "
+                        "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt more}}}");
+    qm::test::writeFile(path(QStringLiteral("deck/here.wav")), "RIFF");
+    qm::test::writeFile(path(QStringLiteral("sounds/there.wav")), "RIFF");
+    qm::test::writeFile(path(QStringLiteral("abs.wav")), "RIFF");
+    m_opened.clear();
+    Shell::setRunnerForTests([this](const Shell::Request& request) {
+        m_opened << request.program;
+        return 0;
+    });
+    qm::test::FakeMediaBackend::install();
+}
+
+void TestTFIntro::cleanup()
+{
+    Shell::setRunnerForTests({});
+    qm::test::FakeMediaBackend::uninstall();
+    m_dir.reset();
+}
+
+void TestTFIntro::soundPath_data()
+{
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected");  // relative to the temporary folder; "" none
+    QTest::newRow("absolute") << "@abs.wav" << int(fkSource) << "abs.wav";
+    QTest::newRow("bare name in the deck folder") << "here.wav" << int(fkSource) << "deck/here.wav";
+    QTest::newRow("bare name in the sound folder") << "there.wav" << int(fkSource) << "sounds/there.wav";
+    QTest::newRow("other case") << "HERE.WAV" << int(fkSource) << "deck/here.wav";
+    QTest::newRow("compiled deck takes the file name") << "C:\\old\\here.wav" << int(fkStudy) << "deck/here.wav";
+    QTest::newRow("nowhere") << "gone.wav" << int(fkSource) << "";
+    QTest::newRow("none") << "" << int(fkSource) << "";
+}
+
+void TestTFIntro::soundPath()
+{
+    QFETCH(QString, audio);
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    if (audio.startsWith(u'@'))
+        audio = path(audio.mid(1));
+    const QString found = TFIntro::IntroSoundPath(audio, kind, path(QStringLiteral("deck")), path(QStringLiteral("sounds")));
+    QCOMPARE(found, expected.isEmpty() ? QString() : path(expected));
+}
+
+void TestTFIntro::minimumSize_data()
+{
+    QTest::addColumn<qreal>("dpi");
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::newRow("normal screen") << qreal(96) << QSize(1920, 1050) << QSize(600, 450);
+    QTest::newRow("dense screen") << qreal(120) << QSize(1920, 1050) << QSize(750, 563);
+    QTest::newRow("never past a small screen") << qreal(120) << QSize(700, 500) << QSize(700, 500);
+}
+
+void TestTFIntro::minimumSize()
+{
+    QFETCH(qreal, dpi);
+    QFETCH(QSize, available);
+    QFETCH(QSize, minimum);
+    QCOMPARE(TFIntro::MinimumIntroSize(dpi, available), minimum);
+}
+
+void TestTFIntro::showsTextAndPlaysSound()
+{
+    DeckPath = path(QStringLiteral("deck/lesson.qzs"));
+    DeckDir = path(QStringLiteral("deck"));
+    IntroFile = path(QStringLiteral("deck/lesson.int"));
+    IntroAudio = QStringLiteral("here.wav");
+    TFIntro intro;
+    DialogScript script;
+    QString text;
+    bool stopEnabled = false;
+    script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog*) {
+        text = intro.RichView1->toPlainText();
+        stopEnabled = intro.INMP1Buttons[1]->isEnabled() && !intro.INMP1Buttons[0]->isEnabled();
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(intro.ShowModal(), int(QDialog::Accepted));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(text.startsWith(QStringLiteral("Welcome to the lesson.")), qPrintable(text));
+    QVERIFY(stopEnabled);
+    QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("open ") + path(QStringLiteral("deck/here.wav"))));
+    QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("play")));
+}
+
+void TestTFIntro::brokenSoundIsReported()
+{
+    qm::test::writeFile(path(QStringLiteral("deck/broken.wav")), "RIFF");
+    DeckPath = path(QStringLiteral("deck/lesson.qzt"));
+    FileKind = fkTest;
+    DeckDir = path(QStringLiteral("deck"));
+    IntroFile = path(QStringLiteral("deck/lesson.int"));
+    IntroAudio = QStringLiteral("broken.wav");
+    TFIntro intro;
+    DialogScript script;
+    script.answer(QStringLiteral("Can't Open File"));
+    script.modal(QStringLiteral("Introduction for LESSON.QZT"), [](QDialog*) { return int(QDialog::Accepted); });
+    QCOMPARE(intro.ShowModal(), int(QDialog::Accepted));  // the text is still shown
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Can't Open File")).contains(QStringLiteral("broken.wav")));
+}
+
+void TestTFIntro::links_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("enable");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("web") << "https://example.org/" << 1 << true;
+    QTest::newRow("mail") << "mailto:a@example.org" << 1 << true;
+    QTest::newRow("a program") << "file:///bin/sh" << 1 << false;
+    QTest::newRow("relative") << "notes.txt" << 1 << false;
+    QTest::newRow("links switched off") << "https://example.org/" << 0 << false;
+}
+
+void TestTFIntro::links()
+{
+    QFETCH(QString, target);
+    QFETCH(int, enable);
+    QFETCH(bool, opened);
+    EnableRTFLinks = enable;
+    TFIntro intro;
+    intro.RichView1Jump(QUrl(target));
+    QCOMPARE(m_opened, opened ? QStringList{target} : QStringList{});
+}
+
+void TestTFIntro::fullScreenClosesOnClickAndEsc()
+{
+    TFZoomRTF zoom;
+    QVERIFY(zoom.ShowFile(path(QStringLiteral("deck/lesson.int")), Qt::white));
+    QVERIFY(zoom.isVisible());
+    QVERIFY(zoom.RichView1->toPlainText().startsWith(QStringLiteral("Welcome")));
+    QTest::mouseClick(zoom.RichView1->viewport(), Qt::LeftButton);
+    QVERIFY(!zoom.isVisible());
+    QVERIFY(zoom.ShowFile(path(QStringLiteral("deck/lesson.int")), Qt::white));
+    QTest::keyClick(zoom.RichView1, Qt::Key_Escape);
+    QVERIFY(!zoom.isVisible());
+    QVERIFY(!zoom.ShowFile(path(QStringLiteral("deck/missing.int")), Qt::white));
+}
+
+QM_TEST_MAIN(TestTFIntro)
+#include "tst_TFIntro.moc"
