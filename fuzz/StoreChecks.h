@@ -143,8 +143,10 @@ inline qint64 filesBelow(const QString& folder, QStringList* names)
 /// source member it holds, so the deep paths are reached): it is refused with a message or
 /// unpacked; nothing lands outside the work folder, no more is written than the members claim, and
 /// a refusal leaves the work folder empty.
-inline QString checkArchive(const QByteArray& bytes, const QString& folder)
+inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool* opened = nullptr)
 {
+    if (opened)
+        *opened = false;
     QuietDialogs quiet;
     resetInto(folder);
     const QString probe = folder + QStringLiteral("/probe.zip");
@@ -187,19 +189,21 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder)
         StudentID = QStringLiteral("AB12");
         StudentName = QStringLiteral("Fuzz");
     };
-    const bool opened = OpenCompiledQZSFile();
+    const bool unpacked = OpenCompiledQZSFile();
+    if (opened)
+        *opened = unpacked;
     const QString work = WorkFolderRoot();
     QStringList written;
-    const qint64 unpacked = filesBelow(work, &written);
+    const qint64 unpackedBytes = filesBelow(work, &written);
     QString problem;
-    if (opened && !QFileInfo(DeckPath).isFile())
+    if (unpacked && !QFileInfo(DeckPath).isFile())
         problem = QStringLiteral("opened, but the source %1 is not there").arg(DeckPath);
-    else if (opened && !DeckPath.startsWith(WorkFolder + QLatin1Char('/')))
+    else if (unpacked && !DeckPath.startsWith(WorkFolder + QLatin1Char('/')))
         problem = QStringLiteral("the source %1 lies outside the work folder").arg(DeckPath);
-    else if (!opened && !written.isEmpty())
+    else if (!unpacked && !written.isEmpty())
         problem = QStringLiteral("a refused archive left %1").arg(written.first());
-    else if (total && unpacked > *total)
-        problem = QStringLiteral("%1 bytes unpacked from members claiming %2").arg(unpacked).arg(*total);
+    else if (total && unpackedBytes > *total)
+        problem = QStringLiteral("%1 bytes unpacked from members claiming %2").arg(unpackedBytes).arg(*total);
     if (problem.isEmpty()) {
         QStringList everything;
         filesBelow(folder, &everything);

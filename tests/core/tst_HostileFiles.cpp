@@ -52,6 +52,8 @@ private slots:
     void saveUnderFileSizeLimitKeepsOldFiles();
     void fuzzCorpora_data();
     void fuzzCorpora();
+    void archiveSeedsOpen_data();
+    void archiveSeedsOpen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -154,6 +156,29 @@ void TestHostileFiles::fuzzCorpora()
     const QString problem = target == QLatin1String("companion") ? fuzz::checkCompanion(bytes, folder)
                                                                   : fuzz::checkArchive(bytes, folder);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileFiles::archiveSeedsOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("study archive") << "multiply.qzz" << true;
+    QTest::newRow("test archive") << "capitals.qzt" << true;
+    QTest::newRow("study archive with options") << "small-with-options.qzz" << true;
+    QTest::newRow("unencrypted zip with a folder") << "cycle-plain.zip" << true;
+    QTest::newRow("cut short") << "small-cut-short.qzz" << false;
+}
+
+void TestHostileFiles::archiveSeedsOpen()
+{
+    // The seeds reach every step of the open, so the fuzzer starts from the deep paths.
+    QFETCH(QString, file);
+    QFETCH(bool, opens);
+    bool opened = false;
+    const QString problem = fuzz::checkArchive(readFile(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/archive/") + file),
+                                               path(QStringLiteral("run")), &opened);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(opened, opens);
 }
 
 QM_TEST_MAIN(TestHostileFiles)
