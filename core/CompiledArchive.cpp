@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QUuid>
+#include <new>
+#include <optional>
 
 namespace qm {
 
@@ -58,6 +60,39 @@ bool isDemoTest(const QString& sourceName)
     static const QStringList demos = {QStringLiteral("CAPITALS.QZS"), QStringLiteral("CAPITALS.QZU"),
                                       QStringLiteral("COMPOUT.QZS"), QStringLiteral("COMPOUT.QZU")};
     return demos.contains(sourceName, Qt::CaseInsensitive);
+}
+
+/// "An error occurred opening <path>", then what is wrong: no archive at all, a damaged one, or
+/// one the program cannot read or unpack.
+QString openErrorText(const QString& archivePath, ZipArchive::Result why, const QString& detail)
+{
+    QString reason;
+    switch (why) {
+    case ZipArchive::Result::NotAnArchive:
+        reason = QStringLiteral("The file is not a compiled study or test file: it is not a zip archive.");
+        break;
+    case ZipArchive::Result::Damaged:
+        reason = QStringLiteral("The file is damaged or cut short.");
+        break;
+    case ZipArchive::Result::WrongPassword:
+        reason = QStringLiteral("The password is not correct.");
+        break;
+    case ZipArchive::Result::NotFound:
+        reason = QStringLiteral("The file cannot be read.");
+        break;
+    case ZipArchive::Result::UnsafeName:
+        reason = QStringLiteral("The archive holds a member that would be unpacked outside its folder.");
+        break;
+    case ZipArchive::Result::NoSpace:
+    case ZipArchive::Result::WriteError:
+        reason = QStringLiteral("The unpacked files cannot be written.");
+        break;
+    case ZipArchive::Result::Ok:
+        break;
+    }
+    if (!detail.isEmpty() && why != ZipArchive::Result::NotAnArchive)
+        reason += QLatin1Char(' ') + detail;
+    return QStringLiteral("An error occurred opening ") + archivePath + QStringLiteral("\n\n") + reason;
 }
 
 /// Fails the open: removes what was unpacked and reports false.
@@ -175,7 +210,29 @@ bool IsValidStudentID(const QString& id)
     return true;
 }
 
+namespace {
+
+bool openCompiledUnguarded();
+
+} // namespace
+
 bool OpenCompiledQZSFile()
+{
+    const QString archivePath = DeckPath;
+    try {
+        return openCompiledUnguarded();
+    } catch (const std::bad_alloc&) {
+        // Whatever size or count the archive claimed, a failed allocation is a damaged file.
+        DeckPath = archivePath;
+        Dialogs::show(openErrorText(archivePath, ZipArchive::Result::Damaged,
+                                    QStringLiteral("It claims more memory than the computer has.")));
+        return fail();
+    }
+}
+
+namespace {
+
+bool openCompiledUnguarded()
 {
     const QString archivePath = DeckPath;
     UseGraphicsDIR = 0;
@@ -197,16 +254,21 @@ bool OpenCompiledQZSFile()
     }
 
     QString error;
-    const auto members = ZipArchive::list(archivePath, &error);
+    ZipArchive::Result listed = ZipArchive::Result::Ok;
+    const auto members = ZipArchive::list(archivePath, &error, &listed);
     if (!members) {
-        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath);
+        Dialogs::show(openErrorText(archivePath, listed, error));
         return fail();
     }
-    qint64 total = 0;
-    for (const ZipArchive::Member& m : *members)
-        total += m.size;
+    // The sizes are claims: a sum past what any disk holds, or a zip bomb, is a damaged archive,
+    // never a small number that slips through the room check.
+    if (ZipArchive::checkClaims(*members, &error) != ZipArchive::Result::Ok) {
+        Dialogs::show(openErrorText(archivePath, ZipArchive::Result::Damaged, error));
+        return fail();
+    }
+    const std::optional<qint64> total = ZipArchive::totalSize(*members);
     const QStorageInfo storage(WorkFolder);
-    if (storage.isValid() && storage.bytesAvailable() - total < kSpareBytes) {
+    if (storage.isValid() && storage.bytesAvailable() - *total < kSpareBytes) {
         Dialogs::show(QStringLiteral("There is not enough room on the target drive to open ") + archivePath);
         return fail();
     }
@@ -216,7 +278,10 @@ bool OpenCompiledQZSFile()
     if (sourceMember.isEmpty())
         sourceMember = findMember(*members, replaceLastChar(archiveName, QLatin1Char('U')));
     if (sourceMember.isEmpty()) {
-        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath);
+        Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath +
+                      QStringLiteral("\n\nThe archive holds no deck: it has no member named ") +
+                      replaceLastChar(archiveName, QLatin1Char('S')) + QStringLiteral(" or ") +
+                      replaceLastChar(archiveName, QLatin1Char('U')) + QLatin1Char('.'));
         return fail();
     }
 
@@ -252,7 +317,7 @@ bool OpenCompiledQZSFile()
         } else if (result == ZipArchive::Result::NoSpace) {
             Dialogs::show(QStringLiteral("There is not enough room on the target drive to open ") + archivePath);
         } else if (result != ZipArchive::Result::WrongPassword) {
-            Dialogs::show(QStringLiteral("An error occurred opening ") + archivePath + QStringLiteral(": ") + error);
+            Dialogs::show(openErrorText(archivePath, result, error));
         }
         return fail();
     }
@@ -282,6 +347,8 @@ bool OpenCompiledQZSFile()
     DeckPath = unpackedPath(sourceMember);
     return true;
 }
+
+} // namespace
 
 void ReadTestConfig(const QString& configPath)
 {

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
+#include <new>
 
 namespace qm {
 
@@ -289,7 +290,24 @@ QString CompanionPathFor(const QString& deckPath)
     return deckPath.left(deckPath.size() - 1) + (upper ? QLatin1Char('D') : QLatin1Char('d'));
 }
 
+static bool loadQZSFileUnguarded();
+
 bool LoadQZSFile()
+{
+    try {
+        return loadQZSFileUnguarded();
+    } catch (const std::bad_alloc&) {
+        // Counts and sizes come from the file: whatever it claimed, a failed allocation is a
+        // damaged file, never a crash.
+        DeckDocument.clear();
+        DeckTable = nullptr;
+        RemoveUnpackedArchive();
+        showCannotLoad(QStringLiteral("the file is damaged (it claims more memory than the computer has)"));
+        return failLoad(lsDamaged);
+    }
+}
+
+static bool loadQZSFileUnguarded()
 {
     WaitCursor cursor;
     if (QCoreApplication::instance())

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QSaveFile;
 
 namespace qm::kit {
 
@@ -16,6 +19,29 @@ public:
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
     /// Appends data: the old content and the new are written together to a new file.
     static bool append(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+    /// A file written piece by piece (an archive member streamed to disk), committed as a whole.
+    /// Until commit() succeeds the old file stays as it was; a writer dropped without a commit
+    /// removes its temporary file.
+    class Writer {
+    public:
+        explicit Writer(const QString& path);
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        bool open(QString* error = nullptr);
+        bool write(const char* data, qint64 size, QString* error = nullptr);
+        bool commit(QString* error = nullptr);
+        void cancel();
+
+    private:
+        bool fail(QString* error, const QString& reason);
+        QString m_path;
+        std::unique_ptr<QSaveFile> m_file;
+        bool m_injectFailure = false;
+        qint64 m_written = 0;
+    };
 
     /// Tests: makes every write whose path the predicate accepts fail half way through, as a full
     /// disk would. Pass an empty function to switch it off.

@@ -906,8 +906,14 @@ private:
         });
         if (!ok)
             return false;
-        if (cellsSeen < 0 && qsizetype(t.rows) * t.columns > 0)
-            t.cells.resize(qsizetype(t.rows) * t.columns);  // no cells listed: all empty
+        const qsizetype claimed = qsizetype(t.rows) * t.columns;
+        // No cells listed means all empty, but only for as many cells as the file could have
+        // listed (the writer spends at least three bytes a cell): rows and columns are claims, and
+        // a few bytes claiming a million rows must not make a million rows of cells.
+        if (cellsSeen < 0 && claimed > (m_end - m_begin) / 3)
+            return failAt(at, QStringLiteral("a table of %1 x %2 lists none of its cells").arg(t.rows).arg(t.columns));
+        if (cellsSeen < 0 && claimed > 0)
+            t.cells.resize(claimed);
         else if (t.cells.size() != qsizetype(t.rows) * t.columns)
             return failAt(at, QStringLiteral("a table of %1 x %2 holds %3 cells")
                                   .arg(t.rows)

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <functional>
+#include <limits>
 #include <sys/stat.h>
+#include <vector>
 #include <zip.h>
 
 namespace qm::kit {
@@ -27,6 +30,17 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+/// Whether the file begins with a zip signature (a member's local header, or an empty archive's
+/// end record).
+bool startsLikeAnArchive(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("PK\x03\x04", 4) || head == QByteArray("PK\x05\x06", 4);
+}
+
 ZipHandle openForReading(const QString& path, ZipArchive::Result* result, QString* error)
 {
     if (!QFileInfo::exists(path)) {
@@ -39,10 +53,20 @@ ZipHandle openForReading(const QString& path, ZipArchive::Result* result, QStrin
     if (!z) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
-        *result = ZipArchive::Result::NotAnArchive;
-        setError(error, QStringLiteral("%1 is not a readable archive: %2")
-                            .arg(path, QString::fromLocal8Bit(zip_error_strerror(&ze))));
+        const QString why = QString::fromLocal8Bit(zip_error_strerror(&ze));
         zip_error_fini(&ze);
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK || code == ZIP_ER_MEMORY) {
+            *result = code == ZIP_ER_MEMORY ? ZipArchive::Result::Damaged : ZipArchive::Result::NotFound;
+            setError(error, why + QLatin1Char('.'));
+        } else if (code == ZIP_ER_NOZIP && !startsLikeAnArchive(path)) {
+            *result = ZipArchive::Result::NotAnArchive;
+            setError(error, QStringLiteral("%1 is not a zip archive.").arg(path));
+        } else {
+            // An archive cut short loses its directory at the end: libzip then sees no archive at
+            // all, though the file begins as one.
+            *result = ZipArchive::Result::Damaged;
+            setError(error, code == ZIP_ER_NOZIP ? QStringLiteral("The archive's directory is missing.") : why + QLatin1Char('.'));
+        }
         return nullptr;
     }
     *result = ZipArchive::Result::Ok;
@@ -66,13 +90,48 @@ QString memberName(zip_t* z, zip_uint64_t index)
     return raw ? QString::fromUtf8(raw) : QString();
 }
 
-ZipArchive::Result readIndex(zip_t* z, zip_uint64_t index, const QString& password, QByteArray* data,
-                             QString* error)
+/// A member's claimed sizes, from the central directory; nullopt when either is no real size.
+struct Claim {
+    qint64 size = 0;
+    qint64 compressed = 0;
+    bool encrypted = false;
+};
+
+std::optional<Claim> claimOf(zip_t* z, zip_uint64_t index, QString* error)
 {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, index, 0, &st) != 0) {
         setError(error, QString::fromLocal8Bit(zip_strerror(z)));
+        return std::nullopt;
+    }
+    constexpr auto largest = static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max());
+    if (((st.valid & ZIP_STAT_SIZE) && st.size > largest) || ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > largest)) {
+        setError(error, QStringLiteral("A member claims a size no archive can hold."));
+        return std::nullopt;
+    }
+    Claim c;
+    c.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
+    c.compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<qint64>(st.comp_size) : 0;
+    c.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    return c;
+}
+
+using Sink = std::function<bool(const char* data, qint64 size)>;
+
+/// Streams one member into sink in bounded chunks, never more than the member claims: the claim
+/// is checked against the real data, never used to size a buffer. A sink that returns false
+/// (a failed write) ends the stream with WriteError.
+ZipArchive::Result streamIndex(zip_t* z, zip_uint64_t index, const QString& password, const Sink& sink,
+                               QString* error)
+{
+    const std::optional<Claim> claim = claimOf(z, index, error);
+    if (!claim)
+        return ZipArchive::Result::Damaged;
+    if (ZipArchive::looksLikeBomb(claim->size, claim->compressed)) {
+        setError(error, QStringLiteral("A member unpacks to %1 bytes from %2: far more than any deck needs.")
+                            .arg(claim->size)
+                            .arg(claim->compressed));
         return ZipArchive::Result::Damaged;
     }
     const QByteArray pass = password.toLatin1();
@@ -84,37 +143,58 @@ ZipArchive::Result readIndex(zip_t* z, zip_uint64_t index, const QString& passwo
             return ZipArchive::Result::WrongPassword;
         return ZipArchive::Result::Damaged;
     }
-    // The size in the directory is only a hint: read until the member ends, but never more than
-    // it claims, so a lying header cannot make us allocate without bound.
-    const qint64 size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
-    data->resize(size);
+    // With the classic encryption a wrong password passes the one-byte check now and then; the
+    // data then fails to inflate, fails its checksum or comes out the wrong size.
+    const auto damaged = claim->encrypted && !pass.isEmpty() ? ZipArchive::Result::WrongPassword
+                                                             : ZipArchive::Result::Damaged;
+    std::vector<char> buffer(static_cast<size_t>(ZipArchive::ChunkSize));
     qint64 done = 0;
-    while (done < size) {
-        const zip_int64_t n = zip_fread(file, data->data() + done, static_cast<zip_uint64_t>(size - done));
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
         if (n < 0) {
             setError(error, QString::fromLocal8Bit(zip_file_strerror(file)));
             zip_fclose(file);
-            // With the classic encryption a wrong password passes the one-byte check now and then;
-            // the data then fails to inflate or fails its checksum.
-            if (!pass.isEmpty() && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-                return ZipArchive::Result::WrongPassword;
-            return ZipArchive::Result::Damaged;
+            return damaged;
         }
         if (n == 0)
             break;
         done += n;
+        if (done > claim->size) {
+            zip_fclose(file);
+            setError(error, QStringLiteral("An archive member holds more than it claims."));
+            return damaged;
+        }
+        if (!sink(buffer.data(), n)) {
+            zip_fclose(file);
+            return ZipArchive::Result::WriteError;
+        }
     }
-    data->resize(done);
-    char extra = 0;
-    const zip_int64_t tail = zip_fread(file, &extra, 1);
     const int closeResult = zip_fclose(file);
-    if (tail < 0 || closeResult != 0 || done != size) {
+    if (closeResult != 0 || done != claim->size) {
         setError(error, QStringLiteral("The archive member is damaged."));
-        if (!pass.isEmpty())
-            return ZipArchive::Result::WrongPassword;
-        return ZipArchive::Result::Damaged;
+        return damaged;
     }
     return ZipArchive::Result::Ok;
+}
+
+/// Streams one member into the file target, written atomically.
+ZipArchive::Result streamToFile(zip_t* z, zip_uint64_t index, const QString& password, const QString& target,
+                                QString* error)
+{
+    AtomicFile::Writer writer(target);
+    if (!writer.open(error))
+        return ZipArchive::Result::WriteError;
+    const ZipArchive::Result r = streamIndex(
+        z, index, password, [&](const char* data, qint64 size) { return writer.write(data, size, error); }, error);
+    if (r != ZipArchive::Result::Ok)
+        return r;
+    return writer.commit(error) ? ZipArchive::Result::Ok : ZipArchive::Result::WriteError;
+}
+
+bool enoughRoom(const QString& folder, qint64 needed)
+{
+    const QStorageInfo storage(folder);
+    return !storage.isValid() || storage.bytesAvailable() < 0 || storage.bytesAvailable() >= needed;
 }
 
 QString normalise(const QString& name)
@@ -164,24 +244,73 @@ QString ZipArchive::describe(Result result)
     return QString();
 }
 
-std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error)
+std::optional<qint64> ZipArchive::totalSize(const QList<Member>& members)
+{
+    qint64 total = 0;
+    for (const Member& m : members) {
+        if (m.size < 0 || __builtin_add_overflow(total, m.size, &total))
+            return std::nullopt;
+    }
+    return total;
+}
+
+bool ZipArchive::looksLikeBomb(qint64 size, qint64 compressedSize)
+{
+    if (size <= BombMinimumSize)
+        return false;
+    // size > compressedSize * BombRatio, without the product's overflow.
+    return compressedSize <= 0 || size / BombRatio >= compressedSize;
+}
+
+ZipArchive::Result ZipArchive::checkClaims(const QList<Member>& members, QString* error)
+{
+    qint64 total = 0;
+    qint64 totalCompressed = 0;
+    for (const Member& m : members) {
+        if (m.size < 0 || m.compressedSize < 0 || __builtin_add_overflow(total, m.size, &total) ||
+            __builtin_add_overflow(totalCompressed, m.compressedSize, &totalCompressed)) {
+            setError(error, QStringLiteral("Its members claim more bytes than any disk holds."));
+            return Result::Damaged;
+        }
+        if (looksLikeBomb(m.size, m.compressedSize)) {
+            setError(error, QStringLiteral("The member %1 unpacks to %2 bytes from %3: far more than any deck needs.")
+                                .arg(m.name)
+                                .arg(m.size)
+                                .arg(m.compressedSize));
+            return Result::Damaged;
+        }
+    }
+    if (looksLikeBomb(total, totalCompressed)) {
+        setError(error, QStringLiteral("The archive unpacks to %1 bytes from %2: far more than any deck needs.")
+                            .arg(total)
+                            .arg(totalCompressed));
+        return Result::Damaged;
+    }
+    return Result::Ok;
+}
+
+std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error, Result* why)
 {
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
+    if (why)
+        *why = result;
     if (!z)
         return std::nullopt;
     QList<Member> members;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
-            continue;
+        const std::optional<Claim> claim = claimOf(z.get(), static_cast<zip_uint64_t>(i), error);
+        if (!claim) {
+            if (why)
+                *why = Result::Damaged;
+            return std::nullopt;
+        }
         Member m;
         m.name = memberName(z.get(), static_cast<zip_uint64_t>(i));
-        m.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
-        m.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<qint64>(st.comp_size) : 0;
-        m.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        m.size = claim->size;
+        m.compressedSize = claim->compressed;
+        m.encrypted = claim->encrypted;
         m.isLink = isLinkEntry(z.get(), static_cast<zip_uint64_t>(i));
         members.append(m);
     }
@@ -204,7 +333,17 @@ ZipArchive::Result ZipArchive::read(const QString& archivePath, const QString& m
         setError(error, QStringLiteral("The archive member %1 is a link.").arg(member));
         return Result::UnsafeName;
     }
-    return readIndex(z.get(), static_cast<zip_uint64_t>(index), password, data, error);
+    data->clear();
+    const Result r = streamIndex(
+        z.get(), static_cast<zip_uint64_t>(index), password,
+        [data](const char* bytes, qint64 size) {
+            data->append(bytes, size);
+            return true;
+        },
+        error);
+    if (r != Result::Ok)
+        data->clear();
+    return r;
 }
 
 ZipArchive::Result ZipArchive::extract(const QString& archivePath, const QString& member, const QString& folder,
@@ -214,19 +353,36 @@ ZipArchive::Result ZipArchive::extract(const QString& archivePath, const QString
         setError(error, QStringLiteral("The archive member name %1 is not allowed.").arg(member));
         return Result::UnsafeName;
     }
-    QByteArray data;
-    const Result result = read(archivePath, member, password, &data, error);
-    if (result != Result::Ok)
+    Result result;
+    ZipHandle z = openForReading(archivePath, &result, error);
+    if (!z)
         return result;
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < data.size()) {
+    const zip_int64_t found = zip_name_locate(z.get(), normalise(member).toUtf8().constData(), ZIP_FL_NOCASE);
+    if (found < 0) {
+        setError(error, QStringLiteral("The archive has no member %1.").arg(member));
+        return Result::NotFound;
+    }
+    const auto index = static_cast<zip_uint64_t>(found);
+    if (isLinkEntry(z.get(), index)) {
+        setError(error, QStringLiteral("The archive member %1 is a link.").arg(member));
+        return Result::UnsafeName;
+    }
+    const std::optional<Claim> claim = claimOf(z.get(), index, error);
+    if (!claim)
+        return Result::Damaged;
+    if (looksLikeBomb(claim->size, claim->compressed)) {
+        setError(error, QStringLiteral("The member %1 unpacks to %2 bytes from %3: far more than any deck needs.")
+                            .arg(member)
+                            .arg(claim->size)
+                            .arg(claim->compressed));
+        return Result::Damaged;
+    }
+    if (!enoughRoom(folder, claim->size)) {
         setError(error, QStringLiteral("There is not enough free disk space to unpack %1.").arg(member));
         return Result::NoSpace;
     }
     const QString target = QDir(folder).filePath(QFileInfo(normalise(member)).fileName());
-    if (!AtomicFile::write(target, data, error))
-        return Result::WriteError;
-    return Result::Ok;
+    return streamToFile(z.get(), index, password, target, error);
 }
 
 ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QString& folder,
@@ -237,7 +393,8 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
     if (!z)
         return result;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-    qint64 total = 0;
+    // Every claim is checked before the first byte is written.
+    QList<Member> claims;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const QString name = memberName(z.get(), index);
@@ -245,14 +402,21 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
             setError(error, QStringLiteral("The archive member name %1 is not allowed.").arg(name));
             return Result::UnsafeName;
         }
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            total += static_cast<qint64>(st.size);
+        const std::optional<Claim> claim = claimOf(z.get(), index, error);
+        if (!claim)
+            return Result::Damaged;
+        Member m;
+        m.name = name;
+        m.size = claim->size;
+        m.compressedSize = claim->compressed;
+        claims.append(m);
     }
+    const Result claimed = checkClaims(claims, error);
+    if (claimed != Result::Ok)
+        return claimed;
+    const qint64 total = *totalSize(claims);
     QDir().mkpath(folder);
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < total) {
+    if (!enoughRoom(folder, total)) {
         setError(error, QStringLiteral("There is not enough free disk space to unpack the archive."));
         return Result::NoSpace;
     }
@@ -264,13 +428,10 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
             QDir().mkpath(target);
             continue;
         }
-        QByteArray data;
-        const Result r = readIndex(z.get(), index, password, &data, error);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        const Result r = streamToFile(z.get(), index, password, target, error);
         if (r != Result::Ok)
             return r;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!AtomicFile::write(target, data, error))
-            return Result::WriteError;
     }
     return Result::Ok;
 }

@@ -23,25 +23,48 @@ public:
 
     enum class Result {
         Ok,
-        NotFound,       // no such archive, or no such member
-        NotAnArchive,   // not a zip file, or damaged beyond reading
+        NotFound,       // no such archive (or one that cannot be read), or no such member
+        NotAnArchive,   // not a zip file at all
         WrongPassword,  // a password is needed, or the one given is wrong
         UnsafeName,     // absolute name, ".." or a link
         NoSpace,        // the members need more room than the folder's disk has
         WriteError,
-        Damaged,        // a member's data or checksum is wrong
+        Damaged,        // cut short, an impossible size claim, a zip bomb, wrong data or checksum
     };
 
-    /// The members of the archive, or nullopt with a reason.
-    static std::optional<QList<Member>> list(const QString& archivePath, QString* error = nullptr);
-    /// Reads one member into memory. password may be empty for an unencrypted member.
+    /// Claimed sizes come from the archive and are never trusted for an allocation: members are
+    /// streamed in chunks of this size, and a member that yields more than it claims is damaged.
+    static constexpr qint64 ChunkSize = 64 * 1024;
+    /// A zip bomb is refused as damaged before anything is written: a member (or the whole
+    /// archive) is refused when it unpacks to more than BombMinimumSize bytes AND more than
+    /// BombRatio times its packed size. A deck's pictures, sounds and videos are already
+    /// compressed and pack at about 1:1; its text and uncompressed pictures or sounds stay far below
+    /// 100:1 at such sizes; deflate's own limit is about 1030:1, which only data made for it
+    /// reaches.
+    static constexpr qint64 BombMinimumSize = 64 * 1024 * 1024;
+    static constexpr qint64 BombRatio = 100;
+
+    /// The members of the archive, or nullopt with a reason (in why: NotFound, NotAnArchive or
+    /// Damaged, the last also for a member whose claimed sizes no archive can hold).
+    static std::optional<QList<Member>> list(const QString& archivePath, QString* error = nullptr,
+                                             Result* why = nullptr);
+    /// The sum of the claimed sizes, or nullopt when it overflows (a damaged archive).
+    static std::optional<qint64> totalSize(const QList<Member>& members);
+    /// Whether a member's (or an archive's) claimed sizes look like a zip bomb (see BombRatio).
+    static bool looksLikeBomb(qint64 size, qint64 compressedSize);
+    /// Ok, or Damaged with a reason when the claimed sizes overflow in sum or look like a zip bomb
+    /// (a member, or the archive as a whole). extractAll applies the same rules.
+    static Result checkClaims(const QList<Member>& members, QString* error = nullptr);
+    /// Reads one member into memory (at most what it claims, read in chunks). password may be
+    /// empty for an unencrypted member.
     static Result read(const QString& archivePath, const QString& memberName, const QString& password,
                        QByteArray* data, QString* error = nullptr);
     /// Unpacks one member into folder (under its bare file name).
     static Result extract(const QString& archivePath, const QString& memberName, const QString& folder,
                           const QString& password, QString* error = nullptr);
-    /// Unpacks every member into folder, keeping sub-folders. Nothing is written when a name is
-    /// unsafe or the members do not fit on the disk.
+    /// Unpacks every member into folder, keeping sub-folders, each streamed to disk. Nothing is
+    /// written when a name is unsafe, a claimed size is impossible, the archive looks like a zip
+    /// bomb or the members do not fit on the disk.
     static Result extractAll(const QString& archivePath, const QString& folder, const QString& password,
                              QString* error = nullptr);
     /// Adds a member, replacing one of the same name; the archive is created when missing. With a

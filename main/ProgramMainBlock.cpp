@@ -26,6 +26,7 @@
 #include "study/TFZoom.h"
 
 #include <QFileInfo>
+#include <csignal>
 #include <memory>
 
 namespace qm {
@@ -116,6 +117,9 @@ int ReadAllowMultiAndMarkFirst(const QString& settingsPath, bool copyFound)
 
 int ProgramMainBlock(int argc, char** argv)
 {
+    // Past a file-size limit (ulimit -f) the system would end the program in the middle of a save
+    // without a word; ignored, the write fails instead, the old file is kept and the save says so.
+    std::signal(SIGXFSZ, SIG_IGN);
     QmApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProductTitle);
     // The program ends when the main window closes, whatever other window is still up.

@@ -23,7 +23,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
+#include <new>
 
 using namespace qm;
 
@@ -45,13 +47,28 @@ int fileKindOf(const QString& path)
     return fkSource;
 }
 
+int dump(const QStringList& args);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A file-size limit must fail the write with a reason, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qmdump"));
-    const QStringList args = QCoreApplication::arguments();
+    try {
+        return dump(QCoreApplication::arguments());
+    } catch (const std::bad_alloc&) {
+        // Whatever the deck claimed, a failed allocation is a damaged file, never a crash.
+        return fail(QStringLiteral("the deck is damaged (it claims more memory than the computer has)"));
+    }
+}
+
+namespace {
+
+int dump(const QStringList& args)
+{
     if (args.size() != 2)
         return fail(QStringLiteral("usage: qmdump DECK"));
 
@@ -133,3 +150,5 @@ int main(int argc, char** argv)
     FreePairData();
     return 0;
 }
+
+} // namespace

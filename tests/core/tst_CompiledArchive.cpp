@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "kit/DialogScript.h"
 #include "kit/ZipArchive.h"
+#include "tests/HostileZip.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
@@ -40,6 +41,8 @@ private slots:
     void unsafeMemberRefused();
     void staleFileIsNotSuccess();
     void damagedArchive();
+    void hostileArchives_data();
+    void hostileArchives();
     void testArchiveIdentityAndResultChecks_data();
     void testArchiveIdentityAndResultChecks();
     void testMessageLineBreaks();
@@ -231,7 +234,63 @@ void TestCompiledArchive::damagedArchive()
     script.answer(QGuiApplication::applicationDisplayName());
     QVERIFY(!OpenCompiledQZSFile());
     QCOMPARE(script.seen().size(), 1);
-    QCOMPARE(script.seen()[0].text, QStringLiteral("An error occurred opening ") + DeckPath);
+    // After the first line, what is wrong with the file.
+    QCOMPARE(script.seen()[0].text, QStringLiteral("An error occurred opening ") + DeckPath +
+                                        QStringLiteral("\n\nThe file is damaged or cut short. The archive's directory "
+                                                       "is missing."));
+}
+
+void TestCompiledArchive::hostileArchives_data()
+{
+    using test::CraftedMember;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("junk") << QByteArray("this is a text file, not an archive\r\n")
+                          << "The file is not a compiled study or test file: it is not a zip archive.";
+    QTest::newRow("empty") << QByteArray() << "it is not a zip archive";
+    const QByteArray good = test::craftZip({{"MULTIPLY.QZS", kDeck}});
+    QTest::newRow("cut short") << good.left(good.size() - 30) << "The file is damaged or cut short.";
+    CraftedMember huge{"MULTIPLY.QZS", kDeck};
+    huge.claimedSize = qint64(16) << 30;
+    QTest::newRow("claims 16 GiB") << test::craftZip({huge})
+                                   << "The file is damaged or cut short. The member MULTIPLY.QZS unpacks to "
+                                      "17179869184 bytes";
+    CraftedMember a{"MULTIPLY.QZS", kDeck};
+    a.claimedSize = a.claimedCompressed = qint64(0x7000000000000000);
+    CraftedMember b{"MULTIPLYQ1.JPG", "jpeg"};
+    b.claimedSize = b.claimedCompressed = qint64(0x7000000000000000);
+    QTest::newRow("sizes overflow in sum") << test::craftZip({a, b})
+                                           << "The file is damaged or cut short. Its members claim more bytes than "
+                                              "any disk holds.";
+    CraftedMember lying{"MULTIPLY.QZS", kDeck};
+    lying.claimedSize = 10;
+    QTest::newRow("holds more than it claims") << test::craftZip({lying})
+                                               << "The file is damaged or cut short. An archive member holds more "
+                                                  "than it claims.";
+    QTest::newRow("no deck in it") << test::craftZip({{"OTHER.QZS", kDeck}})
+                                   << "The archive holds no deck: it has no member named MULTIPLY.QZS or MULTIPLY.QZU.";
+}
+
+void TestCompiledArchive::hostileArchives()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    DeckPath = m_decks + QStringLiteral("/MULTIPLY.QZZ");
+    writeFile(DeckPath, bytes);
+    const QString archive = DeckPath;
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/MULTIPLY.qzd");
+    DialogScript script;
+    script.answer(QGuiApplication::applicationDisplayName());
+    QVERIFY(!OpenCompiledQZSFile());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.seen()[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("An error occurred opening ") + archive + QStringLiteral("\n\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QCOMPARE(DeckPath, archive);
+    QCOMPARE(QDir(WorkFolderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestCompiledArchive::testArchiveIdentityAndResultChecks_data()

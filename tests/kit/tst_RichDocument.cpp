@@ -437,6 +437,12 @@ void TestRichDocument::damagedNative_data()
         << QByteArray("{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"t\":{\"r\":10000000,\"c\":100000,"
                       "\"x\":[]}}]}")
         << QStringLiteral("holds 0 cells");
+    // 77 bytes claiming a deck table of a million pairs: refused at once, no cell made.
+    const QByteArray millionRows = "{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"t\":{\"r\":1000000,\"c\":28}}]}";
+    QTest::newRow("million rows, no cells listed") << millionRows << QStringLiteral("lists none of its cells");
+    QTest::newRow("largest claim, no cells listed")
+        << QByteArray("{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"t\":{\"r\":10000000,\"c\":100000}}]}")
+        << QStringLiteral("lists none of its cells");
     QTest::newRow("bad base64")
         << QByteArray("{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"i\":[{\"k\":\"pic\",\"d\":\"@@@\"}]}]}")
         << QStringLiteral("bad picture data");

@@ -1,11 +1,17 @@
 #include "kit/ZipArchive.h"
+#include "tests/HostileZip.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -32,6 +38,76 @@ void makeRawArchive(const QString& path, const QList<QPair<QByteArray, QByteArra
     QCOMPARE(zip_close(z), 0);
 }
 
+/// Zeros made on demand, so an archive with a huge member is built without holding it in memory.
+struct Zeros {
+    zip_uint64_t size = 0;
+    zip_uint64_t done = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t zerosSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* z = static_cast<Zeros*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        z->done = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = std::min(length, z->size - z->done);
+        std::memset(data, 0, n);
+        z->done += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = z->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&z->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+/// An archive with one deflated member of size zero bytes (a zip bomb when large).
+void makeZerosArchive(const QString& path, const char* name, qint64 size)
+{
+    Zeros zeros;
+    zeros.size = zip_uint64_t(size);
+    zip_error_init(&zeros.error);
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+    QVERIFY(z);
+    zip_source_t* s = zip_source_function(z, zerosSource, &zeros);
+    QVERIFY(s);
+    QVERIFY(zip_file_add(z, name, s, ZIP_FL_OVERWRITE) >= 0);
+    QCOMPARE(zip_close(z), 0);
+    zip_error_fini(&zeros.error);
+}
+
+/// The process's peak resident memory so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -44,6 +120,8 @@ class TestZipArchive : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it watches the process's peak memory, which earlier tests could raise.
+    void largeMemberStreamsInBoundedMemory();
     void encryptedRoundTrip();
     void wrongOrMissingPassword_data();
     void wrongOrMissingPassword();
@@ -52,8 +130,168 @@ private slots:
     void unsafeNames();
     void linkMemberRefused();
     void notAnArchive();
+    void cutShortIsDamaged();
+    void hostileClaims_data();
+    void hostileClaims();
+    void sumOfClaimsOverflows();
+    void zipBombRefusedBeforeWriting();
+    void bombLimits_data();
+    void bombLimits();
     void interoperatesWithInfoZip();
 };
+
+void TestZipArchive::largeMemberStreamsInBoundedMemory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.qzz"));
+    const qint64 size = 48 * 1024 * 1024;  // below the zip-bomb limit, so it is unpacked
+    makeZerosArchive(path, "BIG.WAV", size);
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+    const qint64 before = peakMemory();
+    const QString out = dir.filePath(QStringLiteral("work"));
+    QString error;
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Ok);
+    QCOMPARE(QFileInfo(out + QStringLiteral("/BIG.WAV")).size(), size);
+    // Streamed in chunks: the member never sits whole in memory.
+    QVERIFY2(peakMemory() - before < 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("peak memory grew by %1 bytes").arg(peakMemory() - before)));
+}
+
+void TestZipArchive::cutShortIsDamaged()
+{
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(QStringLiteral("whole.qzz"));
+    QCOMPARE(ZipArchive::addOrReplace(whole, QStringLiteral("DECK.QZS"), QByteArray(4000, 'q'), QStringLiteral("pw")),
+             Result::Ok);
+    const QString cut = dir.filePath(QStringLiteral("cut.qzz"));
+    writeBytes(cut, fileBytes(whole).left(int(QFileInfo(whole).size() / 2)));
+    QString error;
+    Result why = Result::Ok;
+    QVERIFY(!ZipArchive::list(cut, &error, &why).has_value());
+    QCOMPARE(why, Result::Damaged);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(ZipArchive::extractAll(cut, dir.filePath(QStringLiteral("o")), QStringLiteral("pw")), Result::Damaged);
+}
+
+void TestZipArchive::hostileClaims_data()
+{
+    using qm::test::CraftedMember;
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("lists");
+    QTest::addColumn<qint64>("listedSize");
+
+    CraftedMember huge{"DECK.QZS", "Q1=a\r\nA1=b\r\n"};
+    huge.claimedSize = qint64(16) << 30;  // 16 GiB, through the zip64 field
+    QTest::newRow("claims 16 GiB") << qm::test::craftZip({huge}) << true << (qint64(16) << 30);
+    CraftedMember fourGiB{"DECK.QZS", "Q1=a\r\nA1=b\r\n"};
+    fourGiB.claimedSize = 0xFFFFFFF0;
+    QTest::newRow("claims 4 GiB") << qm::test::craftZip({fourGiB}) << true << qint64(0xFFFFFFF0);
+    CraftedMember less{"DECK.QZS", QByteArray(1000, 'x')};
+    less.claimedSize = 10;
+    QTest::newRow("holds more than it claims") << qm::test::craftZip({less}) << true << qint64(10);
+    CraftedMember more{"DECK.QZS", QByteArray(100, 'x')};
+    more.claimedSize = 5000;
+    QTest::newRow("holds less than it claims") << qm::test::craftZip({more}) << true << qint64(5000);
+    CraftedMember negative{"DECK.QZS", "x"};
+    negative.rawClaimedSize = 0xFFFFFFFFFFFFFFF0ull;
+    QTest::newRow("size past 2^63") << qm::test::craftZip({negative}) << false << qint64(0);
+}
+
+void TestZipArchive::hostileClaims()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, lists);
+    QFETCH(qint64, listedSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.qzz"));
+    writeBytes(path, archive);
+    QString error;
+    Result why = Result::Ok;
+    const auto members = ZipArchive::list(path, &error, &why);
+    QCOMPARE(members.has_value(), lists);
+    if (lists)
+        QCOMPARE(members->at(0).size, listedSize);
+    else
+        QCOMPARE(why, Result::Damaged);
+
+    const QString out = dir.filePath(QStringLiteral("work"));
+    error.clear();
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Damaged);
+    QVERIFY(!error.isEmpty());
+    // Nothing of a refused member is left, not even a temporary file.
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QByteArray data = "old";
+    QCOMPARE(ZipArchive::read(path, QStringLiteral("DECK.QZS"), QString(), &data), Result::Damaged);
+    QVERIFY(data.isEmpty());
+    QCOMPARE(ZipArchive::extract(path, QStringLiteral("DECK.QZS"), out, QString()), Result::Damaged);
+    QVERIFY(!QFile::exists(out + QStringLiteral("/DECK.QZS")));
+}
+
+void TestZipArchive::sumOfClaimsOverflows()
+{
+    using qm::test::CraftedMember;
+    // Each claim alone is possible (and packed 1:1, so no bomb); their sum passes 2^63.
+    CraftedMember a{"A.QZS", "a"};
+    a.claimedSize = a.claimedCompressed = qint64(0x7000000000000000);
+    CraftedMember b{"B.QZS", "b"};
+    b.claimedSize = b.claimedCompressed = qint64(0x7000000000000000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sum.qzz"));
+    writeBytes(path, qm::test::craftZip({a, b}));
+    const auto members = ZipArchive::list(path);
+    QVERIFY(members.has_value());
+    QCOMPARE(ZipArchive::totalSize(*members), std::nullopt);
+    QString error;
+    QCOMPARE(ZipArchive::checkClaims(*members, &error), Result::Damaged);
+    QVERIFY(error.contains(QStringLiteral("more bytes than any disk holds")));
+    const QString out = dir.filePath(QStringLiteral("work"));
+    QCOMPARE(ZipArchive::extractAll(path, out, QString()), Result::Damaged);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    QList<ZipArchive::Member> claimed(2);
+    claimed[0].size = std::numeric_limits<qint64>::max();
+    claimed[1].size = 1;
+    QCOMPARE(ZipArchive::totalSize(claimed), std::nullopt);
+    claimed[0].size = std::numeric_limits<qint64>::max() - 1;
+    QCOMPARE(ZipArchive::totalSize(claimed), std::numeric_limits<qint64>::max());
+}
+
+void TestZipArchive::zipBombRefusedBeforeWriting()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.qzz"));
+    makeZerosArchive(path, "BOMB.QZS", 200 * 1024 * 1024);  // 200 MiB from about 200 KB
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+    const QString out = dir.filePath(QStringLiteral("work"));
+    QString error;
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Damaged);
+    QVERIFY2(error.contains(QStringLiteral("far more than any deck needs")), qPrintable(error));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QByteArray data;
+    QCOMPARE(ZipArchive::read(path, QStringLiteral("BOMB.QZS"), QString(), &data), Result::Damaged);
+}
+
+void TestZipArchive::bombLimits_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("packed");
+    QTest::addColumn<bool>("bomb");
+    const qint64 MiB = 1024 * 1024;
+    QTest::newRow("video packed 1:1") << 2000 * MiB << 1990 * MiB << false;
+    QTest::newRow("text at 20:1") << 100 * MiB << 5 * MiB << false;
+    QTest::newRow("small, at 1000:1") << 64 * MiB << qint64(64 * 1024) << false;
+    QTest::newRow("just past both limits") << 64 * MiB + 100 << (64 * MiB + 100) / 100 << true;
+    QTest::newRow("1 GiB from 1 MiB") << 1024 * MiB << MiB << true;
+    QTest::newRow("nothing packed") << 65 * MiB << qint64(0) << true;
+}
+
+void TestZipArchive::bombLimits()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, packed);
+    QFETCH(bool, bomb);
+    QCOMPARE(ZipArchive::looksLikeBomb(size, packed), bomb);
+}
 
 void TestZipArchive::encryptedRoundTrip()
 {

@@ -6,8 +6,26 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 using namespace qm::kit;
+
+namespace {
+
+/// The "SigIgn" mask of a running process (bit n-1 for signal n), from /proc.
+quint64 ignoredSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
+} // namespace
 
 /// The real program, started as a process of its own: it starts, listens for later copies and
 /// ends when a later copy closes it, writing its settings on the way.
@@ -54,6 +72,8 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     QCOMPARE(peers.size(), 1);
     QCOMPARE(peers[0].mainTitle, QStringLiteral("Quizmark Learner v10.1"));
     QVERIFY(peers[0].visibleWindows.contains(QStringLiteral("Quizmark Learner v10.1")));
+    // A file-size limit must fail a save with a message, not kill the program: the signal is ignored.
+    QCOMPARE(ignoredSignals(program.processId()) & (quint64(1) << (SIGXFSZ - 1)), quint64(1) << (SIGXFSZ - 1));
 
     QVERIFY(Instances::sendClose(peers[0].serverName));
     QVERIFY(program.waitForFinished(20000));

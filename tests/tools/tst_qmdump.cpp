@@ -1,3 +1,4 @@
+#include "tests/HostileZip.h"
 #include "tests/TestMain.h"
 
 #include <QFile>
@@ -10,12 +11,15 @@ class TestQmdump : public QObject {
 private slots:
     void dumpsTheFixtureDeck();
     void damagedDeckFails();
+    void hostileDeckFailsWithReason_data();
+    void hostileDeckFailsWithReason();
 
 private:
     struct Run {
         int exitCode = -1;
         QByteArray out;
         QByteArray err;
+        QProcess::ExitStatus status = QProcess::CrashExit;
     };
     static Run run(const QTemporaryDir& home, const QString& deck);
 };
@@ -33,6 +37,7 @@ TestQmdump::Run TestQmdump::run(const QTemporaryDir& home, const QString& deck)
     if (!process.waitForFinished(60000))
         return result;
     result.exitCode = process.exitCode();
+    result.status = process.exitStatus();
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
@@ -63,6 +68,34 @@ void TestQmdump::damagedDeckFails()
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains("Cannot Load File"), result.err.constData());
+}
+
+void TestQmdump::hostileDeckFailsWithReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    qm::test::CraftedMember huge{"HUGE.QZS", "[Quizmark]\r\nQ1=a\r\nA1=b\r\n"};
+    huge.claimedSize = qint64(16) << 30;
+    QTest::newRow("archive claiming 16 GiB") << "HUGE.QZZ" << qm::test::craftZip({huge});
+    QTest::newRow("table claiming a million rows")
+        << "claim.qzu"
+        << QByteArray("{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"t\":{\"r\":1000000,\"c\":28}}]}");
+}
+
+void TestQmdump::hostileDeckFailsWithReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir home;
+    QFile deck(home.filePath(name));
+    QVERIFY(deck.open(QIODevice::WriteOnly));
+    deck.write(bytes);
+    deck.close();
+    const Run result = run(home, deck.fileName());
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains("damaged"), result.err.constData());
 }
 
 QM_TEST_MAIN(TestQmdump)

@@ -1,0 +1,112 @@
+#pragma once
+
+// Zip archives written byte by byte, so that their central directory can claim what a hostile or
+// broken tool would: sizes the data does not have, 64-bit sizes through the zip64 extra field,
+// member counts whose sizes overflow in sum. Members are stored (not compressed).
+
+#include <QByteArray>
+#include <QList>
+#include <QtEndian>
+
+namespace qm::test {
+
+struct CraftedMember {
+    QByteArray name;
+    QByteArray data;
+    qint64 claimedSize = -1;        // the directory's uncompressed size (as unsigned); -1: the real size
+    qint64 claimedCompressed = -1;  // the directory's packed size; -1: the real size
+    quint64 rawClaimedSize = 0;     // when not 0, the uncompressed size as given (past 2^63 too)
+};
+
+inline quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline void put16(QByteArray& out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+
+inline void put32(QByteArray& out, quint32 v)
+{
+    put16(out, quint16(v & 0xFFFF));
+    put16(out, quint16(v >> 16));
+}
+
+inline void put64(QByteArray& out, quint64 v)
+{
+    put32(out, quint32(v & 0xFFFFFFFFu));
+    put32(out, quint32(v >> 32));
+}
+
+inline QByteArray craftZip(const QList<CraftedMember>& members)
+{
+    QByteArray out;
+    QByteArray directory;
+    for (const CraftedMember& m : members) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32Of(m.data);
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0);  // flags
+        put16(out, 0);  // stored
+        put32(out, 0);  // time, date
+        put32(out, crc);
+        put32(out, quint32(m.data.size()));
+        put32(out, quint32(m.data.size()));
+        put16(out, quint16(m.name.size()));
+        put16(out, 0);
+        out += m.name;
+        out += m.data;
+
+        const quint64 size = m.rawClaimedSize ? m.rawClaimedSize
+                                              : quint64(m.claimedSize >= 0 ? m.claimedSize : m.data.size());
+        const quint64 packed = quint64(m.claimedCompressed >= 0 ? m.claimedCompressed : m.data.size());
+        const bool zip64 = size >= 0xFFFFFFFFu || packed >= 0xFFFFFFFFu;
+        QByteArray extra;
+        if (zip64) {
+            put16(extra, 0x0001);
+            put16(extra, 16);
+            put64(extra, size);
+            put64(extra, packed);
+        }
+        put32(directory, 0x02014b50);
+        put16(directory, 0x0314);  // made by Unix
+        put16(directory, zip64 ? 45 : 20);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0);
+        put32(directory, crc);
+        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(packed));
+        put32(directory, zip64 ? 0xFFFFFFFFu : quint32(size));
+        put16(directory, quint16(m.name.size()));
+        put16(directory, quint16(extra.size()));
+        put16(directory, 0);  // comment
+        put16(directory, 0);  // disk
+        put16(directory, 0);  // internal attributes
+        put32(directory, (0100644u) << 16);
+        put32(directory, offset);
+        directory += m.name;
+        directory += extra;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint16(members.size()));
+    put16(out, quint16(members.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+} // namespace qm::test

@@ -1,0 +1,185 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "fuzz/StoreChecks.h"
+#include "kit/DialogScript.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace qm;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+bool openDeck(const QString& path)
+{
+    DeckPath = path;
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(path);
+    StatsFilePath = DeckSettingsPath;
+    ReadOnlyDeck = 0;
+    if (!kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+        NewDeckSettings = true;
+        WriteFileOptions(false);
+    }
+    LoadStatus = lsOK;
+    return LoadQZSFile();
+}
+
+} // namespace
+
+/// Files from others: claims no file can back, limits of the system, and every input the fuzzers
+/// kept, read the way the program reads them.
+class TestHostileFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void richTableClaimIsDamaged();
+    void saveUnderFileSizeLimitKeepsOldFiles();
+    void fuzzCorpora_data();
+    void fuzzCorpora();
+    void archiveSeedsOpen_data();
+    void archiveSeedsOpen();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+};
+
+void TestHostileFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ResetProgramState();
+    FreePairData();
+    ClearDeckDocuments();
+    Today = 20261212;
+    ProgramSettingsPath = path(QStringLiteral("QUIZMARK.INI"));
+    ResetSettingsCache();
+    SharedFilesDir = path(QStringLiteral("shared"));
+}
+
+void TestHostileFiles::cleanup()
+{
+    FreePairData();
+    ClearDeckDocuments();
+    m_dir.reset();
+}
+
+void TestHostileFiles::richTableClaimIsDamaged()
+{
+    // 77 bytes whose deck table claims a million pairs and lists no cell.
+    const QString deck = path(QStringLiteral("claim.qzu"));
+    const QByteArray bytes = "{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"t\":{\"r\":1000000,\"c\":28}}]}";
+    QCOMPARE(bytes.size(), 77);
+    writeFile(deck, bytes);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Cannot Load File"));
+    QVERIFY(!openDeck(deck));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(LoadStatus, int(lsDamaged));
+    QVERIFY2(script.seen()[0].text.contains(QStringLiteral("damaged")), qPrintable(script.seen()[0].text));
+    QVERIFY(script.seen()[0].text.contains(QStringLiteral("lists none of its cells")));
+    QCOMPARE(DeckTable, nullptr);
+}
+
+void TestHostileFiles::saveUnderFileSizeLimitKeepsOldFiles()
+{
+    const QString deck = path(QStringLiteral("limit.qzs"));
+    writeFile(deck, "[Quizmark]\r\nIntroAudio=\r\nQ1=one\r\nA1=un\r\nQ2=two\r\nA2=deux\r\nQ3=three\r\nA3=trois\r\n"
+                    "Q4=four\r\nA4=quatre\r\n");
+    QVERIFY(openDeck(deck));
+    const QByteArray oldSource = readFile(deck);
+    const QByteArray oldCompanion = readFile(CompanionPathFor(deck));
+    DeckTable->cell(0, colQuestion).content = kit::RichContent::fromPlainText(QString(400, QLatin1Char('n')));
+    DeckModified = true;
+
+    // As the program runs: the signal ignored, so that the write fails instead of the program.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lowered = old;
+    lowered.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Cannot Save File")).answer(QStringLiteral("Cannot Save File"));
+    const bool saved = SaveQZSFile(false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    for (const kit::DialogRequest& seen : script.seen()) {
+        QVERIFY2(seen.text.contains(QStringLiteral("(File too large). The previous version of the file was kept.")),
+                 qPrintable(seen.text));
+    }
+    QCOMPARE(readFile(deck), oldSource);
+    QCOMPARE(readFile(CompanionPathFor(deck)), oldCompanion);
+}
+
+void TestHostileFiles::fuzzCorpora_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("file");
+    for (const QString& target : {QStringLiteral("companion"), QStringLiteral("archive")}) {
+        QDirIterator it(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/") + target, QDir::Files);
+        int count = 0;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QTest::newRow(qPrintable(target + QLatin1Char('/') + QFileInfo(file).fileName())) << target << file;
+            ++count;
+        }
+        QVERIFY2(count >= 5, qPrintable(target));
+    }
+}
+
+void TestHostileFiles::fuzzCorpora()
+{
+    // Every input the fuzzers kept, and every seed, passes the fuzzers' own checks.
+    QFETCH(QString, target);
+    QFETCH(QString, file);
+    const QByteArray bytes = readFile(file);
+    const QString folder = path(QStringLiteral("run"));
+    const QString problem = target == QLatin1String("companion") ? fuzz::checkCompanion(bytes, folder)
+                                                                  : fuzz::checkArchive(bytes, folder);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileFiles::archiveSeedsOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("study archive") << "multiply.qzz" << true;
+    QTest::newRow("test archive") << "capitals.qzt" << true;
+    QTest::newRow("study archive with options") << "small-with-options.qzz" << true;
+    QTest::newRow("unencrypted zip with a folder") << "cycle-plain.zip" << true;
+    QTest::newRow("cut short") << "small-cut-short.qzz" << false;
+}
+
+void TestHostileFiles::archiveSeedsOpen()
+{
+    // The seeds reach every step of the open, so the fuzzer starts from the deep paths.
+    QFETCH(QString, file);
+    QFETCH(bool, opens);
+    bool opened = false;
+    const QString problem = fuzz::checkArchive(readFile(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/archive/") + file),
+                                               path(QStringLiteral("run")), &opened);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(opened, opens);
+}
+
+QM_TEST_MAIN(TestHostileFiles)
+#include "tst_HostileFiles.moc"
