@@ -13,6 +13,10 @@
 namespace qm {
 
 inline constexpr int MaxPlainPairs = 5000;
+/// A plain-text pair's question line + "$#$!" + answer line stays below this many characters;
+/// with the deck option TwoKLimit 1 below the smaller one.
+inline constexpr int PlainPairLimit = 8200;
+inline constexpr int PlainPairLimit2K = 2100;
 
 /// The load; see LoadStatus for the outcome. The caller sets LoadStatus to lsOK first.
 bool LoadQZSFile();

@@ -94,22 +94,9 @@ void setCell(int row, int column, const QString& text, int style)
         cell.blocks.append(std::move(block));
         return;
     }
-    // When every "\r" ends a line ("\r\n"), the paragraph split drops it just as the replacement
-    // below would, without a copy of the text.
-    bool onlyCrLf = true;
-    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
-        if (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')) {
-            onlyCrLf = false;
-            break;
-        }
-    }
-    if (onlyCrLf) {
-        cell = kit::RichContent::fromPlainText(text, style);
-        return;
-    }
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cell = kit::RichContent::fromPlainText(plain, style);
+    // Line breaks of a parsed text are CR LF: the split drops the "\r" of each one and keeps every
+    // other "\r" as a character of the text, so that it is written back as it was read.
+    cell = kit::RichContent::fromPlainText(text, style);
 }
 
 void fillRowFromParsedSide(int row, bool question)
@@ -363,7 +350,7 @@ bool LoadQZSFile()
             showCannotLoad(file.errorString());
             return failLoad(lsDamaged);
         }
-        kit::DecodedText decoded = kit::decodeText(file.readAll());
+        kit::DecodedText decoded = DecodeSourceBytes(file.readAll());
         DeckSourceEncoding = decoded.encoding;
         sourceLines = SplitSourceLines(decoded.text);
         DeckModified = false;
@@ -415,7 +402,7 @@ bool LoadQZSFile()
         // pair, and no question line is lost.
         PairTextStore = TwoKLimit == 1 ? std::unique_ptr<TAbstractQZSDataObj>(new TQZSDataObj(PairCapacity))
                                        : std::unique_ptr<TAbstractQZSDataObj>(new TLargeQZSDataObj(PairCapacity));
-        const int limit = TwoKLimit == 1 ? 2100 : 8200;
+        const int limit = TwoKLimit == 1 ? PlainPairLimit2K : PlainPairLimit;
         std::vector<RawPair> pairs;
         pairs.reserve(static_cast<size_t>(PairCount));
         for (const QString& line : sourceLines) {

@@ -46,16 +46,7 @@ void removeProgressLines(kit::IniFile& file)
     lines.removeIf([](const QString& line) { return isProgressLine(line); });
 }
 
-QByteArray encodeSource(const QString& text)
-{
-    kit::TextEncoding encoding = DeckSourceEncoding;
-    // A Windows-1252 file that now holds characters the code page lacks would lose them as "?".
-    if (encoding == kit::TextEncoding::Windows1252 && kit::fromWindows1252(kit::toWindows1252(text)) != text)
-        encoding = kit::TextEncoding::Utf8;
-    return kit::encodeText(text, encoding);
-}
-
-bool writeSource(bool rich)
+bool writeSource(bool rich, int pairLimit)
 {
     QString error;
     if (rich) {
@@ -77,18 +68,20 @@ bool writeSource(bool rich)
         return false;
     }
     int failedPair = 0;
-    const QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, 8200, &failedPair);
+    const QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, pairLimit, &failedPair);
     if (failedPair > 0) {
         kit::Dialogs::message(
             QStringLiteral("Cannot Save File"),
             QStringLiteral("Pair ") + QString::number(failedPair) +
                 QStringLiteral(" is too long to be stored in the plain-text file ") + DeckPath +
+                (pairLimit < PlainPairLimit ? QStringLiteral(" under its limit of 2000 characters a pair")
+                                            : QString()) +
                 QStringLiteral(". The file was not changed. Shorten the pair, or save the deck as a rich-text "
                                "(.qzu) file."),
             kit::MsgIcon::Error);
         return false;
     }
-    if (!kit::AtomicFile::write(DeckPath, encodeSource(text), &error)) {
+    if (!kit::AtomicFile::write(DeckPath, EncodeSourceText(text, DeckSourceEncoding), &error)) {
         reportWriteFailure(DeckPath, error);
         return false;
     }
@@ -142,7 +135,9 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     // with losses (pairs past 5000, cut values, dropped comment lines) that must not reach the
     // file. The unpacked source of a compiled or test deck is never written.
     if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified) {
-        if (writeSource(rich))
+        // The limit the next open applies: the one of the companion file written just now.
+        const int twoK = companion.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
+        if (writeSource(rich, twoK == 1 ? PlainPairLimit2K : PlainPairLimit))
             DeckModified = false;
         else
             ok = false;

@@ -16,6 +16,7 @@ const QChar kCaret = QLatin1Char('^');
 const QChar kLess = QLatin1Char('<');
 const QChar kPercent = QLatin1Char('%');
 const QChar kBlank = QLatin1Char(' ');
+const QChar kNewLine = QLatin1Char('\n');
 const QString kCrLf = QStringLiteral("\r\n");
 
 qsizetype runLength(const QString& text, qsizetype at)
@@ -27,10 +28,6 @@ qsizetype runLength(const QString& text, qsizetype at)
     return end - at;
 }
 
-bool isBreakChar(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
 
 /// Version 2 decoding of a text or tag value (see the header).
 QString decodeV2(const QString& text)
@@ -84,7 +81,9 @@ QString decodeV2(const QString& text)
     return out;
 }
 
-/// Version 2 encoding of a text or tag value.
+/// Version 2 encoding of a text or tag value. Line breaks are "\n" (as a cell's plain text has
+/// them); a "\r" is a character of the text and is written as it is, so that a carriage return
+/// read from a file inside a line comes back as that character, not as a line break.
 QString encodeV2(const QString& text)
 {
     QString out;
@@ -97,13 +96,13 @@ QString encodeV2(const QString& text)
             out.append(c);
             out.append(c);
             ++i;
-        } else if (isBreakChar(c)) {
-            i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+        } else if (c == kNewLine) {
+            ++i;
             out.append(kCaret);
             qsizetype blanks = 0;
             while (i + blanks < n && text[i + blanks] == kBlank)
                 ++blanks;
-            const bool caretFollows = i + blanks < n && (text[i + blanks] == kCaret || isBreakChar(text[i + blanks]));
+            const bool caretFollows = i + blanks < n && (text[i + blanks] == kCaret || text[i + blanks] == kNewLine);
             out.append(QString(caretFollows ? blanks + 1 : blanks, kBlank));
             i += blanks;
         } else {
@@ -257,6 +256,55 @@ bool IsAnswerLine(const QString& line)
            line[1] >= QLatin1Char('1') && line[1] <= QLatin1Char('9');
 }
 
+namespace {
+
+const QByteArray kWindows1252Name = QByteArrayLiteral("Windows-1252");
+
+/// Whether the header (the lines before the first question line) holds "SourceEncoding=Windows-1252".
+bool declaresWindows1252(const QByteArray& bytes)
+{
+    const QByteArray key = SourceEncodingKey.toLatin1().toLower();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.size() >= 2 && (line[0] == 'Q' || line[0] == 'q') && line[1] >= '1' && line[1] <= '9')
+            return false;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && line.left(eq).trimmed().toLower() == key)
+            return line.mid(eq + 1).trimmed().compare(kWindows1252Name, Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+kit::DecodedText DecodeSourceBytes(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF") && declaresWindows1252(bytes))
+        return kit::DecodedText{kit::fromWindows1252(bytes), kit::TextEncoding::Windows1252};
+    return kit::decodeText(bytes);
+}
+
+QByteArray EncodeSourceText(const QString& text, kit::TextEncoding encoding)
+{
+    if (encoding != kit::TextEncoding::Windows1252)
+        return kit::encodeText(text, encoding);
+    QByteArray bytes = kit::toWindows1252(text);
+    if (kit::fromWindows1252(bytes) != text)
+        return kit::encodeText(text, kit::TextEncoding::Utf8);
+    if (kit::decodeText(bytes).text != text && !declaresWindows1252(bytes)) {
+        // The key goes after the header's first line ("[Quizmark]").
+        const qsizetype firstEnd = bytes.indexOf('\n');
+        const QByteArray line = SourceEncodingKey.toLatin1() + '=' + kWindows1252Name + "\r\n";
+        bytes.insert(firstEnd < 0 ? 0 : firstEnd + 1, line);
+    }
+    return bytes;
+}
+
 QStringList SplitSourceLines(const QString& text)
 {
     QStringList lines;
@@ -363,7 +411,12 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 } else {
                     code = value;
                 }
-                if (!(isNumber && number > 6) && code.size() > 2)
+                // Our own files hold the code exactly as the table had it (the table's reading
+                // rule gives it its meaning where it is used), so it must not lose two characters
+                // on every load; only the classic format drops an "MC" in front of the number.
+                if (escapes >= 2)
+                    code = value;
+                else if (!(isNumber && number > 6) && code.size() > 2)
                     code = code.mid(2);
                 parsed.AnswerCode = code.left(SourceValueLimit);
             }
