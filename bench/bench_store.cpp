@@ -163,7 +163,7 @@ void makeDecks()
     QFile plain(deckPath(false));
     plain.open(QIODevice::ReadOnly);
     QByteArray classic = plain.readAll();
-    classic.replace(SourceEscapesKey.toLatin1() + "=2\r\n", QByteArray());
+    classic.replace(QByteArray(SourceEscapesKey.toLatin1() + "=2\r\n"), QByteArray());
     QByteArray oversize = classic;
     for (int n = kPairs + 1; n <= 6000; ++n)
         oversize += "Q" + QByteArray::number(n) + "=<NAM>Extra%Question " + QByteArray::number(n) + "\r\nA" +
@@ -260,7 +260,7 @@ void BM_OpenQzs(benchmark::State& state)
     for (auto _ : state) {
         pointAt(false);
         LoadStatus = lsOK;
-        if (!OPEN_DECK_FILES() || PairCount != kPairs)
+        if (!OpenDeckFiles() || PairCount != kPairs)
             qFatal("open failed");
         state.PauseTiming();
         close();

@@ -278,6 +278,32 @@ QString CompanionPathFor(const QString& deckPath)
 
 bool LoadQZSFile()
 {
+    return LoadQZSFile(kit::IniFile());
+}
+
+bool OpenDeckFiles(const std::function<void(const QString& path, const QString& error)>& writeFailed)
+{
+    kit::IniFile companion(DeckSettingsPath);
+    // Looked up among the keys alone: indexing thousands of progress lines for one key would cost
+    // more than the rest of the look.
+    if (keysOnly(companion).readInt(SettingsSection, QStringLiteral("NoPriority"), 8) == 8) {
+        NewDeckSettings = true;
+        IntroAudio.clear();
+        if (FileKind != fkTest)
+            QOnly = 0;
+        WriteFileOptionsTo(companion, false);
+        QString error;
+        if (!companion.save(&error)) {
+            if (writeFailed)
+                writeFailed(DeckSettingsPath, error);
+            companion = kit::IniFile();  // what is on disk has no options: the load reads it as it is
+        }
+    }
+    return LoadQZSFile(std::move(companion));
+}
+
+bool LoadQZSFile(kit::IniFile&& given)
+{
     WaitCursor cursor;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
@@ -350,14 +376,13 @@ bool LoadQZSFile()
             showCannotLoad(file.errorString());
             return failLoad(lsDamaged);
         }
-        kit::DecodedText decoded = DecodeSourceBytes(file.readAll());
+        // Nothing past the pairs the load takes is decoded or split.
+        const QByteArray bytes = file.readAll();
+        const qsizetype used = SourceBytesUpToPair(bytes, MaxPlainPairs, &questionLines);
+        kit::DecodedText decoded = DecodeSourceBytes(bytes, used);
         DeckSourceEncoding = decoded.encoding;
         sourceLines = SplitSourceLines(decoded.text);
         DeckModified = false;
-        for (const QString& line : sourceLines) {
-            if (IsQuestionLine(line))
-                ++questionLines;
-        }
         PairCount = qMin(questionLines, MaxPlainPairs);
         DeckSourceCut = questionLines > MaxPlainPairs;
         DeckSourceEscapes = headerKey(sourceLines, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
@@ -367,11 +392,19 @@ bool LoadQZSFile()
         showOversizeWarning();
 
     // The statistics file, read once; a missing one reads as empty (its lines are then created).
-    kit::IniFile stats(StatsFilePath);
+    const QString givenPath = given.path().isEmpty() ? QString() : QFileInfo(given.path()).absoluteFilePath();
+    auto read = [&](const QString& path, kit::IniFile& into) {
+        if (!givenPath.isEmpty() && QFileInfo(path).absoluteFilePath() == givenPath)
+            into = std::move(given);
+        else
+            into.load(path);
+    };
+    kit::IniFile stats;
+    read(StatsFilePath, stats);
     kit::IniFile companionFile;
     const bool sameFile = QFileInfo(StatsFilePath).absoluteFilePath() == QFileInfo(DeckSettingsPath).absoluteFilePath();
     if (!sameFile)
-        companionFile.load(DeckSettingsPath);
+        read(DeckSettingsPath, companionFile);
     kit::IniFile& companion = sameFile ? stats : companionFile;
     const kit::IniFile statsKeys = keysOnly(stats);
     const kit::IniFile companionKeysCopy = sameFile ? kit::IniFile() : keysOnly(companion);
@@ -469,7 +502,7 @@ bool LoadQZSFile()
     if (RichTextSource)
         IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
     else
-        IntroAudio = headerKey(sourceLines, QStringLiteral("IntroAudio")).left(256);
+        IntroAudio = CutSourceText(headerKey(sourceLines, QStringLiteral("IntroAudio")), 256);
 
     if (FileKind != fkSource) {
         QFile::remove(DeckPath);

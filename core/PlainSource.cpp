@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace qm {
 
 namespace {
@@ -161,17 +163,17 @@ int FindTagEnd(const QString& text, QChar c, int escapes)
 
 int UnescapeSourceText(QChar c, bool lineBreak, QString& text)
 {
+    // Most texts hold no escape character at all: then nothing is copied.
+    qsizetype i = text.indexOf(c);
+    if (i < 0)
+        return 0;
     QString out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 8);
     int produced = 0;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (text[i] != c) {
-            out.append(text[i]);
-            ++i;
-            continue;
-        }
+    qsizetype copied = 0;
+    while (i >= 0) {
+        out.append(QStringView(text).mid(copied, i - copied));
         const qsizetype k = runLength(text, i);
         i += k;
         out.append(QString(k / 2, c));
@@ -180,7 +182,10 @@ int UnescapeSourceText(QChar c, bool lineBreak, QString& text)
             out.append(kCrLf);
             ++produced;
         }
+        copied = i;
+        i = i < n ? text.indexOf(c, i) : -1;
     }
+    out.append(QStringView(text).mid(copied));
     if (produced > 0)
         text = out;
     return produced;
@@ -190,7 +195,7 @@ QString UnescapeSideText(const QString& text, int escapes)
 {
     if (escapes >= 2)
         return decodeV2(text);
-    QString out = text;
+    QString out = text;  // shared: each pass copies only when it finds its character
     UnescapeSourceText(kCaret, true, out);
     UnescapeSourceText(kLess, false, out);
     UnescapeSourceText(kPercent, false, out);
@@ -201,11 +206,18 @@ QString UnescapeTagValue(const QString& value, int escapes)
 {
     if (escapes >= 2)
         return decodeV2(value);
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    while (i < n && value[i] != kLess && value[i] != kPercent)
+        ++i;
+    if (i == n)
+        return value;
     QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    out.reserve(n);
+    out.append(QStringView(value).left(i));
+    for (; i < n; ++i) {
         out.append(value[i]);
-        if ((value[i] == kLess || value[i] == kPercent) && i + 1 < value.size() && value[i + 1] == value[i])
+        if ((value[i] == kLess || value[i] == kPercent) && i + 1 < n && value[i + 1] == value[i])
             ++i;
     }
     return out;
@@ -242,6 +254,16 @@ QString EscapeTagValue(const QString& value, int escapes)
     out.replace(QStringLiteral("<"), QStringLiteral("<<"));
     out.replace(QStringLiteral("%"), QStringLiteral("%%"));
     return out;
+}
+
+QString CutSourceText(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    // Never half of a surrogate pair: a lone half is no character and cannot be written back.
+    if (limit > 0 && text[limit - 1].isHighSurrogate() && text[limit].isLowSurrogate())
+        --limit;
+    return text.left(limit);
 }
 
 bool IsQuestionLine(const QString& line)
@@ -282,11 +304,44 @@ bool declaresWindows1252(const QByteArray& bytes)
 
 } // namespace
 
-kit::DecodedText DecodeSourceBytes(const QByteArray& bytes)
+qsizetype SourceBytesUpToPair(const QByteArray& bytes, int maxPairs, int* questionLines)
 {
-    if (!bytes.startsWith("\xEF\xBB\xBF") && declaresWindows1252(bytes))
-        return kit::DecodedText{kit::fromWindows1252(bytes), kit::TextEncoding::Windows1252};
-    return kit::decodeText(bytes);
+    int count = 0;
+    const char* const data = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < n) {
+        if (n - start >= 2 && (data[start] == 'Q' || data[start] == 'q') && data[start + 1] >= '1' &&
+            data[start + 1] <= '9') {
+            if (count == maxPairs) {
+                if (questionLines)
+                    *questionLines = count + 1;
+                return start;
+            }
+            ++count;
+        }
+        const char* nl = static_cast<const char*>(std::memchr(data + start, '\n', size_t(n - start)));
+        if (!nl)
+            break;
+        start = nl - data + 1;
+    }
+    if (questionLines)
+        *questionLines = count;
+    return n;
+}
+
+kit::DecodedText DecodeSourceBytes(const QByteArray& bytes, qsizetype used)
+{
+    if (used < 0 || used > bytes.size())
+        used = bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return kit::DecodedText{QString::fromUtf8(bytes.constData() + 3, qMax<qsizetype>(used - 3, 0)),
+                                kit::TextEncoding::Utf8Bom};
+    const QByteArrayView read(bytes.constData(), used);
+    // The encoding is told from the whole file, as for every text file; only the part read is decoded.
+    if (declaresWindows1252(bytes) || !kit::isValidUtf8(bytes))
+        return kit::DecodedText{kit::fromWindows1252(read.toByteArray()), kit::TextEncoding::Windows1252};
+    return kit::DecodedText{QString::fromUtf8(read), kit::TextEncoding::Utf8};
 }
 
 QByteArray EncodeSourceText(const QString& text, kit::TextEncoding encoding)
@@ -317,7 +372,7 @@ QStringList SplitSourceLines(const QString& text)
         qsizetype lineEnd = end;
         if (lineEnd > start && text[lineEnd - 1] == QLatin1Char('\r'))
             --lineEnd;
-        lines.append(text.mid(start, qMin<qsizetype>(lineEnd - start, SourceLineLimit)));
+        lines.append(CutSourceText(text.mid(start, lineEnd - start), SourceLineLimit));
         start = end + 1;
     }
     return lines;
@@ -332,7 +387,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     if (question) {
         const qsizetype eq = questionLine.indexOf(QLatin1Char('='));
         if (eq < 0) {
-            parsed.Text = questionLine.left(SourceTextLimit);
+            parsed.Text = CutSourceText(questionLine, SourceTextLimit);
             return false;
         }
         side = questionLine.mid(eq + 1);
@@ -372,7 +427,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
         switch (selector.unicode()) {
         case 'B':
             if (EnableGraphics == 1) {
-                parsed.PictureFile = (FileKind != fkSource ? RootedMediaName(value) : value).left(SourceFileNameLimit);
+                parsed.PictureFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 PicturePanelFree = 0;
                 tookPicture = true;
             }
@@ -404,6 +459,10 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                             showParseError(QStringLiteral("Invalid Multiple Choice Answer Number"), msg.Text());
                             ok = false;
                         }
+                        // Our own files keep even such a code, as the table held it (a classic
+                        // "MC2" reads as "2" whatever the choices): a save and a load change nothing.
+                        if (escapes >= 2)
+                            parsed.AnswerCode = CutSourceText(value, SourceValueLimit);
                         break;
                     } else {
                         code = value;
@@ -418,7 +477,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                     code = value;
                 else if (!(isNumber && number > 6) && code.size() > 2)
                     code = code.mid(2);
-                parsed.AnswerCode = code.left(SourceValueLimit);
+                parsed.AnswerCode = CutSourceText(code, SourceValueLimit);
             }
             break;
         case 'H':
@@ -431,7 +490,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 showParseError(QStringLiteral("Too Many Hints or Comments"), msg.Text());
                 ok = false;
             } else {
-                parsed.Notes[noteCount - 1] = value.left(SourceValueLimit);
+                parsed.Notes[noteCount - 1] = CutSourceText(value, SourceValueLimit);
             }
             break;
         case 'M':
@@ -445,16 +504,16 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 showParseError(QStringLiteral("Too Many Multiple Choice or Fill-In Answers"), msg.Text());
                 ok = false;
             } else {
-                parsed.Choices[choiceCount - 1] = value.left(SourceValueLimit);
+                parsed.Choices[choiceCount - 1] = CutSourceText(value, SourceValueLimit);
                 (question ? ChoiceCount : BlankCount) = choiceCount;
             }
             break;
         case 'N':
-            parsed.Category = value.left(SourceCategoryLimit);
+            parsed.Category = CutSourceText(value, SourceCategoryLimit);
             break;
         case 'W':
             if (EnableAudioVideo == 1) {
-                parsed.MediaFile = (FileKind != fkSource ? RootedMediaName(value) : value).left(SourceFileNameLimit);
+                parsed.MediaFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 if (IsVideoName(parsed.MediaFile.toUpper())) {
                     PicturePanelFree = 0;
                     tookVideo = true;
@@ -489,7 +548,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     QString text = UnescapeSideText(side, escapes);
     if (escapes >= 2 && terminated && text.startsWith(kBlank))
         text.remove(0, 1);
-    parsed.Text = text.left(SourceTextLimit);
+    parsed.Text = CutSourceText(text, SourceTextLimit);
 
     if (ok) {
         const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,

@@ -52,12 +52,20 @@ QString EscapeSourceText(const QString& text, int escapes = 2);
 /// Doubles every "<" and "%" (version 2: and escapes "^" and line breaks as in texts).
 QString EscapeTagValue(const QString& value, int escapes = 2);
 
+/// The first limit characters of text, one fewer where the limit would split a surrogate pair.
+QString CutSourceText(const QString& text, qsizetype limit);
+
 bool IsQuestionLine(const QString& line);
 bool IsAnswerLine(const QString& line);
 
-/// A source file's text: UTF-8 or Windows-1252 as every text file is told apart, except that a
-/// header declaring "SourceEncoding=Windows-1252" is taken at its word.
-kit::DecodedText DecodeSourceBytes(const QByteArray& bytes);
+/// How much of a source file a load reads: the bytes before its question line maxPairs + 1 (all of
+/// them when it has no more). questionLines gets the number of question lines up to there, plus
+/// one when the file goes on (so a count above maxPairs says the file holds more).
+qsizetype SourceBytesUpToPair(const QByteArray& bytes, int maxPairs, int* questionLines);
+/// A source file's text, of its first used bytes (all when used is -1): UTF-8 or Windows-1252 as
+/// every text file is told apart (from all of its bytes), except that a header declaring
+/// "SourceEncoding=Windows-1252" is taken at its word.
+kit::DecodedText DecodeSourceBytes(const QByteArray& bytes, qsizetype used = -1);
 /// The bytes of a composed source text (header first) in encoding. A Windows-1252 text that the
 /// code page cannot hold is written as UTF-8 rather than with "?"; a Windows-1252 text whose bytes
 /// happen to be valid UTF-8 (a file read as Windows-1252 only because of a comment line the

@@ -752,8 +752,10 @@ private:
             c = QColor();
             return true;
         }
+        // Only the forms the writer uses: "#rrggbb" and "#aarrggbb" (the 12- and 16-bit forms Qt
+        // also reads would not come back as they were).
         c = QColor::fromString(name);
-        if (!c.isValid() || !name.startsWith(QLatin1Char('#')))
+        if (!c.isValid() || !name.startsWith(QLatin1Char('#')) || (name.size() != 7 && name.size() != 9))
             return fail(QStringLiteral("bad colour \"%1\"").arg(name.left(20)));
         return true;
     }
@@ -910,6 +912,11 @@ private:
                 if (!string(s))
                     return false;
                 if (k == "f") {
+                    // A format is a short Latin-1 name ("png"); anything else could not be written back.
+                    for (const QChar c : s) {
+                        if (c.unicode() > 0xFF)
+                            return fail(QStringLiteral("bad picture format"));
+                    }
                     pic->format = s.toLatin1();
                     return true;
                 }
@@ -937,7 +944,8 @@ private:
             item.kind = RichInline::Kind::Picture;
             if (!pic)
                 pic = std::make_shared<RichPicture>();
-            if (w >= 0 && h >= 0)
+            // An empty size is the picture's own size, as the writer has it.
+            if (w > 0 && h > 0)
                 pic->displaySize = QSize(w, h);
             item.picture = std::move(pic);
         } else {
