@@ -43,6 +43,12 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
 void FreePairData();
 
+/// Key of the deck's stamp in the file that holds its progress lines, and in a plain-text source's
+/// header.
+inline const QString DeckStampKey = QStringLiteral("DeckStamp");
+/// A checksum of a deck file's bytes (16 hexadecimal digits), the stamp of a rich-text source.
+QString DeckBytesStamp(const QByteArray& bytes);
+
 /// Whether the deck file and its folder can be written. Tests override the answer (they run as
 /// root, for whom nothing is read-only).
 bool IsDeckWritable(const QString& deckPath);

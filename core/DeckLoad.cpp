@@ -191,6 +191,19 @@ void reportCompanionWriteFailure(const QString& path, const QString& error)
                           kit::MsgIcon::Error);
 }
 
+void reportStampMismatch()
+{
+    kit::Dialogs::message(
+        QStringLiteral("Progress File Mismatch"),
+        QStringLiteral("The progress in ") + StatsFilePath + QStringLiteral(" was saved with another version of ") +
+            DeckPath +
+            QStringLiteral(" than the one on disk: a save was cut short, or one of the two files was replaced. "
+                           "Progress is matched to pairs by their position, so where pairs were inserted, deleted "
+                           "or moved, the progress of one pair may now show for another. Check the statistics of "
+                           "the pairs changed last; the next save makes the two files agree again."),
+        kit::MsgIcon::Warning);
+}
+
 void showCannotLoad(const QString& why)
 {
     kit::Dialogs::message(QStringLiteral("Cannot Load File"), QStringLiteral("The file ") + DeckPath +
@@ -343,6 +356,7 @@ bool LoadQZSFile(kit::IniFile&& given)
     DeckDocument.clear();
     DeckTable = nullptr;
     DeckSourceCut = false;
+    DeckFileStamp.clear();
 
     QStringList sourceLines;
     int questionLines = 0;
@@ -354,7 +368,9 @@ bool LoadQZSFile(kit::IniFile&& given)
             return failLoad(lsDamaged);
         }
         QString error;
-        std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(file.readAll(), &error);
+        const QByteArray bytes = file.readAll();
+        DeckFileStamp = DeckBytesStamp(bytes);
+        std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(bytes, &error);
         if (!doc) {
             showCannotLoad(QStringLiteral("the file is damaged (") + error + QLatin1Char(')'));
             return failLoad(lsDamaged);
@@ -386,6 +402,7 @@ bool LoadQZSFile(kit::IniFile&& given)
         PairCount = qMin(questionLines, MaxPlainPairs);
         DeckSourceCut = questionLines > MaxPlainPairs;
         DeckSourceEscapes = headerKey(sourceLines, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
+        DeckFileStamp = headerKey(sourceLines, DeckStampKey);
     }
 
     if (PairCount > 4999 || questionLines > MaxPlainPairs)
@@ -411,6 +428,12 @@ bool LoadQZSFile(kit::IniFile&& given)
     const kit::IniFile& companionKeys = sameFile ? statsKeys : companionKeysCopy;
 
     AllocatePairArrays(PairCount);
+
+    // Deck and progress lines are written one after the other: a save cut short between the two
+    // leaves progress lines saved with another version of the deck than the one on disk.
+    const QString progressStamp = statsKeys.readString(SettingsSection, DeckStampKey);
+    if (FileKind == fkSource && !progressStamp.isEmpty() && !DeckFileStamp.isEmpty() && progressStamp != DeckFileStamp)
+        reportStampMismatch();
 
     TwoKLimit = companionKeys.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
     if (ReadOnlyDeck == 1)

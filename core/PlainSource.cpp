@@ -457,10 +457,12 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                             msg.AddString(QStringLiteral(
                                 " did not have a corresponding choice in the Question section. "));
                             showParseError(QStringLiteral("Invalid Multiple Choice Answer Number"), msg.Text());
-                            ok = false;
+                            // Our own files keep even such a code, as the table held it (a classic
+                            // "MC2" reads as "2" whatever the choices), and read the tags after it:
+                            // a save and a load change nothing.
+                            if (escapes < 2)
+                                ok = false;
                         }
-                        // Our own files keep even such a code, as the table held it (a classic
-                        // "MC2" reads as "2" whatever the choices): a save and a load change nothing.
                         if (escapes >= 2)
                             parsed.AnswerCode = CutSourceText(value, SourceValueLimit);
                         break;

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qm::kit {
 
 namespace {
@@ -12,6 +15,19 @@ std::function<bool(const QString&)>& failSlot()
 {
     static std::function<bool(const QString&)> slot;
     return slot;
+}
+
+/// The rename is an entry of the folder: until the folder is on disk, a power failure can bring
+/// back the old file (or none) although the new one was written. A file system that cannot sync a
+/// folder has nothing more to give, so a failure here is not one of the write.
+void syncFolder(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -45,6 +61,7 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
             *error = file.errorString();
         return false;
     }
+    syncFolder(path);
     return true;
 }
 

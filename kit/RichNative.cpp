@@ -934,6 +934,9 @@ private:
         });
         if (!ok)
             return false;
+        // Only a text item has text (the writer writes none for the others).
+        if (!kind.isEmpty() && kind != "text")
+            item.text.clear();
         if (kind.isEmpty() || kind == "text") {
             item.kind = RichInline::Kind::Text;
         } else if (kind == "br") {

@@ -143,6 +143,8 @@ private slots:
     void windows1252OnlyByAComment();
     void saveChecksTheLimitTheOpenApplies_data();
     void saveChecksTheLimitTheOpenApplies();
+    void deckAndProgressStamps_data();
+    void deckAndProgressStamps();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -715,6 +717,83 @@ void TestDeckFiles::saveChecksTheLimitTheOpenApplies()
     // What was saved opens again.
     QVERIFY(openDeck(deck));
     QCOMPARE(cell(2, colQuestion).size(), length);
+}
+
+void TestDeckFiles::deckAndProgressStamps_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<QString>("afterSave");
+    QTest::addColumn<bool>("reported");
+    for (bool rich : {false, true}) {
+        const QByteArray kind = rich ? "rich, " : "plain, ";
+        QTest::newRow(QByteArray(kind + "deck write cut short").constData()) << rich << "cut" << true;
+        QTest::newRow(QByteArray(kind + "both written").constData()) << rich << "" << false;
+        QTest::newRow(QByteArray(kind + "progress of an earlier version").constData()) << rich << "old progress" << false;
+    }
+    QTest::newRow("plain, deck edited by hand") << false << "hand edit" << false;
+    QTest::newRow("plain, deck of an earlier version") << false << "old deck" << false;
+}
+
+void TestDeckFiles::deckAndProgressStamps()
+{
+    QFETCH(bool, rich);
+    QFETCH(QString, afterSave);
+    QFETCH(bool, reported);
+    const QString deck = path(rich ? QStringLiteral("stamp.qzu") : QStringLiteral("stamp.qzs"));
+    if (rich) {
+        kit::RichDocument doc;
+        kit::RichTable* table = doc.appendTable(4, DeckColumnCount);
+        for (int r = 0; r < 4; ++r)
+            setCellText(*table, r, colQuestion, QStringLiteral("Q%1").arg(r + 1));
+        writeBytes(deck, doc.toNative());
+    } else {
+        writeBytes(deck, generatedSource(4));
+    }
+    // Saved once by us, so that both files carry their stamps.
+    QVERIFY(openDeck(deck));
+    DeckModified = true;
+    QVERIFY(closeDeck());
+    QVERIFY(openDeck(deck));
+    // A structural edit: pair 1 removed; then the save.
+    DeckTable->removeRows(0, 1);
+    --PairCount;
+    DeckModified = true;
+    if (afterSave == QStringLiteral("cut"))
+        kit::AtomicFile::setFailureForTests([deck](const QString& p) { return p == deck; });
+    {
+        kit::DialogScript script;
+        if (afterSave == QStringLiteral("cut"))
+            script.answer(QStringLiteral("Cannot Save File"));
+        closeDeck();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    kit::AtomicFile::setFailureForTests({});
+    const QString companion = CompanionPathFor(deck);
+    if (afterSave == QStringLiteral("hand edit")) {
+        QByteArray bytes = readBytes(deck);
+        QVERIFY(bytes.contains("DeckStamp="));
+        bytes.replace("Question 3", "Question three");
+        writeBytes(deck, bytes);
+    } else if (afterSave == QStringLiteral("old deck")) {
+        writeBytes(deck, generatedSource(3));
+    } else if (afterSave == QStringLiteral("old progress")) {
+        kit::IniFile ini(companion);
+        QVERIFY(ini.hasKey(SettingsSection, DeckStampKey));
+        ini.removeKey(SettingsSection, DeckStampKey);
+        QVERIFY(ini.save());
+    }
+
+    kit::DialogScript script;
+    if (reported)
+        script.answer(QStringLiteral("Progress File Mismatch"));
+    QVERIFY(openDeck(deck));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (reported) {
+        QVERIFY(script.lastText(QStringLiteral("Progress File Mismatch")).contains(QStringLiteral("another version")));
+        // The next save makes the two files agree again.
+        QVERIFY(closeDeck());
+        QVERIFY(openDeck(deck));
+    }
 }
 
 QM_TEST_MAIN(TestDeckFiles)
