@@ -94,6 +94,28 @@ void buildDeckTable()
     }
 }
 
+/// The same plain deck without the header key of our escapes (read with the classic rules), and
+/// one of 6000 pairs of which the load takes the first 5000.
+QString classicPath()
+{
+    return folder().filePath(QStringLiteral("classic.qzs"));
+}
+
+QString oversizePath()
+{
+    return folder().filePath(QStringLiteral("oversize.qzs"));
+}
+
+void pointAt(const QString& path)
+{
+    DeckPath = path;
+    FileKind = fkSource;
+    RichTextSource = path.endsWith(QStringLiteral(".qzu"));
+    DeckSettingsPath = CompanionPathFor(DeckPath);
+    StatsFilePath = DeckSettingsPath;
+    ReadOnlyDeck = 0;
+}
+
 void pointAt(bool rich)
 {
     DeckPath = deckPath(rich);
@@ -137,6 +159,32 @@ void makeDecks()
     }
     FreePairData();
     ClearDeckDocuments();
+
+    QFile plain(deckPath(false));
+    plain.open(QIODevice::ReadOnly);
+    QByteArray classic = plain.readAll();
+    classic.replace(QByteArray(SourceEscapesKey.toLatin1() + "=2\r\n"), QByteArray());
+    QByteArray oversize = classic;
+    for (int n = kPairs + 1; n <= 6000; ++n)
+        oversize += "Q" + QByteArray::number(n) + "=<NAM>Extra%Question " + QByteArray::number(n) + "\r\nA" +
+                    QByteArray::number(n) + "=Answer\r\n";
+    const QByteArray companion = [] {
+        QFile f(CompanionPathFor(deckPath(false)));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    for (const auto& [path, bytes] : {std::pair{classicPath(), classic}, std::pair{oversizePath(), oversize}}) {
+        kit::AtomicFile::write(path, bytes);
+        kit::AtomicFile::write(CompanionPathFor(path), companion);
+    }
+}
+
+void loadPath(const QString& path)
+{
+    pointAt(path);
+    LoadStatus = lsOK;
+    if (!LoadQZSFile() || PairCount != kPairs)
+        qFatal("load failed");
 }
 
 void load(bool rich)
@@ -176,6 +224,44 @@ void BM_LoadQzu(benchmark::State& state)
     makeDecks();
     for (auto _ : state) {
         load(true);
+        state.PauseTiming();
+        close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadQzsClassic(benchmark::State& state)
+{
+    makeDecks();
+    for (auto _ : state) {
+        loadPath(classicPath());
+        state.PauseTiming();
+        close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadQzsOversize(benchmark::State& state)
+{
+    makeDecks();
+    for (auto _ : state) {
+        loadPath(oversizePath());
+        state.PauseTiming();
+        close();
+        state.ResumeTiming();
+    }
+}
+
+/// What opening a deck does with its files: the look for options in the companion file, then the
+/// load.
+void BM_OpenQzs(benchmark::State& state)
+{
+    makeDecks();
+    for (auto _ : state) {
+        pointAt(false);
+        LoadStatus = lsOK;
+        if (!OpenDeckFiles() || PairCount != kPairs)
+            qFatal("open failed");
         state.PauseTiming();
         close();
         state.ResumeTiming();
@@ -278,6 +364,9 @@ void BM_BaselineAtomicWriteQzu(benchmark::State& state)
 
 BENCHMARK(BM_BaselineReadQzs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadQzs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadQzsClassic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadQzsOversize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenQzs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineReadQzu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadQzu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineWriteQzs)->Unit(benchmark::kMillisecond);

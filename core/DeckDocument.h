@@ -28,6 +28,12 @@ inline int DeckSourceEscapes = 1;
 /// The open plain-text source has more pairs than were loaded: rewriting it would drop them.
 inline bool DeckSourceCut = false;
 
+/// Which version of the deck file is on disk: the stamp a plain-text source carries in its
+/// header, or a checksum of a rich-text source's bytes; empty for a file without one. The file
+/// with the progress lines records the stamp of the deck it was saved with, so that an open finds
+/// a pair of files of which only one was written.
+inline QString DeckFileStamp;
+
 /// Clears both documents and the table pointers (closing a deck).
 void ClearDeckDocuments();
 

@@ -13,9 +13,24 @@
 namespace qm {
 
 inline constexpr int MaxPlainPairs = 5000;
+/// A plain-text pair's question line + "$#$!" + answer line stays below this many characters;
+/// with the deck option TwoKLimit 1 below the smaller one.
+inline constexpr int PlainPairLimit = 8200;
+inline constexpr int PlainPairLimit2K = 2100;
 
 /// The load; see LoadStatus for the outcome. The caller sets LoadStatus to lsOK first.
 bool LoadQZSFile();
+/// The same on the deck's companion file as the caller has already read it (an open reads it to
+/// look for the deck's options), so the file is read once. It is used when it is the file the load
+/// would read (the statistics file, or the companion file of a student's statistics), else read
+/// again; the load takes it over.
+bool LoadQZSFile(kit::IniFile&& companion);
+
+/// What opening a deck does with its files: reads the companion file once; a file without options
+/// ("NoPriority" missing) gets the options held in memory written into it (NewDeckSettings set,
+/// IntroAudio cleared, QOnly 0 unless the deck is a test; a failed write is reported through
+/// writeFailed); then the load on that same read.
+bool OpenDeckFiles(const std::function<void(const QString& path, const QString& error)>& writeFailed = {});
 
 /// Writes LastDayUsed, the progress block and (for a changed source deck on writable media) the
 /// source. The companion file already holds the options (written by WriteFileOptions); it is read,
@@ -27,6 +42,12 @@ bool SaveQZSFile(bool rich);
 bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
 void FreePairData();
+
+/// Key of the deck's stamp in the file that holds its progress lines, and in a plain-text source's
+/// header.
+inline const QString DeckStampKey = QStringLiteral("DeckStamp");
+/// A checksum of a deck file's bytes (16 hexadecimal digits), the stamp of a rich-text source.
+QString DeckBytesStamp(const QByteArray& bytes);
 
 /// Whether the deck file and its folder can be written. Tests override the answer (they run as
 /// root, for whom nothing is read-only).

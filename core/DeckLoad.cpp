@@ -95,22 +95,9 @@ void setCell(int row, int column, const QString& text, int style)
         cell.blocks.append(std::move(block));
         return;
     }
-    // When every "\r" ends a line ("\r\n"), the paragraph split drops it just as the replacement
-    // below would, without a copy of the text.
-    bool onlyCrLf = true;
-    for (qsizetype i = text.indexOf(QLatin1Char('\r')); i >= 0; i = text.indexOf(QLatin1Char('\r'), i + 1)) {
-        if (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')) {
-            onlyCrLf = false;
-            break;
-        }
-    }
-    if (onlyCrLf) {
-        cell = kit::RichContent::fromPlainText(text, style);
-        return;
-    }
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    cell = kit::RichContent::fromPlainText(plain, style);
+    // Line breaks of a parsed text are CR LF: the split drops the "\r" of each one and keeps every
+    // other "\r" as a character of the text, so that it is written back as it was read.
+    cell = kit::RichContent::fromPlainText(text, style);
 }
 
 void fillRowFromParsedSide(int row, bool question)
@@ -205,6 +192,19 @@ void reportCompanionWriteFailure(const QString& path, const QString& error)
                           kit::MsgIcon::Error);
 }
 
+void reportStampMismatch()
+{
+    kit::Dialogs::message(
+        QStringLiteral("Progress File Mismatch"),
+        QStringLiteral("The progress in ") + StatsFilePath + QStringLiteral(" was saved with another version of ") +
+            DeckPath +
+            QStringLiteral(" than the one on disk: a save was cut short, or one of the two files was replaced. "
+                           "Progress is matched to pairs by their position, so where pairs were inserted, deleted "
+                           "or moved, the progress of one pair may now show for another. Check the statistics of "
+                           "the pairs changed last; the next save makes the two files agree again."),
+        kit::MsgIcon::Warning);
+}
+
 void showCannotLoad(const QString& why)
 {
     kit::Dialogs::message(QStringLiteral("Cannot Load File"), QStringLiteral("The file ") + DeckPath +
@@ -290,12 +290,38 @@ QString CompanionPathFor(const QString& deckPath)
     return deckPath.left(deckPath.size() - 1) + (upper ? QLatin1Char('D') : QLatin1Char('d'));
 }
 
-static bool loadQZSFileUnguarded();
+static bool loadQZSFileUnguarded(kit::IniFile&& given);
 
 bool LoadQZSFile()
 {
+    return LoadQZSFile(kit::IniFile());
+}
+
+bool OpenDeckFiles(const std::function<void(const QString& path, const QString& error)>& writeFailed)
+{
+    kit::IniFile companion(DeckSettingsPath);
+    // Looked up among the keys alone: indexing thousands of progress lines for one key would cost
+    // more than the rest of the look.
+    if (keysOnly(companion).readInt(SettingsSection, QStringLiteral("NoPriority"), 8) == 8) {
+        NewDeckSettings = true;
+        IntroAudio.clear();
+        if (FileKind != fkTest)
+            QOnly = 0;
+        WriteFileOptionsTo(companion, false);
+        QString error;
+        if (!companion.save(&error)) {
+            if (writeFailed)
+                writeFailed(DeckSettingsPath, error);
+            companion = kit::IniFile();  // what is on disk has no options: the load reads it as it is
+        }
+    }
+    return LoadQZSFile(std::move(companion));
+}
+
+bool LoadQZSFile(kit::IniFile&& given)
+{
     try {
-        return loadQZSFileUnguarded();
+        return loadQZSFileUnguarded(std::move(given));
     } catch (const std::bad_alloc&) {
         // Counts and sizes come from the file: whatever it claimed, a failed allocation is a
         // damaged file, never a crash.
@@ -307,7 +333,7 @@ bool LoadQZSFile()
     }
 }
 
-static bool loadQZSFileUnguarded()
+static bool loadQZSFileUnguarded(kit::IniFile&& given)
 {
     WaitCursor cursor;
     if (QCoreApplication::instance())
@@ -348,6 +374,7 @@ static bool loadQZSFileUnguarded()
     DeckDocument.clear();
     DeckTable = nullptr;
     DeckSourceCut = false;
+    DeckFileStamp.clear();
 
     QStringList sourceLines;
     int questionLines = 0;
@@ -359,7 +386,9 @@ static bool loadQZSFileUnguarded()
             return failLoad(lsDamaged);
         }
         QString error;
-        std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(file.readAll(), &error);
+        const QByteArray bytes = file.readAll();
+        DeckFileStamp = DeckBytesStamp(bytes);
+        std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(bytes, &error);
         if (!doc) {
             showCannotLoad(QStringLiteral("the file is damaged (") + error + QLatin1Char(')'));
             return failLoad(lsDamaged);
@@ -381,34 +410,48 @@ static bool loadQZSFileUnguarded()
             showCannotLoad(file.errorString());
             return failLoad(lsDamaged);
         }
-        kit::DecodedText decoded = kit::decodeText(file.readAll());
+        // Nothing past the pairs the load takes is decoded or split.
+        const QByteArray bytes = file.readAll();
+        const qsizetype used = SourceBytesUpToPair(bytes, MaxPlainPairs, &questionLines);
+        kit::DecodedText decoded = DecodeSourceBytes(bytes, used);
         DeckSourceEncoding = decoded.encoding;
         sourceLines = SplitSourceLines(decoded.text);
         DeckModified = false;
-        for (const QString& line : sourceLines) {
-            if (IsQuestionLine(line))
-                ++questionLines;
-        }
         PairCount = qMin(questionLines, MaxPlainPairs);
         DeckSourceCut = questionLines > MaxPlainPairs;
         DeckSourceEscapes = headerKey(sourceLines, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
+        DeckFileStamp = headerKey(sourceLines, DeckStampKey);
     }
 
     if (PairCount > 4999 || questionLines > MaxPlainPairs)
         showOversizeWarning();
 
     // The statistics file, read once; a missing one reads as empty (its lines are then created).
-    kit::IniFile stats(StatsFilePath);
+    const QString givenPath = given.path().isEmpty() ? QString() : QFileInfo(given.path()).absoluteFilePath();
+    auto read = [&](const QString& path, kit::IniFile& into) {
+        if (!givenPath.isEmpty() && QFileInfo(path).absoluteFilePath() == givenPath)
+            into = std::move(given);
+        else
+            into.load(path);
+    };
+    kit::IniFile stats;
+    read(StatsFilePath, stats);
     kit::IniFile companionFile;
     const bool sameFile = QFileInfo(StatsFilePath).absoluteFilePath() == QFileInfo(DeckSettingsPath).absoluteFilePath();
     if (!sameFile)
-        companionFile.load(DeckSettingsPath);
+        read(DeckSettingsPath, companionFile);
     kit::IniFile& companion = sameFile ? stats : companionFile;
     const kit::IniFile statsKeys = keysOnly(stats);
     const kit::IniFile companionKeysCopy = sameFile ? kit::IniFile() : keysOnly(companion);
     const kit::IniFile& companionKeys = sameFile ? statsKeys : companionKeysCopy;
 
     AllocatePairArrays(PairCount);
+
+    // Deck and progress lines are written one after the other: a save cut short between the two
+    // leaves progress lines saved with another version of the deck than the one on disk.
+    const QString progressStamp = statsKeys.readString(SettingsSection, DeckStampKey);
+    if (FileKind == fkSource && !progressStamp.isEmpty() && !DeckFileStamp.isEmpty() && progressStamp != DeckFileStamp)
+        reportStampMismatch();
 
     TwoKLimit = companionKeys.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
     if (ReadOnlyDeck == 1)
@@ -433,7 +476,7 @@ static bool loadQZSFileUnguarded()
         // pair, and no question line is lost.
         PairTextStore = TwoKLimit == 1 ? std::unique_ptr<TAbstractQZSDataObj>(new TQZSDataObj(PairCapacity))
                                        : std::unique_ptr<TAbstractQZSDataObj>(new TLargeQZSDataObj(PairCapacity));
-        const int limit = TwoKLimit == 1 ? 2100 : 8200;
+        const int limit = TwoKLimit == 1 ? PlainPairLimit2K : PlainPairLimit;
         std::vector<RawPair> pairs;
         pairs.reserve(static_cast<size_t>(PairCount));
         for (const QString& line : sourceLines) {
@@ -500,7 +543,7 @@ static bool loadQZSFileUnguarded()
     if (RichTextSource)
         IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
     else
-        IntroAudio = headerKey(sourceLines, QStringLiteral("IntroAudio")).left(256);
+        IntroAudio = CutSourceText(headerKey(sourceLines, QStringLiteral("IntroAudio")), 256);
 
     if (FileKind != fkSource) {
         QFile::remove(DeckPath);

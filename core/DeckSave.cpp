@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace qm {
 
 namespace {
@@ -46,27 +48,16 @@ void removeProgressLines(kit::IniFile& file)
     lines.removeIf([](const QString& line) { return isProgressLine(line); });
 }
 
-QByteArray encodeSource(const QString& text)
+/// The bytes of the source as the save will write them, and the stamp they carry; false (after
+/// a message) when the deck cannot be written as a source. Composed before any file is written,
+/// so that a refused save changes neither file.
+bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
 {
-    kit::TextEncoding encoding = DeckSourceEncoding;
-    // A Windows-1252 file that now holds characters the code page lacks would lose them as "?".
-    if (encoding == kit::TextEncoding::Windows1252 && kit::fromWindows1252(kit::toWindows1252(text)) != text)
-        encoding = kit::TextEncoding::Utf8;
-    return kit::encodeText(text, encoding);
-}
-
-bool writeSource(bool rich)
-{
-    QString error;
     if (rich) {
-        if (!kit::AtomicFile::write(DeckPath, DeckDocument.toNative(), &error)) {
-            reportWriteFailure(DeckPath, error);
-            return false;
-        }
+        bytes = DeckDocument.toNative();
+        stamp = DeckBytesStamp(bytes);
         return true;
     }
-    if (!DeckTable)
-        return true;
     if (DeckSourceCut) {
         kit::Dialogs::message(
             QStringLiteral("Cannot Save File"),
@@ -77,26 +68,56 @@ bool writeSource(bool rich)
         return false;
     }
     int failedPair = 0;
-    const QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, 8200, &failedPair);
+    QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, pairLimit, &failedPair);
     if (failedPair > 0) {
         kit::Dialogs::message(
             QStringLiteral("Cannot Save File"),
             QStringLiteral("Pair ") + QString::number(failedPair) +
                 QStringLiteral(" is too long to be stored in the plain-text file ") + DeckPath +
+                (pairLimit < PlainPairLimit ? QStringLiteral(" under its limit of 2000 characters a pair")
+                                            : QString()) +
                 QStringLiteral(". The file was not changed. Shorten the pair, or save the deck as a rich-text "
                                "(.qzu) file."),
             kit::MsgIcon::Error);
         return false;
     }
-    if (!kit::AtomicFile::write(DeckPath, encodeSource(text), &error)) {
-        reportWriteFailure(DeckPath, error);
-        return false;
-    }
-    DeckSourceEscapes = 2;
+    // The stamp is a checksum of the text without it, in the header: a save without edits writes
+    // the same file, and an edit by hand (which keeps the line) still belongs to its progress.
+    stamp = DeckBytesStamp(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
+    const QString escapesLine = SourceEscapesKey + QStringLiteral("=2\r\n");
+    const qsizetype at = text.indexOf(escapesLine);
+    text.insert(at < 0 ? 0 : at + escapesLine.size(), DeckStampKey + QLatin1Char('=') + stamp + QStringLiteral("\r\n"));
+    bytes = EncodeSourceText(text, DeckSourceEncoding);
     return true;
 }
 
 } // namespace
+
+QString DeckBytesStamp(const QByteArray& bytes)
+{
+    // A fast 64-bit mix of the bytes, eight at a time: it tells versions of a file apart; it is no
+    // protection against anyone.
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ quint64(bytes.size());
+    const char* p = bytes.constData();
+    qsizetype n = bytes.size();
+    auto mix = [&h](quint64 w) {
+        h ^= w;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, size_t(n));
+    mix(tail);
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 29;
+    return QString::number(h, 16).rightJustified(16, QLatin1Char('0'));
+}
 
 bool SaveQZSFile(bool rich)
 {
@@ -110,13 +131,41 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
+    bool ok = true;
+    QString error;
+
+    // The source is rewritten only when it was changed: an unchanged deck may have been loaded
+    // with losses (pairs past 5000, cut values, dropped comment lines) that must not reach the
+    // file. The unpacked source of a compiled or test deck is never written.
+    const bool rewriteSource = ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && (rich || DeckTable);
+    QByteArray sourceBytes;
+    QString stamp = DeckFileStamp;
+    bool sourceReady = false;
+    if (rewriteSource) {
+        // The limit the next open applies: the one of the companion file written here.
+        const int twoK = companion.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
+        QString newStamp;
+        sourceReady = composeSource(rich, twoK == 1 ? PlainPairLimit2K : PlainPairLimit, sourceBytes, newStamp);
+        if (sourceReady)
+            stamp = newStamp;
+        else
+            ok = false;
+    }
+
     const QString today = QString::number(Today).rightJustified(8, QLatin1Char('0'));
     companion.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
     if (rich)
         companion.writeString(SettingsSection, QStringLiteral("IntroAudio"), IntroAudio);
 
-    bool ok = true;
-    QString error;
+    // The file with the progress lines names the deck version they belong to. Deck and progress
+    // are two writes: the progress goes first, so a save cut short between them leaves a pair of
+    // files whose stamps differ, which the next open reports.
+    auto stampInto = [&stamp](kit::IniFile& file) {
+        if (stamp.isEmpty())
+            file.removeKey(SettingsSection, DeckStampKey);
+        else
+            file.writeString(SettingsSection, DeckStampKey, stamp);
+    };
     const bool ownStats = MultiUser == 1 &&
                           QFileInfo(StatsFilePath).absoluteFilePath() != QFileInfo(DeckSettingsPath).absoluteFilePath();
     if (ownStats) {
@@ -124,13 +173,16 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         stats.load(StatsFilePath);
         stats.mutableLines().clear();
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
+        stampInto(stats);
         ReplacePairStatsBlock(stats);
         if (!stats.saveAs(StatsFilePath, &error)) {
             reportWriteFailure(StatsFilePath, error);
             ok = false;
         }
         removeProgressLines(companion);
+        companion.removeKey(SettingsSection, DeckStampKey);
     } else {
+        stampInto(companion);
         ReplacePairStatsBlock(companion);
     }
     if (!companion.saveAs(DeckSettingsPath, &error)) {
@@ -138,14 +190,18 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         ok = false;
     }
 
-    // The source is rewritten only when it was changed: an unchanged deck may have been loaded
-    // with losses (pairs past 5000, cut values, dropped comment lines) that must not reach the
-    // file. The unpacked source of a compiled or test deck is never written.
-    if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified) {
-        if (writeSource(rich))
+    if (sourceReady) {
+        if (kit::AtomicFile::write(DeckPath, sourceBytes, &error)) {
             DeckModified = false;
-        else
+            DeckFileStamp = stamp;
+            if (!rich)
+                DeckSourceEscapes = 2;
+        } else {
+            reportWriteFailure(DeckPath, error);
             ok = false;
+        }
+    } else if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
+        DeckModified = false;  // nothing to write
     }
 
     if (showCursor)

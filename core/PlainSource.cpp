@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace qm {
 
 namespace {
@@ -16,6 +18,7 @@ const QChar kCaret = QLatin1Char('^');
 const QChar kLess = QLatin1Char('<');
 const QChar kPercent = QLatin1Char('%');
 const QChar kBlank = QLatin1Char(' ');
+const QChar kNewLine = QLatin1Char('\n');
 const QString kCrLf = QStringLiteral("\r\n");
 
 qsizetype runLength(const QString& text, qsizetype at)
@@ -27,10 +30,6 @@ qsizetype runLength(const QString& text, qsizetype at)
     return end - at;
 }
 
-bool isBreakChar(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
 
 /// Version 2 decoding of a text or tag value (see the header).
 QString decodeV2(const QString& text)
@@ -84,7 +83,9 @@ QString decodeV2(const QString& text)
     return out;
 }
 
-/// Version 2 encoding of a text or tag value.
+/// Version 2 encoding of a text or tag value. Line breaks are "\n" (as a cell's plain text has
+/// them); a "\r" is a character of the text and is written as it is, so that a carriage return
+/// read from a file inside a line comes back as that character, not as a line break.
 QString encodeV2(const QString& text)
 {
     QString out;
@@ -97,13 +98,13 @@ QString encodeV2(const QString& text)
             out.append(c);
             out.append(c);
             ++i;
-        } else if (isBreakChar(c)) {
-            i += (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+        } else if (c == kNewLine) {
+            ++i;
             out.append(kCaret);
             qsizetype blanks = 0;
             while (i + blanks < n && text[i + blanks] == kBlank)
                 ++blanks;
-            const bool caretFollows = i + blanks < n && (text[i + blanks] == kCaret || isBreakChar(text[i + blanks]));
+            const bool caretFollows = i + blanks < n && (text[i + blanks] == kCaret || text[i + blanks] == kNewLine);
             out.append(QString(caretFollows ? blanks + 1 : blanks, kBlank));
             i += blanks;
         } else {
@@ -162,17 +163,17 @@ int FindTagEnd(const QString& text, QChar c, int escapes)
 
 int UnescapeSourceText(QChar c, bool lineBreak, QString& text)
 {
+    // Most texts hold no escape character at all: then nothing is copied.
+    qsizetype i = text.indexOf(c);
+    if (i < 0)
+        return 0;
     QString out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 8);
     int produced = 0;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (text[i] != c) {
-            out.append(text[i]);
-            ++i;
-            continue;
-        }
+    qsizetype copied = 0;
+    while (i >= 0) {
+        out.append(QStringView(text).mid(copied, i - copied));
         const qsizetype k = runLength(text, i);
         i += k;
         out.append(QString(k / 2, c));
@@ -181,7 +182,10 @@ int UnescapeSourceText(QChar c, bool lineBreak, QString& text)
             out.append(kCrLf);
             ++produced;
         }
+        copied = i;
+        i = i < n ? text.indexOf(c, i) : -1;
     }
+    out.append(QStringView(text).mid(copied));
     if (produced > 0)
         text = out;
     return produced;
@@ -191,7 +195,7 @@ QString UnescapeSideText(const QString& text, int escapes)
 {
     if (escapes >= 2)
         return decodeV2(text);
-    QString out = text;
+    QString out = text;  // shared: each pass copies only when it finds its character
     UnescapeSourceText(kCaret, true, out);
     UnescapeSourceText(kLess, false, out);
     UnescapeSourceText(kPercent, false, out);
@@ -202,11 +206,18 @@ QString UnescapeTagValue(const QString& value, int escapes)
 {
     if (escapes >= 2)
         return decodeV2(value);
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    while (i < n && value[i] != kLess && value[i] != kPercent)
+        ++i;
+    if (i == n)
+        return value;
     QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    out.reserve(n);
+    out.append(QStringView(value).left(i));
+    for (; i < n; ++i) {
         out.append(value[i]);
-        if ((value[i] == kLess || value[i] == kPercent) && i + 1 < value.size() && value[i + 1] == value[i])
+        if ((value[i] == kLess || value[i] == kPercent) && i + 1 < n && value[i + 1] == value[i])
             ++i;
     }
     return out;
@@ -245,6 +256,16 @@ QString EscapeTagValue(const QString& value, int escapes)
     return out;
 }
 
+QString CutSourceText(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    // Never half of a surrogate pair: a lone half is no character and cannot be written back.
+    if (limit > 0 && text[limit - 1].isHighSurrogate() && text[limit].isLowSurrogate())
+        --limit;
+    return text.left(limit);
+}
+
 bool IsQuestionLine(const QString& line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('Q') || line[0] == QLatin1Char('q')) &&
@@ -255,6 +276,88 @@ bool IsAnswerLine(const QString& line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('A') || line[0] == QLatin1Char('a')) &&
            line[1] >= QLatin1Char('1') && line[1] <= QLatin1Char('9');
+}
+
+namespace {
+
+const QByteArray kWindows1252Name = QByteArrayLiteral("Windows-1252");
+
+/// Whether the header (the lines before the first question line) holds "SourceEncoding=Windows-1252".
+bool declaresWindows1252(const QByteArray& bytes)
+{
+    const QByteArray key = SourceEncodingKey.toLatin1().toLower();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.size() >= 2 && (line[0] == 'Q' || line[0] == 'q') && line[1] >= '1' && line[1] <= '9')
+            return false;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0 && line.left(eq).trimmed().toLower() == key)
+            return line.mid(eq + 1).trimmed().compare(kWindows1252Name, Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+qsizetype SourceBytesUpToPair(const QByteArray& bytes, int maxPairs, int* questionLines)
+{
+    int count = 0;
+    const char* const data = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < n) {
+        if (n - start >= 2 && (data[start] == 'Q' || data[start] == 'q') && data[start + 1] >= '1' &&
+            data[start + 1] <= '9') {
+            if (count == maxPairs) {
+                if (questionLines)
+                    *questionLines = count + 1;
+                return start;
+            }
+            ++count;
+        }
+        const char* nl = static_cast<const char*>(std::memchr(data + start, '\n', size_t(n - start)));
+        if (!nl)
+            break;
+        start = nl - data + 1;
+    }
+    if (questionLines)
+        *questionLines = count;
+    return n;
+}
+
+kit::DecodedText DecodeSourceBytes(const QByteArray& bytes, qsizetype used)
+{
+    if (used < 0 || used > bytes.size())
+        used = bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return kit::DecodedText{QString::fromUtf8(bytes.constData() + 3, qMax<qsizetype>(used - 3, 0)),
+                                kit::TextEncoding::Utf8Bom};
+    const QByteArrayView read(bytes.constData(), used);
+    // The encoding is told from the whole file, as for every text file; only the part read is decoded.
+    if (declaresWindows1252(bytes) || !kit::isValidUtf8(bytes))
+        return kit::DecodedText{kit::fromWindows1252(read.toByteArray()), kit::TextEncoding::Windows1252};
+    return kit::DecodedText{QString::fromUtf8(read), kit::TextEncoding::Utf8};
+}
+
+QByteArray EncodeSourceText(const QString& text, kit::TextEncoding encoding)
+{
+    if (encoding != kit::TextEncoding::Windows1252)
+        return kit::encodeText(text, encoding);
+    QByteArray bytes = kit::toWindows1252(text);
+    if (kit::fromWindows1252(bytes) != text)
+        return kit::encodeText(text, kit::TextEncoding::Utf8);
+    if (kit::decodeText(bytes).text != text && !declaresWindows1252(bytes)) {
+        // The key goes after the header's first line ("[Quizmark]").
+        const qsizetype firstEnd = bytes.indexOf('\n');
+        const QByteArray line = SourceEncodingKey.toLatin1() + '=' + kWindows1252Name + "\r\n";
+        bytes.insert(firstEnd < 0 ? 0 : firstEnd + 1, line);
+    }
+    return bytes;
 }
 
 QStringList SplitSourceLines(const QString& text)
@@ -269,7 +372,7 @@ QStringList SplitSourceLines(const QString& text)
         qsizetype lineEnd = end;
         if (lineEnd > start && text[lineEnd - 1] == QLatin1Char('\r'))
             --lineEnd;
-        lines.append(text.mid(start, qMin<qsizetype>(lineEnd - start, SourceLineLimit)));
+        lines.append(CutSourceText(text.mid(start, lineEnd - start), SourceLineLimit));
         start = end + 1;
     }
     return lines;
@@ -284,7 +387,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     if (question) {
         const qsizetype eq = questionLine.indexOf(QLatin1Char('='));
         if (eq < 0) {
-            parsed.Text = questionLine.left(SourceTextLimit);
+            parsed.Text = CutSourceText(questionLine, SourceTextLimit);
             return false;
         }
         side = questionLine.mid(eq + 1);
@@ -324,7 +427,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
         switch (selector.unicode()) {
         case 'B':
             if (EnableGraphics == 1) {
-                parsed.PictureFile = (FileKind != fkSource ? RootedMediaName(value) : value).left(SourceFileNameLimit);
+                parsed.PictureFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 PicturePanelFree = 0;
                 tookPicture = true;
             }
@@ -354,8 +457,14 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                             msg.AddString(QStringLiteral(
                                 " did not have a corresponding choice in the Question section. "));
                             showParseError(QStringLiteral("Invalid Multiple Choice Answer Number"), msg.Text());
-                            ok = false;
+                            // Our own files keep even such a code, as the table held it (a classic
+                            // "MC2" reads as "2" whatever the choices), and read the tags after it:
+                            // a save and a load change nothing.
+                            if (escapes < 2)
+                                ok = false;
                         }
+                        if (escapes >= 2)
+                            parsed.AnswerCode = CutSourceText(value, SourceValueLimit);
                         break;
                     } else {
                         code = value;
@@ -363,9 +472,14 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 } else {
                     code = value;
                 }
-                if (!(isNumber && number > 6) && code.size() > 2)
+                // Our own files hold the code exactly as the table had it (the table's reading
+                // rule gives it its meaning where it is used), so it must not lose two characters
+                // on every load; only the classic format drops an "MC" in front of the number.
+                if (escapes >= 2)
+                    code = value;
+                else if (!(isNumber && number > 6) && code.size() > 2)
                     code = code.mid(2);
-                parsed.AnswerCode = code.left(SourceValueLimit);
+                parsed.AnswerCode = CutSourceText(code, SourceValueLimit);
             }
             break;
         case 'H':
@@ -378,7 +492,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 showParseError(QStringLiteral("Too Many Hints or Comments"), msg.Text());
                 ok = false;
             } else {
-                parsed.Notes[noteCount - 1] = value.left(SourceValueLimit);
+                parsed.Notes[noteCount - 1] = CutSourceText(value, SourceValueLimit);
             }
             break;
         case 'M':
@@ -392,16 +506,16 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 showParseError(QStringLiteral("Too Many Multiple Choice or Fill-In Answers"), msg.Text());
                 ok = false;
             } else {
-                parsed.Choices[choiceCount - 1] = value.left(SourceValueLimit);
+                parsed.Choices[choiceCount - 1] = CutSourceText(value, SourceValueLimit);
                 (question ? ChoiceCount : BlankCount) = choiceCount;
             }
             break;
         case 'N':
-            parsed.Category = value.left(SourceCategoryLimit);
+            parsed.Category = CutSourceText(value, SourceCategoryLimit);
             break;
         case 'W':
             if (EnableAudioVideo == 1) {
-                parsed.MediaFile = (FileKind != fkSource ? RootedMediaName(value) : value).left(SourceFileNameLimit);
+                parsed.MediaFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 if (IsVideoName(parsed.MediaFile.toUpper())) {
                     PicturePanelFree = 0;
                     tookVideo = true;
@@ -436,7 +550,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     QString text = UnescapeSideText(side, escapes);
     if (escapes >= 2 && terminated && text.startsWith(kBlank))
         text.remove(0, 1);
-    parsed.Text = text.left(SourceTextLimit);
+    parsed.Text = CutSourceText(text, SourceTextLimit);
 
     if (ok) {
         const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,

@@ -17,6 +17,7 @@
 //    reader drops.
 
 #include "kit/RichDocument.h"
+#include "kit/TextCodec.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,8 @@ inline constexpr int SourceTextLimit = 4095;   // a side's text
 inline constexpr int SourceCategoryLimit = 21;
 inline constexpr int SourceFileNameLimit = 256;
 inline const QString SourceEscapesKey = QStringLiteral("SourceEscapes");
+/// Header key of a file written in Windows-1252 whose bytes would otherwise read as UTF-8.
+inline const QString SourceEncodingKey = QStringLiteral("SourceEncoding");
 
 /// Position (from 0) of the first unescaped c in text, or -1. Version 1 has the classic rule for
 /// "%" after a doubled "%%"; version 2 pairs strictly from the left.
@@ -43,13 +46,31 @@ QString UnescapeSideText(const QString& text, int escapes);
 /// A tag value read back: "<<" and "%%" (and in version 2 the text escapes) undone.
 QString UnescapeTagValue(const QString& value, int escapes);
 
-/// The text escape of the writer. Line breaks in text may be "\n", CR LF or CR.
+/// The text escape of the writer. Version 2: line breaks in text are "\n" and every "\r" is a
+/// character of the text; version 1: line breaks are CR LF.
 QString EscapeSourceText(const QString& text, int escapes = 2);
 /// Doubles every "<" and "%" (version 2: and escapes "^" and line breaks as in texts).
 QString EscapeTagValue(const QString& value, int escapes = 2);
 
+/// The first limit characters of text, one fewer where the limit would split a surrogate pair.
+QString CutSourceText(const QString& text, qsizetype limit);
+
 bool IsQuestionLine(const QString& line);
 bool IsAnswerLine(const QString& line);
+
+/// How much of a source file a load reads: the bytes before its question line maxPairs + 1 (all of
+/// them when it has no more). questionLines gets the number of question lines up to there, plus
+/// one when the file goes on (so a count above maxPairs says the file holds more).
+qsizetype SourceBytesUpToPair(const QByteArray& bytes, int maxPairs, int* questionLines);
+/// A source file's text, of its first used bytes (all when used is -1): UTF-8 or Windows-1252 as
+/// every text file is told apart (from all of its bytes), except that a header declaring
+/// "SourceEncoding=Windows-1252" is taken at its word.
+kit::DecodedText DecodeSourceBytes(const QByteArray& bytes, qsizetype used = -1);
+/// The bytes of a composed source text (header first) in encoding. A Windows-1252 text that the
+/// code page cannot hold is written as UTF-8 rather than with "?"; a Windows-1252 text whose bytes
+/// happen to be valid UTF-8 (a file read as Windows-1252 only because of a comment line the
+/// writer drops) gets the header key, so the next load reads the same text.
+QByteArray EncodeSourceText(const QString& text, kit::TextEncoding encoding);
 
 /// Decoded source text split into lines (CR LF or LF), each cut to SourceLineLimit characters.
 QStringList SplitSourceLines(const QString& text);

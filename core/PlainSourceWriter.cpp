@@ -81,6 +81,11 @@ QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row)
 {
     QString line = QLatin1Char('A') + QString::number(pairNo) + QLatin1Char('=');
     const qsizetype prefix = line.size();
+    // The answer side takes the question's category unless its own line names another (a file
+    // written by hand may): only then is it written here.
+    const QString answerCategory = cellText(table, row, colACategory);
+    if (answerCategory != cellText(table, row, colQCategory))
+        line += QStringLiteral("<NAM>") + EscapeTagValue(answerCategory);
     if (!cellEmpty(table, row, colAnswerCode))
         line += QStringLiteral("<FIB>") + EscapeTagValue(cellText(table, row, colAnswerCode));
     addNumberedTags(line, table, row, colFillIn1, 6, QStringLiteral("MC"));

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qm::kit {
 
 namespace {
@@ -24,6 +27,19 @@ QString reasonFor(const QFileDevice& file, int savedErrno)
     if (savedErrno != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
         return QString::fromLocal8Bit(std::strerror(savedErrno));
     return text.isEmpty() ? QStringLiteral("Unknown error") : text;
+}
+
+/// The rename is an entry of the folder: until the folder is on disk, a power failure can bring
+/// back the old file (or none) although the new one was written. A file system that cannot sync a
+/// folder has nothing more to give, so a failure here is not one of the write.
+void syncFolder(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -96,6 +112,7 @@ bool AtomicFile::Writer::commit(QString* error)
         return false;
     }
     m_file.reset();
+    syncFolder(m_path);
     return true;
 }
 

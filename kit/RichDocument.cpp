@@ -207,8 +207,8 @@ RichContent RichContent::fromPlainText(const QString& text, int textStyle, int p
     for (;;) {
         const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
         QStringView line = QStringView(text).mid(start, (nl < 0 ? text.size() : nl) - start);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        if (nl >= 0 && line.endsWith(QLatin1Char('\r')))
+            line.chop(1);  // a CR LF line end; any other "\r" is a character of the text
         RichBlock block;
         block.paraStyle = paraStyle;
         appendLineInlines(block.inlines, line, textStyle);

@@ -117,8 +117,8 @@ public:
     /// Text of every paragraph, paragraphs joined by "\n", line breaks as "\n", tabs as "\t";
     /// tables give their cells' text, cells joined by "\t", rows by "\n".
     QString plainText() const;
-    /// One paragraph per "\n"-separated line ("\r\n" too), in the given styles, tabs as Tab items;
-    /// "" gives no block at all (an empty cell).
+    /// One paragraph per "\n"-separated line ("\r\n" too; any other "\r" stays a character), in
+    /// the given styles, tabs as Tab items; "" gives no block at all (an empty cell).
     static RichContent fromPlainText(const QString& text, int textStyle = 0, int paraStyle = 0);
     /// Appends a paragraph of text in one style; tabs become Tab items, line ends inside the text
     /// become LineBreak items.

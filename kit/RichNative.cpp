@@ -5,6 +5,8 @@
 #include "kit/RichDocument.h"
 #include "kit/TextCodec.h"
 
+#include <QStringDecoder>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,6 +24,29 @@ constexpr int MaxSkipDepth = 256;
 
 // ---- writer -----------------------------------------------------------------------------------
 
+/// A lone surrogate is no character and UTF-8 cannot hold it (it would be written as "?"): it is
+/// written as the replacement character, which reads back as itself.
+QString withoutLoneSurrogates(const QString& s)
+{
+    const qsizetype n = s.size();
+    const QChar* d = s.constData();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        if (d[i].isSurrogate())
+            break;
+    }
+    if (i == n)
+        return s;
+    QString out = s;
+    for (; i < n; ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < n && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 class NativeWriter {
 public:
     QByteArray out;
@@ -32,7 +57,7 @@ public:
     void string(const QString& s)
     {
         ch('"');
-        const QByteArray utf8 = s.toUtf8();
+        const QByteArray utf8 = withoutLoneSurrogates(s).toUtf8();
         const char* p = utf8.constData();
         const char* end = p + utf8.size();
         const char* run = p;
@@ -565,6 +590,33 @@ private:
         return true;
     }
 
+    // A run of the string's bytes as text. Every character is kept as it is, a byte-order mark
+    // included (QString::fromUtf8 would drop one at the start of each run); bytes that are not
+    // UTF-8 are damage, never a replacement character.
+    bool appendUtf8(QString& s, const char* run, qsizetype size)
+    {
+        if (size == 0)
+            return true;
+        bool ascii = true;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (static_cast<unsigned char>(run[i]) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        }
+        if (ascii) {
+            s += QLatin1StringView(run, size);
+            return true;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(QByteArrayView(run, size));
+        if (decoder.hasError())
+            return failAt(run - m_begin, QStringLiteral("the text holds bytes that are not UTF-8"));
+        s += text;
+        return true;
+    }
+
     bool string(QString& s)
     {
         ws();
@@ -577,20 +629,24 @@ private:
             ++m_p;
         if (m_p >= m_end)
             return truncated();
+        s.clear();
         if (*m_p == '"') {  // the common case: nothing escaped
-            s = QString::fromUtf8(start, m_p - start);
+            if (!appendUtf8(s, start, m_p - start))
+                return false;
             ++m_p;
             return true;
         }
         // Slow path: build the text run by run.
-        s = QString::fromUtf8(start, m_p - start);
+        if (!appendUtf8(s, start, m_p - start))
+            return false;
         for (;;) {
             const char* run = m_p;
             while (m_p < m_end && *m_p != '"' && *m_p != '\\')
                 ++m_p;
             if (m_p >= m_end)
                 return truncated();
-            s += QString::fromUtf8(run, m_p - run);
+            if (!appendUtf8(s, run, m_p - run))
+                return false;
             if (*m_p == '"') {
                 ++m_p;
                 return true;
@@ -609,10 +665,28 @@ private:
             case 'r': s += QLatin1Char('\r'); break;
             case 't': s += QLatin1Char('\t'); break;
             case 'u': {
+                const char* at = m_p - 2;
                 char16_t unit = 0;
                 if (!hex4(unit))
                     return false;
-                s += QChar(unit);
+                // A surrogate stands only as the first half of a pair followed by its second
+                // half; alone it is no character, and writing it back would make it "?".
+                if (QChar::isLowSurrogate(unit))
+                    return failAt(at - m_begin, QStringLiteral("bad JSON: lone surrogate in a \\u escape"));
+                if (QChar::isHighSurrogate(unit)) {
+                    char16_t low = 0;
+                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+                        return failAt(at - m_begin, QStringLiteral("bad JSON: lone surrogate in a \\u escape"));
+                    m_p += 2;
+                    if (!hex4(low))
+                        return false;
+                    if (!QChar::isLowSurrogate(low))
+                        return failAt(at - m_begin, QStringLiteral("bad JSON: lone surrogate in a \\u escape"));
+                    s += QChar(unit);
+                    s += QChar(low);
+                } else {
+                    s += QChar(unit);
+                }
                 break;
             }
             default:
@@ -678,8 +752,10 @@ private:
             c = QColor();
             return true;
         }
+        // Only the forms the writer uses: "#rrggbb" and "#aarrggbb" (the 12- and 16-bit forms Qt
+        // also reads would not come back as they were).
         c = QColor::fromString(name);
-        if (!c.isValid() || !name.startsWith(QLatin1Char('#')))
+        if (!c.isValid() || !name.startsWith(QLatin1Char('#')) || (name.size() != 7 && name.size() != 9))
             return fail(QStringLiteral("bad colour \"%1\"").arg(name.left(20)));
         return true;
     }
@@ -836,6 +912,11 @@ private:
                 if (!string(s))
                     return false;
                 if (k == "f") {
+                    // A format is a short Latin-1 name ("png"); anything else could not be written back.
+                    for (const QChar c : s) {
+                        if (c.unicode() > 0xFF)
+                            return fail(QStringLiteral("bad picture format"));
+                    }
                     pic->format = s.toLatin1();
                     return true;
                 }
@@ -853,6 +934,9 @@ private:
         });
         if (!ok)
             return false;
+        // Only a text item has text (the writer writes none for the others).
+        if (!kind.isEmpty() && kind != "text")
+            item.text.clear();
         if (kind.isEmpty() || kind == "text") {
             item.kind = RichInline::Kind::Text;
         } else if (kind == "br") {
@@ -863,7 +947,8 @@ private:
             item.kind = RichInline::Kind::Picture;
             if (!pic)
                 pic = std::make_shared<RichPicture>();
-            if (w >= 0 && h >= 0)
+            // An empty size is the picture's own size, as the writer has it.
+            if (w > 0 && h > 0)
                 pic->displaySize = QSize(w, h);
             item.picture = std::move(pic);
         } else {

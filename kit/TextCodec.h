@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace qm::kit {
@@ -22,6 +23,7 @@ QString fromWindows1252(const QByteArray& bytes);
 /// Characters Windows-1252 cannot hold become '?'.
 QByteArray toWindows1252(const QString& text);
 bool isValidUtf8(const QByteArray& bytes);
+bool isValidUtf8(QByteArrayView bytes);
 /// The value of a hexadecimal digit, or -1 for any other character.
 constexpr int hexDigitValue(char c)
 {

@@ -184,17 +184,8 @@ void TFMain::InitQZSFile()
         AddUsedFile(DeckPath);
         UpdateUsedFileMenu();
 
-        if (kit::IniFile(DeckSettingsPath).readInt(SettingsSection, QStringLiteral("NoPriority"), 8) == 8) {
-            NewDeckSettings = true;
-            IntroAudio.clear();
-            if (FileKind != fkTest)
-                QOnly = 0;
-            QString error;
-            if (!WriteFileOptions(false, &error))
-                showWriteFailure(DeckSettingsPath, error);
-        }
-
-        if (!LoadQZSFile()) {
+        // The companion file is read once, for its options and for the load.
+        if (!OpenDeckFiles([](const QString& path, const QString& error) { showWriteFailure(path, error); })) {
             FreePairData();
             ClearDeckDocuments();
             return;

@@ -138,6 +138,13 @@ private slots:
     void multiUserStatisticsFile();
     void unpackedSourceIsNeverWritten();
     void deckWithoutPairs();
+    void loadAndSaveKeepText_data();
+    void loadAndSaveKeepText();
+    void windows1252OnlyByAComment();
+    void saveChecksTheLimitTheOpenApplies_data();
+    void saveChecksTheLimitTheOpenApplies();
+    void deckAndProgressStamps_data();
+    void deckAndProgressStamps();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -604,6 +611,189 @@ void TestDeckFiles::deckWithoutPairs()
     QVERIFY(DeckTable != nullptr);
     QCOMPARE(DeckTable->rows, 0);
     QVERIFY(!LoadingDeck);
+}
+
+void TestDeckFiles::loadAndSaveKeepText_data()
+{
+    QTest::addColumn<QByteArray>("pairs");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+    const QByteArray ours = "SourceEscapes=2\r\n";
+    QTest::newRow("lone carriage return, classic") << QByteArray("Q1=a\rb\r\nA1=x\r\n") << int(colQuestion)
+                                                   << "a\rb";
+    QTest::newRow("lone carriage return, ours") << ours + "Q1=<HC1>h\ri%a\rb\r\nA1=x\r\n" << int(colHint1)
+                                                << "h\ri";
+    QTest::newRow("carriage return before a break") << ours + "Q1=ab\r^cd\r\nA1=x\r\n" << int(colQuestion)
+                                                    << "ab\r\ncd";
+    QTest::newRow("carriage return ends the text") << ours + "Q1=ab\r\r\nA1=x\r\n" << int(colQuestion)
+                                                   << "ab\r";
+    QTest::newRow("long answer code") << ours + "Q1=<MC1>a<MC2>b%q\r\nA1=<FIB>ABCD%x\r\n" << int(colAnswerCode)
+                                      << "ABCD";
+    QTest::newRow("answer code with letters after a number")
+        << ours + "Q1=<MC1>a<MC2>b%q\r\nA1=<FIB>5xyz%x\r\n" << int(colAnswerCode) << "5xyz";
+}
+
+void TestDeckFiles::loadAndSaveKeepText()
+{
+    QFETCH(QByteArray, pairs);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    const QString deck = path(QStringLiteral("exact.qzs"));
+    writeBytes(deck, pad("[Quizmark]\r\nIntroAudio=\r\n" + pairs, 2));
+    QByteArray firstSave;
+    for (int round = 1; round <= 3; ++round) {
+        QVERIFY(openDeck(deck));
+        QCOMPARE(cell(1, column), expected);
+        DeckModified = true;
+        QVERIFY(closeDeck());
+        // From the first save on, the file is ours and a save without edits writes it unchanged.
+        if (round == 1)
+            firstSave = readBytes(deck);
+        else
+            QCOMPARE(readBytes(deck), firstSave);
+    }
+}
+
+void TestDeckFiles::windows1252OnlyByAComment()
+{
+    // The pairs are UTF-8, but one byte of a comment is not: the file reads as Windows-1252, and
+    // the save (which drops the comment) must keep it so.
+    const QString deck = path(QStringLiteral("mixed.qzs"));
+    writeBytes(deck, pad("[Quizmark]\r\n; caf\xe9\r\nQ1=na\xc3\xafve\r\nA1=x\r\n", 2));
+    const QString read = QStringLiteral("na\u00c3\u00afve");
+    QVERIFY(openDeck(deck));
+    QCOMPARE(DeckSourceEncoding, kit::TextEncoding::Windows1252);
+    QCOMPARE(cell(1, colQuestion), read);
+    DeckModified = true;
+    QVERIFY(closeDeck());
+    const QByteArray written = readBytes(deck);
+    QVERIFY(!written.contains("; caf"));
+    QVERIFY(written.contains("Q1=na\xc3\xafve\r\n"));
+
+    QVERIFY(openDeck(deck));
+    QCOMPARE(DeckSourceEncoding, kit::TextEncoding::Windows1252);
+    QCOMPARE(cell(1, colQuestion), read);
+    DeckModified = true;
+    QVERIFY(closeDeck());
+    QCOMPARE(readBytes(deck), written);
+
+    // A plain Windows-1252 file gets no such key: its bytes already read back alike.
+    QVERIFY(!EncodeSourceText(QStringLiteral("[Quizmark]\r\nQ1=caf\u00e9\r\n"), kit::TextEncoding::Windows1252)
+                 .contains("SourceEncoding"));
+}
+
+void TestDeckFiles::saveChecksTheLimitTheOpenApplies_data()
+{
+    QTest::addColumn<int>("twoK");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("2K over") << 1 << 2500 << false;
+    QTest::newRow("2K below") << 1 << 2000 << true;
+    QTest::newRow("8K") << 0 << 2500 << true;
+}
+
+void TestDeckFiles::saveChecksTheLimitTheOpenApplies()
+{
+    QFETCH(int, twoK);
+    QFETCH(int, length);
+    QFETCH(bool, saved);
+    const QString deck = path(QStringLiteral("limit.qzs"));
+    writeBytes(deck, generatedSource(3));
+    writeBytes(CompanionPathFor(deck), defaultCompanion("TwoKLimit=  " + QByteArray::number(twoK)));
+    const QByteArray before = readBytes(deck);
+    QVERIFY(openDeck(deck));
+    setCellText(*DeckTable, 1, colQuestion, QString(length, QLatin1Char('x')));
+    DeckModified = true;
+    kit::DialogScript script;
+    if (!saved)
+        script.answer(QStringLiteral("Cannot Save File"));
+    QCOMPARE(closeDeck(), saved);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (!saved) {
+        QVERIFY(script.lastText(QStringLiteral("Cannot Save File")).startsWith(QStringLiteral("Pair 2 is too long")));
+        QCOMPARE(readBytes(deck), before);
+        return;
+    }
+    // What was saved opens again.
+    QVERIFY(openDeck(deck));
+    QCOMPARE(cell(2, colQuestion).size(), length);
+}
+
+void TestDeckFiles::deckAndProgressStamps_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<QString>("afterSave");
+    QTest::addColumn<bool>("reported");
+    for (bool rich : {false, true}) {
+        const QByteArray kind = rich ? "rich, " : "plain, ";
+        QTest::newRow(QByteArray(kind + "deck write cut short").constData()) << rich << "cut" << true;
+        QTest::newRow(QByteArray(kind + "both written").constData()) << rich << "" << false;
+        QTest::newRow(QByteArray(kind + "progress of an earlier version").constData()) << rich << "old progress" << false;
+    }
+    QTest::newRow("plain, deck edited by hand") << false << "hand edit" << false;
+    QTest::newRow("plain, deck of an earlier version") << false << "old deck" << false;
+}
+
+void TestDeckFiles::deckAndProgressStamps()
+{
+    QFETCH(bool, rich);
+    QFETCH(QString, afterSave);
+    QFETCH(bool, reported);
+    const QString deck = path(rich ? QStringLiteral("stamp.qzu") : QStringLiteral("stamp.qzs"));
+    if (rich) {
+        kit::RichDocument doc;
+        kit::RichTable* table = doc.appendTable(4, DeckColumnCount);
+        for (int r = 0; r < 4; ++r)
+            setCellText(*table, r, colQuestion, QStringLiteral("Q%1").arg(r + 1));
+        writeBytes(deck, doc.toNative());
+    } else {
+        writeBytes(deck, generatedSource(4));
+    }
+    // Saved once by us, so that both files carry their stamps.
+    QVERIFY(openDeck(deck));
+    DeckModified = true;
+    QVERIFY(closeDeck());
+    QVERIFY(openDeck(deck));
+    // A structural edit: pair 1 removed; then the save.
+    DeckTable->removeRows(0, 1);
+    --PairCount;
+    DeckModified = true;
+    if (afterSave == QStringLiteral("cut"))
+        kit::AtomicFile::setFailureForTests([deck](const QString& p) { return p == deck; });
+    {
+        kit::DialogScript script;
+        if (afterSave == QStringLiteral("cut"))
+            script.answer(QStringLiteral("Cannot Save File"));
+        closeDeck();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    kit::AtomicFile::setFailureForTests({});
+    const QString companion = CompanionPathFor(deck);
+    if (afterSave == QStringLiteral("hand edit")) {
+        QByteArray bytes = readBytes(deck);
+        QVERIFY(bytes.contains("DeckStamp="));
+        bytes.replace("Question 3", "Question three");
+        writeBytes(deck, bytes);
+    } else if (afterSave == QStringLiteral("old deck")) {
+        writeBytes(deck, generatedSource(3));
+    } else if (afterSave == QStringLiteral("old progress")) {
+        kit::IniFile ini(companion);
+        QVERIFY(ini.hasKey(SettingsSection, DeckStampKey));
+        ini.removeKey(SettingsSection, DeckStampKey);
+        QVERIFY(ini.save());
+    }
+
+    kit::DialogScript script;
+    if (reported)
+        script.answer(QStringLiteral("Progress File Mismatch"));
+    QVERIFY(openDeck(deck));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (reported) {
+        QVERIFY(script.lastText(QStringLiteral("Progress File Mismatch")).contains(QStringLiteral("another version")));
+        // The next save makes the two files agree again.
+        QVERIFY(closeDeck());
+        QVERIFY(openDeck(deck));
+    }
 }
 
 QM_TEST_MAIN(TestDeckFiles)

@@ -36,6 +36,8 @@ private slots:
     void parseSide();
     void parseMessages_data();
     void parseMessages();
+    void answerCodeOfEachFormat_data();
+    void answerCodeOfEachFormat();
     void answerCodeFromTable_data();
     void answerCodeFromTable();
     void lineKinds();
@@ -107,7 +109,8 @@ void TestPlainSource::ourEscapeRoundTrip_data()
     QTest::addColumn<QString>("text");
     const char* texts[] = {"plain", "a^b", "^", "\n^", "^\n", "\n\n", "a\n\nb", "\n \n", " \n", "%", "%%x", "<x",
                            "a<<b", "\n", "x\n ^", "ends with\n", "  \n  ^^ \n\n\n%<^", "\n\n\n", "a\n  \nb",
-                           "^^^\n^^", "50% off <now>", "$#$!"};
+                           "^^^\n^^", "50% off <now>", "$#$!", "a\rb", "\r", "ends in cr\r", "cr\r\nthen break",
+                           "\n\r\n", "\r ^", "\n \r"};
     for (const char* t : texts)
         QTest::newRow(t) << QString::fromUtf8(t);
 }
@@ -269,6 +272,34 @@ void TestPlainSource::parseMessages()
     QVERIFY2(script.lastText(caption).startsWith(textStart), qPrintable(script.lastText(caption)));
     QCOMPARE(ParsedSide.Text, sideText);
     QVERIFY(ParsedSide.AnswerCode.isEmpty());
+}
+
+void TestPlainSource::answerCodeOfEachFormat_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("escapes");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("classic letters") << "ABCD" << 1 << "A";
+    QTest::newRow("classic MC3") << "MC3" << 1 << "3";
+    QTest::newRow("classic xyz") << "xyzw" << 1 << "zw";
+    QTest::newRow("ours letters") << "ABCD" << 2 << "ABCD";
+    QTest::newRow("ours lower-case") << "a" << 2 << "a";
+    QTest::newRow("ours MC3") << "MC3" << 2 << "MC3";
+    QTest::newRow("ours xyz") << "xyzw" << 2 << "xyzw";
+    QTest::newRow("ours set") << "120" << 2 << "120";
+    QTest::newRow("ours digit then letters") << "5x" << 2 << "5x";
+}
+
+void TestPlainSource::answerCodeOfEachFormat()
+{
+    QFETCH(QString, value);
+    QFETCH(int, escapes);
+    QFETCH(QString, code);
+    ChoiceCount = 6;
+    const QString line = QStringLiteral("A1=<FIB>") + EscapeTagValue(value, escapes) + QStringLiteral("%t");
+    QVERIFY(ParsePlainSide(false, 1, QStringLiteral("Q1=x"), line, escapes));
+    QCOMPARE(ParsedSide.AnswerCode, code);
+    QCOMPARE(ParsedSide.Text, QStringLiteral("t"));
 }
 
 void TestPlainSource::answerCodeFromTable_data()

@@ -196,6 +196,9 @@ private slots:
     void damagedNative();
     void everyDamageIsRefusedOrRead();
     void nativeSkipsUnknownMembers();
+    void nativeStrings_data();
+    void nativeStrings();
+    void loneSurrogateInMemoryIsWrittenAsReplacement();
     void styleMapping();
     void copyIntoCell();
     void contentNativeCarriesOnlyUsedStyles();
@@ -499,6 +502,69 @@ void TestRichDocument::everyDamageIsRefusedOrRead()
         }
     }
     QVERIFY(refused > 100);
+}
+
+void TestRichDocument::nativeStrings_data()
+{
+    QTest::addColumn<QByteArray>("json");    // one string as it stands in the file
+    QTest::addColumn<QString>("text");       // what it reads as
+    QTest::addColumn<QString>("refusal");    // or why it is refused
+    const QString bom = QString(QChar(0xFEFF));
+    QTest::newRow("plain") << QByteArray("\"abc\"") << "abc" << "";
+    QTest::newRow("utf-8") << QByteArray("\"caf\xc3\xa9 \xe6\x97\xa5\"") << QStringLiteral("caf\u00e9 \u65e5") << "";
+    QTest::newRow("BOM at the start") << QByteArray("\"\xef\xbb\xbf" "a\"") << bom + QStringLiteral("a") << "";
+    QTest::newRow("BOM after an escape") << QByteArray("\"a\\n\xef\xbb\xbf" "b\"") << QStringLiteral("a\n") + bom + QStringLiteral("b")
+                                         << "";
+    QTest::newRow("BOM escaped") << QByteArray("\"\\ufeffx\"") << bom + QStringLiteral("x") << "";
+    QTest::newRow("surrogate pair") << QByteArray("\"\\ud83d\\ude00\"") << QStringLiteral("\U0001F600") << "";
+    QTest::newRow("pair in UTF-8") << QByteArray("\"\xf0\x9f\x98\x80\"") << QStringLiteral("\U0001F600") << "";
+    QTest::newRow("NUL escaped") << QByteArray("\"a\\u0000b\"") << QString::fromUtf16(u"a\0b", 3) << "";
+    const QString lone = QStringLiteral("lone surrogate");
+    QTest::newRow("lone high") << QByteArray("\"\\ud83dx\"") << "" << lone;
+    QTest::newRow("lone high at the end") << QByteArray("\"\\ud83d\"") << "" << lone;
+    QTest::newRow("lone low") << QByteArray("\"\\ude00\"") << "" << lone;
+    QTest::newRow("high then high") << QByteArray("\"\\ud83d\\ud83d\"") << "" << lone;
+    QTest::newRow("high then other escape") << QByteArray("\"\\ud83d\\n\"") << "" << lone;
+    QTest::newRow("high then bad hex") << QByteArray("\"\\ud83d\\uzzzz\"") << "" << "bad \\u escape";
+    QTest::newRow("bad hex") << QByteArray("\"\\u12g4\"") << "" << "bad \\u escape";
+    QTest::newRow("unknown escape") << QByteArray("\"\\q\"") << "" << "unknown escape";
+    QTest::newRow("not UTF-8") << QByteArray("\"caf\xe9\"") << "" << "not UTF-8";
+    QTest::newRow("cut UTF-8 before an escape") << QByteArray("\"\xc3\\n\"") << "" << "not UTF-8";
+    QTest::newRow("encoded surrogate") << QByteArray("\"\xed\xa0\xbd\"") << "" << "not UTF-8";
+}
+
+void TestRichDocument::nativeStrings()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    const QByteArray bytes = "{\"format\":\"quizmark-rich\",\"version\":1,\"content\":[{\"i\":[" + json + "]}]}";
+    QString error;
+    const auto doc = RichDocument::fromNative(bytes, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!doc.has_value());
+        QVERIFY2(error.contains(refusal) && error.contains(QStringLiteral("at byte")), qPrintable(error));
+        return;
+    }
+    QVERIFY2(doc.has_value(), qPrintable(error));
+    QCOMPARE(doc->content.blocks.size(), 1);
+    QCOMPARE(doc->content.blocks[0].inlines.size(), 1);
+    QCOMPARE(doc->content.blocks[0].inlines[0].text, text);
+    // Every character read is written back and reads as itself.
+    const auto again = RichDocument::fromNative(doc->toNative(), &error);
+    QVERIFY2(again.has_value(), qPrintable(error));
+    QCOMPARE(again->content.blocks[0].inlines[0].text, text);
+}
+
+void TestRichDocument::loneSurrogateInMemoryIsWrittenAsReplacement()
+{
+    RichDocument doc;
+    doc.content.appendParagraph(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00));
+    QString error;
+    const auto back = RichDocument::fromNative(doc.toNative(), &error);
+    QVERIFY2(back.has_value(), qPrintable(error));
+    const QString r = QString(QChar::ReplacementCharacter);
+    QCOMPARE(back->plainText(), QStringLiteral("a") + r + QStringLiteral("b") + r);
 }
 
 void TestRichDocument::nativeSkipsUnknownMembers()
