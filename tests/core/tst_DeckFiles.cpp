@@ -332,9 +332,9 @@ void TestDeckFiles::characterLimits()
     QCOMPARE(LoadStatus, loads ? int(lsOK) : int(lsInvalidEntries));
     if (!loads) {
         const QString shown = twoK == 1 ? script.lastText(QStringLiteral("Confirm")) : script.lastText(appTitle());
-        QVERIFY2(shown.startsWith(QStringLiteral("Cannot load this file. Q&&A Pair 2 exceeds")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Cannot load this file. Q&A Pair 2 exceeds")), qPrintable(shown));
         if (twoK == 1)
-            QVERIFY(script.lastText(appTitle()).startsWith(QStringLiteral("The Q&&A Pair 2 exceeds")));
+            QVERIFY(script.lastText(appTitle()).startsWith(QStringLiteral("The Q&A Pair 2 exceeds")));
         QVERIFY(!LoadingDeck);
     } else {
         QCOMPARE(cell(2, colQuestion).size(), qMin(textLength, SourceTextLimit));
