@@ -821,7 +821,9 @@ int ValidateOptions()
                                            "of the highest allowed Leitner Box - please re-enter")
                                 .arg(LeitnerBoxCount));
     } else {
-        if (LowRange < 1 || HighRange <= LowRange || HighRange > PairCount) {
+        // A deck without pairs is refused as such; a range over pairs that do not exist is not
+        // worth a message of its own (nor a change that would be written back).
+        if (result != lsNoPairs && (LowRange < 1 || HighRange <= LowRange || HighRange > PairCount)) {
             dataWarning(QStringLiteral("Low/High Range Settings Changed"),
                         rangeResetMessage(QStringLiteral("Low Range and/or High Range values to be invalid.  These "
                                                          "values have been ")));

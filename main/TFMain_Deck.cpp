@@ -174,11 +174,17 @@ void TFMain::InitQZSFile()
         }
     }
 
+    // A deck that does not open leaves nothing behind: the companion file this open makes goes
+    // again, and the deck joins the recent files only once it has opened.
+    const QString openedPath = DeckPath;
+    const QString newCompanion = QFileInfo::exists(DeckSettingsPath) ? QString() : DeckSettingsPath;
+    auto discardNewCompanion = [&newCompanion] {
+        if (!newCompanion.isEmpty())
+            QFile::remove(newCompanion);
+    };
+
     {
         WaitCursor cursor;
-        AddUsedFile(DeckPath);
-        UpdateUsedFileMenu();
-
         if (kit::IniFile(DeckSettingsPath).readInt(SettingsSection, QStringLiteral("NoPriority"), 8) == 8) {
             NewDeckSettings = true;
             IntroAudio.clear();
@@ -192,6 +198,7 @@ void TFMain::InitQZSFile()
         if (!LoadQZSFile()) {
             FreePairData();
             ClearDeckDocuments();
+            discardNewCompanion();
             return;
         }
     }
@@ -224,8 +231,13 @@ void TFMain::InitQZSFile()
         FreePairData();
         ClearDeckDocuments();
         RemoveUnpackedArchive();
+        if (LoadStatus == lsNoPairs)
+            discardNewCompanion();
         return;
     }
+
+    AddUsedFile(openedPath);
+    UpdateUsedFileMenu();
 
     InitMenus();
     ReseedRandom = 1;

@@ -594,8 +594,7 @@ void TestDeckFiles::deckWithoutPairs()
 {
     const QString deck = path(QStringLiteral("empty.qzs"));
     writeBytes(deck, "[Quizmark]\r\nIntroAudio=\r\n; nothing yet\r\n");
-    kit::DialogScript script;
-    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    kit::DialogScript script;  // no range repair message before the caller's "no pairs" message
     QVERIFY(openDeck(deck));
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(PairCount, 0);

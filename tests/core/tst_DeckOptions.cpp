@@ -618,12 +618,11 @@ void TestDeckOptions::highRangeFromFileIsRepaired()
 void TestDeckOptions::deckWithoutPairs()
 {
     openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NoPriority=  1")}, 0);
-    DialogScript script;
-    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    DialogScript script;  // nothing to repair a range over: the caller reports the missing pairs alone
     ReadFileOptions();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.seen().isEmpty());
     QCOMPARE(LoadStatus, int(lsNoPairs));
-    QCOMPARE(script.seen().first().text, RangeMessage);
 }
 
 void TestDeckOptions::folderChecks()
