@@ -304,12 +304,14 @@ void TestDeckOpenClose::badOptionsOpenTheTextEditor()
     kit::DialogScript script;
     script.answer(QStringLiteral("Data Error"));
     script.answer(QStringLiteral("Q&A SetUp Data Error"));
-    script.answer(QStringLiteral("Data Error")); // read again after the editor closed, still wrong
+    script.answer(QStringLiteral("Text Editor"));  // the user says the edit is done
+    script.answer(QStringLiteral("Data Error")); // read again after that, still wrong
     DeckPath = path;
     m_main->InitQZSFile();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].kind, kit::Shell::Request::Kind::StartDetached);
     QCOMPARE(runs[0].arguments, QStringList{CompanionPathFor(path)});
     QVERIFY(!m_question->isVisible());
     QVERIFY(!m_main->FileExitQA->isEnabled());
