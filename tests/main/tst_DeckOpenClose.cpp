@@ -342,9 +342,11 @@ void TestDeckOpenClose::deckThatFailsLeavesNothing()
     const QString path = deck(QStringLiteral("empty.qzs"), bytes);
     kit::DialogScript script;
     // Only the reason the deck cannot be opened: no range repair for pairs that do not exist.
-    script.answer(caption);
+    // Once opened from the File menu's road, once from the command line.
+    script.answer(caption).answer(caption);
     DeckPath = path;
     m_main->InitQZSFile();
+    OpenCommandLineDecks({QStringLiteral("quizmark-learner"), path});
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY2(script.lastText(caption).contains(textPart), qPrintable(script.lastText(caption)));
     QVERIFY(!DeckOpen);
