@@ -518,6 +518,7 @@ void TestDeckOpenClose::wrongArchivePasswordOpensNothing()
     QVERIFY(WorkFolder.isEmpty());
     QVERIFY(QDir(WorkFolderRoot()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QVERIFY(!m_question->isVisible());
+    QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files), QStringList{QStringLiteral("LOCKED.QZZ")});
 }
 
 // ---------------------------------------------------------------- close
