@@ -11,6 +11,7 @@
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
+#include "kit/Shell.h"
 
 #include <QCursor>
 #include <QDir>
@@ -551,8 +552,7 @@ bool folderExists(const QString& path)
 
 QString defaultTextEditor()
 {
-    // Editors that stay in the foreground until the file is closed, so that the options are read
-    // again only after the edit; xdg-open as the last resort.
+    // Plain text editors of the usual desktops; xdg-open as the last resort.
     for (const char* name : {"mousepad", "featherpad", "leafpad", "pluma", "xed", "gedit", "kate"}) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!found.isEmpty())
@@ -821,7 +821,9 @@ int ValidateOptions()
                                            "of the highest allowed Leitner Box - please re-enter")
                                 .arg(LeitnerBoxCount));
     } else {
-        if (LowRange < 1 || HighRange <= LowRange || HighRange > PairCount) {
+        // A deck without pairs is refused as such; a range over pairs that do not exist is not
+        // worth a message of its own (nor a change that would be written back).
+        if (result != lsNoPairs && (LowRange < 1 || HighRange <= LowRange || HighRange > PairCount)) {
             dataWarning(QStringLiteral("Low/High Range Settings Changed"),
                         rangeResetMessage(QStringLiteral("Low Range and/or High Range values to be invalid.  These "
                                                          "values have been ")));
@@ -917,8 +919,16 @@ bool EditStatisticsFile()
     const QString program =
         (!TextEditor.isEmpty() && QFileInfo(TextEditor).isFile()) ? TextEditor : defaultTextEditor();
     // The file is one argument of the editor, never part of a command line a shell would split.
-    const int exitCode = RunAndWait(program, {DeckSettingsPath});
-    if (exitCode == -1) {
+    // Most editors (and xdg-open) hand the file to a running instance and return at once, so the
+    // editor's end says nothing about the edit: the user says when the file is saved.
+    const bool started = kit::Shell::startDetached(program, {DeckSettingsPath});
+    if (started) {
+        kit::Dialogs::message(QStringLiteral("Text Editor"),
+                              DeckSettingsPath +
+                                  QStringLiteral(" is open in the text editor.  Correct the indicated error, save "
+                                                 "the file, and then click OK to read the settings again."),
+                              kit::MsgIcon::Information);
+    } else {
         kit::Dialogs::message(QStringLiteral("Text Editor"),
                               QStringLiteral("The text editor could not be started: ") + program,
                               kit::MsgIcon::Warning);
@@ -927,7 +937,7 @@ bool EditStatisticsFile()
     ReadFileOptions();
     EditingStatsFile = 0;
     TextEditorOpen = 0;
-    return exitCode != -1;
+    return started;
 }
 
 } // namespace qm

@@ -33,16 +33,32 @@ QString fileNamePart(const QString& name)
     return name.mid(cut + 1);
 }
 
+// A stored name that is relative on Windows and on Linux alike ("pics/cat.jpg", "pics\\cat.jpg"):
+// no leading separator and no drive letter.
+bool isRelativeName(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return false;
+    return !(name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter());
+}
+
 QString findFile(const QString& name, int usePreferred, const QString& preferredDir)
 {
     if (name.isEmpty())
         return QString();
     const QString file = fileNamePart(name);
+    // A relative name with a folder part means a folder beside the deck, where the deck's author
+    // put it; the stored name is looked up there.
+    QString stored = name;
+    if (isRelativeName(name) && file != name) {
+        stored = DeckDir + name;
+        stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
     QStringList candidates;
     if (usePreferred == 1) {
-        candidates << preferredDir + file << name << DeckDir + file << SharedFilesDir + QLatin1Char('/') + file;
+        candidates << preferredDir + file << stored << DeckDir + file << SharedFilesDir + QLatin1Char('/') + file;
     } else {
-        candidates << name << DeckDir + file << preferredDir + file << SharedFilesDir + QLatin1Char('/') + file;
+        candidates << stored << DeckDir + file << preferredDir + file << SharedFilesDir + QLatin1Char('/') + file;
     }
     for (const QString& candidate : candidates) {
         // A relative candidate (a bare stored name, or a folder option that is not set) would

@@ -77,8 +77,11 @@ QByteArray BuildPlainTestResult()
         lines << plainCellText(rec ? rec->GivenAnswerData : nullptr) + QStringLiteral("=%=%") +
                      plainCellText(rec ? rec->CorrectAnswerData : nullptr);
     }
-    // The result file is read on Windows machines too: keep it in their code page.
-    return kit::encodeText(lines.join(LineBreak) + LineBreak, kit::TextEncoding::Windows1252);
+    // The result file is read on Windows machines too: keep their code page when the text fits it;
+    // names and answers in other scripts go out as UTF-8 marked with a BOM rather than as '?'.
+    const QString text = lines.join(LineBreak) + LineBreak;
+    return kit::encodeText(text, kit::fitsWindows1252(text) ? kit::TextEncoding::Windows1252
+                                                           : kit::TextEncoding::Utf8Bom);
 }
 
 int SetParaBiDiMode(kit::RichStyleSheet& styles, int style, int mode)

@@ -76,6 +76,15 @@ MsgResult fromButton(int button)
 
 } // namespace
 
+QString Dialogs::shownText(const QString& text)
+{
+    if (!text.contains(QLatin1String("&&")))
+        return text;
+    QString shown = text;
+    shown.replace(QLatin1String("&&"), QLatin1String("&"));
+    return shown;
+}
+
 Dialogs::Handler Dialogs::setHandler(Handler handler)
 {
     Handler previous = std::move(handlerSlot());
@@ -99,13 +108,15 @@ MsgResult Dialogs::message(const QString& caption, const QString& text, MsgIcon 
     if (hasHandler()) {
         DialogRequest request;
         request.kind = DialogRequest::Kind::Message;
-        request.caption = caption;
-        request.text = text;
+        request.caption = shownText(caption);
+        request.text = shownText(text);
         request.icon = icon;
         request.buttons = buttons;
         return dispatch(request, nullptr).result;
     }
-    QMessageBox box(toIcon(icon), caption, text, toButtons(buttons), parent);
+    QMessageBox box(toIcon(icon), shownText(caption), shownText(text), toButtons(buttons), parent);
+    // A message may quote a deck's text or a file name: never read it as markup.
+    box.setTextFormat(Qt::PlainText);
     return fromButton(box.exec());
 }
 
@@ -122,13 +133,13 @@ std::optional<QString> Dialogs::inputText(const QString& caption, const QString&
     if (hasHandler()) {
         DialogRequest request;
         request.kind = DialogRequest::Kind::InputText;
-        request.caption = caption;
-        request.text = prompt;
+        request.caption = shownText(caption);
+        request.text = shownText(prompt);
         request.initial = initial;
         return dispatch(request, nullptr).text;
     }
     bool ok = false;
-    const QString value = QInputDialog::getText(parent, caption, prompt,
+    const QString value = QInputDialog::getText(parent, shownText(caption), shownText(prompt),
                                                 password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;

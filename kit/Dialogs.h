@@ -59,6 +59,10 @@ public:
     static std::optional<QColor> color(const QString& caption, const QColor& initial, QWidget* parent = nullptr);
     static std::optional<QFont> font(const QString& caption, const QFont& initial, QWidget* parent = nullptr);
 
+    /// A message text or caption as the user sees it: the "&&" that menu captions need for an
+    /// ampersand is one "&" in a message (menus keep their mnemonics; they never come through here).
+    static QString shownText(const QString& text);
+
     /// Shows one of our own forms modally (ShowModal). A script sees the form with its caption and
     /// class name, may fill it and returns the result without a nested event loop.
     static int execModal(QDialog* form);

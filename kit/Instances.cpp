@@ -91,10 +91,11 @@ QString Instances::namePrefix()
     return QStringLiteral("quizmark-learner-%1-").arg(::getuid());
 }
 
-bool Instances::listen(QWidget* mainWindow, std::function<void()> closeHandler)
+bool Instances::listen(QWidget* mainWindow, std::function<void()> closeHandler, std::function<bool()> isIdle)
 {
     m_mainWindow = mainWindow;
     m_closeHandler = std::move(closeHandler);
+    m_isIdle = std::move(isIdle);
     if (m_server)
         return true;
     const QString path = socketFolder() + QLatin1Char('/') + namePrefix() + QString::number(QCoreApplication::applicationPid());
@@ -138,6 +139,8 @@ void Instances::onReadyRead(QLocalSocket* rawSocket)
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->isVisible())
                     reply += "WINDOW " + window->windowTitle().toUtf8() + '\n';
+            if (m_isIdle)
+                reply += m_isIdle() ? "IDLE 1\n" : "IDLE 0\n";
             reply += "END\n";
             socket->write(reply);
             socket->flush();
@@ -220,6 +223,8 @@ QList<InstancePeer> Instances::findPeers(int timeoutMs)
                 peer.mainTitle = line->mid(6);
             else if (line->startsWith(QLatin1String("WINDOW ")))
                 peer.visibleWindows.append(line->mid(7));
+            else if (*line == QLatin1String("IDLE 1"))
+                peer.idle = true;
         }
         if (complete)
             peers.append(peer);

@@ -17,13 +17,14 @@ struct InstancePeer {
     QString serverName;          // full path of its socket
     QString mainTitle;           // its main window's title
     QStringList visibleWindows;  // titles of its visible top-level windows
+    bool idle = false;           // it said that closing it would end nothing of the user's
 };
 
 /// How running copies of the program find and talk to each other, in place of window enumeration
 /// and window messages. Every copy listens on a user-only local socket named
 /// "quizmark-learner-<uid>-<pid>" in $XDG_RUNTIME_DIR (else the temporary folder). A new copy
 /// connects to every socket of that pattern and speaks a line protocol:
-///   -> "INFO"   <- "QUIZMARK-LEARNER 1", "TITLE <t>", "WINDOW <t>"..., "END"
+///   -> "INFO"   <- "QUIZMARK-LEARNER 1", "TITLE <t>", "WINDOW <t>"..., ["IDLE 0|1"], "END"
 ///   -> "RAISE"  <- "ACK", then "DONE" once the main window is restored or in front
 ///   -> "CLOSE"  <- "ACK", then "DONE" once the copy has handled the close of its main window
 /// The first reply line comes within a few hundred milliseconds or the socket counts as stale:
@@ -36,7 +37,8 @@ public:
 
     /// Starts listening for the copies started after us. mainWindow gives the title, is raised on
     /// "RAISE" and closed (its close handlers run) on "CLOSE"; closeHandler replaces the close.
-    bool listen(QWidget* mainWindow, std::function<void()> closeHandler = {});
+    /// isIdle, when given, is reported to the asking copy (a copy without it is never idle).
+    bool listen(QWidget* mainWindow, std::function<void()> closeHandler = {}, std::function<bool()> isIdle = {});
     QString serverName() const;
 
     /// The folder the sockets live in.
@@ -64,6 +66,7 @@ private:
     QLocalServer* m_server = nullptr;
     QPointer<QWidget> m_mainWindow;
     std::function<void()> m_closeHandler;
+    std::function<bool()> m_isIdle;
 };
 
 } // namespace qm::kit

@@ -2,9 +2,12 @@
 
 #include "kit/TextCodec.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 
 #include "kit/RtfCodePages.h"
@@ -32,7 +35,9 @@ constexpr int kMaxTwips = 31680 * 4;  // 88 inches: more than any page
 constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
 constexpr int kTwipsPerPixel = 15;    // 1440 twips per inch, 96 pixels per inch
 
-enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
+// Shape, ShapeName, ShapePicture: inside a drawing shape's instructions (\shpinst), whose text is
+// not the document's; only the picture property ("pib") is read from it.
+enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture, Shape, ShapeName, ShapePicture };
 
 struct CharFormat {
     int font = -1;        // -1: the document's default font
@@ -107,6 +112,38 @@ struct PictureData {
     int scalex = 100;
     int scaley = 100;
 };
+
+/// The size a placeholder is shown at: the picture's own goal size when it has one.
+QSize placeholderSize(const PictureData& pict)
+{
+    int w = 64;
+    int h = 64;
+    if (pict.goalw > 0 && pict.goalh > 0) {
+        w = int(qint64(pict.goalw) * std::clamp(pict.scalex, 1, 10000) / 100 / kTwipsPerPixel);
+        h = int(qint64(pict.goalh) * std::clamp(pict.scaley, 1, 10000) / 100 / kTwipsPerPixel);
+    }
+    return QSize(std::clamp(w, 16, 800), std::clamp(h, 16, 800));
+}
+
+/// A grey frame crossed from corner to corner, as PNG bytes: the mark of a picture we cannot draw.
+QByteArray placeholderPicture(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0xF0, 0xF0, 0xF0));
+    {
+        QPainter painter(&image);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        const QRect frame(0, 0, size.width() - 1, size.height() - 1);
+        painter.drawRect(frame);
+        painter.drawLine(frame.topLeft(), frame.bottomRight());
+        painter.drawLine(frame.bottomLeft(), frame.topRight());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 int clampTwips(int value)
 {
@@ -212,6 +249,7 @@ private:
     void colorTableText(const QByteArray& bytes);
     void pictureHex(const QByteArray& bytes);
     void finishPicture();
+    void startPicture(GroupState& s);
 
     void endParagraph();
     void endCell(bool withParagraph = true);
@@ -239,6 +277,8 @@ private:
     };
     QList<Field> m_fields;
     PictureData m_picture;
+    QString m_shapePropertyName;       // the last \sn of a shape's instructions
+    bool m_shapeHasPicture = false;    // the shape being read gave a picture: its result is a copy
 
     QHash<QString, int> m_styleIndex;
     QHash<QString, int> m_paraIndex;
@@ -443,6 +483,10 @@ void RtfParser::appendString(const QString& s)
         for (QChar c : s)
             fontTableChar(c);
         return;
+    case Dest::ShapeName:
+        if (m_shapePropertyName.size() + s.size() <= 64)
+            m_shapePropertyName += s;
+        return;
     case Dest::FieldInstruction:
         if (state().field >= 0 && state().field < m_fields.size()
             && m_fields[state().field].instruction.size() + s.size() <= kMaxFieldInstruction) {
@@ -607,12 +651,20 @@ void RtfParser::finishPicture()
     if (pict.tooBig || pict.data.isEmpty())
         return;
     QByteArray format;
-    if (pict.kind == PictureData::Kind::Png && pict.data.startsWith("\x89PNG"))
+    const bool drawable = (pict.kind == PictureData::Kind::Png && pict.data.startsWith("\x89PNG"))
+        || (pict.kind == PictureData::Kind::Jpeg && pict.data.startsWith("\xFF\xD8"));
+    if (drawable) {
+        format = pict.kind == PictureData::Kind::Png ? "png" : "jpeg";
+    } else if (pict.kind == PictureData::Kind::Other || pict.kind == PictureData::Kind::None) {
+        // Metafiles and device-dependent bitmaps cannot be drawn here: a placeholder of the
+        // picture's size shows that the document holds a picture at this place.
+        pict.data = placeholderPicture(placeholderSize(pict));
         format = "png";
-    else if (pict.kind == PictureData::Kind::Jpeg && pict.data.startsWith("\xFF\xD8"))
-        format = "jpeg";
-    else
-        return;  // metafiles, device-dependent bitmaps, or data that is not what it claims
+        pict.goalw = pict.goalh = 0;
+        pict.scalex = pict.scaley = 100;
+    } else {
+        return;  // data that is not what it claims
+    }
     auto picture = std::make_shared<RichPicture>();
     picture->data = std::move(pict.data);
     picture->format = format;
@@ -635,6 +687,13 @@ void RtfParser::finishPicture()
     item.picture = std::move(picture);
     item.link = state().link;
     m_paragraph.append(std::move(item));
+}
+
+void RtfParser::startPicture(GroupState& s)
+{
+    m_picture = PictureData{};
+    s.dest = Dest::Picture;
+    s.ownsPicture = true;
 }
 
 RichBlock RtfParser::takeParagraph()
@@ -944,13 +1003,40 @@ void RtfParser::controlWord(const RtfToken& token)
     }
     if (w == "pict") {
         if (s.dest == Dest::Text) {
-            m_picture = PictureData{};
-            s.dest = Dest::Picture;
-            s.ownsPicture = true;
+            startPicture(s);
+        } else if (s.dest == Dest::ShapePicture) {
+            m_shapeHasPicture = true;
+            startPicture(s);
         } else {
             s.dest = Dest::Skip;
         }
         return;
+    }
+    // Drawing shapes (floating pictures, and the pictures some writers insert): the picture is the
+    // value of the shape's "pib" property; the shape's result group is a copy for older readers.
+    if (w == "shp") {
+        if (s.dest == Dest::Text)
+            m_shapeHasPicture = false;
+        return;
+    }
+    if (w == "shpinst") {
+        // The shapes of a group (\shpgrp) sit inside the group's own instructions.
+        s.dest = s.dest == Dest::Text || s.dest == Dest::Shape ? Dest::Shape : Dest::Skip;
+        return;
+    }
+    if (w == "shprslt") {
+        if (s.dest != Dest::Text || m_shapeHasPicture)
+            s.dest = Dest::Skip;
+        return;
+    }
+    if (s.dest == Dest::Shape || s.dest == Dest::ShapeName || s.dest == Dest::ShapePicture) {
+        if (w == "sn") {
+            s.dest = Dest::ShapeName;
+            m_shapePropertyName.clear();
+        } else if (w == "sv") {
+            s.dest = m_shapePropertyName.trimmed() == QLatin1String("pib") ? Dest::ShapePicture : Dest::Shape;
+        }
+        return;  // everything else of a shape's instructions is not the document's
     }
     if (w == "shppict")
         return;  // the picture inside is the one to show
@@ -1130,6 +1216,14 @@ void RtfParser::controlWord(const RtfToken& token)
         c.vAlign = RichTextStyle::VAlign::Subscript;
     } else if (w == "nosupersub") {
         c.vAlign = RichTextStyle::VAlign::Normal;
+    } else if (w == "up" || w == "dn") {
+        // Raised or lowered by a number of half-points (6 when none is given); 0 ends it.
+        const int amount = has ? p : 6;
+        if (amount == 0)
+            c.vAlign = RichTextStyle::VAlign::Normal;
+        else
+            c.vAlign = (w == "up") == (amount > 0) ? RichTextStyle::VAlign::Superscript
+                                                   : RichTextStyle::VAlign::Subscript;
     }
     // Paragraph formatting.
     else if (w == "pard") {

@@ -91,28 +91,42 @@ QString fromWindows1252(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+/// The Windows-1252 byte for a UTF-16 unit, or -1 when the code page has none.
+int windows1252Byte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    if (c < 0xA0)  // 0x80..0x9F: only the five undefined bytes stand for themselves
+        return kHigh[c - 0x80] == 0 ? c : -1;
+    for (int k = 0; k < 32; ++k) {
+        if (kHigh[k] == c)
+            return 0x80 + k;
+    }
+    return -1;
+}
+
+} // namespace
+
 QByteArray toWindows1252(const QString& text)
 {
     QByteArray out;
     out.resize(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        char byte = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            byte = static_cast<char>(c);
-        } else if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0) {
-            byte = static_cast<char>(c);
-        } else {
-            for (int k = 0; k < 32; ++k) {
-                if (kHigh[k] == c && c != 0) {
-                    byte = static_cast<char>(0x80 + k);
-                    break;
-                }
-            }
-        }
-        out[i] = byte;
+        const int byte = windows1252Byte(text[i].unicode());
+        out[i] = byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
+}
+
+bool fitsWindows1252(const QString& text)
+{
+    for (const QChar c : text) {
+        if (windows1252Byte(c.unicode()) < 0)
+            return false;
+    }
+    return true;
 }
 
 DecodedText decodeText(const QByteArray& bytes)

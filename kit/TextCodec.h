@@ -22,6 +22,8 @@ QByteArray encodeText(const QString& text, TextEncoding encoding);
 QString fromWindows1252(const QByteArray& bytes);
 /// Characters Windows-1252 cannot hold become '?'.
 QByteArray toWindows1252(const QString& text);
+/// True when every character has a Windows-1252 byte (nothing would become '?').
+bool fitsWindows1252(const QString& text);
 bool isValidUtf8(const QByteArray& bytes);
 bool isValidUtf8(QByteArrayView bytes);
 /// The value of a hexadecimal digit, or -1 for any other character.

@@ -1,7 +1,6 @@
 #include "main/ProgramMainBlock.h"
 
 #include "core/Globals.h"
-#include "core/RecentFiles.h"
 #include "main/TFMain.h"
 
 #include <QCoreApplication>
@@ -44,12 +43,8 @@ void OpenCommandLineDecks(const QStringList& arguments)
             if (DeckOpen)
                 continue;  // the user kept the open deck
         }
-        // A name that does not exist is still opened, so that the user is told it is missing, but
-        // it never becomes an entry of the recent-file list.
-        if (info.exists()) {
-            AddUsedFile(target);
-            FMain->UpdateUsedFileMenu();
-        }
+        // A name that does not exist is still opened, so that the user is told it is missing; the
+        // open puts a deck into the recent files once it has opened.
         DeckPath = target;
         CommandLineDeck = 1;
         StartFromBeginning = 1;

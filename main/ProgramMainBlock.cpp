@@ -25,6 +25,7 @@
 #include "study/TFTimPromo.h"
 #include "study/TFZoom.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <csignal>
 #include <memory>
@@ -70,21 +71,25 @@ StartupDecision DecideStartup(const StartupInputs& inputs)
         decision.action = inputs.answerYes ? StartAction::Start : StartAction::RaiseAndEnd;
         return decision;
     }
-    if (inputs.copyStudying) {
-        for (int i = 1; i <= inputs.arguments.size(); ++i) {
-            const QString& argument = inputs.arguments[i - 1];
-            if (i < static_cast<int>(decision.params.size()))
-                decision.params[static_cast<size_t>(i)] = argument;
-            if (argument.isEmpty() || isHandOverSwitch(argument))
-                continue;
-            // Only the first deck reaches the running copy: after it the copy is closed.
-            if (decision.handOverArgument.isEmpty() && inputs.fileExists && inputs.fileExists(argument))
-                decision.handOverArgument = argument;
-        }
-        decision.action = decision.handOverArgument.isEmpty() ? StartAction::RaiseAndEnd : StartAction::HandOver;
+    for (int i = 1; i <= inputs.arguments.size(); ++i) {
+        const QString& argument = inputs.arguments[i - 1];
+        if (i < static_cast<int>(decision.params.size()))
+            decision.params[static_cast<size_t>(i)] = argument;
+        if (argument.isEmpty() || isHandOverSwitch(argument))
+            continue;
+        // Only the first deck reaches the running copy: after it the copy is closed.
+        if (decision.handOverArgument.isEmpty() && inputs.fileExists && inputs.fileExists(argument))
+            decision.handOverArgument = argument;
+    }
+    // A copy that is studying, or has nothing open at all, can be closed for the new deck: its
+    // close saves what it has. One that has its deck in the editor or a dialog up cannot.
+    if (!decision.handOverArgument.isEmpty() && (inputs.copyStudying || inputs.copyIdle)) {
+        decision.action = StartAction::HandOver;
         return decision;
     }
-    decision.message = StartMessage::EditOrCompileMode;
+    if (!decision.handOverArgument.isEmpty())
+        decision.message = StartMessage::RunningCopyBusy;
+    decision.handOverArgument.clear();
     decision.action = StartAction::RaiseAndEnd;
     return decision;
 }
@@ -141,6 +146,9 @@ int ProgramMainBlock(int argc, char** argv)
     StartupInputs inputs;
     inputs.copyFound = !runningCopy.isEmpty();
     inputs.copyStudying = studying;
+    for (const kit::InstancePeer& peer : peers)
+        if (peer.serverName == runningCopy)
+            inputs.copyIdle = peer.idle;
     inputs.allowMulti = ReadAllowMultiAndMarkFirst(EntrySettingsPath(), inputs.copyFound);
     inputs.arguments = arguments.mid(1);
     inputs.fileExists = [](const QString& path) { return QFileInfo(path).isFile(); };
@@ -148,8 +156,8 @@ int ProgramMainBlock(int argc, char** argv)
         inputs.answerYes = kit::Dialogs::message(RunAnotherCopyCaption, RunAnotherCopyText, kit::MsgIcon::Information,
                                                  kit::MsgButtons::YesNo) == kit::MsgResult::Yes;
     const StartupDecision decision = DecideStartup(inputs);
-    if (decision.message == StartMessage::EditOrCompileMode)
-        kit::Dialogs::show(EditOrCompileModeText);
+    if (decision.message == StartMessage::RunningCopyBusy)
+        kit::Dialogs::show(RunningCopyBusyText);
 
     switch (decision.action) {
     case StartAction::RaiseAndEnd:
@@ -194,7 +202,8 @@ int ProgramMainBlock(int argc, char** argv)
     kit::Instances instances;
     int result = 0;
     if (!TerminateRequested()) {
-        instances.listen(FMain);
+        // Closing a copy with no deck and no dialog loses nothing: a later copy may take its place.
+        instances.listen(FMain, {}, [] { return !DeckOpen && !QApplication::activeModalWidget(); });
         OpenCommandLineDecks();
     }
     // A start-up step may have ended the program (settings folder not writable, tips cancelled):

@@ -19,12 +19,13 @@ enum class StartAction {
 enum class StartMessage {
     None,
     RunAnotherCopy,     // the Yes/No question "Run Another Copy Of Learner?"
-    EditOrCompileMode,  // the plain message about the Edit or Compile mode
+    RunningCopyBusy,    // the plain message that the running copy cannot take a deck now
 };
 
 struct StartupInputs {
     bool copyFound = false;
     bool copyStudying = false;
+    bool copyIdle = false;  // the running copy has no deck open and no dialog up
     int allowMulti = 0;
     QStringList arguments;  // the command-line arguments after the program path
     std::function<bool(const QString&)> fileExists;
@@ -42,8 +43,10 @@ inline const QString RunAnotherCopyCaption = QStringLiteral("Run Another Copy Of
 inline const QString RunAnotherCopyText = QStringLiteral(
     "Quizmark Learner Is Already Running. Do You Wish To Start Another Copy Of The Program? IF YES, NEVER OPEN THE "
     "SAME STUDY DECK IN MORE THAN ONE COPY OF THE PROGRAM. IT COULD CAUSE LOSS OF DATA IN YOUR STUDY FILE.");
-inline const QString EditOrCompileModeText =
-    QStringLiteral("Cannot switch to a new study deck when the current study deck is in the Edit or Compile mode.");
+inline const QString RunningCopyBusyText = QStringLiteral(
+    "Cannot switch to a new study deck while the running copy of Quizmark Learner is busy: its study deck is open "
+    "outside the Question and Answer windows (in the editor, for example), or it is showing a dialog. Finish there "
+    "first, then open the new study deck.");
 
 /// Whether the start-up asks "Run Another Copy Of Learner?".
 bool AsksToRunAnotherCopy(bool copyFound, int allowMulti);

@@ -179,15 +179,22 @@ void TFMain::InitQZSFile()
         }
     }
 
+    // A deck that does not open leaves nothing behind: the companion file this open makes goes
+    // again, and the deck joins the recent files only once it has opened.
+    const QString openedPath = DeckPath;
+    const QString newCompanion = QFileInfo::exists(DeckSettingsPath) ? QString() : DeckSettingsPath;
+    auto discardNewCompanion = [&newCompanion] {
+        if (!newCompanion.isEmpty())
+            QFile::remove(newCompanion);
+    };
+
     {
         WaitCursor cursor;
-        AddUsedFile(DeckPath);
-        UpdateUsedFileMenu();
-
         // The companion file is read once, for its options and for the load.
         if (!OpenDeckFiles([](const QString& path, const QString& error) { showWriteFailure(path, error); })) {
             FreePairData();
             ClearDeckDocuments();
+            discardNewCompanion();
             return;
         }
     }
@@ -220,8 +227,13 @@ void TFMain::InitQZSFile()
         FreePairData();
         ClearDeckDocuments();
         RemoveUnpackedArchive();
+        if (LoadStatus == lsNoPairs)
+            discardNewCompanion();
         return;
     }
+
+    AddUsedFile(openedPath);
+    UpdateUsedFileMenu();
 
     InitMenus();
     ReseedRandom = 1;

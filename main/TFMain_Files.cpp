@@ -170,8 +170,7 @@ void TFMain::UsedFile1Click(int n)
     if (entry.isEmpty())
         return;
     if (QFileInfo(entry).isFile()) {
-        AddUsedFile(entry);
-        UpdateUsedFileMenu();
+        // The entry moves to the top once the deck has opened.
         openDeckFile(entry);
         return;
     }

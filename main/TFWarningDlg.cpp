@@ -67,8 +67,9 @@ TFWarningDlg::~TFWarningDlg()
 void TFWarningDlg::FormShow()
 {
     setFont(MainWindowFont());
-    setWindowTitle(WarningDlgCaption);
-    Memo1->setPlainText(WarningDlgText);
+    // A message text like any other: a caption's doubled ampersand is one here.
+    setWindowTitle(kit::Dialogs::shownText(WarningDlgCaption));
+    Memo1->setPlainText(kit::Dialogs::shownText(WarningDlgText));
 }
 
 void TFWarningDlg::FormClose()

@@ -339,9 +339,9 @@ void TestDeckFiles::characterLimits()
     QCOMPARE(LoadStatus, loads ? int(lsOK) : int(lsInvalidEntries));
     if (!loads) {
         const QString shown = twoK == 1 ? script.lastText(QStringLiteral("Confirm")) : script.lastText(appTitle());
-        QVERIFY2(shown.startsWith(QStringLiteral("Cannot load this file. Q&&A Pair 2 exceeds")), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Cannot load this file. Q&A Pair 2 exceeds")), qPrintable(shown));
         if (twoK == 1)
-            QVERIFY(script.lastText(appTitle()).startsWith(QStringLiteral("The Q&&A Pair 2 exceeds")));
+            QVERIFY(script.lastText(appTitle()).startsWith(QStringLiteral("The Q&A Pair 2 exceeds")));
         QVERIFY(!LoadingDeck);
     } else {
         QCOMPARE(cell(2, colQuestion).size(), qMin(textLength, SourceTextLimit));
@@ -601,8 +601,7 @@ void TestDeckFiles::deckWithoutPairs()
 {
     const QString deck = path(QStringLiteral("empty.qzs"));
     writeBytes(deck, "[Quizmark]\r\nIntroAudio=\r\n; nothing yet\r\n");
-    kit::DialogScript script;
-    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    kit::DialogScript script;  // no range repair message before the caller's "no pairs" message
     QVERIFY(openDeck(deck));
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(PairCount, 0);

@@ -618,12 +618,11 @@ void TestDeckOptions::highRangeFromFileIsRepaired()
 void TestDeckOptions::deckWithoutPairs()
 {
     openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NoPriority=  1")}, 0);
-    DialogScript script;
-    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    DialogScript script;  // nothing to repair a range over: the caller reports the missing pairs alone
     ReadFileOptions();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.seen().isEmpty());
     QCOMPARE(LoadStatus, int(lsNoPairs));
-    QCOMPARE(script.seen().first().text, RangeMessage);
 }
 
 void TestDeckOptions::folderChecks()
@@ -678,20 +677,35 @@ void TestDeckOptions::noEnabledQuestions()
 void TestDeckOptions::editStatisticsFile()
 {
     openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NoPriority=  1"), QStringLiteral("NumSeconds=  5")});
-    // A stand-in editor: notes its arguments and changes one option, as a user would.
-    const QString argsFile = m_dir.filePath(QStringLiteral("args.txt"));
-    const QString editor = m_dir.filePath(QStringLiteral("editor.sh"));
-    QVERIFY(kit::AtomicFile::write(editor, QStringLiteral("#!/bin/sh\n"
-                                                          "printf '%s\\n' \"$#\" \"$1\" > '%1'\n"
-                                                          "sed -i 's/^NumSeconds=.*/NumSeconds= 42/' \"$1\"\n")
-                                               .arg(argsFile)
-                                               .toUtf8()));
-    QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    WriteSettingString(QStringLiteral("TextEditor"), editor);
-    TextEditor = editor;
+    // Like most desktop editors, this one hands the file over and returns at once: the file is read
+    // again only after the user says the edit is done, which is when the user has changed it.
+    QList<kit::Shell::Request> requests;
+    kit::Shell::setRunnerForTests([&requests](const kit::Shell::Request& request) {
+        requests.append(request);
+        return 0;
+    });
+    QStringList captions;
+    int numSecondsWhenAsked = -1;
+    const auto previous = kit::Dialogs::setHandler([&](const kit::DialogRequest& request, QDialog*) {
+        captions << request.caption;
+        numSecondsWhenAsked = NumSeconds;
+        QByteArray bytes = readAll(m_path);
+        bytes.replace("NumSeconds=  5", "NumSeconds= 42");
+        kit::AtomicFile::write(m_path, bytes);
+        kit::DialogAnswer answer;
+        answer.result = kit::MsgResult::Ok;
+        return answer;
+    });
+    const bool started = EditStatisticsFile();
+    kit::Dialogs::setHandler(previous);
+    kit::Shell::setRunnerForTests({});
 
-    QVERIFY(EditStatisticsFile());
-    QCOMPARE(QString::fromUtf8(readAll(argsFile)), QStringLiteral("1\n") + m_path + QStringLiteral("\n"));
+    QVERIFY(started);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().kind, kit::Shell::Request::Kind::StartDetached);
+    QCOMPARE(requests.first().arguments, QStringList{m_path});
+    QCOMPARE(captions, QStringList{QStringLiteral("Text Editor")});
+    QCOMPARE(numSecondsWhenAsked, 5);
     QCOMPARE(NumSeconds, 42);
     QCOMPARE(LoadStatus, int(lsOK));
     QCOMPARE(TextEditorOpen, 0);
@@ -729,7 +743,7 @@ void TestDeckOptions::editorThatCannotStart()
     // A configured editor that does not exist gives way to one of the desktop's; the file is its
     // only argument.
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.first().kind, kit::Shell::Request::Kind::RunAndWait);
+    QCOMPARE(requests.first().kind, kit::Shell::Request::Kind::StartDetached);
     QVERIFY(requests.first().program != TextEditor);
     QCOMPARE(requests.first().arguments, QStringList{m_path});
     QVERIFY(script.seen().first().text.contains(requests.first().program));

@@ -37,8 +37,8 @@ private:
 
 QString TestMediaFiles::make(const QString& folder, const QString& name)
 {
-    QDir().mkpath(m_root.filePath(folder));
     const QString path = dir(folder) + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot create fixture %s", qPrintable(path));
@@ -164,6 +164,15 @@ void TestMediaFiles::validate_data()
         << "MMEI" << "hello.avi" << "hello.avi" << "Incompatible Audio File"
         << "The audio file hello.avi referenced by the Introduction is not one of the types (.AIF, .AIFF, .AU, "
            ".MID, .MPA, .MP2, .MP3, .RMI, .SND, .WAV) that is compatible with Quizmark";
+    QTest::newRow("picture in a folder beside the deck")
+        << "BMP" << "pics/cat.jpg" << "pics/cat.jpg" << "" << "";
+    QTest::newRow("picture in a folder named the Windows way")
+        << "BMPALLQ" << "pics/cat.jpg" << "pics\\cat.jpg" << "" << "";
+    QTest::newRow("sound in a folder of other letter case")
+        << "MM" << "Sounds/Bell.wav" << "sounds/bell.WAV" << "" << "";
+    QTest::newRow("picture in a folder missing")
+        << "BMP" << "" << "pics/dog.jpg" << "Missing Graphics File"
+        << QStringLiteral("Quizmark cannot locate the graphics file pics/dog.jpg") + missingTail;
     QTest::newRow("sound missing") << "MM" << "" << "gone.wav" << "Missing Multi-Media File"
                                    << QStringLiteral("Quizmark cannot locate the multi-media file gone.wav") +
                                           missingTail;

@@ -6,6 +6,7 @@
 #include "core/TestResults.h"
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
+#include "kit/TextCodec.h"
 #include "kit/ZipArchive.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
@@ -28,6 +29,8 @@ private slots:
     void init();
     void cleanup();
     void plainMemberBytes();
+    void plainMemberEncoding_data();
+    void plainMemberEncoding();
     void longQuestionLosesItsLastPartialWord_data();
     void longQuestionLosesItsLastPartialWord();
     void resultPathRules_data();
@@ -97,6 +100,37 @@ void TestTestResults::plainMemberBytes()
                                 "R2=0When?\r\n1066=%=%218 BC\r\n"
                                 "R3=2\r\n=%=%\r\n";
     QCOMPARE(BuildPlainTestResult(), expected);
+}
+
+void TestTestResults::plainMemberEncoding_data()
+{
+    QTest::addColumn<QString>("student");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("Western text stays in the Windows code page")
+        << QStringLiteral("Müller, José") << QStringLiteral("café 5€ – “ok”") << false;
+    QTest::newRow("Cyrillic name") << QStringLiteral("Иванов, Пётр") << QStringLiteral("Paris") << true;
+    QTest::newRow("Greek answer") << QStringLiteral("Smith, Ann") << QStringLiteral("αβγ") << true;
+    QTest::newRow("CJK answer beside Western text")
+        << QStringLiteral("Müller, José") << QStringLiteral("東京 €") << true;
+}
+
+void TestTestResults::plainMemberEncoding()
+{
+    QFETCH(QString, student);
+    QFETCH(QString, answer);
+    QFETCH(bool, utf8);
+    StudentName = student;
+    setAnswer(1, QStringLiteral("Capital of France"), answer, answer, tmRight);
+    const QByteArray bytes = BuildPlainTestResult();
+    const QByteArray bom("\xEF\xBB\xBF");
+    QCOMPARE(bytes.startsWith(bom), utf8);
+    const QString text = utf8 ? QString::fromUtf8(bytes.mid(3)) : kit::fromWindows1252(bytes);
+    QVERIFY(!text.contains(QLatin1Char('?')));
+    QVERIFY(text.contains(QStringLiteral("StudentName=") + student + QStringLiteral("\r\n")));
+    QVERIFY(text.contains(answer + QStringLiteral("=%=%") + answer + QStringLiteral("\r\n")));
+    if (!utf8)
+        QCOMPARE(bytes, kit::toWindows1252(text));  // one byte per character, nothing widened
 }
 
 void TestTestResults::longQuestionLosesItsLastPartialWord_data()

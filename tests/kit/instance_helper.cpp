@@ -1,5 +1,6 @@
 // A second copy for the instance tests: a main window with the given title that listens like the
-// program does, optionally with a visible question window or minimised. It reports on stdout:
+// program does, optionally with a visible question window, minimised, or saying it is idle. It
+// reports on stdout:
 // "READY <socket>", "CLOSED" when asked to close, "STATE normal|minimized" when its state changes.
 
 #include "kit/Instances.h"
@@ -50,11 +51,17 @@ int main(int argc, char** argv)
     mainWindow.installEventFilter(&reporter);
 
     qm::kit::Instances instances;
-    if (!instances.listen(&mainWindow, [&] {
-            mainWindow.close();
-            say("CLOSED");
-            QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        }))
+    std::function<bool()> idle;
+    if (args.contains(QStringLiteral("--idle")))
+        idle = [] { return true; };
+    if (!instances.listen(
+            &mainWindow,
+            [&] {
+                mainWindow.close();
+                say("CLOSED");
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            },
+            idle))
         return 2;
     say("READY " + instances.serverName().toUtf8());
     return QApplication::exec();

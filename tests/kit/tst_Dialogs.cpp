@@ -13,6 +13,8 @@ private slots:
     void wrongCaptionIsReportedNotHung();
     void modalFormIsFilledWithoutEventLoop();
     void cancelledInputIsNullopt();
+    void doubledAmpersandShownOnce_data();
+    void doubledAmpersandShownOnce();
 };
 
 void TestDialogs::scriptedAnswersInOrder()
@@ -64,3 +66,28 @@ void TestDialogs::cancelledInputIsNullopt()
 
 QM_TEST_MAIN(TestDialogs)
 #include "tst_Dialogs.moc"
+
+void TestDialogs::doubledAmpersandShownOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("pair name") << QStringLiteral("Cannot load this file. Q&&A Pair 1 exceeds")
+                               << QStringLiteral("Cannot load this file. Q&A Pair 1 exceeds");
+    QTest::newRow("two in one text") << QStringLiteral("Save Results && Exit, Q&&A") << QStringLiteral("Save Results & Exit, Q&A");
+    QTest::newRow("single ampersand kept") << QStringLiteral("Tom & Jerry") << QStringLiteral("Tom & Jerry");
+    QTest::newRow("no ampersand") << QStringLiteral("plain") << QStringLiteral("plain");
+}
+
+void TestDialogs::doubledAmpersandShownOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    DialogScript script;
+    script.answer(QStringLiteral("Q&A Check"), MsgResult::Ok).text(QStringLiteral("Q&A Input"), QStringLiteral("x"));
+    Dialogs::message(QStringLiteral("Q&&A Check"), text, MsgIcon::Warning);
+    QCOMPARE(Dialogs::inputText(QStringLiteral("Q&&A Input"), text).value_or(QString()), QStringLiteral("x"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.seen().size(), 2);
+    QCOMPARE(script.seen()[0].text, shown);
+    QCOMPARE(script.seen()[1].text, shown);
+}

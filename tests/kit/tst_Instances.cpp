@@ -18,6 +18,8 @@ private slots:
     void cleanup();
     void peerReportsTitleAndStudyWindowAndCloses();
     void raiseRestoresMinimisedCopy();
+    void peerSaysWhetherItIsIdle_data();
+    void peerSaysWhetherItIsIdle();
     void deadCopysSocketIsRemoved();
     void silentSocketIsRemovedWithoutHanging();
     void foreignFileIsIgnored();
@@ -101,6 +103,29 @@ void TestInstances::raiseRestoresMinimisedCopy()
     QVERIFY(!socket.isEmpty());
     QVERIFY(Instances::sendRaise(socket));
     QVERIFY(waitForLine(copy, "STATE normal"));
+    QVERIFY(Instances::sendClose(socket));
+    QVERIFY(copy.waitForFinished(10000));
+}
+
+void TestInstances::peerSaysWhetherItIsIdle_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("idle");
+    QTest::newRow("idle") << QStringList{QStringLiteral("--idle")} << true;
+    QTest::newRow("studying, says nothing") << QStringList{QStringLiteral("--studying")} << false;
+}
+
+void TestInstances::peerSaysWhetherItIsIdle()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, idle);
+    QProcess copy;
+    const QString socket = startCopy(copy, arguments);
+    QVERIFY(!socket.isEmpty());
+    const QList<InstancePeer> peers = Instances::findPeers();
+    QCOMPARE(peers.size(), 1);
+    QCOMPARE(peers[0].idle, idle);
+    QCOMPARE(peers[0].mainTitle, QStringLiteral("Quizmark Learner v10.1"));
     QVERIFY(Instances::sendClose(socket));
     QVERIFY(copy.waitForFinished(10000));
 }

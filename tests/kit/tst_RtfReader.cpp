@@ -1,4 +1,5 @@
 #include "kit/RtfReader.h"
+#include "kit/RtfWriter.h"
 #include "kit/RtfTokenizer.h"
 #include "tests/TestMain.h"
 
@@ -155,6 +156,10 @@ private slots:
     void tableWithDifferentCellBoundaries();
     void pictures_data();
     void pictures();
+    void placeholderForPicturesWeCannotDraw_data();
+    void placeholderForPicturesWeCannotDraw();
+    void shapeInstructionsAreNotText();
+    void raisedAndLoweredTextSurvivesWriting();
     void damaged_data();
     void damaged();
     void deepNesting();
@@ -247,6 +252,11 @@ void TestRtfReader::features_data()
     QTest::newRow("super") << QByteArray("{\\rtf1 \\super x}") << "x" << "valign=1";
     QTest::newRow("sub") << QByteArray("{\\rtf1 \\sub x}") << "x" << "valign=2";
     QTest::newRow("nosupersub") << QByteArray("{\\rtf1 \\sub\\nosupersub x}") << "x" << "valign=0";
+    QTest::newRow("up") << QByteArray("{\\rtf1 \\up6 x}") << "x" << "valign=1";
+    QTest::newRow("up without amount") << QByteArray("{\\rtf1 \\up x}") << "x" << "valign=1";
+    QTest::newRow("dn") << QByteArray("{\\rtf1 \\dn4 x}") << "x" << "valign=2";
+    QTest::newRow("up0 ends it") << QByteArray("{\\rtf1 \\up6\\up0 x}") << "x" << "valign=0";
+    QTest::newRow("dn in a group") << QByteArray("{\\rtf1 {\\dn6 }x}") << "x" << "valign=0";
     QTest::newRow("plain resets") << QByteArray("{\\rtf1" + colors + "\\b\\i\\ul\\cf1\\fs40\\plain x}") << "x"
                                   << "bold=0;italic=0;underline=0;color=#000000;size=12";
     QTest::newRow("group restores") << QByteArray("{\\rtf1 {\\b\\fs40 }x}") << "x" << "bold=0;size=12";
@@ -482,8 +492,22 @@ void TestRtfReader::pictures_data()
         << QByteArray("{\\rtf1 {\\*\\shppict{\\pict\\pngblip " + png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 "
                       + png.toHex() + "}}}")
         << png << QByteArray("png") << QSize();
-    QTest::newRow("metafile skipped") << QByteArray("{\\rtf1 {\\pict\\wmetafile8 0100090000}}") << QByteArray()
-                                      << QByteArray() << QSize();
+    // A shape's picture: as LibreOffice writes it, and as Word does with a copy in the result.
+    const QByteArray shape = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright600\\shpbottom300{\\sp{\\sn shapeType}{\\sv 75}}"
+                             "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picwgoal600\\pichgoal300 "
+        + png.toHex() + "}}}}";
+    QTest::newRow("shape picture") << QByteArray("{\\rtf1 a" + shape + "}b}") << png << QByteArray("png")
+                                   << QSize(40, 20);
+    QTest::newRow("shape picture, result copy skipped")
+        << QByteArray("{\\rtf1 a" + shape + "{\\shprslt{\\*\\do\\dobxcolumn{\\pict\\jpegblip " + jpeg.toHex() + "}}}}b}")
+        << png << QByteArray("png") << QSize(40, 20);
+    QTest::newRow("shape without picture shows its result")
+        << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}}{\\shprslt{\\pict\\jpegblip "
+                      + jpeg.toHex() + "}}}}")
+        << jpeg << QByteArray("jpeg") << QSize();
+    QTest::newRow("shape group picture")
+        << QByteArray("{\\rtf1 {\\shpgrp{\\*\\shpinst{\\sp{\\sn groupLeft}{\\sv 0}}" + shape + "}}}}")
+                                         << png << QByteArray("png") << QSize(40, 20);
     QTest::newRow("png that is not png") << QByteArray("{\\rtf1 {\\pict\\pngblip 0102030405}}") << QByteArray()
                                          << QByteArray() << QSize();
 }
@@ -505,6 +529,67 @@ void TestRtfReader::pictures()
     QCOMPARE(found[0]->data, data);
     QCOMPARE(found[0]->displaySize, display);
     QVERIFY(!QImage::fromData(found[0]->data).isNull());
+}
+
+void TestRtfReader::placeholderForPicturesWeCannotDraw_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("metafile with goal size")
+        << QByteArray("{\\rtf1 a{\\pict\\wmetafile8\\picw2000\\pich1000\\picwgoal1500\\pichgoal750 0100090000}b}")
+        << QSize(100, 50);
+    QTest::newRow("enhanced metafile without size") << QByteArray("{\\rtf1 {\\pict\\emfblip 0100000088}}") << QSize(64, 64);
+    QTest::newRow("scaled metafile") << QByteArray("{\\rtf1 {\\pict\\wmetafile8\\picwgoal1500\\pichgoal750"
+                                                   "\\picscalex50\\picscaley50 0100}}")
+                                     << QSize(50, 25);
+    QTest::newRow("metafile in a shape, result skipped")
+        << QByteArray("{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\emfblip\\picwgoal300\\pichgoal300 0100}}}}"
+                      "{\\shprslt{\\pict\\wmetafile8 0100}}}}")
+        << QSize(20, 20);
+}
+
+void TestRtfReader::placeholderForPicturesWeCannotDraw()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QSize, size);
+    const RichDocument doc = read(rtf);
+    const auto found = picturesIn(doc.content);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0]->format, QByteArray("png"));
+    const QImage image = QImage::fromData(found[0]->data);
+    QCOMPARE(image.size(), size);
+    QVERIFY(found[0]->displaySize.isEmpty());
+    // It survives a write and a read like any picture.
+    const RichDocument again = read(WriteRtf(doc));
+    QCOMPARE(picturesIn(again.content).size(), 1);
+    QCOMPARE(QImage::fromData(picturesIn(again.content)[0]->data).size(), size);
+}
+
+void TestRtfReader::shapeInstructionsAreNotText()
+{
+    const QByteArray rtf = "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip "
+        + pngBytes(2, 2).toHex() + "}}}{\\sp{\\sn wzName}{\\sv Picture 1}}\\par}{\\shprslt{\\pict\\wmetafile8 01}\\par}}b\\par c}";
+    const RichDocument doc = read(rtf);
+    QString text = doc.plainText();
+    text.remove(QChar(0xFFFC));
+    QCOMPARE(text, QStringLiteral("ab\nc"));
+    QCOMPARE(picturesIn(doc.content).size(), 1);
+}
+
+void TestRtfReader::raisedAndLoweredTextSurvivesWriting()
+{
+    const RichDocument doc = read("{\\rtf1 H{\\dn4 2}O and x{\\up6 2}}");
+    for (const QByteArray& bytes : {WriteRtf(doc), doc.toNative()}) {
+        const std::optional<RichDocument> again =
+            bytes.startsWith("{\\rtf") ? ReadRtf(bytes) : RichDocument::fromNative(bytes);
+        QVERIFY(again.has_value());
+        QList<RichTextStyle::VAlign> aligns;
+        for (const RichInline& item : again->content.blocks.first().inlines)
+            if (item.kind == RichInline::Kind::Text && item.text == QStringLiteral("2"))
+                aligns << again->styles.textStyles.value(item.textStyle).vAlign;
+        QCOMPARE(aligns, (QList<RichTextStyle::VAlign>{RichTextStyle::VAlign::Subscript,
+                                                      RichTextStyle::VAlign::Superscript}));
+    }
 }
 
 void TestRtfReader::damaged_data()

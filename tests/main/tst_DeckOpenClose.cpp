@@ -85,7 +85,8 @@ private slots:
     void introductionShownWhenItsFileExists_data();
     void introductionShownWhenItsFileExists();
     void badOptionsOpenTheTextEditor();
-    void deckWithoutPairs();
+    void deckThatFailsLeavesNothing_data();
+    void deckThatFailsLeavesNothing();
     void readOnlyFileKeepsStatsInQMStats();
     void unwritableFolderKeepsStatsInQMStats();
     void multiUser_data();
@@ -377,31 +378,59 @@ void TestDeckOpenClose::badOptionsOpenTheTextEditor()
     kit::DialogScript script;
     script.answer(QStringLiteral("Data Error"));
     script.answer(QStringLiteral("Q&A SetUp Data Error"));
-    script.answer(QStringLiteral("Data Error")); // read again after the editor closed, still wrong
+    script.answer(QStringLiteral("Text Editor"));  // the user says the edit is done
+    script.answer(QStringLiteral("Data Error")); // read again after that, still wrong
     DeckPath = path;
     m_main->InitQZSFile();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].kind, kit::Shell::Request::Kind::StartDetached);
     QCOMPARE(runs[0].arguments, QStringList{CompanionPathFor(path)});
     QVERIFY(!m_question->isVisible());
     QVERIFY(!m_main->FileExitQA->isEnabled());
 }
 
-void TestDeckOpenClose::deckWithoutPairs()
+void TestDeckOpenClose::deckThatFailsLeavesNothing_data()
 {
-    const QString path = deck(QStringLiteral("empty.qzs"), "[Quizmark]\r\nIntroAudio=\r\n");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("textPart");
+    const QString noPairs = QStringLiteral("does not appear to contain any Pairs");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("Data Error") << noPairs;
+    QTest::newRow("options only") << QByteArray("[Quizmark]\r\nIntroAudio=\r\n") << QStringLiteral("Data Error")
+                                  << noPairs;
+    QTest::newRow("text without pairs") << QByteArray("Just some notes\r\nabout nothing\r\n")
+                                        << QStringLiteral("Data Error") << noPairs;
+    QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01\x02", 20)
+                                 << QStringLiteral("Data Error") << noPairs;
+    QTest::newRow("pair over the limit") << QByteArray("Q1=" + QByteArray(9000, 'x') + "\r\nA1=y\r\n")
+                                         << ProductTitle << QStringLiteral("exceeds the maximum");
+}
+
+void TestDeckOpenClose::deckThatFailsLeavesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, caption);
+    QFETCH(QString, textPart);
+    const QString path = deck(QStringLiteral("empty.qzs"), bytes);
     kit::DialogScript script;
-    // The options reader repairs the range before it finds that there is nothing to study.
-    script.answer(QStringLiteral("Low/High Range Settings Changed"));
-    script.answer(QStringLiteral("Data Error"));
+    // Only the reason the deck cannot be opened: no range repair for pairs that do not exist.
+    // Once opened from the File menu's road, once from the command line.
+    script.answer(caption).answer(caption);
     DeckPath = path;
     m_main->InitQZSFile();
+    OpenCommandLineDecks({QStringLiteral("quizmark-learner"), path});
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(
-        script.lastText(QStringLiteral("Data Error")).contains(QStringLiteral("does not appear to contain any Pairs")));
+    QVERIFY2(script.lastText(caption).contains(textPart), qPrintable(script.lastText(caption)));
     QVERIFY(!DeckOpen);
     QVERIFY(!m_question->isVisible());
+    // Nothing is left behind: no companion file beside the deck, no entry in the recent files.
+    QVERIFY(!QFileInfo::exists(CompanionPathFor(path)));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("empty.qzs")});
+    CountUsedFiles();
+    QVERIFY(std::find(UsedFiles.begin(), UsedFiles.end(), path) == UsedFiles.end());
+    QCOMPARE(bytesOf(path), bytes);
 }
 
 void TestDeckOpenClose::readOnlyFileKeepsStatsInQMStats()
@@ -563,6 +592,7 @@ void TestDeckOpenClose::wrongArchivePasswordOpensNothing()
     QVERIFY(WorkFolder.isEmpty());
     QVERIFY(QDir(WorkFolderRoot()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     QVERIFY(!m_question->isVisible());
+    QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files), QStringList{QStringLiteral("LOCKED.QZZ")});
 }
 
 // ---------------------------------------------------------------- close

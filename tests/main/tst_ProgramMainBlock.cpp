@@ -34,6 +34,7 @@ class TestProgramMainBlock : public QObject {
 
 private slots:
     void startsListensAndClosesOnRequest();
+    void deckHandedOverByAnIdleCopy();
 };
 
 void TestProgramMainBlock::startsListensAndClosesOnRequest()
@@ -74,6 +75,7 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     QVERIFY(peers[0].visibleWindows.contains(QStringLiteral("Quizmark Learner v10.1")));
     // A file-size limit must fail a save with a message, not kill the program: the signal is ignored.
     QCOMPARE(ignoredSignals(program.processId()) & (quint64(1) << (SIGXFSZ - 1)), quint64(1) << (SIGXFSZ - 1));
+    QVERIFY(peers[0].idle);  // no deck open: a later copy started with a deck may take its place
 
     QVERIFY(Instances::sendClose(peers[0].serverName));
     QVERIFY(program.waitForFinished(20000));
@@ -85,6 +87,57 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("IAmFirst")), QStringLiteral("1"));
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("MainWidth")), QStringLiteral("600"));
+}
+
+void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString deck = home.filePath(QStringLiteral("notes.qzs"));
+    {
+        QFile file(deck);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+    auto start = [&](QProcess& program, const QStringList& arguments) {
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(home.path());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), arguments);
+        return program.waitForStarted(10000);
+    };
+
+    QProcess first;
+    QVERIFY(start(first, {QStringLiteral("/H")}));
+    QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
+
+    // The first copy has no deck open: it is closed and the second one opens the deck.
+    QProcess second;
+    QVERIFY(start(second, {QStringLiteral("/H"), deck}));
+    QVERIFY(first.waitForFinished(20000));
+    QCOMPARE(first.exitCode(), 0);
+    QList<InstancePeer> peers;
+    QTRY_VERIFY_WITH_TIMEOUT((peers = Instances::findPeers()).size() == 1 && !peers[0].idle, 20000);
+    QCOMPARE(second.state(), QProcess::Running);
+    bool studying = false;
+    for (const QString& title : peers[0].visibleWindows)
+        studying = studying || title.startsWith(QStringLiteral("Question -"));
+    QVERIFY2(studying, qPrintable(peers[0].visibleWindows.join(QLatin1Char('|'))));
+
+    QVERIFY(Instances::sendClose(peers[0].serverName));
+    QVERIFY(second.waitForFinished(20000));
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 QM_TEST_MAIN(TestProgramMainBlock)

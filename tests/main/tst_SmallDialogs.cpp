@@ -109,10 +109,10 @@ void TestSmallDialogs::warningDialogShowsCaptionAndText()
         boxText = form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->text();
         return int(QDialog::Accepted);
     });
-    QVERIFY(ShowWarningSlot(wsPrintPreview, QStringLiteral("Building the preview takes a while.")));
+    QVERIFY(ShowWarningSlot(wsPrintPreview, QStringLiteral("Building the preview of a Q&&A deck takes a while.")));
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(caption, QStringLiteral("Generating Print Preview"));
-    QCOMPARE(text, QStringLiteral("Building the preview takes a while."));
+    QCOMPARE(text, QStringLiteral("Building the preview of a Q&A deck takes a while."));
     QCOMPARE(WarningDlgCaption, caption);
     QVERIFY(readOnly);
     QCOMPARE(boxText, QStringLiteral("Don't display this information again"));

@@ -30,6 +30,7 @@ void TestStartupDecision::decision_data()
 {
     QTest::addColumn<bool>("copyFound");
     QTest::addColumn<bool>("studying");
+    QTest::addColumn<bool>("idle");
     QTest::addColumn<int>("allowMulti");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("existing");
@@ -44,46 +45,59 @@ void TestStartupDecision::decision_data()
     const QStringList none;
     const QStringList decks{deck, other};
 
-    QTest::newRow("no copy, AllowMulti 1") << false << false << 1 << QStringList{deck} << decks << false
+    QTest::newRow("no copy, AllowMulti 1") << false << false << false << 1 << QStringList{deck} << decks << false
                                            << StartAction::Start << StartMessage::None << QString();
-    QTest::newRow("no copy, AllowMulti 0") << false << false << 0 << none << decks << false << StartAction::Start
-                                           << StartMessage::None << QString();
-    QTest::newRow("copy, AllowMulti 1, Yes") << true << false << 1 << none << decks << true << StartAction::Start
-                                             << StartMessage::RunAnotherCopy << QString();
+    QTest::newRow("no copy, AllowMulti 0") << false << false << false << 0 << none << decks << false
+                                           << StartAction::Start << StartMessage::None << QString();
+    QTest::newRow("copy, AllowMulti 1, Yes") << true << false << false << 1 << none << decks << true
+                                             << StartAction::Start << StartMessage::RunAnotherCopy << QString();
     QTest::newRow("copy studying, AllowMulti 1, deck, No")
-        << true << true << 1 << QStringList{deck} << decks << false << StartAction::RaiseAndEnd
+        << true << true << false << 1 << QStringList{deck} << decks << false << StartAction::RaiseAndEnd
         << StartMessage::RunAnotherCopy << QString();
-    QTest::newRow("copy studying, deck") << true << true << 0 << QStringList{deck} << decks << false
+    QTest::newRow("copy studying, deck") << true << true << false << 0 << QStringList{deck} << decks << false
                                          << StartAction::HandOver << StartMessage::None << deck;
-    QTest::newRow("copy studying, AllowMulti 2 is not 1") << true << true << 2 << QStringList{deck} << decks << false
-                                                          << StartAction::HandOver << StartMessage::None << deck;
-    QTest::newRow("copy studying, only /H") << true << true << 0 << QStringList{QStringLiteral("/H")} << decks
+    QTest::newRow("copy studying, AllowMulti 2 is not 1")
+        << true << true << false << 2 << QStringList{deck} << decks << false << StartAction::HandOver
+        << StartMessage::None << deck;
+    QTest::newRow("copy studying, only /H") << true << true << false << 0 << QStringList{QStringLiteral("/H")} << decks
                                             << false << StartAction::RaiseAndEnd << StartMessage::None << QString();
-    QTest::newRow("copy studying, missing path") << true << true << 0 << QStringList{missing} << decks << false
+    QTest::newRow("copy studying, missing path") << true << true << false << 0 << QStringList{missing} << decks << false
                                                  << StartAction::RaiseAndEnd << StartMessage::None << QString();
     QTest::newRow("copy studying, switches and empty skipped")
-        << true << true << 0 << QStringList{QStringLiteral("/D"), QString(), QStringLiteral("/P"), other} << decks
-        << false << StartAction::HandOver << StartMessage::None << other;
+        << true << true << false << 0 << QStringList{QStringLiteral("/D"), QString(), QStringLiteral("/P"), other}
+        << decks << false << StartAction::HandOver << StartMessage::None << other;
     QTest::newRow("copy studying, lower-case /h is examined like a path")
-        << true << true << 0 << QStringList{QStringLiteral("/h"), deck}
+        << true << true << false << 0 << QStringList{QStringLiteral("/h"), deck}
         << QStringList{QStringLiteral("/h"), deck} << false << StartAction::HandOver << StartMessage::None
         << QStringLiteral("/h");
     QTest::newRow("copy studying, lower-case /h that is no file, then deck")
-        << true << true << 0 << QStringList{QStringLiteral("/h"), deck} << decks << false << StartAction::HandOver
-        << StartMessage::None << deck;
-    QTest::newRow("copy studying, first of two decks") << true << true << 0 << QStringList{missing, other, deck}
-                                                       << decks << false << StartAction::HandOver
-                                                       << StartMessage::None << other;
-    QTest::newRow("copy idle, no arguments") << true << false << 0 << none << decks << false
-                                             << StartAction::RaiseAndEnd << StartMessage::EditOrCompileMode << QString();
-    QTest::newRow("copy idle, deck") << true << false << 0 << QStringList{deck} << decks << false
-                                     << StartAction::RaiseAndEnd << StartMessage::EditOrCompileMode << QString();
+        << true << true << false << 0 << QStringList{QStringLiteral("/h"), deck} << decks << false
+        << StartAction::HandOver << StartMessage::None << deck;
+    QTest::newRow("copy studying, first of two decks")
+        << true << true << false << 0 << QStringList{missing, other, deck} << decks << false << StartAction::HandOver
+        << StartMessage::None << other;
+    // A copy with no deck and no dialog takes the deck the way a studying one does; a copy busy
+    // elsewhere is named as the reason, and only when a deck was asked for.
+    QTest::newRow("copy idle, deck") << true << false << true << 0 << QStringList{deck} << decks << false
+                                     << StartAction::HandOver << StartMessage::None << deck;
+    QTest::newRow("copy idle, no arguments") << true << false << true << 0 << none << decks << false
+                                             << StartAction::RaiseAndEnd << StartMessage::None << QString();
+    QTest::newRow("copy idle, missing path") << true << false << true << 0 << QStringList{missing} << decks << false
+                                             << StartAction::RaiseAndEnd << StartMessage::None << QString();
+    QTest::newRow("copy busy, deck") << true << false << false << 0 << QStringList{QStringLiteral("/H"), deck} << decks
+                                     << false << StartAction::RaiseAndEnd << StartMessage::RunningCopyBusy << QString();
+    QTest::newRow("copy busy, no arguments") << true << false << false << 0 << none << decks << false
+                                             << StartAction::RaiseAndEnd << StartMessage::None << QString();
+    QTest::newRow("copy busy, AllowMulti 1 asks instead")
+        << true << false << false << 1 << QStringList{deck} << decks << true << StartAction::Start
+        << StartMessage::RunAnotherCopy << QString();
 }
 
 void TestStartupDecision::decision()
 {
     QFETCH(bool, copyFound);
     QFETCH(bool, studying);
+    QFETCH(bool, idle);
     QFETCH(int, allowMulti);
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, existing);
@@ -95,6 +109,7 @@ void TestStartupDecision::decision()
     StartupInputs inputs;
     inputs.copyFound = copyFound;
     inputs.copyStudying = studying;
+    inputs.copyIdle = idle;
     inputs.allowMulti = allowMulti;
     inputs.arguments = arguments;
     inputs.fileExists = [&](const QString& path) { return existing.contains(path); };
