@@ -504,10 +504,10 @@ def planets_table():
     rows = [("Planet", "Diameter (km)", "Moons"), ("Mercury", "4,879", "0"), ("Venus", "12,104", "0"),
             ("Earth", "12,742", "1"), ("Mars", "6,779", "2"), ("Jupiter", "139,820", "95"),
             ("Saturn", "116,460", "146"), ("Uranus", "50,724", "28"), ("Neptune", "49,244", "16")]
-    out = RTF_HEAD + "\\pard\\f0\\fs24\\b\\cf1 " + rtf_text("The planets, from the Sun outwards") + \
+    out = RTF_HEAD + "\\pard\\f0\\fs20\\b\\cf1 " + rtf_text("The planets, from the Sun outwards") + \
         "\\b0\\cf0\\par\n"
     for n, row in enumerate(rows):
-        out += "\\trowd\\trgaph70\\cellx1900\\cellx3700\\cellx4700\n"
+        out += "\\trowd\\trgaph60\\cellx1250\\cellx2550\\cellx3250\n"
         for cell in row:
             text = rtf_text(cell)
             out += "\\pard\\intbl " + ("\\b " + text + "\\b0" if n == 0 else text) + "\\cell\n"
@@ -607,8 +607,8 @@ def planets_rows(earth_png):
         rich_pair("Pictures", runs(("Which planet is known as the ", 1), ("Red Planet", 8), ("?", 1)),
                   runs(("Mars", 4), (": iron oxide (rust) in its dust makes it red.", 2)),
                   q_picture="MARS.PNG", choices=("Venus", "Mars", "Jupiter", "Mercury"), code="2"),
-        rich_pair("Sounds", runs(("Press ", 1), ("Play", 3), (" to hear a pulsar as a radio telescope hears it.\n"
-                                                          "What makes each click?", 1)),
+        rich_pair("Sounds", runs(("Listen: a pulsar, as a radio telescope hears it (", 1), ("Play", 3),
+                                  (" plays it again).\nWhat makes each click?", 1)),
                   runs(("Each click is one turn of a spinning ", 2), ("neutron star", 4),
                        (": its beam of radio waves sweeps past the Earth like the light of a lighthouse.", 2)),
                   q_media="PULSAR.WAV", hints=("The star spins.", "Think of a lighthouse.")),
