@@ -70,7 +70,7 @@ int RunAndWait(const QString& program, const QStringList& arguments);
 inline int PrinterDpiX = 0, PrinterDpiY = 0, PrinterPageWidth = 0, PrinterPageHeight = 0, PrinterOffsetX = 0,
            PrinterOffsetY = 0;
 inline double PageWidthInches = 0, PageHeightInches = 0, PageOffsetXInches = 0, PageOffsetYInches = 0;
-/// Fills the printer metrics from the default printer's default settings.
+/// Fills the printer metrics from the default printer's default settings (in qm_core_print).
 void ReadPrinterMetrics();
 
 } // namespace qm

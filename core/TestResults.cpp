@@ -179,6 +179,7 @@ bool WriteTestResultFile(QString* error, const QString& folder)
     const QString target = existing.isEmpty() ? resultPath : existing;
     if (!kit::AtomicFile::write(target, stagedFile.readAll(), error))
         return false;
+    ResultFilePath = target;
     TestResultsWritten = true;
     return true;
 }

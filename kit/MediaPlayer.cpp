@@ -96,9 +96,18 @@ private:
 
 MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent)
-    , m_backend(factorySlot() ? factorySlot()() : new QtMediaBackend)
 {
-    connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::finished);
+}
+
+MediaBackend* MediaPlayer::backend()
+{
+    // Qt's player starts the whole media framework (GStreamer, its plugin scan, the audio
+    // server connection): a window that may never play a sound does not pay for that at start-up.
+    if (!m_backend) {
+        m_backend.reset(factorySlot() ? factorySlot()() : new QtMediaBackend);
+        connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::finished);
+    }
+    return m_backend.get();
 }
 
 MediaPlayer::~MediaPlayer() = default;
@@ -116,46 +125,53 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
         m_error = QStringLiteral("The file %1 does not exist.").arg(path);
         return false;
     }
-    if (!m_backend->open(path, videoArea)) {
+    if (!backend()->open(path, videoArea)) {
         m_error = m_backend->errorString();
         return false;
     }
     return true;
 }
 
+// Until a file has been opened there is no backend, and nothing to play, stop or close.
+
 void MediaPlayer::play()
 {
-    m_backend->play();
+    if (m_backend)
+        m_backend->play();
 }
 
 void MediaPlayer::stop()
 {
-    m_backend->stop();
+    if (m_backend)
+        m_backend->stop();
 }
 
 void MediaPlayer::close()
 {
-    m_backend->close();
+    if (m_backend)
+        m_backend->close();
 }
 
 MediaBackend::State MediaPlayer::state() const
 {
-    return m_backend->state();
+    return m_backend ? m_backend->state() : MediaBackend::State::Closed;
 }
 
 QString MediaPlayer::errorString() const
 {
-    return m_error.isEmpty() ? m_backend->errorString() : m_error;
+    if (!m_error.isEmpty() || !m_backend)
+        return m_error;
+    return m_backend->errorString();
 }
 
 bool MediaPlayer::hasVideo() const
 {
-    return m_backend->hasVideo();
+    return m_backend && m_backend->hasVideo();
 }
 
 bool MediaPlayer::playAndWait()
 {
-    if (m_backend->state() == MediaBackend::State::Failed || m_backend->state() == MediaBackend::State::Closed)
+    if (state() == MediaBackend::State::Failed || state() == MediaBackend::State::Closed)
         return false;
     QEventLoop loop;
     connect(m_backend.get(), &MediaBackend::finished, &loop, &QEventLoop::quit);

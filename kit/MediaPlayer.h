@@ -52,13 +52,16 @@ public:
     /// Plays and returns when the media has ended or failed. Returns false on failure.
     bool playAndWait();
 
-    /// Tests: every MediaPlayer created afterwards uses a backend from this factory (empty: Qt's).
+    /// Tests: every backend made afterwards comes from this factory (empty: Qt's). A player makes
+    /// its backend when it first opens a file.
     static void setBackendFactoryForTests(std::function<MediaBackend*()> factory);
 
 signals:
     void finished();
 
 private:
+    MediaBackend* backend();
+
     std::unique_ptr<MediaBackend> m_backend;
     QString m_path;
     QString m_error;

@@ -224,7 +224,8 @@ void TFMain::DemoQuickTourClick(QAction* sender)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     if (sender == DemoSpanishVocabulary)
-        kit::Dialogs::show(QStringLiteral("The opening screen of the Spanish Vocabulary example plays a MIDI "
+        // The shipped example plays a recorded (WAV) arrangement, so the text does not say MIDI.
+        kit::Dialogs::show(QStringLiteral("The opening screen of the Spanish Vocabulary example plays an "
                                           "arrangement of seventeenth century Spanish music. Please adjust your "
                                           "computer's sound level so that no one is startled when this occurs"),
                            this);

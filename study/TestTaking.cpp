@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -202,8 +203,15 @@ bool SaveTestResults()
     QString folder;
     for (;;) {
         QString error;
-        if (WriteTestResultFile(&error, folder))
+        if (WriteTestResultFile(&error, folder)) {
+            // The student hands the file in: say where it is (it may be a folder they never chose).
+            kit::Dialogs::message(TestResultsSavedCaption,
+                                  QStringLiteral("Your test results have been saved in the file %1.  Give this file "
+                                                 "to the person administering the test.")
+                                      .arg(QDir::toNativeSeparators(ResultFilePath)),
+                                  kit::MsgIcon::Information);
             return true;
+        }
         const QString where = folder.isEmpty() ? QFileInfo(TestResultPath()).absolutePath() : folder;
         // The answers exist only in memory: never drop them without the student's say-so.
         const kit::MsgResult again = kit::Dialogs::message(

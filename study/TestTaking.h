@@ -39,6 +39,8 @@ enum class TestStep {
     EndTest,       // the last question of a one-pass test: close the window, which writes the results
 };
 
+/// Caption of the message that tells the student where the result file went.
+inline const QString TestResultsSavedCaption = QStringLiteral("Test Results Saved");
 inline const QString TestCompletedText = QStringLiteral("That completes this test. Your answers have been stored.");
 inline const QString AllAnsweredText = QStringLiteral(
     "You've completed answering all of the questions. You may exit the test by clicking on the \"x\" in the upper "

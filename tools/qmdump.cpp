@@ -19,10 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "tools/JsonText.h"
+
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -121,30 +121,44 @@ int dump(const QStringList& args)
     if (LoadStatus == lsBadOptions)
         return fail(DeckSettingsPath + QStringLiteral(" holds invalid options"));
 
-    const auto compact = [](const auto& value) { return QJsonDocument(value).toJson(QJsonDocument::Compact); };
-    QByteArray pairs = "[";
+    // Written straight into one buffer, keys in a fixed order; the options sorted by key.
+    QByteArray json;
+    json.reserve(qsizetype(PairCount) * 512 + 4096);
+    json += "{\"pairCount\":" + QByteArray::number(PairCount) + ",\"pairs\":[";
     for (int n = 1; n <= PairCount; ++n) {
-        QJsonArray cells;
-        for (int c = 0; c < DeckColumnCount; ++c)
-            cells.append(DeckTable->cell(n - 1, c).content.plainText());
         if (n > 1)
-            pairs += ',';
-        pairs += "{\"n\":" + QByteArray::number(n) + ",\"cells\":" + compact(cells) + '}';
+            json += ',';
+        json += "{\"n\":" + QByteArray::number(n) + ",\"cells\":[";
+        for (int c = 0; c < DeckColumnCount; ++c) {
+            if (c > 0)
+                json += ',';
+            tools::appendJsonString(json, DeckTable->cell(n - 1, c).content.plainText());
+        }
+        json += "]}";
     }
-    pairs += ']';
-    QJsonObject options;
+    json += "],\"options\":{";
     const kit::IniFile companion(DeckSettingsPath);
-    for (const QString& key : DeckOptionKeys()) {
-        if (companion.hasKey(SettingsSection, key))
-            options.insert(key, companion.readString(SettingsSection, key));
+    QStringList keys = DeckOptionKeys();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    bool first = true;
+    for (const QString& key : keys) {
+        if (!companion.hasKey(SettingsSection, key))
+            continue;
+        if (!first)
+            json += ',';
+        first = false;
+        tools::appendJsonString(json, key);
+        json += ':';
+        tools::appendJsonString(json, companion.readString(SettingsSection, key));
     }
-    QJsonArray progress;
-    for (int n = 1; n <= PairCount; ++n)
-        progress.append(PairStatsLines[static_cast<size_t>(n - 1)]);
-
-    // Keys in a fixed order (a QJsonObject would sort them); the options sorted by key.
-    const QByteArray json = "{\"pairCount\":" + QByteArray::number(PairCount) + ",\"pairs\":" + pairs +
-                            ",\"options\":" + compact(options) + ",\"progress\":" + compact(progress) + "}";
+    json += "},\"progress\":[";
+    for (int n = 1; n <= PairCount; ++n) {
+        if (n > 1)
+            json += ',';
+        tools::appendJsonString(json, PairStatsLines[static_cast<size_t>(n - 1)]);
+    }
+    json += "]}";
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     std::fputc('\n', stdout);
     FreePairData();

@@ -15,12 +15,21 @@ public:
         static QStringList entries;
         return entries;
     }
+    /// How many backends were made since install(): players make theirs only when a file opens.
+    static int& made()
+    {
+        static int count = 0;
+        return count;
+    }
     static void install()
     {
         log().clear();
+        made() = 0;
         kit::MediaPlayer::setBackendFactoryForTests([] { return new FakeMediaBackend; });
     }
     static void uninstall() { kit::MediaPlayer::setBackendFactoryForTests({}); }
+
+    FakeMediaBackend() { ++made(); }
 
     bool open(const QString& path, QWidget*) override
     {

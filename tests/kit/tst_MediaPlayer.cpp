@@ -53,6 +53,7 @@ private slots:
     void playAndWaitEndsOnEndOfMedia();
     void failingMediaReportsFailure();
     void realBackendOpensAGeneratedWav();
+    void noBackendUntilAFileOpens();
 };
 
 void TestMediaPlayer::missingFileIsAnErrorNotACrash()
@@ -93,6 +94,33 @@ void TestMediaPlayer::failingMediaReportsFailure()
     QVERIFY(!player.open(path));
     QCOMPARE(player.errorString(), QStringLiteral("cannot play"));
     QVERIFY(!player.playAndWait());
+}
+
+void TestMediaPlayer::noBackendUntilAFileOpens()
+{
+    FakeMediaBackend::install();
+    MediaPlayer player;
+    player.play();
+    player.stop();
+    player.close();
+    QCOMPARE(player.state(), MediaBackend::State::Closed);
+    QVERIFY(!player.hasVideo());
+    QVERIFY(!player.playAndWait());
+    QVERIFY(!player.open(QStringLiteral("/nonexistent/sound.wav")));
+    QCOMPARE(FakeMediaBackend::made(), 0);
+    QVERIFY(FakeMediaBackend::log().isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.wav"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(silentWav(10));
+    f.close();
+    QVERIFY(player.open(path));
+    QVERIFY(player.open(path));
+    QCOMPARE(FakeMediaBackend::made(), 1);
+    QVERIFY(player.playAndWait());
+    QCOMPARE(player.state(), MediaBackend::State::Ended);
 }
 
 void TestMediaPlayer::realBackendOpensAGeneratedWav()

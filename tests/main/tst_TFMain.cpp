@@ -298,6 +298,7 @@ void TestTFMain::closeDuringTestEndsTheTestInstead()
     StudentID = QStringLiteral("AB12");
     kit::DialogScript script;
     script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // "Are you sure you're done with the test?"
+    script.answer(QStringLiteral("Test Results Saved"));
     QVERIFY(!window.close());
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!question.isVisible());  // closing the question window ends the test

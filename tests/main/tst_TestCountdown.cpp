@@ -191,6 +191,7 @@ void TestTestCountdown::warningOnceThenHiddenThenResultsAtZero()
 
     DialogScript script;
     script.answer(QCoreApplication::applicationName());  // "Time has expired..."
+    script.answer(QStringLiteral("Test Results Saved"));
     kit::Clock::setForTests(kStart.addSecs(300));
     window.Timer2Timer();
     QVERIFY2(script.done(), qPrintable(script.why()));
@@ -228,6 +229,8 @@ void TestTestCountdown::timeRunsOutWhileTheEndQuestionIsOpen()
         } else if (request.text == TimeExpiredText) {
             ++expiredMessages;
             reply.result = MsgResult::Ok;
+        } else if (request.caption == QLatin1String("Test Results Saved")) {
+            reply.result = MsgResult::Ok;
         } else {
             QTest::qFail(qPrintable(QStringLiteral("unexpected dialog ") + request.caption), __FILE__, __LINE__);
         }
@@ -255,7 +258,7 @@ void TestTestCountdown::saveResultsAndExitWritesOnce()
     window.show();
     question.show();
     DialogScript script;
-    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes).answer(QStringLiteral("Test Results Saved"));
     window.SaveTestExit1->setVisible(true);
     window.SaveTestExit1->trigger();
     QVERIFY(!question.isVisible());
@@ -278,7 +281,7 @@ void TestTestCountdown::mainWindowCloseEndsTheTestAndStays()
     window.show();
     question.show();
     DialogScript script;
-    script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes).answer(QStringLiteral("Test Results Saved"));
     QVERIFY(!window.close());
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(window.isVisible());
@@ -307,6 +310,7 @@ void TestTestCountdown::deckCloseWithoutTheQuestionWindowWritesOnce()
     TimeLimitEnabled = 0;
     TestAnswers[2].Mark = tmRight;
     DialogScript script;
+    script.answer(QStringLiteral("Test Results Saved"));
     window.FileExitQAClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);

@@ -70,6 +70,7 @@ private slots:
     void windowKeepsItsMinimumSize();
     void unreadableAnswerIsReported();
     void previewRecordsNothing();
+    void noMediaPlayerUntilASoundPlays();
 
 private:
     bool openDeck();
@@ -669,6 +670,17 @@ void TestStudyWindows::previewRecordsNothing()
     QVERIFY(!question->isVisible());
     QCOMPARE(PairCorrectTotal[2], 0);
     QCOMPARE(StatusCorrect, 0);
+}
+
+void TestStudyWindows::noMediaPlayerUntilASoundPlays()
+{
+    showPair(1);
+    QVERIFY(questionText().contains(QStringLiteral("capital of Italy")));
+    QCOMPARE(test::FakeMediaBackend::made(), 0);
+    test::writeFile(dir->filePath(QStringLiteral("CYCLEQ1.WAV")), QByteArray("RIFF"));
+    question->hide();
+    showPair(1);
+    QCOMPARE(test::FakeMediaBackend::made(), 1);
 }
 
 QM_TEST_MAIN(TestStudyWindows)

@@ -112,7 +112,7 @@ void TestTestQuestionWindow::answersAreStoredGradedAndTheLastEndsTheTest()
     QCOMPARE(TestAnswers[6].QuestionData->plainText(), QStringLiteral("The capital of France is ____"));
     QTest::keyClicks(m_question->EBFillIn, QStringLiteral("paris"));
     kit::DialogScript script;
-    script.answer(QCoreApplication::applicationName());  // "That completes this test..."
+    script.answer(TestResultsSavedCaption).answer(QCoreApplication::applicationName());  // "That completes..."
     QTest::mouseClick(m_question->BBCheckFI, Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(script.lastText(QCoreApplication::applicationName()), TestCompletedText);

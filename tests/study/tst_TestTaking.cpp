@@ -178,11 +178,13 @@ void TestTestTaking::onePassEndsOnLastAnswerOrSkip()
     CurrentPairNo = 10;
     QCOMPARE(TestAfterAnswer(), TestStep::EndTest);
     QCOMPARE(TestSkip(), TestStep::EndTest);
-    // The window's close then writes without the end-of-test question.
+    // The window's close then writes without the end-of-test question, and says where.
     DialogScript script;
+    script.answer(TestResultsSavedCaption);
     QVERIFY(TestCloseQuery([] { return false; }));
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(QFileInfo::exists(resultFile()));
+    QVERIFY(script.lastText(TestResultsSavedCaption).contains(QDir::toNativeSeparators(resultFile())));
     QVERIFY(TestResultsWritten);
 }
 
@@ -281,7 +283,7 @@ void TestTestTaking::storedChoicesMapToDisplaySlots()
 void TestTestTaking::closeAsksAndWritesOnce()
 {
     DialogScript script;
-    script.answer(kEndQuestion, MsgResult::Yes);
+    script.answer(kEndQuestion, MsgResult::Yes).answer(TestResultsSavedCaption);
     QVERIFY(TestCloseQuery([] { return false; }));
     QVERIFY(QFileInfo::exists(resultFile()));
     // Another way of ending the same test (the main window's close after the question window's)
@@ -317,6 +319,8 @@ void TestTestTaking::timeOutDuringTheQuestionWritesOnce()
             ++questions;
             timeUp = true;
             reply.result = MsgResult::No;
+        } else if (request.caption == TestResultsSavedCaption) {
+            reply.result = MsgResult::Ok;
         } else {
             reply.result = MsgResult::Cancel;
             QTest::qFail(qPrintable(QStringLiteral("unexpected dialog ") + request.caption), __FILE__, __LINE__);
@@ -343,11 +347,17 @@ void TestTestTaking::failedWriteOffersAnotherFolder()
     });
     answer(2, tmRight);
     DialogScript script;
-    script.answer(kEndQuestion, MsgResult::Yes).answer(kNotSaved, MsgResult::Yes).text(kPickFolder, other);
+    script.answer(kEndQuestion, MsgResult::Yes)
+        .answer(kNotSaved, MsgResult::Yes)
+        .text(kPickFolder, other)
+        .answer(TestResultsSavedCaption);
     QVERIFY(TestCloseQuery([] { return false; }));
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!QFileInfo::exists(resultFile()));
     QVERIFY(QFileInfo::exists(other + QStringLiteral("/GMS11212.QZR")));
+    // The student is told the folder they picked, not the one that failed.
+    QVERIFY(script.lastText(TestResultsSavedCaption)
+                .contains(QDir::toNativeSeparators(other + QStringLiteral("/GMS11212.QZR"))));
     QVERIFY(TestResultsWritten);
 }
 
@@ -385,7 +395,7 @@ void TestTestTaking::resultFileOfAnIdInAnotherCase()
     // The result file is named by the ID in capitals; a second run with the ID typed in lower
     // case replaces the member of the same archive rather than making a second file.
     DialogScript script;
-    script.answer(kEndQuestion, MsgResult::Yes);
+    script.answer(kEndQuestion, MsgResult::Yes).answer(TestResultsSavedCaption);
     StudentID = QStringLiteral("GmS11212");
     QVERIFY(TestCloseQuery([] { return false; }));
     QVERIFY2(script.done(), qPrintable(script.why()));
@@ -418,7 +428,7 @@ void TestTestTaking::endTestClosesTheWindowThenTells()
     CurrentPairNo = PairCount;
     window.show();
     DialogScript script;
-    script.answer(QCoreApplication::applicationName());
+    script.answer(TestResultsSavedCaption).answer(QCoreApplication::applicationName());
     ApplyTestStep(TestSkip(), &window);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(script.lastText(QCoreApplication::applicationName()), TestCompletedText);

@@ -1,7 +1,10 @@
 #include "tests/HostileZip.h"
 #include "tests/TestMain.h"
+#include "tools/JsonText.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -13,6 +16,8 @@ private slots:
     void damagedDeckFails();
     void hostileDeckFailsWithReason_data();
     void hostileDeckFailsWithReason();
+    void stringsAreWrittenAsQtWritesThem_data();
+    void stringsAreWrittenAsQtWritesThem();
 
 private:
     struct Run {
@@ -96,6 +101,30 @@ void TestQmdump::hostileDeckFailsWithReason()
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains("damaged"), result.err.constData());
+}
+
+void TestQmdump::stringsAreWrittenAsQtWritesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("plain") << QStringLiteral("What is the capital of Italy?");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("say \"C:\\DECKS\\\" now");
+    QTest::newRow("named escapes") << QStringLiteral("a\bb\fc\nd\re\tf");
+    QTest::newRow("other controls") << QString(QChar(1)) + QChar(0x1F) + QChar(0) + QStringLiteral("x") + QChar(0x7F);
+    QTest::newRow("two-byte") << QStringLiteral("caf\u00e9 \u00fcber \u0416");
+    QTest::newRow("three-byte") << QStringLiteral("\u4f60\u597d \u20ac \uffff");
+    QTest::newRow("surrogate pair") << QString::fromUtf16(u"smile \U0001F600 end");
+    QTest::newRow("lone high surrogate") << QString::fromUtf16(u"a\xD800" u"b");
+    QTest::newRow("lone low surrogate") << QString::fromUtf16(u"a\xDC00");
+}
+
+void TestQmdump::stringsAreWrittenAsQtWritesThem()
+{
+    QFETCH(QString, text);
+    QByteArray ours = "[";
+    qm::tools::appendJsonString(ours, text);
+    ours += ']';
+    QCOMPARE(ours, QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
 }
 
 QM_TEST_MAIN(TestQmdump)

@@ -1,0 +1,192 @@
+// Opening a deck of 5000 pairs the way the user does (File, Open): from the open command until
+// the question window shows the first question, with the real main, question and answer windows
+// on the offscreen platform. The baseline in the same run reads the deck and its companion file,
+// decodes them and splits them into lines.
+
+#include "core/DeckFiles.h"
+#include "core/Globals.h"
+#include "core/PlainSource.h"
+#include "core/Settings.h"
+#include "kit/Dialogs.h"
+#include "kit/TextCodec.h"
+#include "main/TFMain.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+using namespace qm;
+
+namespace {
+
+constexpr int kPairs = 5000;
+
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString deckPath()
+{
+    return home().filePath(QStringLiteral("decks/Big.qzs"));
+}
+
+/// The same mix of pairs as the comparison with other programs uses: standard pairs with a
+/// category and a hint, multiple choice, fill-in, and two-line questions.
+void writeDeck()
+{
+    static const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf",
+                                  "hotel", "india", "juliet", "kilo", "lima", "mike", "november",
+                                  "oscar", "papa", "quebec", "romeo", "sierra", "tango"};
+    std::mt19937 random(7);
+    const auto phrase = [&](int k) {
+        QByteArray out;
+        for (int i = 0; i < k; ++i) {
+            if (i)
+                out += ' ';
+            out += words[random() % 20];
+        }
+        return out;
+    };
+    QByteArray deck = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int i = 1; i <= kPairs; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray q = "Question " + n + ": " + phrase(12) + "?";
+        const QByteArray a = "Answer " + n + ": " + phrase(8) + ".";
+        switch (i % 4) {
+        case 0:
+            deck += "Q" + n + "=<NAM>Cat" + QByteArray::number(i % 20) + "<HC1>" + phrase(4) + "%" + q + "\r\nA" + n +
+                    "=" + a + "\r\n";
+            break;
+        case 1:
+            deck += "Q" + n + "=<MC1>" + phrase(2) + "<MC2>" + phrase(2) + "<MC3>" + phrase(2) + "%" + q + "\r\nA" +
+                    n + "=<FIB>2%" + a + "\r\n";
+            break;
+        case 2:
+            deck += "Q" + n + "=<FIB>%" + q + "\r\nA" + n + "=<MC1>" + phrase(1) + "<MC2>" + phrase(1) + "%" + a +
+                    "\r\n";
+            break;
+        default:
+            deck += "Q" + n + "=" + q + "^" + phrase(6) + "\r\nA" + n + "=" + a + "\r\n";
+        }
+    }
+    QDir().mkpath(QFileInfo(deckPath()).absolutePath());
+    QFile file(deckPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(deck) != deck.size())
+        qFatal("cannot write the deck");
+}
+
+struct Windows {
+    std::unique_ptr<TFMain> main;
+    std::unique_ptr<TFQuestion> question;
+    std::unique_ptr<TFAnswer> answer;
+};
+
+Windows& windows()
+{
+    static Windows w;
+    if (!w.main) {
+        writeDeck();
+        // Every message is answered as a user who reads it would: OK, or No to a question.
+        kit::Dialogs::setHandler([](const kit::DialogRequest& request, QDialog*) {
+            if (request.caption != QLatin1String("Oversize Source File"))
+                std::fprintf(stderr, "dialog: %s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+            kit::DialogAnswer answer;
+            answer.result = request.buttons == kit::MsgButtons::Ok ? kit::MsgResult::Ok : kit::MsgResult::No;
+            return answer;
+        });
+        w.main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+        FMain = w.main.get();
+        w.question = std::make_unique<TFQuestion>();
+        FQuestion = w.question.get();
+        w.answer = std::make_unique<TFAnswer>();
+        FAnswer = w.answer.get();
+    }
+    return w;
+}
+
+bool open()
+{
+    DeckPath = deckPath();
+    windows().main->InitQZSFile();
+    QCoreApplication::processEvents();
+    return DeckOpen && windows().question->isVisible();
+}
+
+void close()
+{
+    windows().main->ClickFileExitQA();
+    QCoreApplication::processEvents();
+    if (DeckOpen)
+        qFatal("the deck did not close");
+}
+
+void BM_OpenToFirstQuestion(benchmark::State& state)
+{
+    // The first open writes the deck's default options; every measured open reads them.
+    if (!open())
+        qFatal("the deck did not open");
+    close();
+    for (auto _ : state) {
+        if (!open())
+            qFatal("the deck did not open");
+        state.PauseTiming();
+        close();
+        state.ResumeTiming();
+    }
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+void BM_BaselineReadDeckAndCompanion(benchmark::State& state)
+{
+    windows();
+    if (!open())
+        qFatal("the deck did not open");
+    close();
+    const QString companion = CompanionPathFor(deckPath());
+    for (auto _ : state) {
+        for (const QString& path : {deckPath(), companion}) {
+            const QStringList lines = SplitSourceLines(kit::decodeText(readAll(path)).text);
+            benchmark::DoNotOptimize(lines.size());
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BaselineReadDeckAndCompanion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstQuestion)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // A private home, so the program's settings and shared files stay out of the user's own.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray root = home().path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("XDG_DATA_HOME", root + "/data");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FAnswer = nullptr;
+    FQuestion = nullptr;
+    FMain = nullptr;
+    windows() = Windows{};
+    return 0;
+}
