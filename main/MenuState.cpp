@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QVariant>
 #include <QWidget>
 
 namespace qm {
@@ -63,7 +64,25 @@ QList<QObject*> objectsNamed(const QList<QObject*>& roots, const QString& name)
     return found;
 }
 
+const char* const EnabledProperty = "qmMenuItemEnabled";
+
 } // namespace
+
+bool MenuItemEnabled(const QAction* action)
+{
+    if (action->isVisible())
+        return action->isEnabled();
+    // Hidden: Qt reports it disabled whatever it was. An item hidden by the window's design (the
+    // test's own command) is enabled once it is shown.
+    const QVariant kept = action->property(EnabledProperty);
+    return kept.isValid() ? kept.toBool() : true;
+}
+
+void SetMenuItemEnabled(QAction* action, bool enabled)
+{
+    action->setProperty(EnabledProperty, enabled);
+    action->setEnabled(enabled);
+}
 
 MenuItemState* MenuState::find(const QString& objectName)
 {
@@ -181,10 +200,10 @@ MenuState ReadMenuState(const QList<QObject*>& roots, const QStringList& names)
         QObject* object = objects.first();
         MenuItemState item{name, true, true};
         if (auto* menu = qobject_cast<QMenu*>(object)) {
-            item.enabled = menu->menuAction()->isEnabled();
+            item.enabled = MenuItemEnabled(menu->menuAction());
             item.visible = menu->menuAction()->isVisible();
         } else if (auto* action = qobject_cast<QAction*>(object)) {
-            item.enabled = action->isEnabled();
+            item.enabled = MenuItemEnabled(action);
             item.visible = action->isVisible();
         } else if (auto* widget = qobject_cast<QWidget*>(object)) {
             item.enabled = widget->isEnabled();
@@ -206,10 +225,10 @@ void ApplyMenuState(const QList<QObject*>& roots, const MenuState& state)
     for (const MenuItemState& item : state.items) {
         for (QObject* object : objectsNamed(roots, item.objectName)) {
             if (auto* menu = qobject_cast<QMenu*>(object)) {
-                menu->menuAction()->setEnabled(item.enabled);
+                SetMenuItemEnabled(menu->menuAction(), item.enabled);
                 menu->menuAction()->setVisible(item.visible);
             } else if (auto* action = qobject_cast<QAction*>(object)) {
-                action->setEnabled(item.enabled);
+                SetMenuItemEnabled(action, item.enabled);
                 action->setVisible(item.visible);
             } else if (auto* widget = qobject_cast<QWidget*>(object)) {
                 widget->setEnabled(item.enabled);

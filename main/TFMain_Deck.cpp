@@ -245,7 +245,7 @@ void TFMain::InitQZSFile()
             CreateCheersAndJeers();
         }
     }
-    QApplication::setApplicationDisplayName(QFileInfo(DeckPath).fileName());
+    kit::Dialogs::setApplicationTitle(QFileInfo(DeckPath).fileName());
     RunQZSFile();
 }
 
@@ -489,7 +489,7 @@ void TFMain::FileExitQAClick()
 
     FreePairData();
     RemoveUnpackedArchive();
-    QApplication::setApplicationDisplayName(ProductTitle);
+    kit::Dialogs::setApplicationTitle(ProductTitle);
     resetAfterClose();
     if (AllowMulti == 0) {
         try {

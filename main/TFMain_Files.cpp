@@ -8,6 +8,7 @@
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 #include "main/FormSupport.h"
+#include "main/MenuState.h"
 #include "main/TFGetPass.h"
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
@@ -84,13 +85,13 @@ void TFMain::InstallDeckHooks()
     SelectionHooks.DisableMainMenus = [this] {
         m_menusBeforeDisable.clear();
         for (QAction* action : menuBar()->actions()) {
-            m_menusBeforeDisable.append({action, action->isEnabled()});
-            action->setEnabled(false);
+            m_menusBeforeDisable.append({action, MenuItemEnabled(action)});
+            SetMenuItemEnabled(action, false);
         }
     };
     SelectionHooks.RestoreMainMenus = [this] {
         for (const auto& [action, enabled] : std::as_const(m_menusBeforeDisable))
-            action->setEnabled(enabled);
+            SetMenuItemEnabled(action, enabled);
         m_menusBeforeDisable.clear();
     };
     SelectionHooks.EnableOptionsMenu = [this] { Options1->menuAction()->setEnabled(true); };
