@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -65,23 +67,46 @@ QList<QObject*> objectsNamed(const QList<QObject*>& roots, const QString& name)
 }
 
 const char* const EnabledProperty = "qmMenuItemEnabled";
+const char* const NotBuiltProperty = "qmNotBuilt";
 
 } // namespace
 
+bool MenuItemBuilt(const QAction* action)
+{
+    if (action->property(NotBuiltProperty).toBool())
+        return false;
+    if (const QMenu* menu = action->menu()) {
+        const QList<QAction*> items = menu->actions();
+        return std::any_of(items.begin(), items.end(), [](const QAction* item) {
+            return !item->isSeparator() && MenuItemBuilt(item);
+        });
+    }
+    return true;
+}
+
+void MarkNotBuilt(QAction* action)
+{
+    action->setProperty(EnabledProperty, action->isVisible() ? action->isEnabled() : MenuItemEnabled(action));
+    action->setProperty(NotBuiltProperty, true);
+    action->setEnabled(false);
+}
+
 bool MenuItemEnabled(const QAction* action)
 {
-    if (action->isVisible())
+    // A command not built yet keeps the state its file kind gives it beside it, so that the menu
+    // state reads as the table says while the command itself stays disabled.
+    const QVariant kept = action->property(EnabledProperty);
+    if (action->isVisible() && (MenuItemBuilt(action) || !kept.isValid()))
         return action->isEnabled();
     // Hidden: Qt reports it disabled whatever it was. An item hidden by the window's design (the
     // test's own command) is enabled once it is shown.
-    const QVariant kept = action->property(EnabledProperty);
     return kept.isValid() ? kept.toBool() : true;
 }
 
 void SetMenuItemEnabled(QAction* action, bool enabled)
 {
     action->setProperty(EnabledProperty, enabled);
-    action->setEnabled(enabled);
+    action->setEnabled(enabled && MenuItemBuilt(action));
 }
 
 MenuItemState* MenuState::find(const QString& objectName)

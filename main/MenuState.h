@@ -39,6 +39,13 @@ bool MenuItemEnabled(const QAction* action);
 /// Enables or disables a menu item, remembering the state for MenuItemEnabled while it is hidden.
 void SetMenuItemEnabled(QAction* action, bool enabled);
 
+/// Marks a command whose feature this build does not have yet: it stays disabled whatever the
+/// menu state says, while the state itself keeps what the file kind would give it.
+void MarkNotBuilt(QAction* action);
+/// False for a command marked not built and for a menu without any built command in it (an
+/// enabled menu is never empty).
+bool MenuItemBuilt(const QAction* action);
+
 /// Every item InitMenus may change.
 QStringList MenuStateItemNames();
 /// The state the window's design gives those items before any deck was opened.

@@ -38,8 +38,6 @@ void TFMain::setupDeckCommands()
 {
     connect(FileOpen, &QAction::triggered, this, &TFMain::FileOpenClick);
     connect(FileOpenInEditor, &QAction::triggered, this, &TFMain::FileOpenInEditorClick);
-    // Opening into the editor needs the pair editor, which this build does not have yet.
-    FileOpenInEditor->setEnabled(false);
     connect(FileExitQA, &QAction::triggered, this, &TFMain::FileExitQAClick);
     connect(ClearUsedFile, &QAction::triggered, this, &TFMain::ClearUsedFileClick);
     for (int n = 1; n <= UsedFile.size(); ++n)
@@ -94,7 +92,7 @@ void TFMain::InstallDeckHooks()
             SetMenuItemEnabled(action, enabled);
         m_menusBeforeDisable.clear();
     };
-    SelectionHooks.EnableOptionsMenu = [this] { Options1->menuAction()->setEnabled(true); };
+    SelectionHooks.EnableOptionsMenu = [this] { SetMenuItemEnabled(Options1->menuAction(), true); };
     // Options read from a deck colour the main window (a colour number as the deck file stores it:
     // red in the low byte, blue in the high one).
     AppHooks.applyMainWindowColour = [this] {

@@ -19,6 +19,7 @@
 #include "kit/Shell.h"
 #include "kit/ZipArchive.h"
 #include "main/DeckOpenRules.h"
+#include "main/MenuState.h"
 #include "main/ProgramMainBlock.h"
 #include "main/QmApplication.h"
 #include "main/TFGetPass.h"
@@ -449,7 +450,7 @@ void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
     StartFromBeginning = 1;
     m_main->InitQZSFile();
     QVERIFY(DeckOpen);
-    QVERIFY(m_main->LrnDeleteCurrentSourceFile->isEnabled());
+    QVERIFY(MenuItemEnabled(m_main->LrnDeleteCurrentSourceFile));
 
     kit::DialogScript script;
     m_main->DemoMultiplicationTable->trigger();
@@ -461,7 +462,7 @@ void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
     QVERIFY(!m_main->FileSaveAs->isEnabled());
     for (QAction* item :
          {m_main->LrnDeleteCurrentSourceFile, m_main->LrnBackupCurrentSourceFile, m_main->LrnSpellCheckCurrentDeck})
-        QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+        QVERIFY2(!MenuItemEnabled(item) && !item->isEnabled(), qPrintable(item->objectName()));
     QVERIFY(m_question->isVisible());
     const QString archive = SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZZ");
     const QByteArray archiveBytes = bytesOf(archive);
@@ -632,7 +633,8 @@ void TestDeckOpenClose::menusWorkAfterATest()
     QVERIFY(!DeckOpen);
     QVERIFY(!m_question->isVisible());
     QVERIFY(!m_main->SaveTestExit1->isVisible());
-    for (QMenu* menu : {m_main->File1, m_main->Demo1, m_main->Help1, m_main->Learner1}) {
+    QVERIFY(m_main->Learner1->menuAction()->isVisible());
+    for (QMenu* menu : {m_main->File1, m_main->Demo1, m_main->Help1}) {
         QVERIFY2(menu->menuAction()->isVisible(), qPrintable(menu->objectName()));
         QVERIFY2(menu->menuAction()->isEnabled(), qPrintable(menu->objectName()));
     }
@@ -647,8 +649,8 @@ void TestDeckOpenClose::menusWorkAfterATest()
     QVERIFY2(open.done(), qPrintable(open.why()));
     QVERIFY(DeckOpen);
     QCOMPARE(FileKind, int(fkSource));
-    QVERIFY(m_main->Edit1->menuAction()->isEnabled());
     QVERIFY(m_main->Options1->menuAction()->isEnabled());
+    QVERIFY(m_main->OptionsDialog1->isEnabled());
 }
 
 void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()

@@ -181,6 +181,7 @@ void TestMenuState::appliedToWidgetsByObjectName()
     QMenu* edit = main.menuBar()->addMenu(QStringLiteral("&Edit "));
     edit->setObjectName(QStringLiteral("Edit1"));
     edit->menuAction()->setEnabled(false);
+    edit->addAction(QStringLiteral("Edit Current Pair..."));  // an enabled menu is never empty
 
     QWidget question;
     question.setObjectName(QStringLiteral("TFQuestion"));
@@ -251,6 +252,7 @@ void TestMenuState::hiddenItemsKeepTheirEnabledState()
     QMenu* demos = main.menuBar()->addMenu(QStringLiteral("&Demos"));
     demos->setObjectName(QStringLiteral("Demo1"));
     demos->menuAction()->setObjectName(QStringLiteral("Demo1"));
+    demos->addAction(QStringLiteral("Quick Tour..."));
     QMenu* search = main.menuBar()->addMenu(QStringLiteral("&Search"));
     search->setObjectName(QStringLiteral("Search1"));
     search->menuAction()->setObjectName(QStringLiteral("Search1"));
@@ -277,6 +279,15 @@ void TestMenuState::hiddenItemsKeepTheirEnabledState()
     ApplyMenuState(roots, state);
     QVERIFY(demos->menuAction()->isEnabled());
     QVERIFY(!search->menuAction()->isEnabled());
+
+    // An empty menu stays disabled whatever the state gives it; its state is kept for later.
+    state.setEnabled(QStringLiteral("Search1"), true);
+    ApplyMenuState(roots, state);
+    QVERIFY(!search->menuAction()->isEnabled());
+    QVERIFY(MenuItemEnabled(search->menuAction()));
+    search->addAction(QStringLiteral("Find..."));
+    ApplyMenuState(roots, state);
+    QVERIFY(search->menuAction()->isEnabled());
 }
 
 QM_TEST_MAIN(TestMenuState)
