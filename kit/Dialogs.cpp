@@ -12,6 +12,12 @@ namespace qm::kit {
 
 namespace {
 
+QString& applicationTitleSlot()
+{
+    static QString title;
+    return title;
+}
+
 Dialogs::Handler& handlerSlot()
 {
     static Dialogs::Handler handler;
@@ -122,9 +128,18 @@ MsgResult Dialogs::message(const QString& caption, const QString& text, MsgIcon 
 
 void Dialogs::show(const QString& text, QWidget* parent)
 {
-    message(QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                               : QApplication::applicationDisplayName(),
-            text, MsgIcon::None, MsgButtons::Ok, parent);
+    message(applicationTitle(), text, MsgIcon::None, MsgButtons::Ok, parent);
+}
+
+void Dialogs::setApplicationTitle(const QString& title)
+{
+    applicationTitleSlot() = title;
+}
+
+QString Dialogs::applicationTitle()
+{
+    const QString& title = applicationTitleSlot();
+    return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
 std::optional<QString> Dialogs::inputText(const QString& caption, const QString& prompt, const QString& initial,

@@ -46,6 +46,12 @@ public:
                              MsgButtons buttons = MsgButtons::Ok, QWidget* parent = nullptr);
     /// The plain message box: the application title as caption, OK.
     static void show(const QString& text, QWidget* parent = nullptr);
+    /// The caption of the plain message box: the open deck's file name, or the program's name.
+    /// Kept here and not as Qt's application display name, which the platform would append to
+    /// every window title.
+    static void setApplicationTitle(const QString& title);
+    /// The title set last, or the application name when none was set (or it was set empty).
+    static QString applicationTitle();
 
     static std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                             const QString& initial = QString(), bool password = false,

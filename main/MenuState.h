@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QObject;
 
 namespace qm {
@@ -30,6 +31,20 @@ struct MenuState {
     void setEnabled(const QString& objectName, bool enabled);
     void setVisible(const QString& objectName, bool visible);
 };
+
+/// Whether a menu item is enabled, also while it is hidden. Qt disables a hidden action until it is
+/// shown again (QAction::isEnabled() is false while it is invisible), so an item hidden for a test
+/// would read as disabled and come back disabled: its own state is kept beside it.
+bool MenuItemEnabled(const QAction* action);
+/// Enables or disables a menu item, remembering the state for MenuItemEnabled while it is hidden.
+void SetMenuItemEnabled(QAction* action, bool enabled);
+
+/// Marks a command whose feature this build does not have yet: it stays disabled whatever the
+/// menu state says, while the state itself keeps what the file kind would give it.
+void MarkNotBuilt(QAction* action);
+/// False for a command marked not built and for a menu without any built command in it (an
+/// enabled menu is never empty).
+bool MenuItemBuilt(const QAction* action);
 
 /// Every item InitMenus may change.
 QStringList MenuStateItemNames();

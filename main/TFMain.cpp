@@ -9,6 +9,7 @@
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
+#include "main/MenuState.h"
 #include "main/QmApplication.h"
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
@@ -175,11 +176,11 @@ void TFMain::setupMenus()
     connect(FileExit, &QAction::triggered, this, &TFMain::FileExitClick);
 
     Edit1 = menu("Edit1", QStringLiteral("&Edit "));
-    Edit1->menuAction()->setEnabled(false);
+    SetMenuItemEnabled(Edit1->menuAction(), false);
     Search1 = menu("Search1", QStringLiteral("&Search"));
-    Search1->menuAction()->setEnabled(false);
+    SetMenuItemEnabled(Search1->menuAction(), false);
     Options1 = menu("Options1", QStringLiteral("&Options"));
-    Options1->menuAction()->setEnabled(false);
+    SetMenuItemEnabled(Options1->menuAction(), false);
     Learner1 = menu("Learner1", QStringLiteral("&Learner"));
     Tutor1 = menu("Tutor1", QStringLiteral("&Tutor"));
 
@@ -201,6 +202,21 @@ void TFMain::setupMenus()
     SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));
     SaveTestExit1->setVisible(false);
     connect(SaveTestExit1, &QAction::triggered, this, &TFMain::SaveTestExit1Click);
+
+    // The usual keys where the menus leave them free.
+    FileOpen->setShortcut(QKeySequence::Open);
+    FileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    HelpContents->setShortcut(QKeySequence::HelpContents);
+
+    // Commands whose features this build does not have yet stay disabled (never enabled and
+    // silent); a menu with no built command in it stays disabled with them.
+    for (QAction* action : {FileNew, FileOpenInEditor, FileSaveAs, FileStatistics, FileSubjectOutline, PrinterSetup1,
+                            PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
+                            LrnConfigureSpellChecker, LrnDeleteCurrentSourceFile, LrnBackupCurrentSourceFile,
+                            LrnDownloadDictionaries})
+        MarkNotBuilt(action);
+    for (QMenu* menu : {Edit1, Search1, Learner1})
+        SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));
 }
 
 void TFMain::setupPanel()

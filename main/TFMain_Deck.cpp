@@ -253,7 +253,7 @@ void TFMain::InitQZSFile()
             CreateCheersAndJeers();
         }
     }
-    QApplication::setApplicationDisplayName(QFileInfo(DeckPath).fileName());
+    kit::Dialogs::setApplicationTitle(QFileInfo(DeckPath).fileName());
     RunQZSFile();
 }
 
@@ -507,7 +507,7 @@ void TFMain::FileExitQAClick()
 
     FreePairData();
     RemoveUnpackedArchive();
-    QApplication::setApplicationDisplayName(ProductTitle);
+    kit::Dialogs::setApplicationTitle(ProductTitle);
     resetAfterClose();
     if (AllowMulti == 0) {
         try {

@@ -8,6 +8,7 @@
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 #include "main/FormSupport.h"
+#include "main/MenuState.h"
 #include "main/TFGetPass.h"
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
@@ -37,8 +38,6 @@ void TFMain::setupDeckCommands()
 {
     connect(FileOpen, &QAction::triggered, this, &TFMain::FileOpenClick);
     connect(FileOpenInEditor, &QAction::triggered, this, &TFMain::FileOpenInEditorClick);
-    // Opening into the editor needs the pair editor, which this build does not have yet.
-    FileOpenInEditor->setEnabled(false);
     connect(FileExitQA, &QAction::triggered, this, &TFMain::FileExitQAClick);
     connect(ClearUsedFile, &QAction::triggered, this, &TFMain::ClearUsedFileClick);
     for (int n = 1; n <= UsedFile.size(); ++n)
@@ -84,16 +83,16 @@ void TFMain::InstallDeckHooks()
     SelectionHooks.DisableMainMenus = [this] {
         m_menusBeforeDisable.clear();
         for (QAction* action : menuBar()->actions()) {
-            m_menusBeforeDisable.append({action, action->isEnabled()});
-            action->setEnabled(false);
+            m_menusBeforeDisable.append({action, MenuItemEnabled(action)});
+            SetMenuItemEnabled(action, false);
         }
     };
     SelectionHooks.RestoreMainMenus = [this] {
         for (const auto& [action, enabled] : std::as_const(m_menusBeforeDisable))
-            action->setEnabled(enabled);
+            SetMenuItemEnabled(action, enabled);
         m_menusBeforeDisable.clear();
     };
-    SelectionHooks.EnableOptionsMenu = [this] { Options1->menuAction()->setEnabled(true); };
+    SelectionHooks.EnableOptionsMenu = [this] { SetMenuItemEnabled(Options1->menuAction(), true); };
     // Options read from a deck colour the main window (a colour number as the deck file stores it:
     // red in the low byte, blue in the high one).
     AppHooks.applyMainWindowColour = [this] {

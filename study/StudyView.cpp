@@ -192,8 +192,34 @@ QLabel* NewStatusLabel(QWidget* parent, const char* name)
 QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = Named(new QPushButton(caption, parent), name);
+    // Enter is the window's own (ClickDefaultButton): the focused button or the panel's default.
     b->setAutoDefault(false);
     return b;
+}
+
+bool ClickDefaultButton(QWidget* window, int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    auto usable = [window](const QPushButton* b) { return b && b->isVisibleTo(window) && b->isEnabled(); };
+    auto* focused = qobject_cast<QPushButton*>(window->focusWidget());
+    if (usable(focused)) {
+        focused->click();
+        return true;
+    }
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->isDefault() && usable(b)) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void FocusStudyControl(QWidget* control)
+{
+    control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,

@@ -33,6 +33,12 @@ template <typename W> W* Named(W* widget, const char* name)
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).
 QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& caption);
+/// Enter or Return in a study window (key preview): clicks the focused push button, else the
+/// shown panel's default button. False when the key is another one or no button takes it.
+bool ClickDefaultButton(QWidget* window, int key);
+/// Gives control the focus and lets its window show the focus outline at once, as after a Tab:
+/// the study windows move the focus themselves at every pair.
+void FocusStudyControl(QWidget* control);
 /// The Play, Stop and Prev buttons of a window's media player, named prefix + "Play" and so on,
 /// wired to player; buttons receives them. Returns the strip, named prefix.
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,

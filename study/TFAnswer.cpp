@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -117,6 +118,7 @@ void TFAnswer::setupGradingPanel()
           static_cast<QWidget*>(BBAddToList1), static_cast<QWidget*>(BBDisable1), static_cast<QWidget*>(SBStop1),
           static_cast<QWidget*>(SBPause1)})
         row->addWidget(w);
+    BBCorrect->setDefault(true);
     connect(BBCorrect, &QPushButton::clicked, this, &TFAnswer::BBCorrectClick);
     connect(BBIncorrect, &QPushButton::clicked, this, &TFAnswer::BBIncorrectClick);
     connect(BBShowAgain, &QPushButton::clicked, this, &TFAnswer::BBTryAgainClick);
@@ -139,6 +141,7 @@ void TFAnswer::setupNextPanel()
           static_cast<QWidget*>(BBTryAgain), static_cast<QWidget*>(BBAddToList2), static_cast<QWidget*>(BBDisable2),
           static_cast<QWidget*>(SBStop4), static_cast<QWidget*>(SBPause4)})
         row->addWidget(w);
+    BBNextQ->setDefault(true);
     connect(BBNextQ, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
     connect(BBTryAgain, &QPushButton::clicked, this, &TFAnswer::BBTryAgainClick);
 }
@@ -148,6 +151,7 @@ void TFAnswer::setupBrowsePanel()
     BR = panel(this, "BR");
     auto* row = new QHBoxLayout(BR);
     BBReturnToQuestion = NewStudyButton(BR, "BBReturnToQuestion", QStringLiteral("&Return to Question"));
+    BBReturnToQuestion->setDefault(true);
     row->addWidget(BBReturnToQuestion);
     connect(BBReturnToQuestion, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
 }
@@ -191,6 +195,13 @@ void TFAnswer::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         FormHide();
+}
+
+void TFAnswer::keyPressEvent(QKeyEvent* event)
+{
+    if (ClickDefaultButton(this, event->key()))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void TFAnswer::resizeEvent(QResizeEvent* event)

@@ -88,7 +88,7 @@ void TFAnswer::FormShow()
                                       QStringLiteral("  and cannot correctly process this Answer.  "),
                                   kit::MsgIcon::Error);
         clearShownPair();
-        BBNextQ->setFocus();
+        FocusStudyControl(BBNextQ);
         AnswerTickCount = 0;
         Timer1->start();
         return;
@@ -155,9 +155,9 @@ void TFAnswer::FormShow()
     // 19.
     FormResize();
     if (DE->isVisible())
-        BBCorrect->setFocus();
+        FocusStudyControl(BBCorrect);
     else if (MC->isVisible())
-        BBNextQ->setFocus();
+        FocusStudyControl(BBNextQ);
     AnswerTickCount = 0;
     Timer1->start();
 }

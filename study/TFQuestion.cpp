@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,8 +189,8 @@ void TFQuestion::setupFillInPanel()
     // The glossary bar belongs to the glossary feature; hidden until it is built.
     PGlossaryA = Named(new QFrame(FI), "PGlossaryA");
     PGlossaryA->hide();
+    // Return in the box reaches the window, which clicks the default button.
     connect(BBCheckFI, &QPushButton::clicked, this, &TFQuestion::BBCheckFIClick);
-    connect(EBFillIn, &QLineEdit::returnPressed, this, &TFQuestion::BBCheckFIClick);
 }
 
 void TFQuestion::setupBlanksPanel()
@@ -230,6 +231,7 @@ void TFQuestion::setupBrowsePanel()
     BBFindNext = NewStudyButton(BR, "BBFindNext", QStringLiteral("Find N&ext"));
     for (QWidget* w : {BBPreviousQuestion, BBNextQuestion, BBFindPair, BBFindNext})
         row->addWidget(w);
+    BBNextQuestion->setDefault(true);
 }
 
 void TFQuestion::setupTimedPanel()
@@ -261,6 +263,13 @@ void TFQuestion::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         FormHide();
+}
+
+void TFQuestion::keyPressEvent(QKeyEvent* event)
+{
+    if (ClickDefaultButton(this, event->key()))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void TFQuestion::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,7 @@
 #include "core/DeckTable.h"
 #include "study/AnswerPanels.h"
 #include "study/StudyHooks.h"
+#include "study/StudyView.h"
 
 namespace qm {
 
@@ -167,13 +168,13 @@ void TFQuestion::showFillInPanel()
         }
         EFIM[1]->show();
         LFIM[1]->show();
-        EFIM[1]->setFocus();
+        FocusStudyControl(EFIM[1]);
         ParseShownSide(ReversedShowing ? QStringLiteral("A") : QStringLiteral("Q"), CurrentPairNo);
         return;
     }
     showOnly(FI);
     BBCheckFI->setText(check);
-    EBFillIn->setFocus();
+    FocusStudyControl(EBFillIn);
 }
 
 } // namespace qm

@@ -296,13 +296,13 @@ void TFQuestion::startSound()
 void TFQuestion::focusAnswerPanel()
 {
     if (DE->isVisible())
-        BBDispAns->setFocus();
+        FocusStudyControl(BBDispAns);
     else if (MC->isVisible())
-        BBMCAll->setFocus();
+        FocusStudyControl(BBMCAll);
     else if (FI->isVisible())
-        EBFillIn->setFocus();
+        FocusStudyControl(EBFillIn);
     else if (CO->isVisible())
-        EFIM[1]->setFocus();
+        FocusStudyControl(EFIM[1]);
 }
 
 void TFQuestion::clearShownPair()

@@ -137,6 +137,9 @@ TestStep TestNextUnanswered()
     if (!found || found == current)
         return TestStep::Stay;
     CurrentPairNo = found;
+    // Asked in this pass, as a move by "F" is: the answer to it then moves on instead of the
+    // numerical choice picking this same question again.
+    setPassState(found, psAsked);
     return TestStep::ShowAgain;
 }
 

@@ -203,7 +203,7 @@ void TestCompiledArchive::unsafeMemberRefused()
     FileKind = fkStudy;
     StatsFilePath = m_decks + QStringLiteral("/EVIL.qzd");
     DialogScript script;
-    script.answer(QGuiApplication::applicationDisplayName());  // the plain box has the application title
+    script.answer(kit::Dialogs::applicationTitle());  // the plain box has the application title
     QVERIFY(!OpenCompiledQZSFile());
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.seen()[0].text.startsWith(QStringLiteral("An error occurred opening ")));
@@ -231,7 +231,7 @@ void TestCompiledArchive::damagedArchive()
     writeFile(DeckPath, "PK\x03\x04 not really");
     FileKind = fkStudy;
     DialogScript script;
-    script.answer(QGuiApplication::applicationDisplayName());
+    script.answer(kit::Dialogs::applicationTitle());
     QVERIFY(!OpenCompiledQZSFile());
     QCOMPARE(script.seen().size(), 1);
     // After the first line, what is wrong with the file.
@@ -332,7 +332,7 @@ void TestCompiledArchive::testArchiveIdentityAndResultChecks()
     };
     DialogScript script;
     if (resultExists && !opens)
-        script.answer(QGuiApplication::applicationDisplayName());
+        script.answer(kit::Dialogs::applicationTitle());
     QCOMPARE(OpenCompiledQZSFile(), opens);
     QVERIFY2(script.done(), qPrintable(script.why()));
     if (opens) {

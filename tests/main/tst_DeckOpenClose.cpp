@@ -12,11 +12,14 @@
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/Dialogs.h"
 #include "kit/DialogScript.h"
 #include "kit/IniFile.h"
 #include "kit/Shell.h"
 #include "kit/ZipArchive.h"
 #include "main/DeckOpenRules.h"
+#include "main/MenuState.h"
 #include "main/ProgramMainBlock.h"
 #include "main/QmApplication.h"
 #include "main/TFGetPass.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -96,6 +100,8 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void testDeckWritesNoProgress();
+    void menusWorkAfterATest_data();
+    void menusWorkAfterATest();
     void failedCompanionWriteKeepsDeckOpen();
     void deckGoneAtClose_data();
     void deckGoneAtClose();
@@ -113,6 +119,7 @@ private slots:
     void commandLineOpensEachDeckInTurn();
 
 private:
+    void openSampleTest();
     QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -289,13 +296,15 @@ void TestDeckOpenClose::deckWithoutOptionsGetsDefaults()
     QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= 3);
     QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(CurrentPairNo));
     QVERIFY(m_main->FileExitQA->isEnabled());
-    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("notes.qzs"));
+    QCOMPARE(kit::Dialogs::applicationTitle(), QStringLiteral("notes.qzs"));
+    // Not Qt's display name: the platform would append it to every window title.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 
     m_main->FileExitQA->trigger();
     QVERIFY(!DeckOpen);
     QVERIFY(!m_question->isVisible());
     QVERIFY(!m_main->FileExitQA->isEnabled());
-    QCOMPARE(QApplication::applicationDisplayName(), ProductTitle);
+    QCOMPARE(kit::Dialogs::applicationTitle(), ProductTitle);
     QVERIFY(bytesOf(CompanionPathFor(path)).contains("Q&A1="));
 }
 
@@ -544,7 +553,7 @@ void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
     StartFromBeginning = 1;
     m_main->InitQZSFile();
     QVERIFY(DeckOpen);
-    QVERIFY(m_main->LrnDeleteCurrentSourceFile->isEnabled());
+    QVERIFY(MenuItemEnabled(m_main->LrnDeleteCurrentSourceFile));
 
     kit::DialogScript script;
     m_main->DemoMultiplicationTable->trigger();
@@ -556,7 +565,7 @@ void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
     QVERIFY(!m_main->FileSaveAs->isEnabled());
     for (QAction* item :
          {m_main->LrnDeleteCurrentSourceFile, m_main->LrnBackupCurrentSourceFile, m_main->LrnSpellCheckCurrentDeck})
-        QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+        QVERIFY2(!MenuItemEnabled(item) && !item->isEnabled(), qPrintable(item->objectName()));
     QVERIFY(m_question->isVisible());
     const QString archive = SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZZ");
     const QByteArray archiveBytes = bytesOf(archive);
@@ -669,6 +678,83 @@ void TestDeckOpenClose::testDeckWritesNoProgress()
     QVERIFY(!DeckOpen);
     QCOMPARE(bytesOf(companion), before);
     QVERIFY(m_main->File1->menuAction()->isVisible());
+}
+
+void TestDeckOpenClose::openSampleTest()
+{
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Introductory Comments"));
+    script.modal(QStringLiteral("Please Enter Your Name And Student ID"), [](QDialog* dialog) {
+        auto* form = qobject_cast<TFTestID*>(dialog);
+        form->EFirstName->setText(QStringLiteral("Ann"));
+        form->ELastName->setText(QStringLiteral("Lee"));
+        form->EStudentID->setText(QStringLiteral("ANL11212"));
+        form->BitBtn1Click();
+        return form->result();
+    });
+    m_main->DemoStateTest->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkTest));
+}
+
+void TestDeckOpenClose::menusWorkAfterATest_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("close box") << QStringLiteral("close box");
+    QTest::newRow("save results command") << QStringLiteral("command");
+    QTest::newRow("time expired") << QStringLiteral("time");
+}
+
+// Every way a test ends gives back a menu bar whose menus open, and the test's own command
+// works while the test runs: hiding a menu for the test must not leave it disabled.
+void TestDeckOpenClose::menusWorkAfterATest()
+{
+    QFETCH(QString, end);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    openSampleTest();
+    QVERIFY(m_question->isVisible());
+    QVERIFY(m_main->SaveTestExit1->isVisible());
+    QVERIFY(m_main->SaveTestExit1->isEnabled());
+
+    kit::DialogScript script;
+    if (end == QLatin1String("close box")) {
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        m_question->close();
+    } else if (end == QLatin1String("command")) {
+        // Clicked on the menu bar as the student does.
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        QMenuBar* bar = m_main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m_main->SaveTestExit1).center());
+    } else {
+        script.answer(kit::Dialogs::applicationTitle());  // "Time has expired..."
+        kit::Clock::setForTests(QDateTime::currentDateTime().addDays(1));
+        m_main->Timer2Timer();
+        kit::Clock::setForTests({});
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QVERIFY(!m_question->isVisible());
+    QVERIFY(!m_main->SaveTestExit1->isVisible());
+    QVERIFY(m_main->Learner1->menuAction()->isVisible());
+    for (QMenu* menu : {m_main->File1, m_main->Demo1, m_main->Help1}) {
+        QVERIFY2(menu->menuAction()->isVisible(), qPrintable(menu->objectName()));
+        QVERIFY2(menu->menuAction()->isEnabled(), qPrintable(menu->objectName()));
+    }
+    QVERIFY(m_main->FileOpen->isEnabled());
+    QVERIFY(m_main->DemoStateCapitals->isEnabled());
+
+    // Opening and studying another deck works right away.
+    const QString path = deck(QStringLiteral("after.qzs"));
+    kit::DialogScript open;
+    open.text(QStringLiteral("Open Quizmark File"), path);
+    m_main->FileOpen->trigger();
+    QVERIFY2(open.done(), qPrintable(open.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkSource));
+    QVERIFY(m_main->Options1->menuAction()->isEnabled());
+    QVERIFY(m_main->OptionsDialog1->isEnabled());
 }
 
 void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()

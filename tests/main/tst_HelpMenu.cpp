@@ -156,7 +156,7 @@ void TestHelpMenu::failedOpenGivesMessage()
     QFETCH(QString, item);
     QFETCH(QString, message);
     m_shellResult = -1;
-    const QString caption = QApplication::applicationDisplayName();
+    const QString caption = kit::Dialogs::applicationTitle();
     DialogScript script;
     script.answer(caption);
     QVERIFY(HelpMenuCommand(item));
@@ -176,7 +176,7 @@ void TestHelpMenu::tellAFriend()
     QVERIFY(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).endsWith(MakerWebAddress));
 
     m_shellResult = -1;
-    const QString caption = QApplication::applicationDisplayName();
+    const QString caption = kit::Dialogs::applicationTitle();
     DialogScript script;
     script.answer(caption);
     FileTellAFriend();

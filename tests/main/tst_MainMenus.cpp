@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "kit/DialogScript.h"
 #include "kit/Shell.h"
+#include "main/MenuState.h"
 #include "main/TFMain.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
@@ -10,6 +11,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -30,6 +33,10 @@ private slots:
     void recentFilesInTheFileMenu();
     void testFileHidesTheMenus();
     void reenableWarnings();
+    void commandsNotBuiltStayDisabled_data();
+    void commandsNotBuiltStayDisabled();
+    void usualShortcuts_data();
+    void usualShortcuts();
 
 private:
     QTemporaryDir m_home;
@@ -132,6 +139,77 @@ void TestMainMenus::reenableWarnings()
     WarningDlgEnable = QStringLiteral("0001000000");
     m_main->HelpReenableWarnings->trigger();
     QCOMPARE(WarningDlgEnable, QStringLiteral("1111111111"));
+}
+
+void TestMainMenus::commandsNotBuiltStayDisabled_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no deck") << -1;
+    QTest::newRow("source deck") << int(fkSource);
+    QTest::newRow("study file") << int(fkStudy);
+}
+
+// A command without its feature is disabled (never enabled and silent), and an enabled menu
+// always has a command to choose, whatever file kind opened.
+void TestMainMenus::commandsNotBuiltStayDisabled()
+{
+    QFETCH(int, kind);
+    if (kind >= 0) {
+        FileKind = kind;
+        DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
+        m_main->InitMenus();
+    }
+    for (QAction* action : {m_main->FileNew, m_main->FileOpenInEditor, m_main->FileSaveAs, m_main->FileStatistics,
+                            m_main->FileSubjectOutline, m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
+                            m_main->LrnShowGlossary, m_main->LrnDownloadDictionaries})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    for (QMenu* menu : m_main->findChildren<QMenu*>()) {
+        if (!menu->menuAction()->isEnabled())
+            continue;
+        const QList<QAction*> items = menu->actions();
+        QVERIFY2(std::any_of(items.begin(), items.end(),
+                             [](const QAction* a) { return !a->isSeparator() && a->isVisible() && a->isEnabled(); }),
+                 qPrintable(menu->objectName()));
+    }
+    QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
+    QVERIFY(!m_main->Search1->menuAction()->isEnabled());
+    QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
+    // The menu state still reads what the file kind gives, for when the commands come.
+    QCOMPARE(MenuItemEnabled(m_main->FileStatistics), kind >= 0);
+}
+
+void TestMainMenus::usualShortcuts_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("open") << QStringLiteral("FileOpen") << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("exit") << QStringLiteral("FileExit") << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("help") << QStringLiteral("HelpContents") << QKeySequence(Qt::Key_F1);
+}
+
+void TestMainMenus::usualShortcuts()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    auto* action = m_main->findChild<QAction*>(item);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), keys);
+    // Pressed in the window, the key runs the command; no other command claims it.
+    int claimed = 0;
+    for (QAction* other : m_main->findChildren<QAction*>())
+        claimed += other->shortcuts().contains(keys) ? 1 : 0;
+    QCOMPARE(claimed, 1);
+    QSignalSpy triggered(action, &QAction::triggered);
+    DialogScript script;
+    if (item == QLatin1String("FileOpen"))
+        script.text(QStringLiteral("Open Quizmark File"), std::nullopt);
+    if (item == QLatin1String("FileExit"))
+        QObject::disconnect(action, &QAction::triggered, m_main, nullptr);  // keep the window for the test
+    QTest::keySequence(m_main, keys);
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 QM_TEST_MAIN(TestMainMenus)

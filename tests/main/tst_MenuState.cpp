@@ -26,6 +26,7 @@ private slots:
     void testDisablesPopupMenus();
     void appliedToWidgetsByObjectName();
     void initMenusSetsIntroFile();
+    void hiddenItemsKeepTheirEnabledState();
 };
 
 namespace {
@@ -180,6 +181,7 @@ void TestMenuState::appliedToWidgetsByObjectName()
     QMenu* edit = main.menuBar()->addMenu(QStringLiteral("&Edit "));
     edit->setObjectName(QStringLiteral("Edit1"));
     edit->menuAction()->setEnabled(false);
+    edit->addAction(QStringLiteral("Edit Current Pair..."));  // an enabled menu is never empty
 
     QWidget question;
     question.setObjectName(QStringLiteral("TFQuestion"));
@@ -240,6 +242,52 @@ void TestMenuState::initMenusSetsIntroFile()
     AutoPilot = 1;
     InitMenus({&main});
     QVERIFY(!replay->isEnabled());
+}
+
+// Qt reports a hidden action as disabled; reading the state of hidden items and showing them
+// again must give them back their own state, not a disabled one.
+void TestMenuState::hiddenItemsKeepTheirEnabledState()
+{
+    QMainWindow main;
+    QMenu* demos = main.menuBar()->addMenu(QStringLiteral("&Demos"));
+    demos->setObjectName(QStringLiteral("Demo1"));
+    demos->menuAction()->setObjectName(QStringLiteral("Demo1"));
+    demos->addAction(QStringLiteral("Quick Tour..."));
+    QMenu* search = main.menuBar()->addMenu(QStringLiteral("&Search"));
+    search->setObjectName(QStringLiteral("Search1"));
+    search->menuAction()->setObjectName(QStringLiteral("Search1"));
+    search->menuAction()->setEnabled(false);
+    QAction* exitTest = main.menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
+    exitTest->setObjectName(QStringLiteral("SaveTestExit1"));
+    exitTest->setVisible(false);
+    const QList<QObject*> roots{&main};
+
+    MenuState state = ReadMenuState(roots);
+    QVERIFY(state.find(QStringLiteral("SaveTestExit1"))->enabled);
+    InitMenuState(state, fkTest, false, 0);
+    ApplyMenuState(roots, state);
+    QVERIFY(exitTest->isVisible());
+    QVERIFY(exitTest->isEnabled());
+    QVERIFY(!demos->menuAction()->isVisible());
+
+    state = ReadMenuState(roots);
+    QVERIFY(state.find(QStringLiteral("Demo1"))->enabled);
+    QVERIFY(!state.find(QStringLiteral("Search1"))->enabled);
+    state.setVisible(QStringLiteral("Demo1"), true);
+    state.setVisible(QStringLiteral("Search1"), true);
+    state.setVisible(QStringLiteral("SaveTestExit1"), false);
+    ApplyMenuState(roots, state);
+    QVERIFY(demos->menuAction()->isEnabled());
+    QVERIFY(!search->menuAction()->isEnabled());
+
+    // An empty menu stays disabled whatever the state gives it; its state is kept for later.
+    state.setEnabled(QStringLiteral("Search1"), true);
+    ApplyMenuState(roots, state);
+    QVERIFY(!search->menuAction()->isEnabled());
+    QVERIFY(MenuItemEnabled(search->menuAction()));
+    search->addAction(QStringLiteral("Find..."));
+    ApplyMenuState(roots, state);
+    QVERIFY(search->menuAction()->isEnabled());
 }
 
 QM_TEST_MAIN(TestMenuState)

@@ -19,6 +19,7 @@
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -71,6 +72,8 @@ private slots:
     void unreadableAnswerIsReported();
     void previewRecordsNothing();
     void noMediaPlayerUntilASoundPlays();
+    void enterTakesTheDefaultButton_data();
+    void enterTakesTheDefaultButton();
 
 private:
     bool openDeck();
@@ -681,6 +684,44 @@ void TestStudyWindows::noMediaPlayerUntilASoundPlays()
     question->hide();
     showPair(1);
     QCOMPARE(test::FakeMediaBackend::made(), 1);
+}
+
+void TestStudyWindows::enterTakesTheDefaultButton_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("self-graded pair") << 1 << QString() << QStringLiteral("BBDispAns");
+    QTest::newRow("fill-in pair") << 5 << QStringLiteral("Paris") << QStringLiteral("EBFillIn");
+}
+
+// The whole cycle by keyboard, as the Tutorial teaches it: Enter takes the shown panel's default
+// button in both windows, and the control that has the focus shows it.
+void TestStudyWindows::enterTakesTheDefaultButton()
+{
+    QFETCH(int, pair);
+    QFETCH(QString, typed);
+    QFETCH(QString, focused);
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    showPair(pair);
+    QVERIFY(QTest::qWaitForWindowActive(question.get()));
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
+    QVERIFY(question->testAttribute(Qt::WA_KeyboardFocusChange));  // the focus outline shows
+    if (!typed.isEmpty())
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!question->isVisible());
+    QVERIFY(answer->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(answer.get()));
+    QPushButton* expected = answer->DE->isVisible() ? aButton("BBCorrect") : aButton("BBNextQ");
+    QCOMPARE(QApplication::focusWidget(), expected);
+    QVERIFY(expected->isDefault());
+    QVERIFY(answer->testAttribute(Qt::WA_KeyboardFocusChange));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!answer->isVisible());
+    QCOMPARE(PairCorrectTotal[pair], 1);
+    QVERIFY(question->isVisible());
+    QVERIFY(CurrentPairNo != pair);
 }
 
 QM_TEST_MAIN(TestStudyWindows)

@@ -51,7 +51,7 @@ void TestTFTestID::identity()
     });
     // A refused OK keeps the dialog open with its message; then the student closes it.
     if (!accepted)
-        script.answer(QGuiApplication::applicationDisplayName());
+        script.answer(kit::Dialogs::applicationTitle());
     StudentName = QStringLiteral("Earlier, Student");
     StudentID = QStringLiteral("EARLIER1");
     AskStudentIdentity();

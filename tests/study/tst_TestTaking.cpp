@@ -7,6 +7,7 @@
 #include "kit/Clock.h"
 #include "kit/DialogScript.h"
 #include "kit/Paths.h"
+#include "study/Selection.h"
 #include "study/TestPanel.h"
 #include "study/TestTaking.h"
 #include "tests/TestMain.h"
@@ -48,6 +49,7 @@ private slots:
     void init();
     void cleanup();
     void skipThenNextUnansweredFindsIt();
+    void answerAfterNextUnansweredMovesOn();
     void nextUnansweredWraps_data();
     void nextUnansweredWraps();
     void backFromFirstGoesToLast();
@@ -117,6 +119,35 @@ void TestTestTaking::skipThenNextUnansweredFindsIt()
     QCOMPARE(TestNextUnanswered(), TestStep::ShowAgain);
     QCOMPARE(CurrentPairNo, 5);
     QCOMPARE(UnansweredCount(), 1);
+}
+
+// The question reached by "Next Unanswered" counts as asked in this pass: answering it goes on
+// to another question instead of choosing the same one again.
+void TestTestTaking::answerAfterNextUnansweredMovesOn()
+{
+    QAMode = qaEqual;
+    Numerical = 1;
+    OnePass = 1;
+    QOnly = 1;
+    CurrentPairNo = 0;
+    SelectNextPair();
+    QCOMPARE(CurrentPairNo, 1);
+    answer(1, tmRight);
+    for (int n = 3; n <= 5; ++n)
+        answer(n, tmRight);
+    QCOMPARE(TestNextUnanswered(), TestStep::ShowAgain);
+    QCOMPARE(CurrentPairNo, 2);
+    answer(2, tmRight);
+    QCOMPARE(TestAfterAnswer(), TestStep::NextQuestion);
+    SelectNextPair();
+    QCOMPARE(CurrentPairNo, 3);
+
+    QCOMPARE(TestNextUnanswered(), TestStep::ShowAgain);
+    QCOMPARE(CurrentPairNo, 6);
+    answer(6, tmRight);
+    SelectNextPair();
+    QVERIFY(CurrentPairNo != 6);
+    QCOMPARE(PairPassState[6], int(psAsked));
 }
 
 void TestTestTaking::nextUnansweredWraps_data()
