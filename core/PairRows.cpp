@@ -391,6 +391,40 @@ void DeleteStudyFiles(const QString& path)
     }
 }
 
+// ---------------------------------------------------------------- copy and move
+
+PairCopyPlan PlanPairCopy(bool move, CopyDialogAnswer answer, int location, int s, int pairCount)
+{
+    PairCopyPlan plan;
+    // A move is a copy followed by the removal of the source: when the removal would be refused,
+    // the copy must not be made either, or two pairs would carry one identifier.
+    if (move && pairCount + 1 <= 3) {
+        plan.kind = PairCopyPlan::TooFewPairs;
+        return plan;
+    }
+    if (answer == CopyDialogAnswer::NextPosition && move && s == pairCount) {
+        plan.kind = PairCopyPlan::AlreadyAtEnd;
+        return plan;
+    }
+    if (answer == CopyDialogAnswer::Other && location == pairCount + 1 && !move) {
+        plan.kind = PairCopyPlan::UseEndButton;
+        return plan;
+    }
+    int t = location;
+    if (answer == CopyDialogAnswer::Other && t >= 1 && t <= pairCount) {
+        if (t <= s)
+            ++s;  // the copy goes in before the source
+        else if (move)
+            ++t;  // the source will be removed from before the target
+        plan = {PairCopyPlan::Copy, s, t, t - 1};
+    } else if (answer == CopyDialogAnswer::NextPosition) {
+        plan = move ? PairCopyPlan{PairCopyPlan::Copy, s, s + 2, s + 1} : PairCopyPlan{PairCopyPlan::Copy, s, s + 1, s};
+    } else if (answer == CopyDialogAnswer::End) {
+        plan = {PairCopyPlan::Copy, s, pairCount + 1, pairCount};
+    }
+    return plan;
+}
+
 // ---------------------------------------------------------------- the structural step
 
 namespace {
@@ -492,6 +526,8 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
             DeckTable->removeRows(changedRow, 1);
         }
         before.restore();
+        // The count follows the rows, whether or not the caller counted the new pair already.
+        PairCount = DeckTable->rows;
     };
 
     QString reason;

@@ -108,6 +108,32 @@ bool StoreTransferFiles(int pairNo, QString* error);
 /// path itself (not a source of the other format), its companion, backup and introduction files.
 void DeleteStudyFiles(const QString& path);
 
+/// How the copy/move dialog was left.
+enum class CopyDialogAnswer {
+    NextPosition,  // "Next Position in Deck"
+    End,           // "End of the Deck"
+    Other,         // "Cancel", the title bar, or "Deck Location" (location then set)
+};
+
+/// What a copy or move of the current pair does, worked out before anything changes.
+struct PairCopyPlan {
+    enum Kind {
+        Nothing,         // cancelled, or a move to the place after the last pair
+        AlreadyAtEnd,    // "Next Position" for a move of the last pair
+        UseEndButton,    // a copy to the location after the last pair
+        TooFewPairs,     // a move whose removal of the source the delete rule would refuse
+        Copy,            // CopySourcePair to CopyTargetPair, then CurrentPairNo + 1 is the copy
+    };
+    Kind kind = Nothing;
+    int source = 0;       // CopySourcePair (numbered after the insertion)
+    int target = 0;       // CopyTargetPair
+    int currentPair = 0;  // CurrentPairNo before the structural step
+};
+
+/// The decision of the copy and move commands: s the current pair, location the number accepted
+/// with "Deck Location" (0 for none), pairCount the deck's pairs.
+PairCopyPlan PlanPairCopy(bool move, CopyDialogAnswer answer, int location, int s, int pairCount);
+
 /// What a structural edit came to.
 enum class PairEditResult {
     Done,     // edited, saved, renamed, closed and reopened

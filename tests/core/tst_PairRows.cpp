@@ -91,6 +91,8 @@ class TestPairRows : public QObject {
 private slots:
     void init();
     void cleanup();
+    void copyPlans_data();
+    void copyPlans();
     void structuralEdits_data();
     void structuralEdits();
     void copyAndMoveOfProgress();
@@ -166,6 +168,50 @@ QString TestPairRows::sideFiles() const
             list.append(name);  // a temporary file left behind
     }
     return list.join(QLatin1Char(';'));
+}
+
+void TestPairRows::copyPlans_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("answer");  // 0 next position, 1 end, 2 other (location or cancel)
+    QTest::addColumn<int>("location");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("currentAfter");
+
+    QTest::newRow("move 2 to 5") << true << 2 << 5 << 2 << 6 << int(PairCopyPlan::Copy) << 2 << 6 << 5;
+    QTest::newRow("move 5 to 2") << true << 2 << 2 << 5 << 6 << int(PairCopyPlan::Copy) << 6 << 2 << 1;
+    QTest::newRow("copy 3 to 3") << false << 2 << 3 << 3 << 6 << int(PairCopyPlan::Copy) << 4 << 3 << 2;
+    QTest::newRow("copy to next position") << false << 0 << 0 << 3 << 6 << int(PairCopyPlan::Copy) << 3 << 4 << 3;
+    QTest::newRow("move to next position") << true << 0 << 0 << 3 << 6 << int(PairCopyPlan::Copy) << 3 << 5 << 4;
+    QTest::newRow("copy to the end") << false << 1 << 0 << 2 << 6 << int(PairCopyPlan::Copy) << 2 << 7 << 6;
+    QTest::newRow("move the last to next") << true << 0 << 0 << 6 << 6 << int(PairCopyPlan::AlreadyAtEnd) << 0 << 0
+                                           << 0;
+    QTest::newRow("copy to after the last") << false << 2 << 7 << 2 << 6 << int(PairCopyPlan::UseEndButton) << 0
+                                            << 0 << 0;
+    QTest::newRow("move to after the last") << true << 2 << 7 << 2 << 6 << int(PairCopyPlan::Nothing) << 0 << 0
+                                            << 0;
+    QTest::newRow("cancel") << false << 2 << 0 << 2 << 6 << int(PairCopyPlan::Nothing) << 0 << 0 << 0;
+    QTest::newRow("move in a deck of 2") << true << 1 << 0 << 1 << 2 << int(PairCopyPlan::TooFewPairs) << 0 << 0
+                                         << 0;
+    QTest::newRow("move in a deck of 3") << true << 1 << 0 << 1 << 3 << int(PairCopyPlan::Copy) << 1 << 4 << 3;
+}
+
+void TestPairRows::copyPlans()
+{
+    QFETCH(bool, move);
+    QFETCH(int, answer);
+    QFETCH(int, location);
+    QFETCH(int, current);
+    QFETCH(int, pairs);
+    const PairCopyPlan plan = PlanPairCopy(move, static_cast<CopyDialogAnswer>(answer), location, current, pairs);
+    QTEST(int(plan.kind), "kind");
+    QTEST(plan.source, "source");
+    QTEST(plan.target, "target");
+    QTEST(plan.currentPair, "currentAfter");
 }
 
 void TestPairRows::structuralEdits_data()
