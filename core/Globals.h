@@ -146,11 +146,6 @@ CustomColorArray DefaultCustomColors();
     X(int, CurrentPairNo, 0) \
     X(int, PreviousPairNo, 0) \
     X(int, SavedPairNo, 0) \
-    /* a copy or move of a pair in the editor: the source (numbered after the insertion), its new */ \
-    /* number, and whether the source goes afterwards (the copy then keeps its progress) */ \
-    X(int, CopySourcePair, 0) \
-    X(int, CopyTargetPair, 0) \
-    X(bool, MovePair, false) \
     X(int, PairBeforeBrowse, 1) /* key "EnterBrowseQNumber" */ \
     X(int, BrowsePairNo, 1) /* key "ExitBrowseQNumber" */ \
     X(bool, JumpInProgress, false) \
