@@ -218,6 +218,8 @@ private:
     void writeText(int column, const QString& text, int textStyle = 0);
     void clearCell(int column);
     void setAnswerRadiosForKind(bool allNone, bool correct, bool choices, bool fillIns);
+    // Navigation steps (TFEditor_Navigate.cpp).
+    void structuralStepFailed(bool wasAdding);
 
     /// The picture names as stored in the pair's row, kept while a side file hides them from the
     /// box, so that saving an unchanged pair writes them back unchanged.
