@@ -6,4 +6,9 @@ void TFEditor::FormShow() {}
 
 void TFEditor::RebuildCategoryList() {}
 
+void TFEditor::setMainWindowForEditing(bool editing)
+{
+    Q_UNUSED(editing);
+}
+
 } // namespace qm
