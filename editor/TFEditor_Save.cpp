@@ -161,7 +161,9 @@ bool TFEditor::SavePair(int mode)
                 textInto(row, colChoice1, QStringLiteral("Dummy Answer"));
             }
         } else {
-            for (int k = 0; k < 6; ++k)
+            // A true/false or yes/no pair's kind text goes into choice 1 below.
+            const bool kindText = RBTrueFalse->isChecked() || RBYesNo->isChecked();
+            for (int k = kindText ? 1 : 0; k < 6; ++k)
                 clearInto(row, colChoice1 + k);
         }
         if (RBTrueFalse->isChecked())
