@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/RichDocument.h"
 
@@ -71,7 +72,7 @@ public:
     /// Loads pair CurrentPairNo, or prepares a new pair when AddingPair is set.
     void FormShow();
     /// Rebuilds CategoryNames from PairCategories (first form met wins) and ECategory's list.
-    void RebuildCategoryList();
+    void RebuildCategories();
 
     // ---- the save (TFEditor_Save.cpp)
     /// 0 writes the shown pair into its row; 1 inserts an empty pair after CurrentPairNo; 2 deletes
@@ -213,11 +214,11 @@ private:
     void focusPlaceholder();
     // Save steps (TFEditor_Save.cpp).
     bool checkLimits();
+    bool checkPlainFormat(const std::array<kit::RichContent, DeckColumnCount>& cells);
     bool saveCategory();
-    void writeBox(int column, const kit::RichEdit* box);
-    void writeText(int column, const QString& text, int textStyle = 0);
-    void clearCell(int column);
-    void setAnswerRadiosForKind(bool allNone, bool correct, bool choices, bool fillIns);
+    void setKindControls(bool choices, bool allNone, bool correct, bool fillIns);
+    /// The quiet close and reopen after a structural edit; false when either failed.
+    bool reopenQuietly();
     // Navigation steps (TFEditor_Navigate.cpp).
     void structuralStepFailed(bool wasAdding);
 
