@@ -28,6 +28,8 @@ struct EditorHooksSet {
     std::function<int()> CheckSaveAsQZS;
     /// Rebuilds the recent-file menu (empty: nothing).
     std::function<void()> UpdateUsedFileMenu;
+    /// The open deck's file is now DeckPath (a plain-text deck saved as rich text; empty: nothing).
+    std::function<void()> DeckFileRenamed;
 };
 
 inline EditorHooksSet EditorHooks;

@@ -219,6 +219,8 @@ private:
     void setKindControls(bool choices, bool allNone, bool correct, bool fillIns);
     /// The quiet close and reopen after a structural edit; false when either failed.
     bool reopenQuietly();
+    // Navigation steps (TFEditor_Navigate.cpp).
+    void structuralStepFailed(bool wasAdding);
 
     /// The picture names as stored in the pair's row, kept while a side file hides them from the
     /// box, so that saving an unchanged pair writes them back unchanged.

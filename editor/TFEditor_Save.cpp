@@ -353,10 +353,8 @@ bool TFEditor::SavePair(int mode)
             result = false;
             break;
         }
-        ++PairCount;
+        // The row step keeps PairCount equal to the table's rows.
         result = (mode == 1 ? PairRowsInsert(CurrentPairNo) : PairRowsStoreCopy()) && reopenQuietly();
-        if (!result && mode == 1)
-            --PairCount;
         break;
     case 2:
         if (PairCount <= 3) {
@@ -367,11 +365,7 @@ bool TFEditor::SavePair(int mode)
         }
         {
             const int remembered = CurrentPairNo;
-            result = PairRowsDelete(CurrentPairNo);
-            if (result) {
-                --PairCount;
-                result = reopenQuietly();
-            }
+            result = PairRowsDelete(CurrentPairNo) && reopenQuietly();
             CurrentPairNo = std::min(remembered, PairCount);
         }
         break;

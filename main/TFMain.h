@@ -118,6 +118,13 @@ public:
     /// reloading its pair; false when it was not showing.
     bool RestoreEditor();
 
+    // ---- saving from the pair editor (TFMain_SaveAs.cpp)
+    /// The format question before a plain-text deck is saved: 1 keep the plain format, 2 save as
+    /// rich text, 3 cancel.
+    int CheckSaveAsQZS();
+    /// The open deck's file became DeckPath (saved in the other format): title and recent files.
+    void DeckFileRenamed();
+
     // ---- a running test (TFMain_Test.cpp)
     /// The test countdown, once a second while a timed test runs.
     void Timer2Timer();

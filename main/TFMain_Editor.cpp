@@ -25,6 +25,8 @@ void TFMain::InstallEditorHooks()
     EditorHooks.ExitDeck = [this] { ClickFileExitQA(); };
     EditorHooks.OpenDeck = [this] { InitQZSFile(); };
     EditorHooks.UpdateUsedFileMenu = [this] { UpdateUsedFileMenu(); };
+    EditorHooks.CheckSaveAsQZS = [this] { return CheckSaveAsQZS(); };
+    EditorHooks.DeckFileRenamed = [this] { DeckFileRenamed(); };
 }
 
 bool TFMain::EditorPrologue()
