@@ -353,7 +353,7 @@ bool TFEditor::SavePair(int mode)
             result = false;
             break;
         }
-        // The row routines keep PairCount equal to the table's rows, whether or not they succeed.
+        // The row step keeps PairCount equal to the table's rows.
         result = (mode == 1 ? PairRowsInsert(CurrentPairNo) : PairRowsStoreCopy()) && reopenQuietly();
         break;
     case 2:

@@ -465,11 +465,11 @@ void TestTFEditor::newPairTakesKindAndCategory()
 {
     showPair(2);
     editor->ECategory->setEditText(QStringLiteral("Verbs"));
+    editor->hide();  // leaving a pair stores its kind for the next new pair
+    QCOMPARE(NewPairType, int(ptMultipleChoice));
+    NewPairType = ptTrueFalse;
     AddingPair = true;
     CurrentPairNo = 11;
-    editor->hide();
-    // Hiding stores the kind of the pair left; the next new pair's kind is set after it.
-    NewPairType = ptTrueFalse;
     editor->show();
     QVERIFY(editor->RBTrueFalse->isChecked());
     QVERIFY(editor->RBAll->isChecked());
