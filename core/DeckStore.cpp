@@ -27,6 +27,18 @@ void AllocatePairArrays(int pairCount)
     PairStatsLines.assign(size, QStringLiteral("Z"));
 }
 
+void GrowPairArrays(int pairCount)
+{
+    if (pairCount < PairCapacity)
+        return;
+    PairCapacity = pairCount + 11;
+    const auto size = static_cast<size_t>(PairCapacity);
+    forEachIntArray([size](PairArray& array) { array.resize(size, 0); });
+    LeitnerSortRecords.resize(size, TLeitnerSortRecord{});
+    PairCategories.resize(size, QStringLiteral("0"));
+    PairStatsLines.resize(size, QStringLiteral("Z"));
+}
+
 void FreePairArrays()
 {
     PairCapacity = 0;

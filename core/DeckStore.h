@@ -57,6 +57,8 @@ inline std::vector<QString> PairStatsLines;
 
 /// Allocates every per-pair array for pairCount pairs, all entries zero.
 void AllocatePairArrays(int pairCount);
+/// Makes room for pairCount pairs, keeping every entry (a pair added at the end by the editor).
+void GrowPairArrays(int pairCount);
 /// Releases them (PairCapacity 0).
 void FreePairArrays();
 

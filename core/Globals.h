@@ -52,6 +52,16 @@ enum TPromoMessage : int {
     pmNone = 2,
 };
 
+/// The kind the pair editor gives to the next new pair.
+enum TPairType : int {
+    ptStandard = 0,
+    ptMultipleChoice = 1,
+    ptFillIn = 2,
+    ptTrueFalse = 3,
+    ptYesNo = 4,
+    ptMultiFillIn = 5,
+};
+
 enum TStringFont : int {
     sfMenu = 0,
     sfQuestion = 1,
@@ -406,7 +416,17 @@ CustomColorArray DefaultCustomColors();
     X(int, SubjectTop, 10) \
     X(int, SubjectWidth, 640) \
     X(int, SubjectHeight, 441) \
-    X(int, ExpandAll, 1)
+    X(int, ExpandAll, 1) \
+    /* the pair editor */ \
+    X(bool, AddingPair, false) /* the editor shows a new pair not yet saved from it */ \
+    X(bool, PairEdited, false) /* the pair in the editor has unsaved changes */ \
+    X(bool, EditorShowing, false) \
+    X(int, EditorPairNo, 0) /* the pair the editor last wrote into the table; -1 after a structural edit */ \
+    X(int, NewPairType, ptStandard) \
+    X(bool, MovePair, false) \
+    X(int, CopySourcePair, 0) \
+    X(int, CopyTargetPair, 0) \
+    X(int, CategoryNameCount, 0)
 
 #define QM_DECLARE_GLOBAL(type, name, init) inline type name = init;
 QM_PROGRAM_GLOBALS(QM_DECLARE_GLOBAL)

@@ -6,6 +6,8 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "editor/EditorHooks.h"
+#include "editor/TFEditor.h"
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
@@ -96,6 +98,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pare
     connect(Timer2, &QTimer::timeout, this, &TFMain::Timer2Timer);
     FormCreate();
     InstallDeckHooks();
+    InstallEditorHooks();
     InstallTestHooks();
 }
 
@@ -109,6 +112,9 @@ TFMain::~TFMain()
     AppHooks.applyMainWindowColour = nullptr;
     SelectionHooks = SelectionHooksSet{};
     StudyHooks = StudyHooksSet{};
+    EditorHooks = EditorHooksSet{};
+    // The editor is a child window: it goes first, while the hooks it calls on hiding are gone.
+    delete FEditor;
     QmApplication::setExceptionHandler({});
 }
 

@@ -102,13 +102,29 @@ public:
     void BuildAutoMultipleChoice();
     /// The cheers-and-jeers lists of the deck, made anew.
     void CreateCheersAndJeers();
+    void FreeCheersAndJeers();
+
+    // ---- the pair editor (TFMain_Editor.cpp)
+    /// Creates the pair editor on first use.
+    void SetupEditor();
+    /// Installs the hooks through which the editor reaches this window.
+    void InstallEditorHooks();
     /// Opens the pair editor at pair 1 ("&Open Current Q&&A File in Editor...").
     void EditFileInQMClick();
+    /// Opens the pair editor on the current pair ("&Edit Current Q&&A Pair...").
+    void EditCurrentPairClick();
     /// Whether the pair editor is visible (its unsaved edits are saved from there).
     bool EditorIsVisible();
-    /// On restore from the task bar: shows the pair editor when it was showing; false when not.
+    /// On restore from the task bar: brings the pair editor back when it was showing, without
+    /// reloading its pair; false when it was not showing.
     bool RestoreEditor();
-    void FreeCheersAndJeers();
+
+    // ---- saving from the pair editor (TFMain_SaveAs.cpp)
+    /// The format question before a plain-text deck is saved: 1 keep the plain format, 2 save as
+    /// rich text, 3 cancel.
+    int CheckSaveAsQZS();
+    /// The open deck's file became DeckPath (saved in the other format): title and recent files.
+    void DeckFileRenamed();
 
     // ---- a running test (TFMain_Test.cpp)
     /// The test countdown, once a second while a timed test runs.
@@ -207,6 +223,9 @@ private:
     void showQuestionWindow();
     QString openDialogFolder() const;
     bool closeOpenDeck();
+    /// What every editor command does first: refuses a read-only deck, creates the editor,
+    /// remembers the pair to come back to. False when the command must stop.
+    bool EditorPrologue();
     void openDeckFile(const QString& path);
 
     /// The deck file as the open command named it (an archive's own path, not its unpacked copy).

@@ -20,21 +20,6 @@ void TFMain::CreateCheersAndJeers()
     // the cheers-and-jeers lists of the deck
 }
 
-void TFMain::EditFileInQMClick()
-{
-    // the pair editor at pair 1
-}
-
-bool TFMain::EditorIsVisible()
-{
-    return false;  // the pair editor
-}
-
-bool TFMain::RestoreEditor()
-{
-    return false;  // the pair editor
-}
-
 void TFMain::FreeCheersAndJeers()
 {
     // the cheers-and-jeers lists of the deck

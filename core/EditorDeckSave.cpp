@@ -1,0 +1,106 @@
+#include "core/EditorDeckSave.h"
+
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "kit/Dialogs.h"
+#include "kit/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+
+QString RichPathForPlain(const QString& plainPath)
+{
+    const qsizetype dot = plainPath.size() - 4;
+    if (dot < 0 || !plainPath.endsWith(QStringLiteral(".qzs"), Qt::CaseInsensitive))
+        return plainPath;
+    QString rich = plainPath;
+    const QChar s = rich[dot + 3];
+    rich[dot + 3] = s.isUpper() ? QLatin1Char('U') : QLatin1Char('u');
+    return rich;
+}
+
+namespace {
+
+void notSaved()
+{
+    kit::Dialogs::show(QStringLiteral("Edits have not yet been saved."));
+}
+
+bool convertToRich(kit::IniFile& companion)
+{
+    const QString plainPath = DeckPath;
+    const QString richPath = RichPathForPlain(plainPath);
+    if (richPath == plainPath) {
+        notSaved();
+        return false;
+    }
+    const QString existing = kit::Paths::findExisting(richPath);
+    if (!existing.isEmpty()) {
+        const kit::MsgResult answer = kit::Dialogs::message(
+            QStringLiteral("Replace Existing File?"),
+            QStringLiteral("The file ") + existing +
+                QStringLiteral(" already exists.  Replace its contents with the current file - ") + plainPath +
+                QStringLiteral("??"),
+            kit::MsgIcon::Warning, kit::MsgButtons::YesNo);
+        if (answer != kit::MsgResult::Yes) {
+            notSaved();
+            return false;
+        }
+    }
+
+    DeckPath = existing.isEmpty() ? richPath : existing;
+    RichTextSource = true;
+    // DeckModified still set after the save means the source was not written (a deck that cannot
+    // be written): the plain-text file must then stay.
+    if (!SaveQZSFile(true, companion) || DeckModified) {
+        // The plain-text file was not touched: the deck stays what it was, edits unsaved.
+        DeckPath = plainPath;
+        RichTextSource = false;
+        DeckModified = true;
+        return false;
+    }
+    if (QFileInfo(plainPath).absoluteFilePath() != QFileInfo(DeckPath).absoluteFilePath() &&
+        !QFile::remove(plainPath)) {
+        kit::Dialogs::message(QStringLiteral("Old File Kept"),
+                              QStringLiteral("The deck was saved as ") + DeckPath + QStringLiteral(", but the file ") +
+                                  plainPath + QStringLiteral(" could not be removed."),
+                              kit::MsgIcon::Warning);
+    }
+    RemoveUsedFile(plainPath);
+    AddUsedFile(DeckPath);
+    StatsDeckPath = DeckPath;
+    return true;
+}
+
+} // namespace
+
+bool SaveDeckFromEditor(const std::function<PlainSaveChoice()>& askFormat)
+{
+    if (FileKind == fkTest)
+        return true;
+    // Options and progress are composed in memory and written with the source in one companion
+    // write: nothing is truncated before the question below is answered.
+    kit::IniFile companion = NewCompanionFile(false);
+    if (!DeckModified)
+        return SaveQZSFile(RichTextSource, companion);
+    if (RichTextSource)
+        return SaveQZSFile(true, companion);
+
+    switch (askFormat ? askFormat() : PlainSaveChoice::KeepPlain) {
+    case PlainSaveChoice::KeepPlain:
+        return SaveQZSFile(false, companion);
+    case PlainSaveChoice::ConvertToRich:
+        return convertToRich(companion);
+    case PlainSaveChoice::Cancel:
+        break;
+    }
+    notSaved();
+    return false;
+}
+
+} // namespace qm

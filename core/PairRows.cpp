@@ -1,0 +1,568 @@
+#include "core/PairRows.h"
+
+#include "core/CompiledArchive.h"
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "kit/Dialogs.h"
+#include "kit/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QHash>
+#include <QSet>
+#include <array>
+
+namespace qm {
+
+namespace {
+
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString sideFile(const QString& deckPath, int n, const SideFileKind& kind)
+{
+    return SideFilePath(deckPath, QLatin1String(kind.side), n, QLatin1String(kind.ext));
+}
+
+/// The fourteen progress arrays that move with their pairs (categories and pass state are rebuilt
+/// by the reload that follows every structural edit).
+std::array<PairArray*, 14> movedArrays()
+{
+    return {&PairLastDate,       &PairCorrectToday,   &PairCorrectTotal, &PairLeitnerBox, &PairIncorrectToday,
+            &PairIncorrectTotal, &PairLearnedDays,    &PairHistoryStatus, &PairFlags,     &PairLastTime,
+            &PairEditDate,       &PairEditTime,       &PairID,            &PairSpare};
+}
+
+/// Makes sure every moved array has an entry n (an array shorter than the table would be read
+/// past its end after an insertion).
+void ensureEntry(int n)
+{
+    const auto size = static_cast<size_t>(n + 1);
+    for (PairArray* array : movedArrays())
+        if (array->size() < size)
+            array->resize(size, 0);
+}
+
+void copyEntry(int from, int to)
+{
+    for (PairArray* array : movedArrays())
+        (*array)[static_cast<size_t>(to)] = (*array)[static_cast<size_t>(from)];
+}
+
+std::function<bool(const QString&, const QString&)>& renameFailure()
+{
+    static std::function<bool(const QString&, const QString&)> failWhen;
+    return failWhen;
+}
+
+/// QFile::rename never replaces an existing file.
+bool renameFile(const QString& from, const QString& to)
+{
+    if (renameFailure() && renameFailure()(from, to))
+        return false;
+    return QFile::rename(from, to);
+}
+
+int tableRows()
+{
+    return DeckTable ? DeckTable->rows : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the rename plan
+
+SideFileRenumbering::SideFileRenumbering(const QString& folder) : m_folder(QDir(folder).absolutePath())
+{
+    m_names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+SideFileRenumbering::~SideFileRenumbering() = default;
+
+void SideFileRenumbering::setRenameFailureForTests(std::function<bool(const QString&, const QString&)> failWhen)
+{
+    renameFailure() = std::move(failWhen);
+}
+
+SideFileRenumbering::Step SideFileRenumbering::makeStep(const QString& from, const QString& to)
+{
+    Step step;
+    step.from = from;
+    step.to = to;
+    return step;
+}
+
+QString SideFileRenumbering::existing(const QString& path) const
+{
+    // Decks copied from Windows may hold side files in any case: the exact name first, then the
+    // same name without regard to case.
+    const QString name = fileNameOf(path);
+    if (m_names.contains(name))
+        return m_folder + QLatin1Char('/') + name;
+    for (const QString& other : m_names)
+        if (other.compare(name, Qt::CaseInsensitive) == 0)
+            return m_folder + QLatin1Char('/') + other;
+    return QString();
+}
+
+void SideFileRenumbering::movePair(const QString& deckPath, int from, int to)
+{
+    for (const SideFileKind& kind : SideFileKinds) {
+        const QString source = existing(sideFile(deckPath, from, kind));
+        if (!source.isEmpty())
+            m_steps.push_back(makeStep(source, m_folder + QLatin1Char('/') + fileNameOf(sideFile(deckPath, to, kind))));
+    }
+}
+
+void SideFileRenumbering::deletePair(const QString& deckPath, int n)
+{
+    for (const SideFileKind& kind : SideFileKinds) {
+        const QString source = existing(sideFile(deckPath, n, kind));
+        if (!source.isEmpty())
+            m_steps.push_back(makeStep(source, QString()));
+    }
+}
+
+void SideFileRenumbering::bringIn(const QString& source, const QString& target)
+{
+    if (!QFileInfo::exists(source))
+        return;
+    Step step = makeStep(source, m_folder + QLatin1Char('/') + fileNameOf(target));
+    step.outside = true;
+    m_steps.push_back(step);
+}
+
+QString SideFileRenumbering::temporaryName()
+{
+    for (;;) {
+        const QString name = QStringLiteral(".qm-renumber-") + QString::number(QCoreApplication::applicationPid()) +
+                             QLatin1Char('-') + QString::number(++m_counter);
+        const QString path = m_folder + QLatin1Char('/') + name;
+        if (!m_names.contains(name) && !QFileInfo::exists(path))
+            return path;
+    }
+}
+
+bool SideFileRenumbering::prepare(QString* error)
+{
+    // A target is free when no file holds its name (in any case), or when the file that holds it
+    // moves away or goes in this same plan. Anything else is a stale file from outside the deck's
+    // numbering: renaming onto it would give a pair a file that was never its own.
+    QSet<QString> leaving;
+    for (const Step& step : m_steps)
+        if (!step.outside)
+            leaving.insert(fileNameOf(step.from).toLower());
+    QHash<QString, QString> taken;  // lower-case name -> the name on disk
+    for (const QString& name : m_names)
+        taken.insert(name.toLower(), name);
+    QSet<QString> targets;
+    for (const Step& step : m_steps) {
+        if (step.to.isEmpty())
+            continue;
+        const QString key = fileNameOf(step.to).toLower();
+        if ((taken.contains(key) && !leaving.contains(key)) || targets.contains(key)) {
+            if (error)
+                *error = QStringLiteral("the file ") +
+                         (taken.contains(key) ? m_folder + QLatin1Char('/') + taken.value(key) : step.to) +
+                         QStringLiteral(" is in the way: it does not belong to the pair that takes its name.  "
+                                        "Move it out of the deck's folder and try again");
+            return false;
+        }
+        targets.insert(key);
+    }
+
+    for (Step& step : m_steps) {
+        step.temporary = temporaryName();
+        // QFile::rename never replaces an existing file; a transfer file from another folder is
+        // copied (it stays where it is for a retry).
+        const bool ok = step.outside ? QFile::copy(step.from, step.temporary) : renameFile(step.from, step.temporary);
+        if (!ok) {
+            if (error)
+                *error = QStringLiteral("the file ") + step.from + QStringLiteral(" could not be renamed");
+            undo();
+            return false;
+        }
+        step.prepared = true;
+    }
+    return true;
+}
+
+bool SideFileRenumbering::commit(QString* error)
+{
+    for (Step& step : m_steps) {
+        if (step.to.isEmpty())
+            continue;
+        if (!renameFile(step.temporary, step.to)) {
+            if (error)
+                *error = QStringLiteral("the file ") + fileNameOf(step.from) + QStringLiteral(" could not be renamed to ") +
+                         step.to;
+            undo();
+            return false;
+        }
+        step.committed = true;
+    }
+    for (Step& step : m_steps)
+        if (step.to.isEmpty())
+            QFile::remove(step.temporary);
+    m_steps.clear();
+    return true;
+}
+
+void SideFileRenumbering::rollback()
+{
+    undo();
+}
+
+void SideFileRenumbering::undo()
+{
+    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
+        Step& step = *it;
+        if (step.committed && renameFile(step.to, step.temporary))
+            step.committed = false;
+    }
+    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
+        Step& step = *it;
+        if (!step.prepared || step.committed)
+            continue;
+        const bool back = step.outside ? QFile::remove(step.temporary) : renameFile(step.temporary, step.from);
+        if (back)
+            step.prepared = false;
+    }
+}
+
+QStringList SideFileRenumbering::describe() const
+{
+    QStringList lines;
+    for (const Step& step : m_steps)
+        lines.append(fileNameOf(step.from) + QStringLiteral(" -> ") +
+                     (step.to.isEmpty() ? QStringLiteral("deleted") : fileNameOf(step.to)));
+    return lines;
+}
+
+// ---------------------------------------------------------------- row routines
+
+void InsertTablePair(int row, SideFileRenumbering& files)
+{
+    if (!DeckTable)
+        return;
+    const int pairs = tableRows();
+    row = std::clamp(row, 0, pairs);
+    DeckTable->insertRows(row, 1);
+
+    // From the last pair down, so that no name is taken before its pair has moved on.
+    ensureEntry(pairs + 1);
+    for (int n = pairs; n >= row + 1; --n) {
+        copyEntry(n, n + 1);
+        files.movePair(DeckPath, n, n + 1);
+    }
+
+    const auto k = static_cast<size_t>(row + 1);
+    if (MovePair && CopySourcePair >= 1 && CopySourcePair <= pairs + 1) {
+        copyEntry(CopySourcePair, row + 1);
+    } else {
+        const int now = TimeOfDayNumber();
+        PairLastDate[k] = Today;
+        PairCorrectToday[k] = 0;
+        PairCorrectTotal[k] = 0;
+        PairLeitnerBox[k] = 1;
+        PairIncorrectToday[k] = 0;
+        PairIncorrectTotal[k] = 0;
+        PairLearnedDays[k] = 0;
+        PairHistoryStatus[k] = 0;
+        PairFlags[k] = 0;
+        PairLastTime[k] = now;
+        PairEditDate[k] = Today;
+        PairEditTime[k] = now;
+        PairID[k] = RandomString(8, 1).toInt();
+        PairSpare[k] = 0;
+    }
+    DeckModified = true;
+}
+
+void DeleteTablePair(int pair, SideFileRenumbering& files)
+{
+    const int pairs = tableRows();
+    if (pair < 1 || pair > pairs)
+        return;
+    files.deletePair(DeckPath, pair);
+    DeckTable->removeRows(pair - 1, 1);
+    ensureEntry(pairs);
+    for (int n = pair; n <= pairs - 1; ++n) {
+        copyEntry(n + 1, n);
+        files.movePair(DeckPath, n + 1, n);
+    }
+    DeckModified = true;
+}
+
+void CopyTablePair(SideFileRenumbering& files)
+{
+    InsertTablePair(CopyTargetPair - 1, files);
+    const int rows = tableRows();
+    const int from = CopySourcePair - 1;
+    const int to = CopyTargetPair - 1;
+    if (from < 0 || from >= rows || to < 0 || to >= rows || from == to)
+        return;
+    // One document: the cells share its style sheet, so a whole copy keeps every style.
+    for (int c = 0; c < DeckTable->columns; ++c)
+        DeckTable->cell(to, c).content = DeckTable->cell(from, c).content;
+}
+
+void StoreTempPairFiles(SideFileRenumbering& files)
+{
+    CopyTablePair(files);
+    for (const SideFileKind& kind : SideFileKinds)
+        files.bringIn(TransferFilePath(kind), sideFile(DeckPath, CopyTargetPair, kind));
+    DeckModified = true;
+}
+
+// ---------------------------------------------------------------- transfer files
+
+QString TransferFolder()
+{
+    // One folder per running copy below the work folder: two copies never take each other's files.
+    const QString folder =
+        WorkFolderRoot() + QStringLiteral("/PairTransfer") + QString::number(QCoreApplication::applicationPid());
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+QString TransferFilePath(const SideFileKind& kind)
+{
+    return TransferFolder() + QStringLiteral("/TEMP") + QLatin1String(kind.side) + QLatin1String(kind.ext);
+}
+
+bool StoreTransferFiles(int pairNo, QString* error)
+{
+    for (const SideFileKind& kind : SideFileKinds) {
+        const QString transfer = TransferFilePath(kind);
+        QFile::remove(transfer);
+        const QString source = FindSideFile(sideFile(DeckPath, pairNo, kind));
+        if (source.isEmpty())
+            continue;
+        if (!QFile::copy(source, transfer)) {
+            if (error)
+                *error = QStringLiteral("the file ") + source + QStringLiteral(" could not be copied to ") + transfer;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- deleting a deck's files
+
+void DeleteStudyFiles(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString fileName = info.fileName();
+    const QString stem = fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+    if (stem.isEmpty())
+        return;
+
+    // Only this deck's numbered side files: the pair number is digits and nothing else, so a deck
+    // SPANISH leaves SPANISHQUIZ's and SPANISHAB's files alone.
+    const QRegularExpression sideName(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                          QStringLiteral("[QA][0-9]+\\.(RTF|WAV|JPG)$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (sideName.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+
+    const QString base = folder + QLatin1Char('/') + stem;
+    QStringList own{path, CompanionPathFor(path)};
+    for (const char* ext : {".~ZS", ".~ZD", ".INT"})
+        own.append(base + QLatin1String(ext));
+    for (const QString& file : own) {
+        const QString found = kit::Paths::findExisting(file);
+        if (!found.isEmpty() && QFileInfo(found).isFile())
+            QFile::remove(found);
+    }
+}
+
+// ---------------------------------------------------------------- copy and move
+
+PairCopyPlan PlanPairCopy(bool move, CopyDialogAnswer answer, int location, int s, int pairCount)
+{
+    PairCopyPlan plan;
+    // A move is a copy followed by the removal of the source: when the removal would be refused,
+    // the copy must not be made either, or two pairs would carry one identifier.
+    if (move && pairCount + 1 <= 3) {
+        plan.kind = PairCopyPlan::TooFewPairs;
+        return plan;
+    }
+    if (answer == CopyDialogAnswer::NextPosition && move && s == pairCount) {
+        plan.kind = PairCopyPlan::AlreadyAtEnd;
+        return plan;
+    }
+    if (answer == CopyDialogAnswer::Other && location == pairCount + 1 && !move) {
+        plan.kind = PairCopyPlan::UseEndButton;
+        return plan;
+    }
+    int t = location;
+    if (answer == CopyDialogAnswer::Other && t >= 1 && t <= pairCount) {
+        if (t <= s)
+            ++s;  // the copy goes in before the source
+        else if (move)
+            ++t;  // the source will be removed from before the target
+        plan = {PairCopyPlan::Copy, s, t, t - 1};
+    } else if (answer == CopyDialogAnswer::NextPosition) {
+        plan = move ? PairCopyPlan{PairCopyPlan::Copy, s, s + 2, s + 1} : PairCopyPlan{PairCopyPlan::Copy, s, s + 1, s};
+    } else if (answer == CopyDialogAnswer::End) {
+        plan = {PairCopyPlan::Copy, s, pairCount + 1, pairCount};
+    }
+    return plan;
+}
+
+// ---------------------------------------------------------------- the structural step
+
+namespace {
+
+struct ArraySnapshot {
+    std::array<PairArray, 14> arrays;
+    int pairCount = 0;
+    bool deckModified = false;
+
+    static ArraySnapshot take()
+    {
+        ArraySnapshot s;
+        const auto arrays = movedArrays();
+        for (size_t i = 0; i < arrays.size(); ++i)
+            s.arrays[i] = *arrays[i];
+        s.pairCount = PairCount;
+        s.deckModified = DeckModified;
+        return s;
+    }
+    void restore() const
+    {
+        const auto targets = movedArrays();
+        for (size_t i = 0; i < targets.size(); ++i)
+            *targets[i] = arrays[i];
+        PairCount = pairCount;
+        DeckModified = deckModified;
+    }
+};
+
+bool saveDeck()
+{
+    kit::IniFile companion = NewCompanionFile(false);
+    if (RichTextSource)
+        DeckDocument.deleteUnusedStyles();
+    return SaveQZSFile(RichTextSource, companion);
+}
+
+void reportRenumberFailure(const QString& reason)
+{
+    kit::Dialogs::message(QStringLiteral("Side Files Not Renumbered"),
+                          QStringLiteral("The pictures, sounds and text files of the pairs could not be renumbered: ") +
+                              reason + QStringLiteral(".  The pairs and their files were left as they were."),
+                          kit::MsgIcon::Error);
+}
+
+} // namespace
+
+PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks)
+{
+    if (!DeckTable || FileKind != fkSource || ReadOnlyDeck == 1)
+        return PairEditResult::Refused;
+    const int pairs = DeckTable->rows;
+    if ((edit == PairEdit::Insert || edit == PairEdit::Copy) && pairs >= MaxPlainPairs) {
+        kit::Dialogs::message(QStringLiteral("File Size Limit"),
+                              QStringLiteral("For performance considerations, Quizmark limits the file size "
+                                             "to 5000 Question/Answer pairs.  This file has reached that limit "
+                                             "and no more pairs can be added. "),
+                              kit::MsgIcon::Warning);
+        return PairEditResult::Refused;
+    }
+    if (edit == PairEdit::Delete && pairs <= 3) {
+        kit::Dialogs::message(QStringLiteral("Warning"),
+                              QStringLiteral("Pairs cannot be deleted if less than three pairs will remain."),
+                              kit::MsgIcon::Warning);
+        return PairEditResult::Refused;
+    }
+    if (edit == PairEdit::Delete && (pairNo < 1 || pairNo > pairs))
+        return PairEditResult::Refused;
+    if (edit == PairEdit::Copy &&
+        (CopySourcePair < 1 || CopySourcePair > pairs + 1 || CopyTargetPair < 1 || CopyTargetPair > pairs + 1))
+        return PairEditResult::Refused;
+
+    const ArraySnapshot before = ArraySnapshot::take();
+    SideFileRenumbering files(QFileInfo(DeckPath).absolutePath());
+    kit::RichTable removedRow(1, DeckTable->columns);
+    int changedRow = -1;
+    switch (edit) {
+    case PairEdit::Insert:
+        changedRow = std::clamp(pairNo, 0, pairs);
+        InsertTablePair(changedRow, files);
+        break;
+    case PairEdit::Delete:
+        changedRow = pairNo - 1;
+        for (int c = 0; c < DeckTable->columns; ++c)
+            removedRow.cell(0, c) = DeckTable->cell(changedRow, c);
+        DeleteTablePair(pairNo, files);
+        break;
+    case PairEdit::Copy:
+        changedRow = CopyTargetPair - 1;
+        StoreTempPairFiles(files);
+        break;
+    }
+    const auto undoRows = [&] {
+        if (edit == PairEdit::Delete) {
+            DeckTable->insertRows(changedRow, 1);
+            for (int c = 0; c < DeckTable->columns; ++c)
+                DeckTable->cell(changedRow, c) = removedRow.cell(0, c);
+        } else {
+            DeckTable->removeRows(changedRow, 1);
+        }
+        before.restore();
+        // The count follows the rows, whether or not the caller counted the new pair already.
+        PairCount = DeckTable->rows;
+    };
+
+    QString reason;
+    if (!files.prepare(&reason)) {
+        undoRows();
+        reportRenumberFailure(reason);
+        return PairEditResult::Failed;
+    }
+    PairCount = DeckTable->rows;
+    DeckModified = true;
+    if (!saveDeck()) {
+        // The save said why; the files never moved and the rows are as they were. The companion
+        // may already hold the new progress block: it is written again from the restored entries.
+        files.rollback();
+        undoRows();
+        const bool modified = DeckModified;
+        DeckModified = false;
+        saveDeck();
+        DeckModified = modified;
+        return PairEditResult::Failed;
+    }
+    if (!files.commit(&reason)) {
+        // The deck on disk already holds the new rows: it is written again as it was, so that
+        // rows and files agree.
+        undoRows();
+        DeckModified = true;
+        DeckModified = !saveDeck();
+        reportRenumberFailure(reason);
+        return PairEditResult::Failed;
+    }
+    if (hooks.quietClose && !hooks.quietClose())
+        return PairEditResult::Failed;
+    if (hooks.quietReopen && !hooks.quietReopen())
+        return PairEditResult::Failed;
+    return PairEditResult::Done;
+}
+
+} // namespace qm

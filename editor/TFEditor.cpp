@@ -1,0 +1,450 @@
+#include "editor/TFEditor.h"
+
+#include "core/Settings.h"
+#include "editor/EditorPages.h"
+#include "kit/Help.h"
+#include "kit/RichEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qm {
+
+const QString NewQuestionPlaceholder = QStringLiteral("Insert your new question text here");
+const QString NewAnswerPlaceholder = QStringLiteral("Insert your new answer text here");
+
+QString AutomaticAnswerHeader()
+{
+    return QStringLiteral("For fill-in-the-blank, multiple choice and true/false answers, the text is automatically "
+                          "constructed.  If you would like to insert your own \"header\" for the automatic answer, "
+                          "you may do so by replacing this text.");
+}
+
+namespace {
+
+template <typename W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+const QStringList PageNames{QStringLiteral("&Question Text"), QStringLiteral("&Answer Text"),
+                            QStringLiteral("Associated &Files"), QStringLiteral("Hints/&Comments"),
+                            QStringLiteral("Ta&ble View"), QStringLiteral("Q&uickDeck")};
+
+} // namespace
+
+TFEditor::TFEditor(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FEditor"));
+    setWindowTitle(QStringLiteral("Quizmark Q&A Editor"));
+    setupPages();
+    setupPanel();
+    connectHandlers();
+    FormCreate();
+}
+
+TFEditor::~TFEditor()
+{
+    FormDestroy();
+    if (FEditor == this)
+        FEditor = nullptr;
+}
+
+void TFEditor::setupPages()
+{
+    Notebook = named(new QStackedWidget(this), QStringLiteral("Notebook"));
+    QuestionPage = named(new EditorQuestionPage(Notebook), QStringLiteral("TabSheetQuestion"));
+    AnswerPage = named(new EditorAnswerPage(Notebook), QStringLiteral("TabSheetAnswer"));
+    FilesPage = named(new EditorFilesPage(Notebook), QStringLiteral("TabSheetFiles"));
+    HintsPage = named(new EditorHintsPage(Notebook), QStringLiteral("TabSheetHints"));
+    TablePage = named(new EditorTablePage(Notebook), QStringLiteral("TabSheetTable"));
+    QuickDeckPage = named(new EditorQuickDeckPage(Notebook), QStringLiteral("TabSheetQuickDeck"));
+    for (QWidget* page : std::initializer_list<QWidget*>{QuestionPage, AnswerPage, FilesPage, HintsPage, TablePage,
+                                                         QuickDeckPage})
+        Notebook->addWidget(page);
+    TabSet = named(new QTabBar(this), QStringLiteral("TabSet"));
+    TabSet->setShape(QTabBar::RoundedSouth);
+    TabSet->setExpanding(false);
+
+    QMemo = QuestionPage->QMemo;
+    EMC = QuestionPage->EMC;
+    CBMC = QuestionPage->CBMC;
+    RBAll = QuestionPage->RBAll;
+    RBNone = QuestionPage->RBNone;
+    RBCorrect = QuestionPage->RBCorrect;
+    Label26 = QuestionPage->Label26;
+    RBStandard = QuestionPage->RBStandard;
+    RBMultipleChoice = QuestionPage->RBMultipleChoice;
+    RBFillIn = QuestionPage->RBFillIn;
+    RBTrueFalse = QuestionPage->RBTrueFalse;
+    RBYesNo = QuestionPage->RBYesNo;
+    PGlossaryQ = QuestionPage->PGlossaryQ;
+    GBMultipleChoice = QuestionPage->GBMultipleChoice;
+    AMemo = AnswerPage->AMemo;
+    EFIB = AnswerPage->EFIB;
+    LabelFIB = AnswerPage->LabelFIB;
+    CBConjugate = AnswerPage->CBConjugate;
+    PGlossaryA = AnswerPage->PGlossaryA;
+    GBFillIn = AnswerPage->GBFillIn;
+    EQAVI = FilesPage->Q.AVI;
+    EQBMP = FilesPage->Q.BMP;
+    EAAVI = FilesPage->A.AVI;
+    EABMP = FilesPage->A.BMP;
+    EH = HintsPage->EH;
+    ECMT = HintsPage->ECMT;
+    RichViewEdit1 = TablePage->RichViewEdit1;
+    SETableFont = TablePage->SETableFont;
+    CBOneLineTable = TablePage->CBOneLineTable;
+    CBUpdateGrid = TablePage->CBUpdateGrid;
+    BBUpdateGrid = TablePage->BBUpdateGrid;
+    QQDMemo = QuickDeckPage->QQDMemo;
+    AQDMemo = QuickDeckPage->AQDMemo;
+    GBQDQuestion = QuickDeckPage->GBQDQuestion;
+}
+
+void TFEditor::setupPanel()
+{
+    TPanel1 = named(new QWidget(this), QStringLiteral("TPanel1"));
+    auto* panel = new QVBoxLayout(TPanel1);
+    panel->setContentsMargins(4, 4, 4, 4);
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = named(new QPushButton(caption, TPanel1), QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    panel->addWidget(new QLabel(QStringLiteral("Category of this Pair"), TPanel1));
+    ECategory = named(new QComboBox(TPanel1), QStringLiteral("ECategory"));
+    ECategory->setEditable(true);
+    ECategory->setInsertPolicy(QComboBox::NoInsert);
+    ECategory->lineEdit()->setMaxLength(20);
+    panel->addWidget(ECategory);
+    BBSave = button("BBSave", QStringLiteral("&Save"));
+    panel->addWidget(BBSave);
+    auto* navigate = new QHBoxLayout;
+    BBDown = button("BBDown", QStringLiteral("(Ctrl P)"));
+    BBDown->setToolTip(QStringLiteral("Previous pair"));
+    BBUp = button("BBUp", QStringLiteral("(Ctrl N)"));
+    BBUp->setToolTip(QStringLiteral("Next pair"));
+    BBDown->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    BBUp->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    navigate->addWidget(BBDown);
+    navigate->addWidget(BBUp);
+    panel->addLayout(navigate);
+    auto* goTo = new QHBoxLayout;
+    BBGoToPair = button("BBGoToPair", QStringLiteral("Go to Pair #"));
+    EGoToPair = named(new QLineEdit(TPanel1), QStringLiteral("EGoToPair"));
+    EGoToPair->setMaximumWidth(60);
+    goTo->addWidget(BBGoToPair);
+    goTo->addWidget(EGoToPair);
+    panel->addLayout(goTo);
+    BBClose = button("BBClose", QStringLiteral("Clos&e"));
+    BBAddPair = button("BBAddPair", QStringLiteral("&Insert  "));
+    BBAddAtEnd = button("BBAddAtEnd", QStringLiteral("Add at End (Ctrl L)"));
+    BBAddAtEnd->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    BBDeletePair = button("BBDeletePair", QStringLiteral("&Delete"));
+    BBCopyPairTo = button("BBCopyPairTo", QStringLiteral("Copy Pair To..."));
+    BBMovePairTo = button("BBMovePairTo", QStringLiteral("Move Pair To..."));
+    BBFind = button("BBFind", QStringLiteral("Find/Replace Te&xt"));
+    BBSpellPair = button("BBSpellPair", QStringLiteral("Spell Check Pair"));
+    BBRunPair = button("BBRunPair", QStringLiteral("&Run Pair"));
+    BBHelp = button("BBHelp", QStringLiteral("&Help"));
+    for (QPushButton* b : {BBClose, BBAddPair, BBAddAtEnd, BBDeletePair, BBCopyPairTo, BBMovePairTo, BBFind,
+                           BBSpellPair, BBRunPair, BBHelp})
+        panel->addWidget(b);
+    CBAutoResetPage = named(new QCheckBox(QStringLiteral("Auto-reset Pa&ge"), TPanel1), QStringLiteral("CBAutoResetPage"));
+    CBOpenToRavevAdid =
+        named(new QCheckBox(QStringLiteral("Open To RavevAdid"), TPanel1), QStringLiteral("CBOpenToRavevAdid"));
+    panel->addWidget(CBAutoResetPage);
+    panel->addWidget(CBOpenToRavevAdid);
+    ToolBar1 = named(new QToolBar(TPanel1), QStringLiteral("ToolBar1"));
+    panel->addWidget(ToolBar1);
+    Panel10 = named(new QWidget(TPanel1), QStringLiteral("Panel10"));
+    panel->addWidget(Panel10);
+    panel->addStretch(1);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addWidget(Notebook, 1);
+    left->addWidget(TabSet);
+    auto* main = new QHBoxLayout(this);
+    main->setContentsMargins(2, 2, 2, 2);
+    main->addLayout(left, 1);
+    main->addWidget(TPanel1);
+}
+
+QList<kit::RichEdit*> TFEditor::pairBoxes() const
+{
+    QList<kit::RichEdit*> boxes{QMemo, AMemo, QQDMemo, AQDMemo};
+    for (auto* b : EMC)
+        boxes.append(b);
+    for (auto* b : EFIB)
+        boxes.append(b);
+    for (auto* b : EH)
+        boxes.append(b);
+    for (auto* b : ECMT)
+        boxes.append(b);
+    return boxes;
+}
+
+void TFEditor::connectHandlers()
+{
+    connect(TabSet, &QTabBar::currentChanged, this, &TFEditor::TabSetClick);
+    connect(Notebook, &QStackedWidget::currentChanged, this, &TFEditor::NotebookPageChanged);
+    for (kit::RichEdit* box : pairBoxes()) {
+        connect(box, &kit::RichEdit::edited, this, [this, box] { IsDirtyClick(box); });
+        box->installEventFilter(this);
+    }
+    connect(ECategory, &QComboBox::editTextChanged, this, [this] { IsDirtyClick(ECategory); });
+    for (QLineEdit* edit : {EQAVI, EQBMP, EAAVI, EABMP})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { IsDirtyClick(edit); });
+    // A radio set from code runs its click handler as a user's click does.
+    for (QRadioButton* radio : {RBAll, RBNone, RBCorrect})
+        connect(radio, &QRadioButton::toggled, this, [this, radio](bool on) {
+            if (on)
+                IsDirtyClick(radio);
+        });
+    connect(RBStandard, &QRadioButton::toggled, this, [this](bool on) { if (on) RBStandardClick(); });
+    connect(RBMultipleChoice, &QRadioButton::toggled, this, [this](bool on) { if (on) RBMultipleChoiceClick(); });
+    connect(RBFillIn, &QRadioButton::toggled, this, [this](bool on) { if (on) RBFillInClick(); });
+    connect(RBTrueFalse, &QRadioButton::toggled, this, [this](bool on) { if (on) RBTrueFalseClick(RBTrueFalse); });
+    connect(RBYesNo, &QRadioButton::toggled, this, [this](bool on) { if (on) RBTrueFalseClick(RBYesNo); });
+    for (QCheckBox* box : CBMC)
+        connect(box, &QCheckBox::toggled, this, &TFEditor::CBMC1Click);
+    connect(CBConjugate, &QCheckBox::toggled, this, &TFEditor::CBConjugateClick);
+    connect(CBAutoResetPage, &QCheckBox::toggled, this, &TFEditor::CBAutoResetPageClick);
+    connect(CBOpenToRavevAdid, &QCheckBox::toggled, this, &TFEditor::CBOpenToRavevAdidClick);
+    connect(BBUpdateGrid, &QPushButton::clicked, this, &TFEditor::BBUpdateGridClick);
+    connect(BBHelp, &QPushButton::clicked, this, [] { kit::Help::show(10); });
+
+    connect(BBSave, &QPushButton::clicked, this, &TFEditor::BBSaveClick);
+    connect(BBDown, &QPushButton::clicked, this, &TFEditor::BBDownClick);
+    connect(BBUp, &QPushButton::clicked, this, &TFEditor::BBUpClick);
+    connect(BBGoToPair, &QPushButton::clicked, this, &TFEditor::BBGoToPairClick);
+    EGoToPair->installEventFilter(this);
+    connect(BBClose, &QPushButton::clicked, this, &TFEditor::BBCloseClick);
+    connect(BBAddPair, &QPushButton::clicked, this, &TFEditor::BBAddPairClick);
+    connect(BBAddAtEnd, &QPushButton::clicked, this, &TFEditor::BBAddAtEndClick);
+    connect(BBDeletePair, &QPushButton::clicked, this, &TFEditor::BBDeletePairClick);
+    connect(BBCopyPairTo, &QPushButton::clicked, this, [this] { BBCopyPairToClick(BBCopyPairTo); });
+    connect(BBMovePairTo, &QPushButton::clicked, this, [this] { BBCopyPairToClick(BBMovePairTo); });
+    connect(BBFind, &QPushButton::clicked, this, &TFEditor::BBFindClick);
+    connect(BBRunPair, &QPushButton::clicked, this, &TFEditor::BBRunPairClick);
+}
+
+void TFEditor::FormCreate()
+{
+    PlainFormatWarningDue = true;
+    IntroChanged = false;
+    TableViewStale = false;
+    EditorLayoutLocked = true;
+    // The introduction page and the direct-record and RTF side-file buttons are not part of this
+    // edition; they are never built.
+    LoadingPair = true;
+    BBUpdateGridClick();
+    const QSignalBlocker block(TabSet);
+    for (const QString& name : PageNames)
+        TabSet->addTab(name);
+    Notebook->setCurrentIndex(pgTableView);
+    TabSet->setCurrentIndex(pgTableView);
+}
+
+void TFEditor::FormDestroy()
+{
+    // The speller and thesaurus belong to the text tools, which free their own.
+}
+
+void TFEditor::FormResize()
+{
+    if (EditorLayoutLocked)
+        return;
+    const bool large = logicalDpiX() > 107;
+    const QSize minimum = large ? QSize(827, 562) : QSize(669, 456);
+    setMinimumSize(minimum.boundedTo(screen() ? screen()->availableSize() : minimum));
+    if (width() < minimumWidth() || height() < minimumHeight())
+        resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+    const int fibWidth = GBFillIn->width() - (large ? 90 : 72);
+    const int mcWidth = GBMultipleChoice->width() - (large ? 101 : 80);
+    for (auto* box : EFIB)
+        box->setMaximumWidth(std::max(60, fibWidth));
+    for (auto* box : EMC)
+        box->setMaximumWidth(std::max(60, mcWidth));
+    GBQDQuestion->setMinimumHeight(0);
+    GBQDQuestion->setFixedHeight(std::max(40, Notebook->height() / 2));
+}
+
+void TFEditor::NotebookPageChanged(int index)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (index == pgQuestion && !RBMultipleChoice->isChecked()) {
+        if (QMemo->plainTextCRLF() == NewQuestionPlaceholder)
+            QMemo->selectAll();
+    } else if (index == pgAnswer) {
+        if (RBFillIn->isChecked())
+            EFIB[0]->setFocus();
+        else if (AMemo->plainTextCRLF() == NewAnswerPlaceholder)
+            AMemo->selectAll();
+    } else if (index == pgTableView) {
+        BBUpdateGridClick();
+        TableViewReload = false;
+    }
+    if (TabSet->currentIndex() != index) {
+        const QSignalBlocker block(TabSet);
+        TabSet->setCurrentIndex(index);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TFEditor::TabSetClick(int index)
+{
+    if (index >= 0 && index < Notebook->count())
+        Notebook->setCurrentIndex(index);
+}
+
+void TFEditor::IsDirtyClick(QObject* sender)
+{
+    if (PairLoading)
+        return;
+    PairEdited = true;
+    if (m_mirroring)
+        return;
+    // The QuickDeck page edits the same question and answer: keep each pair of boxes in step.
+    kit::RichEdit* from = nullptr;
+    kit::RichEdit* to = nullptr;
+    if (sender == QMemo) {
+        from = QMemo;
+        to = QQDMemo;
+    } else if (sender == QQDMemo) {
+        from = QQDMemo;
+        to = QMemo;
+    } else if (sender == AMemo) {
+        from = AMemo;
+        to = AQDMemo;
+    } else if (sender == AQDMemo) {
+        from = AQDMemo;
+        to = AMemo;
+    }
+    if (from && to) {
+        m_mirroring = true;
+        to->setRichDocument(from->richDocument());
+        m_mirroring = false;
+    }
+}
+
+bool TFEditor::QMemoKeyUp(QObject* sender, QKeyEvent* event)
+{
+    if (sender != QMemo && sender != AMemo && sender != QQDMemo && sender != AQDMemo)
+        return false;
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        static_cast<kit::RichEdit*>(sender)->selectAll();
+        return true;
+    }
+    return false;
+}
+
+void TFEditor::CBAutoResetPageClick()
+{
+    AutoResetPage = CBAutoResetPage->isChecked() ? 1 : 0;
+    WriteSettingInt(QStringLiteral("AutoResetPage"), AutoResetPage);
+}
+
+void TFEditor::CBOpenToRavevAdidClick()
+{
+    OpenToRavevAdid = CBOpenToRavevAdid->isChecked() ? 1 : 0;
+    WriteSettingInt(QStringLiteral("OpenToRavevAdid"), OpenToRavevAdid);
+}
+
+int TFEditor::GetParaNo(kit::RichStyleSheet& styles, int k, bool rightToLeft)
+{
+    kit::RichParaStyle copy = k >= 0 && k < styles.paraStyles.size() ? styles.paraStyles[k] : kit::RichParaStyle{};
+    copy.rightToLeft = rightToLeft;
+    return styles.paraStyleIndex(copy);
+}
+
+namespace {
+
+void changeParas(kit::RichContent& content, kit::RichStyleSheet& styles, bool rightToLeft)
+{
+    int previous = -1;
+    int replacement = 0;
+    for (kit::RichBlock& block : content.blocks) {
+        if (block.kind == kit::RichBlock::Kind::Table) {
+            if (block.table)
+                for (kit::RichTableCell& cell : block.table->cells)
+                    changeParas(cell.content, styles, rightToLeft);
+            continue;
+        }
+        if (block.paraStyle != previous) {
+            previous = block.paraStyle;
+            replacement = TFEditor::GetParaNo(styles, block.paraStyle, rightToLeft);
+        }
+        block.paraStyle = replacement;
+    }
+}
+
+} // namespace
+
+void TFEditor::ChangeParasBiDi(kit::RichDocument& data, bool rightToLeft)
+{
+    if (data.content.blocks.isEmpty())
+        return;
+    changeParas(data.content, data.styles, rightToLeft);
+}
+
+void TFEditor::BBUpdateGridClick()
+{
+    // The Table View is built by its own feature; until then the page shows nothing stale.
+}
+
+void TFEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Restoring a minimised editor is a spontaneous show: it must not reload the pair over the
+    // user's unsaved edits.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFEditor::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TFEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == EGoToPair)
+            return EGoToPairKeyDown(key);
+        if (QMemoKeyUp(watched, key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qm

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "kit/RichDocument.h"
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+
+namespace qm {
+
+namespace kit {
+class RichEdit;
+}
+
+class EditorAnswerPage;
+class EditorFilesPage;
+class EditorHintsPage;
+class EditorQuestionPage;
+class EditorQuickDeckPage;
+class EditorTablePage;
+
+/// The pair editor: edits the pairs of an open source deck one at a time. Created on first use and
+/// kept, hidden between uses, for the whole run. Every real show loads one pair (or prepares a new
+/// one); moving between pairs is a hide and a show. Handlers are split by topic: TFEditor.cpp (the
+/// window, pages and small handlers), TFEditor_Load.cpp (the load), TFEditor_Save.cpp (writing a
+/// pair into the deck table and the pair-kind controls), TFEditor_Navigate.cpp (moving between
+/// pairs, closing, saving the deck, inserting, deleting, copying and moving pairs).
+class TFEditor : public QWidget {
+    Q_OBJECT
+public:
+    /// Pages of Notebook (and tabs of TabSet), in order.
+    enum Page { pgQuestion = 0, pgAnswer = 1, pgFiles = 2, pgHints = 3, pgTableView = 4, pgQuickDeck = 5 };
+
+    explicit TFEditor(QWidget* parent = nullptr);
+    ~TFEditor() override;
+
+    // ---- the window (TFEditor.cpp)
+    void FormCreate();
+    void FormDestroy();
+    void FormResize();
+    void NotebookPageChanged(int index);
+    void TabSetClick(int index);
+    /// A box or an answer radio changed: the pair is edited; the question and answer boxes and
+    /// their QuickDeck copies are kept in step.
+    void IsDirtyClick(QObject* sender);
+    /// Ctrl+A in a question or answer box selects all of it; true when the key was taken.
+    bool QMemoKeyUp(QObject* sender, QKeyEvent* event);
+    void CBAutoResetPageClick();
+    void CBOpenToRavevAdidClick();
+    /// The number of a paragraph style equal to style k with the given direction (added when none).
+    static int GetParaNo(kit::RichStyleSheet& styles, int k, bool rightToLeft);
+    /// Gives every paragraph of data the given direction.
+    static void ChangeParasBiDi(kit::RichDocument& data, bool rightToLeft);
+    /// Refreshes the Table View (the table page's own feature).
+    void BBUpdateGridClick();
+
+    // ---- the load (TFEditor_Load.cpp)
+    /// Loads pair CurrentPairNo, or prepares a new pair when AddingPair is set.
+    void FormShow();
+    /// Rebuilds CategoryNames from PairCategories (first form met wins) and ECategory's list.
+    void RebuildCategories();
+
+    // ---- the save (TFEditor_Save.cpp)
+    /// 0 writes the shown pair into its row; 1 inserts an empty pair after CurrentPairNo; 2 deletes
+    /// pair CurrentPairNo; 3 copies CopySourcePair to CopyTargetPair. The structural modes close and
+    /// reopen the deck quietly. False when a limit refused the save (the row is then untouched).
+    bool SavePair(int mode);
+    void RBStandardClick();
+    void RBMultipleChoiceClick();
+    void RBFillInClick();
+    /// Handler of RBTrueFalse and RBYesNo, told apart by the sender.
+    void RBTrueFalseClick(QObject* sender);
+    /// Handler of CBMC1..CBMC6.
+    void CBMC1Click();
+    void CBConjugateClick();
+
+    // ---- navigation, closing, deck save, structural edits (TFEditor_Navigate.cpp)
+    void BBDownClick();
+    void BBUpClick();
+    void BBGoToPairClick();
+    /// Key down in EGoToPair; true when the key was taken.
+    bool EGoToPairKeyDown(QKeyEvent* event);
+    void BBAddPairClick();
+    void BBAddAtEndClick();
+    void BBDeletePairClick();
+    /// Handler of BBCopyPairTo and BBMovePairTo, told apart by the sender.
+    void BBCopyPairToClick(QObject* sender);
+    void BBSaveClick();
+    void BBRunPairClick();
+    void BBFindClick();
+    void BBCloseClick();
+    void FormHide();
+    /// The row routines behind the structural save modes (pair rows and their side files):
+    /// an empty row after pair pairNo; removing pair pairNo; the copy of CopySourcePair at
+    /// CopyTargetPair with the transfer side files. False when the step failed.
+    bool PairRowsInsert(int pairNo);
+    bool PairRowsDelete(int pairNo);
+    bool PairRowsStoreCopy();
+
+    // ---- state of the window
+    bool PlayerBusy = false;
+    int CopyTarget = 0;
+    bool IntroChanged = false;
+    bool TableViewStale = false;
+    bool LoadingPair = false;
+    /// Set from a real show until the load has finished: a half-loaded pair is never saved.
+    bool PairLoading = false;
+
+    // ---- pages
+    QStackedWidget* Notebook = nullptr;
+    QTabBar* TabSet = nullptr;
+    EditorQuestionPage* QuestionPage = nullptr;
+    EditorAnswerPage* AnswerPage = nullptr;
+    EditorFilesPage* FilesPage = nullptr;
+    EditorHintsPage* HintsPage = nullptr;
+    EditorTablePage* TablePage = nullptr;
+    EditorQuickDeckPage* QuickDeckPage = nullptr;
+
+    // ---- boxes of a pair (designer names; owned by the pages)
+    kit::RichEdit* QMemo = nullptr;
+    kit::RichEdit* AMemo = nullptr;
+    kit::RichEdit* QQDMemo = nullptr;
+    kit::RichEdit* AQDMemo = nullptr;
+    std::array<kit::RichEdit*, 6> EMC{};   // EMC1..EMC6
+    std::array<kit::RichEdit*, 6> EFIB{};  // EFIB1..EFIB6
+    std::array<kit::RichEdit*, 3> EH{};    // EH1..EH3
+    std::array<kit::RichEdit*, 3> ECMT{};  // ECMT1..ECMT3
+    std::array<QCheckBox*, 6> CBMC{};      // CBMC1..CBMC6
+    QRadioButton* RBAll = nullptr;
+    QRadioButton* RBNone = nullptr;
+    QRadioButton* RBCorrect = nullptr;
+    QLabel* Label26 = nullptr;
+    QRadioButton* RBStandard = nullptr;
+    QRadioButton* RBMultipleChoice = nullptr;
+    QRadioButton* RBFillIn = nullptr;
+    QRadioButton* RBTrueFalse = nullptr;
+    QRadioButton* RBYesNo = nullptr;
+    QCheckBox* CBConjugate = nullptr;
+    std::array<QLabel*, 6> LabelFIB{};  // Label10..Label15
+    QLineEdit* EQAVI = nullptr;
+    QLineEdit* EQBMP = nullptr;
+    QLineEdit* EAAVI = nullptr;
+    QLineEdit* EABMP = nullptr;
+    QWidget* PGlossaryQ = nullptr;
+    QWidget* PGlossaryA = nullptr;
+    QGroupBox* GBMultipleChoice = nullptr;
+    QGroupBox* GBFillIn = nullptr;
+    QGroupBox* GBQDQuestion = nullptr;
+    kit::RichEdit* RichViewEdit1 = nullptr;
+    QSpinBox* SETableFont = nullptr;
+    QCheckBox* CBOneLineTable = nullptr;
+    QCheckBox* CBUpdateGrid = nullptr;
+    QPushButton* BBUpdateGrid = nullptr;
+
+    // ---- the button panel on the right
+    QWidget* TPanel1 = nullptr;
+    QComboBox* ECategory = nullptr;
+    QPushButton* BBSave = nullptr;
+    QPushButton* BBDown = nullptr;
+    QPushButton* BBUp = nullptr;
+    QPushButton* BBGoToPair = nullptr;
+    QLineEdit* EGoToPair = nullptr;
+    QPushButton* BBClose = nullptr;
+    QPushButton* BBAddPair = nullptr;
+    QPushButton* BBAddAtEnd = nullptr;
+    QPushButton* BBDeletePair = nullptr;
+    QPushButton* BBCopyPairTo = nullptr;
+    QPushButton* BBMovePairTo = nullptr;
+    QPushButton* BBFind = nullptr;
+    QPushButton* BBSpellPair = nullptr;
+    QPushButton* BBRunPair = nullptr;
+    QPushButton* BBHelp = nullptr;
+    QCheckBox* CBAutoResetPage = nullptr;
+    QCheckBox* CBOpenToRavevAdid = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* Panel10 = nullptr;
+
+    /// Every rich box of a pair, for the settings they share (plain-only pasting, tips).
+    QList<kit::RichEdit*> pairBoxes() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupPages();
+    void setupPanel();
+    void connectHandlers();
+    // Load steps (TFEditor_Load.cpp).
+    void loadWindowGeometry();
+    void setMainWindowForEditing(bool editing);
+    void chooseStartPage();
+    void prepareBoxes();
+    void fillNewPair();
+    void fillExistingPair();
+    void setPictureControls(bool question, const QString& rtfFile, const QString& jpgFile, const QString& pictureFile);
+    void tickAnswerCode(const QString& code);
+    void focusPlaceholder();
+    // Save steps (TFEditor_Save.cpp).
+    bool checkLimits();
+    bool checkPlainFormat(const std::array<kit::RichContent, DeckColumnCount>& cells);
+    bool saveCategory();
+    void setKindControls(bool choices, bool allNone, bool correct, bool fillIns);
+    /// The quiet close and reopen after a structural edit; false when either failed.
+    bool reopenQuietly();
+    // Navigation steps (TFEditor_Navigate.cpp).
+    void structuralStepFailed(bool wasAdding);
+
+    /// The picture names as stored in the pair's row, kept while a side file hides them from the
+    /// box, so that saving an unchanged pair writes them back unchanged.
+    QString m_storedQPicture;
+    QString m_storedAPicture;
+    bool m_mirroring = false;
+};
+
+/// The one editor, created on first use (TFMain.SetupEditor) and kept for the whole run.
+inline TFEditor* FEditor = nullptr;
+
+/// Shown once per run for a plain-text deck.
+inline bool PlainFormatWarningDue = true;
+/// Set until the first load has finished: FormResize waits for it.
+inline bool EditorLayoutLocked = true;
+
+/// Placeholders and the automatic-answer header the editor shows in empty boxes.
+extern const QString NewQuestionPlaceholder;
+extern const QString NewAnswerPlaceholder;
+QString AutomaticAnswerHeader();
+
+} // namespace qm

@@ -1,0 +1,463 @@
+#include "editor/TFEditor.h"
+
+#include "core/EditorDeckSave.h"
+#include "core/Globals.h"
+#include "core/PairRows.h"
+#include "core/Settings.h"
+#include "editor/EditorHooks.h"
+#include "editor/TFCopyPair.h"
+#include "editor/TFFind.h"
+#include "editor/TFNGChar.h"
+#include "kit/Dialogs.h"
+#include "kit/RichEdit.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+namespace qm {
+
+namespace {
+
+/// The hourglass while a command works; restored however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+/// Lets pending paint and timer events run; user input waits, so that no second command starts
+/// in the middle of this one.
+void letMessagesRun()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+/// Hides the study window that is up without running the study cycle (its hide handler sees
+/// DeckOpen clear).
+void hideStudyWindow()
+{
+    DeckOpen = false;
+    if (QuestionIsUp) {
+        if (FQuestion)
+            FQuestion->hide();
+    } else if (FAnswer) {
+        FAnswer->hide();
+    }
+    DeckOpen = true;
+}
+
+void showQuestionWindow()
+{
+    if (!FQuestion)
+        return;
+    QuestionIsUp = true;
+    FQuestion->show();
+}
+
+int pairNumberIn(const QLineEdit* box)
+{
+    bool ok = false;
+    const int n = box->text().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- moving between pairs
+
+void TFEditor::BBDownClick()
+{
+    hide();
+    AddingPair = false;
+    const bool saved = (PairEdited || IntroChanged) ? SavePair(0) : true;
+    if (saved && CurrentPairNo > 1) {
+        BBUp->setEnabled(true);
+        --CurrentPairNo;
+        if (CurrentPairNo == 1)
+            BBDown->setEnabled(false);
+    }
+    show();
+}
+
+void TFEditor::BBUpClick()
+{
+    hide();
+    AddingPair = false;
+    const bool saved = (PairEdited || IntroChanged) ? SavePair(0) : true;
+    if (saved && CurrentPairNo < PairCount) {
+        BBDown->setEnabled(true);
+        ++CurrentPairNo;
+        if (CurrentPairNo == PairCount)
+            BBUp->setEnabled(false);
+    }
+    show();
+}
+
+void TFEditor::BBGoToPairClick()
+{
+    const bool saved = PairEdited ? SavePair(0) : true;
+    AddingPair = false;
+    const int n = pairNumberIn(EGoToPair);
+    if (n >= 1 && n <= PairCount && saved) {
+        hide();
+        CurrentPairNo = n;
+        show();
+        return;
+    }
+    kit::Dialogs::message(QStringLiteral("Error"), QStringLiteral("You must enter a valid Pair Number in the edit box"),
+                          kit::MsgIcon::Error, kit::MsgButtons::Ok, this);
+}
+
+bool TFEditor::EGoToPairKeyDown(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    const int n = pairNumberIn(EGoToPair);
+    if (n != 0) {
+        EGoToPair->setText(QString::number(n));
+        BBGoToPairClick();
+        letMessagesRun();
+    }
+    letMessagesRun();
+    EGoToPair->clear();
+    return true;
+}
+
+// ---------------------------------------------------------------- inserting and deleting
+
+void TFEditor::BBAddPairClick()
+{
+    WaitCursor cursor;
+    const bool wasAdding = AddingPair;
+    AddingPair = true;
+    MovePair = false;
+    // A pair whose save was refused keeps the editor on it: the user corrects it first.
+    if (PairEdited && !SavePair(0)) {
+        AddingPair = wasAdding;
+        return;
+    }
+    if (CurrentPairNo < PairCount) {
+        if (!SavePair(1)) {
+            structuralStepFailed(wasAdding);
+            return;
+        }
+        ++CurrentPairNo;
+        hide();
+        show();
+        return;
+    }
+    bool reload = true;
+    if (CurrentPairNo > PairCount) {
+        const kit::MsgResult answer = kit::Dialogs::message(
+            QStringLiteral("Insert Additional Pair?"),
+            QStringLiteral("Do you wish to save the current unedited inserted pair "
+                           "and add another pair to the end of the file?  Press Yes "
+                           "to do this.  Press No to return to editing the current "
+                           "unedited inserted pair."),
+            kit::MsgIcon::Information, kit::MsgButtons::YesNo, this);
+        if (answer != kit::MsgResult::Yes)
+            return;
+        reload = SavePair(0);
+        if (!reload)
+            return;
+    }
+    if (!SavePair(1)) {
+        structuralStepFailed(wasAdding);
+        return;
+    }
+    ++CurrentPairNo;
+    if (reload) {
+        hide();
+        show();
+    }
+}
+
+void TFEditor::BBAddAtEndClick()
+{
+    const bool wasAdding = AddingPair;
+    AddingPair = true;
+    MovePair = false;
+    if (PairEdited && !SavePair(0)) {
+        AddingPair = wasAdding;
+        return;
+    }
+    WaitCursor cursor;
+    const int before = CurrentPairNo;
+    CurrentPairNo = PairCount;
+    if (!SavePair(1)) {
+        CurrentPairNo = before;
+        structuralStepFailed(wasAdding);
+        return;
+    }
+    ++CurrentPairNo;
+    hide();
+    show();
+    BBUp->setEnabled(false);
+    letMessagesRun();
+}
+
+void TFEditor::BBDeletePairClick()
+{
+    if (StartFromBeginning == 0 && ConfirmDelete == 1 &&
+        kit::Dialogs::message(QStringLiteral("Warning"), QStringLiteral("Are you sure you want to delete the current pair?"),
+                              kit::MsgIcon::Warning, kit::MsgButtons::YesNo, this) != kit::MsgResult::Yes)
+        return;
+    WaitCursor cursor;
+    if (AddingPair) {
+        SavePair(0);
+        PairEdited = false;
+        AddingPair = false;
+    }
+    SavePair(2);
+    hide();
+    if (StartFromBeginning == 0 && DeckOpen) {
+        hideStudyWindow();
+        show();
+    }
+    StartFromBeginning = 0;
+}
+
+void TFEditor::structuralStepFailed(bool wasAdding)
+{
+    // The step said why. The deck either kept its rows (the editor stays on the pair, its edits
+    // in the table) or could not be opened again (nothing is left to edit).
+    AddingPair = wasAdding;
+    if (!DeckOpen)
+        hide();
+}
+
+// ---------------------------------------------------------------- copy and move
+
+void TFEditor::BBCopyPairToClick(QObject* sender)
+{
+    const bool move = sender == BBMovePairTo;
+    const int s = CurrentPairNo;
+    if (move && PlanPairCopy(true, CopyDialogAnswer::Other, 0, s, PairCount).kind == PairCopyPlan::TooFewPairs) {
+        kit::Dialogs::message(QStringLiteral("Warning"),
+                              QStringLiteral("Pairs cannot be deleted if less than three pairs will remain."),
+                              kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+        return;
+    }
+
+    int result = 0;
+    {
+        TFCopyPair dialog(PairCount, this);
+        dialog.setWindowTitle(move ? QStringLiteral("Move Current Pair To...") : QStringLiteral("Copy Current Pair To..."));
+        MovePair = move;
+        result = dialog.ShowModal();
+        CopyTarget = dialog.CopyTarget;
+    }
+    const CopyDialogAnswer answer = result == TFCopyPair::mrYes  ? CopyDialogAnswer::NextPosition
+                                    : result == TFCopyPair::mrNo ? CopyDialogAnswer::End
+                                                                 : CopyDialogAnswer::Other;
+    const PairCopyPlan plan = PlanPairCopy(move, answer, CopyTarget, s, PairCount);
+    switch (plan.kind) {
+    case PairCopyPlan::AlreadyAtEnd:
+        kit::Dialogs::show(QStringLiteral("Pair ") + QString::number(s) +
+                               QStringLiteral(" is already at the end of the study file."),
+                           this);
+        return;
+    case PairCopyPlan::UseEndButton:
+        kit::Dialogs::show(QStringLiteral("Please use the At End Of Deck button rather than the numbered deck "
+                                          "location to copy a pair to the end of the deck."),
+                           this);
+        return;
+    case PairCopyPlan::Nothing:
+    case PairCopyPlan::TooFewPairs:
+        return;
+    case PairCopyPlan::Copy:
+        break;
+    }
+
+    WaitCursor cursor;
+    const bool wasAdding = AddingPair;
+    AddingPair = false;
+    if (PairEdited && !SavePair(0)) {
+        AddingPair = wasAdding;
+        return;
+    }
+    QString error;
+    if (!StoreTransferFiles(CurrentPairNo, &error)) {
+        kit::Dialogs::message(QStringLiteral("Pair Not Copied"),
+                              QStringLiteral("The pair was not copied: ") + error + QLatin1Char('.'),
+                              kit::MsgIcon::Error, kit::MsgButtons::Ok, this);
+        return;
+    }
+    CurrentPairNo = plan.currentPair;
+    CopySourcePair = plan.source;
+    CopyTargetPair = plan.target;
+    if (!SavePair(3)) {
+        CurrentPairNo = s;
+        structuralStepFailed(false);
+        return;
+    }
+    ++CurrentPairNo;
+    hide();
+    show();
+
+    if (move) {
+        // The source, now at its number after the insertion, goes without a question.
+        EGoToPair->setText(QString::number(plan.source));
+        BBGoToPairClick();
+        const int confirm = ConfirmDelete;
+        ConfirmDelete = 0;
+        BBDeletePairClick();
+        ConfirmDelete = confirm;
+        EGoToPair->clear();
+    }
+}
+
+// ---------------------------------------------------------------- the row routines of the save
+
+namespace {
+
+bool runRowStep(PairEdit edit, int pairNo)
+{
+    // The structural step up to the deck save and the renamed side files; the save modes close
+    // and reopen the deck afterwards.
+    return RunPairEdit(edit, pairNo, {}) == PairEditResult::Done;
+}
+
+} // namespace
+
+bool TFEditor::PairRowsInsert(int pairNo)
+{
+    return runRowStep(PairEdit::Insert, pairNo);
+}
+
+bool TFEditor::PairRowsDelete(int pairNo)
+{
+    return runRowStep(PairEdit::Delete, pairNo);
+}
+
+bool TFEditor::PairRowsStoreCopy()
+{
+    return runRowStep(PairEdit::Copy, 0);
+}
+
+// ---------------------------------------------------------------- saving the deck, preview, close
+
+void TFEditor::BBSaveClick()
+{
+    WaitCursor cursor;
+    letMessagesRun();
+    if (!SavePair(0))
+        return;
+    PairEdited = false;
+    AddingPair = false;
+    hide();
+    const QString before = DeckPath;
+    SaveDeckFromEditor([] {
+        const int choice = EditorHooks.CheckSaveAsQZS ? EditorHooks.CheckSaveAsQZS() : 1;
+        return choice == 1 ? PlainSaveChoice::KeepPlain
+                           : choice == 2 ? PlainSaveChoice::ConvertToRich : PlainSaveChoice::Cancel;
+    });
+    if (DeckPath != before) {
+        if (EditorHooks.DeckFileRenamed)
+            EditorHooks.DeckFileRenamed();
+        if (EditorHooks.UpdateUsedFileMenu)
+            EditorHooks.UpdateUsedFileMenu();
+    }
+    show();
+}
+
+void TFEditor::BBRunPairClick()
+{
+    if (!SavePair(0))
+        return;
+    AddingPair = false;
+    DeckOpen = false;
+    hide();
+    DeckOpen = true;
+    hideStudyWindow();
+    PreviewFromEditor = true;
+    showQuestionWindow();
+}
+
+void TFEditor::BBFindClick()
+{
+    if (!FFind)
+        return;
+    FFind->show();
+}
+
+void TFEditor::BBCloseClick()
+{
+    // A pair whose save was refused keeps the editor open on it, so that no edit is lost.
+    if ((PairEdited || IntroChanged) && !SavePair(0))
+        return;
+    if (OpenedForEditing != 0 && QAMode == qaLeitner) {
+        hide();
+        AddingPair = false;
+        if (EditorHooks.ExitDeck)
+            EditorHooks.ExitDeck();
+        if (DeckOpen) {
+            // The user kept the deck open at the unsaved-edits question: back to editing.
+            show();
+            return;
+        }
+        OpenedForEditing = 0;
+        StartFromBeginning = 1;
+        if (EditorHooks.OpenDeck)
+            EditorHooks.OpenDeck();
+        return;
+    }
+    hide();
+    if (FFind)
+        FFind->hide();
+    AddingPair = false;
+    CurrentPairNo = SavedPairNo;
+    if (DeckOpen)
+        showQuestionWindow();
+}
+
+// ---------------------------------------------------------------- hiding
+
+void TFEditor::FormHide()
+{
+    {
+        WaitCursor cursor;
+        letMessagesRun();
+        if (FNGChar)
+            FNGChar->hide();
+    }
+    EditorShowing = false;
+    if (RBStandard->isChecked())
+        NewPairType = ptStandard;
+    else if (RBMultipleChoice->isChecked())
+        NewPairType = ptMultipleChoice;
+    else if (RBFillIn->isChecked())
+        NewPairType = CBConjugate->isChecked() ? ptMultiFillIn : ptFillIn;
+    else if (RBTrueFalse->isChecked())
+        NewPairType = ptTrueFalse;
+    else if (RBYesNo->isChecked())
+        NewPairType = ptYesNo;
+    PlayerBusy = false;
+    setMainWindowForEditing(false);
+    if (Notebook->currentIndex() == pgQuestion && isActiveWindow())
+        QMemo->setFocus();
+
+    EditorLeft = pos().x();
+    EditorTop = pos().y();
+    EditorHeight = height();
+    EditorWidth = width();
+    EditorTableFontSize = SETableFont->value();
+    WriteSettingInt(QStringLiteral("EditorLeft"), EditorLeft);
+    WriteSettingInt(QStringLiteral("EditorTop"), EditorTop);
+    WriteSettingInt(QStringLiteral("EditorHeight"), EditorHeight);
+    WriteSettingInt(QStringLiteral("EditorWidth"), EditorWidth);
+    WriteSettingInt(QStringLiteral("EditorTableFontSize"), EditorTableFontSize);
+}
+
+} // namespace qm

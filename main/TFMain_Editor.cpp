@@ -1,0 +1,86 @@
+#include "main/TFMain.h"
+
+#include "core/Globals.h"
+#include "editor/EditorHooks.h"
+#include "editor/TFEditor.h"
+#include "kit/Dialogs.h"
+
+namespace qm {
+
+void TFMain::SetupEditor()
+{
+    if (!FEditor) {
+        // A child window of the main window, so that it never outlives it.
+        FEditor = new TFEditor(this);
+        FEditor->hide();
+    }
+    EditorPairNo = 0;
+}
+
+void TFMain::InstallEditorHooks()
+{
+    EditorHooks.MainWindow = [this] { return static_cast<QWidget*>(this); };
+    EditorHooks.MainFont = [this] { return font(); };
+    EditorHooks.SetExitDeckEnabled = [this](bool enabled) { FileExitQA->setEnabled(enabled); };
+    EditorHooks.ExitDeck = [this] { ClickFileExitQA(); };
+    EditorHooks.OpenDeck = [this] { InitQZSFile(); };
+    EditorHooks.UpdateUsedFileMenu = [this] { UpdateUsedFileMenu(); };
+    EditorHooks.CheckSaveAsQZS = [this] { return CheckSaveAsQZS(); };
+    EditorHooks.DeckFileRenamed = [this] { DeckFileRenamed(); };
+}
+
+bool TFMain::EditorPrologue()
+{
+    if (ReadOnlyDeck == 1) {
+        kit::Dialogs::message(QStringLiteral("Write-Protected Disk Warning"),
+                              DeckPath +
+                                  QStringLiteral(" is located on a write-protected or read-only disk (perhaps a "
+                                                 "CDROM).") +
+                                  QStringLiteral(" It cannot be edited"),
+                              kit::MsgIcon::Information, kit::MsgButtons::Ok, this);
+        return false;
+    }
+    SetupEditor();
+    SavedPairNo = CurrentPairNo;
+    return true;
+}
+
+void TFMain::EditFileInQMClick()
+{
+    if (!DeckOpen || !EditorPrologue())
+        return;
+    CurrentPairNo = 1;
+    AddingPair = false;
+    FEditor->show();
+    FEditor->raise();
+    FEditor->activateWindow();
+}
+
+void TFMain::EditCurrentPairClick()
+{
+    if (!DeckOpen || !EditorPrologue())
+        return;
+    AddingPair = false;
+    FEditor->show();
+    FEditor->raise();
+    FEditor->activateWindow();
+}
+
+bool TFMain::EditorIsVisible()
+{
+    return FEditor && FEditor->isVisible();
+}
+
+bool TFMain::RestoreEditor()
+{
+    if (!FEditor || !EditorShowing)
+        return false;
+    // The editor is already shown: bringing it back is no new load, so its edits stay.
+    if (FEditor->isMinimized())
+        FEditor->showNormal();
+    FEditor->raise();
+    FEditor->activateWindow();
+    return true;
+}
+
+} // namespace qm

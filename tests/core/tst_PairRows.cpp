@@ -1,0 +1,457 @@
+#include "core/PairRows.h"
+
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "kit/AtomicFile.h"
+#include "kit/DialogScript.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+bool openDeck(const QString& path)
+{
+    DeckPath = path;
+    FileKind = fkSource;
+    RichTextSource = path.endsWith(QStringLiteral(".qzu"), Qt::CaseInsensitive);
+    DeckSettingsPath = CompanionPathFor(path);
+    StatsFilePath = DeckSettingsPath;
+    ReadOnlyDeck = 0;
+    if (!kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+        NewDeckSettings = true;
+        WriteFileOptions(false);
+    }
+    LoadStatus = lsOK;
+    const bool ok = LoadQZSFile();
+    NewDeckSettings = false;
+    return ok;
+}
+
+QStringList names(std::initializer_list<const char*> list)
+{
+    QStringList result;
+    for (const char* name : list)
+        result.append(QLatin1String(name));
+    return result;
+}
+
+void closeDeck()
+{
+    FreePairData();
+    ClearDeckDocuments();
+}
+
+QString questions()
+{
+    QStringList texts;
+    for (int r = 0; r < DeckTable->rows; ++r)
+        texts.append(DeckTable->cell(r, colQuestion).content.plainText());
+    return texts.join(QLatin1Char(','));
+}
+
+/// The pair identifiers 1..PairCount, a fresh one (not one of the originals 1001..1005) as "new".
+QString ids()
+{
+    QStringList list;
+    for (int n = 1; n <= PairCount; ++n) {
+        const int id = PairID[static_cast<size_t>(n)];
+        list.append(id >= 1001 && id <= 1005 ? QString::number(id) : QStringLiteral("new"));
+    }
+    return list.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestPairRows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void copyPlans_data();
+    void copyPlans();
+    void structuralEdits_data();
+    void structuralEdits();
+    void copyAndMoveOfProgress();
+    void deleteStudyFilesKeepsOtherDecks();
+    void staleTargetRefused_data();
+    void staleTargetRefused();
+    void failedRenameOrSavePutsEverythingBack_data();
+    void failedRenameOrSavePutsEverythingBack();
+    void limitsRefused();
+    void failedCloseOrReopenIsReported();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    /// deck.qzs with pairs q1/a1 .. q5/a5, identifiers 1001..1005 and side files that name their
+    /// owner: DECKQ1.JPG "q1", DECKA2.RTF "a2", DECKQ3.WAV "q3", DECKQ4.JPG "q4", DECKA5.JPG "a5".
+    void makeDeck();
+    /// "name=content;..." of the deck's side files, sorted by name.
+    QString sideFiles() const;
+};
+
+void TestPairRows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ResetProgramState();
+    closeDeck();
+    Today = 20261212;
+    ProgramSettingsPath = path(QStringLiteral("QUIZMARK.INI"));
+    ResetSettingsCache();
+    SharedFilesDir = path(QStringLiteral("shared"));
+    SetDeckWritableForTests({});
+    kit::AtomicFile::setFailureForTests({});
+    SideFileRenumbering::setRenameFailureForTests({});
+}
+
+void TestPairRows::cleanup()
+{
+    SetDeckWritableForTests({});
+    kit::AtomicFile::setFailureForTests({});
+    SideFileRenumbering::setRenameFailureForTests({});
+    closeDeck();
+}
+
+void TestPairRows::makeDeck()
+{
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int n = 1; n <= 5; ++n)
+        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
+                  "=a" + QByteArray::number(n) + "\r\n";
+    writeBytes(path(QStringLiteral("deck.qzs")), source);
+    for (const auto& [name, owner] : {std::pair{"DECKQ1.JPG", "q1"}, std::pair{"DECKA2.RTF", "a2"},
+                                      std::pair{"DECKQ3.WAV", "q3"}, std::pair{"DECKQ4.JPG", "q4"},
+                                      std::pair{"DECKA5.JPG", "a5"}})
+        writeBytes(path(QLatin1String(name)), owner);
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    QCOMPARE(PairCount, 5);
+    for (int n = 1; n <= 5; ++n)
+        PairID[static_cast<size_t>(n)] = 1000 + n;
+    // Written to disk, so that a reload sees the same identifiers.
+    kit::IniFile companion = NewCompanionFile(false);
+    QVERIFY(SaveQZSFile(false, companion));
+}
+
+QString TestPairRows::sideFiles() const
+{
+    QStringList list;
+    const QDir dir(m_dir->path());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name.startsWith(QStringLiteral("DECK"), Qt::CaseInsensitive) &&
+            !name.endsWith(QStringLiteral(".qzs")) && !name.endsWith(QStringLiteral(".qzd")))
+            list.append(name + QLatin1Char('=') + QString::fromUtf8(readBytes(dir.filePath(name))));
+        else if (name.startsWith(QLatin1Char('.')))
+            list.append(name);  // a temporary file left behind
+    }
+    return list.join(QLatin1Char(';'));
+}
+
+void TestPairRows::copyPlans_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("answer");  // 0 next position, 1 end, 2 other (location or cancel)
+    QTest::addColumn<int>("location");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("currentAfter");
+
+    QTest::newRow("move 2 to 5") << true << 2 << 5 << 2 << 6 << int(PairCopyPlan::Copy) << 2 << 6 << 5;
+    QTest::newRow("move 5 to 2") << true << 2 << 2 << 5 << 6 << int(PairCopyPlan::Copy) << 6 << 2 << 1;
+    QTest::newRow("copy 3 to 3") << false << 2 << 3 << 3 << 6 << int(PairCopyPlan::Copy) << 4 << 3 << 2;
+    QTest::newRow("copy to next position") << false << 0 << 0 << 3 << 6 << int(PairCopyPlan::Copy) << 3 << 4 << 3;
+    QTest::newRow("move to next position") << true << 0 << 0 << 3 << 6 << int(PairCopyPlan::Copy) << 3 << 5 << 4;
+    QTest::newRow("copy to the end") << false << 1 << 0 << 2 << 6 << int(PairCopyPlan::Copy) << 2 << 7 << 6;
+    QTest::newRow("move the last to next") << true << 0 << 0 << 6 << 6 << int(PairCopyPlan::AlreadyAtEnd) << 0 << 0
+                                           << 0;
+    QTest::newRow("copy to after the last") << false << 2 << 7 << 2 << 6 << int(PairCopyPlan::UseEndButton) << 0
+                                            << 0 << 0;
+    QTest::newRow("move to after the last") << true << 2 << 7 << 2 << 6 << int(PairCopyPlan::Nothing) << 0 << 0
+                                            << 0;
+    QTest::newRow("cancel") << false << 2 << 0 << 2 << 6 << int(PairCopyPlan::Nothing) << 0 << 0 << 0;
+    QTest::newRow("move in a deck of 2") << true << 1 << 0 << 1 << 2 << int(PairCopyPlan::TooFewPairs) << 0 << 0
+                                         << 0;
+    QTest::newRow("move in a deck of 3") << true << 1 << 0 << 1 << 3 << int(PairCopyPlan::Copy) << 1 << 4 << 3;
+}
+
+void TestPairRows::copyPlans()
+{
+    QFETCH(bool, move);
+    QFETCH(int, answer);
+    QFETCH(int, location);
+    QFETCH(int, current);
+    QFETCH(int, pairs);
+    const PairCopyPlan plan = PlanPairCopy(move, static_cast<CopyDialogAnswer>(answer), location, current, pairs);
+    QTEST(int(plan.kind), "kind");
+    QTEST(plan.source, "source");
+    QTEST(plan.target, "target");
+    QTEST(plan.currentPair, "currentAfter");
+}
+
+void TestPairRows::structuralEdits_data()
+{
+    QTest::addColumn<QString>("edit");   // insert N (after pair N), delete N, copy S T, move S T
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("pairIds");
+
+    QTest::newRow("insert in the middle")
+        << QStringLiteral("insert") << 2 << 0 << QStringLiteral("q1,q2,,q3,q4,q5")
+        << QStringLiteral("DECKA2.RTF=a2;DECKA6.JPG=a5;DECKQ1.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4") << QStringLiteral("1001,1002,new,1003,1004,1005");
+    QTest::newRow("insert at the end")
+        << QStringLiteral("insert") << 5 << 0 << QStringLiteral("q1,q2,q3,q4,q5,")
+        << QStringLiteral("DECKA2.RTF=a2;DECKA5.JPG=a5;DECKQ1.JPG=q1;DECKQ3.WAV=q3;DECKQ4.JPG=q4") << QStringLiteral("1001,1002,1003,1004,1005,new");
+    QTest::newRow("insert before the first")
+        << QStringLiteral("insert") << 0 << 0 << QStringLiteral(",q1,q2,q3,q4,q5")
+        << QStringLiteral("DECKA3.RTF=a2;DECKA6.JPG=a5;DECKQ2.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4") << QStringLiteral("new,1001,1002,1003,1004,1005");
+    QTest::newRow("delete 2 of 5")
+        << QStringLiteral("delete") << 2 << 0 << QStringLiteral("q1,q3,q4,q5") << QStringLiteral("DECKA4.JPG=a5;DECKQ1.JPG=q1;DECKQ2.WAV=q3;DECKQ3.JPG=q4")
+        << QStringLiteral("1001,1003,1004,1005");
+    QTest::newRow("delete the last")
+        << QStringLiteral("delete") << 5 << 0 << QStringLiteral("q1,q2,q3,q4") << QStringLiteral("DECKA2.RTF=a2;DECKQ1.JPG=q1;DECKQ3.WAV=q3;DECKQ4.JPG=q4")
+        << QStringLiteral("1001,1002,1003,1004");
+    QTest::newRow("copy 4 before 2")
+        << QStringLiteral("copy") << 4 << 2 << QStringLiteral("q1,q4,q2,q3,q4,q5")
+        << QStringLiteral("DECKA3.RTF=a2;DECKA6.JPG=a5;DECKQ1.JPG=q1;DECKQ2.JPG=q4;DECKQ4.WAV=q3;DECKQ5.JPG=q4")
+        << QStringLiteral("1001,new,1002,1003,1004,1005");
+    QTest::newRow("copy 2 to the end")
+        << QStringLiteral("copy") << 2 << 6 << QStringLiteral("q1,q2,q3,q4,q5,q2")
+        << QStringLiteral("DECKA2.RTF=a2;DECKA5.JPG=a5;DECKA6.RTF=a2;DECKQ1.JPG=q1;DECKQ3.WAV=q3;DECKQ4.JPG=q4")
+        << QStringLiteral("1001,1002,1003,1004,1005,new");
+    QTest::newRow("move 2 after 5")
+        << QStringLiteral("move") << 2 << 6 << QStringLiteral("q1,q3,q4,q5,q2") << QStringLiteral("DECKA4.JPG=a5;DECKA5.RTF=a2;DECKQ1.JPG=q1;DECKQ2.WAV=q3;DECKQ3.JPG=q4")
+        << QStringLiteral("1001,1003,1004,1005,1002");
+    QTest::newRow("move 5 to 2")
+        << QStringLiteral("move") << 5 << 2 << QStringLiteral("q1,q5,q2,q3,q4") << QStringLiteral("DECKA2.JPG=a5;DECKA3.RTF=a2;DECKQ1.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4")
+        << QStringLiteral("1001,1005,1002,1003,1004");
+}
+
+void TestPairRows::structuralEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    makeDeck();
+
+    kit::DialogScript script;
+    PairEditResult result = PairEditResult::Failed;
+    if (edit == QLatin1String("insert")) {
+        result = RunPairEdit(PairEdit::Insert, a, {});
+    } else if (edit == QLatin1String("delete")) {
+        result = RunPairEdit(PairEdit::Delete, a, {});
+    } else {
+        // The copy or move of the editor: the source's files wait in the transfer folder; the
+        // source is numbered after the insertion.
+        QVERIFY(StoreTransferFiles(a, nullptr));
+        MovePair = edit == QLatin1String("move");
+        CopySourcePair = b <= a ? a + 1 : a;
+        CopyTargetPair = b;
+        result = RunPairEdit(PairEdit::Copy, 0, {});
+        if (MovePair && result == PairEditResult::Done)
+            result = RunPairEdit(PairEdit::Delete, CopySourcePair, {});
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(result, PairEditResult::Done);
+    QTEST(questions(), "rows");
+    QTEST(sideFiles(), "files");
+    QTEST(ids(), "pairIds");
+    QCOMPARE(PairCount, DeckTable->rows);
+
+    // Saved before the files were renamed: a reload finds the same rows with their progress.
+    closeDeck();
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    QTEST(questions(), "rows");
+    QTEST(ids(), "pairIds");
+}
+
+void TestPairRows::copyAndMoveOfProgress()
+{
+    makeDeck();
+    PairCorrectTotal[3] = 7;
+    PairLeitnerBox[3] = 4;
+    kit::DialogScript script;
+
+    // A copy starts afresh in box 1; a move keeps the statistics and identifier.
+    QVERIFY(StoreTransferFiles(3, nullptr));
+    MovePair = false;
+    CopySourcePair = 3;
+    CopyTargetPair = 6;
+    QCOMPARE(RunPairEdit(PairEdit::Copy, 0, {}), PairEditResult::Done);
+    QCOMPARE(PairCorrectTotal[6], 0);
+    QCOMPARE(PairLeitnerBox[6], 1);
+    QVERIFY(PairID[6] != 1003 && PairID[6] >= 10000000);
+    QCOMPARE(PairLastDate[6], Today);
+
+    QVERIFY(StoreTransferFiles(3, nullptr));
+    MovePair = true;
+    CopySourcePair = 4;  // after the insertion before it
+    CopyTargetPair = 1;
+    QCOMPARE(RunPairEdit(PairEdit::Copy, 0, {}), PairEditResult::Done);
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 4, {}), PairEditResult::Done);
+    QCOMPARE(PairCorrectTotal[1], 7);
+    QCOMPARE(PairLeitnerBox[1], 4);
+    QCOMPARE(PairID[1], 1003);
+    QCOMPARE(questions(), QStringLiteral("q3,q1,q2,q4,q5,q3"));
+    QCOMPARE(readBytes(path(QStringLiteral("DECKQ1.WAV"))), QByteArray("q3"));
+    QCOMPARE(readBytes(path(QStringLiteral("DECKQ6.WAV"))), QByteArray("q3"));
+    QVERIFY(!QFile::exists(path(QStringLiteral("DECKQ3.WAV"))));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestPairRows::deleteStudyFilesKeepsOtherDecks()
+{
+    const QStringList gone = names({"SPANISH.qzu",   "SPANISH.qzd",   "SPANISH.INT", "SPANISH.~ZD",
+                           "SPANISHQ1.JPG", "SPANISHA12.RTF", "spanishq3.wav"});
+    const QStringList kept = names({"SPANISH.qzs",        "SPANISHQUIZ.qzu",  "SPANISHQUIZ.qzd", "SPANISHQUIZQ1.JPG",
+                           "SPANISHQUIZA2.RTF", "SPANISHAB.WAV",    "SPANISHQ.JPG",    "SPANISHQ1.JPG.bak",
+                           "SPANISHBAKQ1.JPG",  "SPANISHQ1X.JPG"});
+    for (const QString& name : gone + kept)
+        writeBytes(path(name), "x");
+    DeleteStudyFiles(path(QStringLiteral("SPANISH.qzu")));
+    for (const QString& name : gone)
+        QVERIFY2(!QFile::exists(path(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(path(name)), qPrintable(name));
+}
+
+void TestPairRows::staleTargetRefused_data()
+{
+    QTest::addColumn<QString>("stale");
+    QTest::newRow("same case") << QStringLiteral("DECKA6.JPG");
+    QTest::newRow("other case") << QStringLiteral("decka6.jpg");
+}
+
+void TestPairRows::staleTargetRefused()
+{
+    QFETCH(QString, stale);
+    makeDeck();
+    writeBytes(path(stale), "stale");
+    const QString filesBefore = sideFiles();
+    const QByteArray deckBefore = readBytes(path(QStringLiteral("deck.qzs")));
+
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Side Files Not Renumbered"));
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 2, {}), PairEditResult::Failed);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Side Files Not Renumbered")).contains(stale));
+    QCOMPARE(sideFiles(), filesBefore);
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
+    QCOMPARE(ids(), QStringLiteral("1001,1002,1003,1004,1005"));
+    QCOMPARE(PairCount, 5);
+    QCOMPARE(readBytes(path(QStringLiteral("deck.qzs"))), deckBefore);
+}
+
+void TestPairRows::failedRenameOrSavePutsEverythingBack_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("caption");
+    // A read-only folder fails the first rename; a file appearing meanwhile fails a later one.
+    QTest::newRow("first rename") << QStringLiteral("prepare") << QStringLiteral("Side Files Not Renumbered");
+    QTest::newRow("rename to the new name") << QStringLiteral("commit") << QStringLiteral("Side Files Not Renumbered");
+    QTest::newRow("deck save") << QStringLiteral("save") << QStringLiteral("Cannot Save File");
+}
+
+void TestPairRows::failedRenameOrSavePutsEverythingBack()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, caption);
+    makeDeck();
+    const QString filesBefore = sideFiles();
+    const QByteArray deckBefore = readBytes(path(QStringLiteral("deck.qzs")));
+
+    if (failure == QLatin1String("prepare")) {
+        SideFileRenumbering::setRenameFailureForTests(
+            [](const QString& from, const QString&) { return from.endsWith(QStringLiteral("DECKQ3.WAV")); });
+    } else if (failure == QLatin1String("commit")) {
+        SideFileRenumbering::setRenameFailureForTests(
+            [](const QString&, const QString& to) { return to.endsWith(QStringLiteral("DECKQ3.JPG")); });
+    } else {
+        kit::AtomicFile::setFailureForTests(
+            [](const QString& file) { return file.endsWith(QStringLiteral("deck.qzs")); });
+    }
+    kit::DialogScript script;
+    script.answer(caption);
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 2, {}), PairEditResult::Failed);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    SideFileRenumbering::setRenameFailureForTests({});
+    kit::AtomicFile::setFailureForTests({});
+
+    QCOMPARE(sideFiles(), filesBefore);
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
+    QCOMPARE(ids(), QStringLiteral("1001,1002,1003,1004,1005"));
+    QCOMPARE(PairCount, 5);
+    closeDeck();
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
+    QCOMPARE(ids(), QStringLiteral("1001,1002,1003,1004,1005"));
+    Q_UNUSED(deckBefore);
+}
+
+void TestPairRows::limitsRefused()
+{
+    makeDeck();
+    kit::DialogScript script;
+    // Three pairs must remain.
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 1, {}), PairEditResult::Done);
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 1, {}), PairEditResult::Done);
+    script.answer(QStringLiteral("Warning"));
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 1, {}), PairEditResult::Refused);
+    QCOMPARE(PairCount, 3);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+
+    // At 5000 pairs nothing more is inserted or copied.
+    DeckTable->insertRows(3, MaxPlainPairs - 3);
+    PairCount = MaxPlainPairs;
+    kit::DialogScript full;
+    full.answer(QStringLiteral("File Size Limit")).answer(QStringLiteral("File Size Limit"));
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {}), PairEditResult::Refused);
+    CopySourcePair = 1;
+    CopyTargetPair = 2;
+    QCOMPARE(RunPairEdit(PairEdit::Copy, 0, {}), PairEditResult::Refused);
+    QCOMPARE(DeckTable->rows, MaxPlainPairs);
+    QVERIFY2(full.done(), qPrintable(full.why()));
+}
+
+void TestPairRows::failedCloseOrReopenIsReported()
+{
+    makeDeck();
+    kit::DialogScript script;
+    int reopened = 0;
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return false; }, [&] { return ++reopened > 0; }}),
+             PairEditResult::Failed);
+    QCOMPARE(reopened, 0);
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return false; }}), PairEditResult::Failed);
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return true; }}), PairEditResult::Done);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+QM_TEST_MAIN(TestPairRows)
+#include "tst_PairRows.moc"

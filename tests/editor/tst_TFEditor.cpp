@@ -1,0 +1,507 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "editor/EditorHooks.h"
+#include "editor/TFEditor.h"
+#include "kit/Clock.h"
+#include "kit/DialogScript.h"
+#include "kit/IniFile.h"
+#include "kit/RichEdit.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTemporaryDir>
+#include <QtTest/qtestspontaneevent.h>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+namespace {
+
+using Row = std::array<kit::RichContent, DeckColumnCount>;
+
+Row rowOf(int pairNo)
+{
+    Row row;
+    for (int c = 0; c < DeckColumnCount; ++c)
+        row[c] = DeckTable->cell(pairNo - 1, c).content;
+    return row;
+}
+
+QString cellText(int pairNo, int column)
+{
+    return DeckTable->cell(pairNo - 1, column).content.plainText();
+}
+
+/// Which radios and right-choice boxes are ticked, as "All", "None", "Correct:1,3" or "".
+QString tickState(TFEditor* e)
+{
+    if (e->RBAll->isChecked())
+        return QStringLiteral("All");
+    if (e->RBNone->isChecked())
+        return QStringLiteral("None");
+    if (!e->RBCorrect->isChecked())
+        return QString();
+    QStringList ticked;
+    for (int k = 0; k < 6; ++k)
+        if (e->CBMC[k]->isChecked())
+            ticked << QString::number(k + 1);
+    return QStringLiteral("Correct:") + ticked.join(QLatin1Char(','));
+}
+
+} // namespace
+
+/// The pair editor on a deck with one pair of each kind, offscreen: loading a pair into the boxes
+/// and writing it back into the deck table.
+class TestTFEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void unchangedPairSavesEqualCells_data();
+    void unchangedPairSavesEqualCells();
+    void answerCodeTicks_data();
+    void answerCodeTicks();
+    void ticksGiveAnswerCode_data();
+    void ticksGiveAnswerCode();
+    void sideLengthLimit_data();
+    void sideLengthLimit();
+    void plainFormatLimits_data();
+    void plainFormatLimits();
+    void pairNumberLimit();
+    void categoryList();
+    void categoryLimit();
+    void restoringDoesNotReload();
+    void halfLoadedEditorIsNeverSaved();
+    void quickDeckBoxesFollowTheQuestion();
+    void newPairTakesKindAndCategory();
+    void standardPairClearsChoiceCells();
+
+private:
+    bool openDeck();
+    void showPair(int n);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFEditor> editor;
+    QString deckPath;
+};
+
+bool TestTFEditor::openDeck()
+{
+    DeckPath = deckPath;
+    DeckDir = QFileInfo(deckPath).absolutePath() + QLatin1Char('/');
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(deckPath);
+    StatsFilePath = DeckSettingsPath;
+    if (!kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+        NewDeckSettings = true;
+        WriteFileOptions(false);
+    }
+    LoadStatus = lsOK;
+    if (!LoadQZSFile())
+        return false;
+    DeckOpen = true;
+    return true;
+}
+
+void TestTFEditor::showPair(int n)
+{
+    CurrentPairNo = n;
+    AddingPair = false;
+    editor->hide();
+    editor->show();
+    QVERIFY(!editor->PairLoading);
+}
+
+void TestTFEditor::init()
+{
+    ResetProgramState();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    test::usePrivateHome(dir->path());
+    SharedFilesDir = dir->path() + QStringLiteral("/shared");
+    Today = 20240107;
+    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
+    deckPath = dir->filePath(QStringLiteral("kinds.qzs"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/editor/kinds.qzs"), deckPath));
+    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(openDeck());
+    QCOMPARE(PairCount, 10);
+    EditorHooks = {};
+    PlainFormatWarningDue = false;
+    editor = std::make_unique<TFEditor>();
+    FEditor = editor.get();
+}
+
+void TestTFEditor::cleanup()
+{
+    DeckOpen = false;
+    editor.reset();
+    FEditor = nullptr;
+    EditorHooks = {};
+}
+
+void TestTFEditor::unchangedPairSavesEqualCells_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<bool>("rich");
+    QTest::newRow("standard with hint, comment, category") << 1 << false;
+    QTest::newRow("multiple choice 50") << 2 << false;
+    QTest::newRow("true/false") << 3 << false;
+    QTest::newRow("yes/no") << 4 << false;
+    QTest::newRow("one blank") << 5 << false;
+    QTest::newRow("several blanks") << 6 << false;
+    QTest::newRow("pictures and media") << 7 << false;
+    QTest::newRow("six choices, code 6") << 8 << false;
+    QTest::newRow("JPG side file keeps stored picture name") << 9 << false;
+    QTest::newRow("choice pair, automatic answer header") << 10 << false;
+    QTest::newRow("styles in a rich-text deck") << 1 << true;
+    QTest::newRow("styled choices in a rich-text deck") << 2 << true;
+}
+
+void TestTFEditor::unchangedPairSavesEqualCells()
+{
+    QFETCH(int, pair);
+    QFETCH(bool, rich);
+    test::writeFile(dir->filePath(QStringLiteral("KINDSA9.JPG")), QByteArray("\xFF\xD8\xFF\xD9"));
+    if (rich) {
+        RichTextSource = true;
+        // Bold, italic and a centred paragraph in the question; a coloured choice.
+        kit::RichTextStyle bold = DeckDocument.styles.textStyles[1];
+        bold.bold = true;
+        kit::RichTextStyle italic = DeckDocument.styles.textStyles[1];
+        italic.italic = true;
+        italic.color = QColor(200, 0, 0);
+        kit::RichParaStyle centred;
+        centred.alignment = kit::RichParaStyle::Align::Center;
+        const int b = DeckDocument.styles.textStyleIndex(bold);
+        const int i = DeckDocument.styles.textStyleIndex(italic);
+        const int c = DeckDocument.styles.paraStyleIndex(centred);
+        kit::RichContent question;
+        question.appendParagraph(QStringLiteral("A bold "), b, c);
+        question.blocks.last().inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("question"),
+                                                              i, QString(), nullptr});
+        question.appendParagraph(QStringLiteral("second line"), 1, 0);
+        DeckTable->cell(pair - 1, colQuestion).content = question;
+        if (pair == 2)
+            DeckTable->cell(pair - 1, colChoice1 + 1).content =
+                kit::RichContent::fromPlainText(QStringLiteral("green"), i);
+    }
+    const Row before = rowOf(pair);
+    showPair(pair);
+    QVERIFY(editor->SavePair(0));
+    const Row after = rowOf(pair);
+    for (int c = 0; c < DeckColumnCount; ++c)
+        QVERIFY2(after[c] == before[c], qPrintable(QStringLiteral("column %1: \"%2\" became \"%3\"")
+                                                       .arg(c)
+                                                       .arg(before[c].plainText(), after[c].plainText())));
+    QVERIFY(DeckModified);
+    QCOMPARE(PairEditDate[static_cast<size_t>(pair)], 20240107);
+}
+
+void TestTFEditor::answerCodeTicks_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("ticks");
+    QTest::newRow("50: choices 1 and 3") << "50" << "Correct:1,3";
+    QTest::newRow("6: choice 6") << "6" << "Correct:6";
+    QTest::newRow("A: all") << "A" << "All";
+    QTest::newRow("N: none") << "N" << "None";
+    QTest::newRow("7: no box") << "7" << "Correct:";
+    QTest::newRow("x1: no code") << "x1" << "";
+    QTest::newRow("1z: no code") << "1z" << "";
+}
+
+void TestTFEditor::answerCodeTicks()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, ticks);
+    DeckTable->cell(7, colAnswerCode).content = kit::RichContent::fromPlainText(code);
+    showPair(8);
+    QVERIFY(editor->RBMultipleChoice->isChecked());
+    QCOMPARE(tickState(editor.get()), ticks);
+    // The load ran to its end: the answer text is there and the pair is unedited.
+    QCOMPARE(editor->AMemo->plainTextCRLF(), QStringLiteral("f"));
+    QVERIFY(!PairEdited);
+    // A code the editor cannot show is kept as it is.
+    QVERIFY(editor->SavePair(0));
+    if (ticks.isEmpty())
+        QCOMPARE(cellText(8, colAnswerCode), code);
+}
+
+void TestTFEditor::ticksGiveAnswerCode_data()
+{
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("one of one ticked") << 1 << QList<int>{1} << "A";
+    QTest::newRow("1 and 3 of 3") << 3 << QList<int>{1, 3} << "50";
+    QTest::newRow("none ticked") << 3 << QList<int>{} << "N";
+    QTest::newRow("2 of 3") << 3 << QList<int>{2} << "2";
+    QTest::newRow("all three") << 3 << QList<int>{1, 2, 3} << "A";
+    QTest::newRow("2, 4, 6 of 6") << 6 << QList<int>{2, 4, 6} << "420";
+    QTest::newRow("ticked empty choice counts nothing") << 2 << QList<int>{1, 5} << "1";
+}
+
+void TestTFEditor::ticksGiveAnswerCode()
+{
+    QFETCH(int, filled);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, code);
+    showPair(8);
+    for (int k = 0; k < 6; ++k) {
+        if (k >= filled)
+            editor->EMC[k]->clear();
+        editor->CBMC[k]->setChecked(ticked.contains(k + 1));
+    }
+    editor->RBCorrect->setChecked(true);
+    QVERIFY(PairEdited);
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(cellText(8, colAnswerCode), code);
+}
+
+void TestTFEditor::sideLengthLimit_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("question 4095") << true << 4095 << QString();
+    QTest::newRow("question 4096") << true << 4096 << "Question Section Too Large";
+    QTest::newRow("answer 4095") << false << 4095 << QString();
+    QTest::newRow("answer 4096") << false << 4096 << "Answer Section Too Large";
+}
+
+void TestTFEditor::sideLengthLimit()
+{
+    QFETCH(bool, question);
+    QFETCH(int, length);
+    QFETCH(QString, refusal);
+    RichTextSource = true;  // the plain format's own limits are tested below
+    showPair(1);
+    const Row before = rowOf(1);
+    // Pair 1: category "Geography" (9) and a hint or comment; the rest fills the question or answer box.
+    if (question) {
+        const int rest = length - 9 - editor->EH[0]->plainTextCRLF().size();
+        editor->QMemo->setPlainText(QString(rest, QLatin1Char('q')));
+    } else {
+        const int rest = length - editor->ECMT[0]->plainTextCRLF().size();
+        editor->AMemo->setPlainText(QString(rest, QLatin1Char('a')));
+    }
+    kit::DialogScript script;
+    if (!refusal.isEmpty())
+        script.answer(refusal);
+    QCOMPARE(editor->SavePair(0), refusal.isEmpty());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (refusal.isEmpty()) {
+        QCOMPARE(cellText(1, question ? colQuestion : colAnswer).size(), question ? length - 9 - 19 : length - 16);
+    } else {
+        QVERIFY(script.lastText(refusal).contains(QStringLiteral("contains a total of   4096 characters")));
+        QVERIFY(rowOf(1) == before);
+    }
+}
+
+void TestTFEditor::plainFormatLimits_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<int>("twoK");
+    QTest::addColumn<int>("hintLength");
+    QTest::addColumn<int>("questionLength");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("plain: hint of 300") << false << 0 << 300 << 10 << QString();
+    QTest::newRow("plain: hint of 301") << false << 0 << 301 << 10 << "Entry Too Large for a .qzs File";
+    QTest::newRow("rich: hint of 301") << true << 0 << 301 << 10 << QString();
+    QTest::newRow("plain 2000 limit: pair of 1500") << false << 1 << 20 << 1500 << QString();
+    QTest::newRow("plain 2000 limit: pair of 2200") << false << 1 << 20 << 2200 << "Pair Too Large for a .qzs File";
+    QTest::newRow("plain: pair of 4000") << false << 0 << 20 << 4000 << QString();
+}
+
+void TestTFEditor::plainFormatLimits()
+{
+    QFETCH(bool, rich);
+    QFETCH(int, twoK);
+    QFETCH(int, hintLength);
+    QFETCH(int, questionLength);
+    QFETCH(QString, refusal);
+    RichTextSource = rich;
+    TwoKLimit = twoK;
+    showPair(1);
+    const Row before = rowOf(1);
+    editor->EH[0]->setPlainText(QString(hintLength, QLatin1Char('h')));
+    editor->QMemo->setPlainText(QString(questionLength, QLatin1Char('q')));
+    kit::DialogScript script;
+    if (!refusal.isEmpty())
+        script.answer(refusal);
+    QCOMPARE(editor->SavePair(0), refusal.isEmpty());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (!refusal.isEmpty()) {
+        QVERIFY(rowOf(1) == before);
+        return;
+    }
+    // What was accepted reads back whole from the plain-text file.
+    if (!rich) {
+        QVERIFY(SaveQZSFile(false));
+        FreePairData();
+        QVERIFY(openDeck());
+        QCOMPARE(cellText(1, colHint1).size(), hintLength);
+        QCOMPARE(cellText(1, colQuestion).size(), questionLength);
+    }
+}
+
+void TestTFEditor::pairNumberLimit()
+{
+    showPair(1);
+    CurrentPairNo = 5001;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("File Size Limit"));
+    QVERIFY(!editor->SavePair(0));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 10);
+}
+
+void TestTFEditor::categoryList()
+{
+    // Spanish, SPANISH, spanish: one entry, the first form met; the pairs take that form.
+    PairCategories[1] = QStringLiteral("Spanish");
+    PairCategories[2] = QStringLiteral("SPANISH");
+    PairCategories[3] = QStringLiteral("spanish");
+    PairCategories[4] = QStringLiteral("Verbs");
+    RebuildCategoryList = true;
+    showPair(1);
+    QCOMPARE(CategoryNameCount, 2);  // Spanish, Verbs
+    QCOMPARE(editor->ECategory->count(), 2);
+    QCOMPARE(PairCategories[1], QStringLiteral("Spanish"));
+    QCOMPARE(PairCategories[2], QStringLiteral("Spanish"));
+    QCOMPARE(PairCategories[3], QStringLiteral("Spanish"));
+
+    // A category equal but for letter case: the box shows the listed form, the row keeps the typed one.
+    editor->ECategory->setEditText(QStringLiteral("VERBS"));
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(editor->ECategory->currentText(), QStringLiteral("Verbs"));
+    QCOMPARE(cellText(1, colQCategory), QStringLiteral("VERBS"));
+    QCOMPARE(cellText(1, colACategory), QStringLiteral("VERBS"));
+}
+
+void TestTFEditor::categoryLimit()
+{
+    // 120 distinct categories: the list holds 100, no pair loses its own.
+    for (int p = 1; p <= 10; ++p)
+        PairCategories[static_cast<size_t>(p)] = QStringLiteral("Cat%1").arg(p + 110);
+    GrowPairArrays(130);
+    PairCount = 130;
+    for (int p = 11; p <= 130; ++p)
+        PairCategories[static_cast<size_t>(p)] = QStringLiteral("Cat%1").arg(p - 10);
+    RebuildCategoryList = true;
+    showPair(1);
+    PairCount = 10;
+    QCOMPARE(CategoryNameCount, 100);
+    QCOMPARE(editor->ECategory->count(), 100);
+
+    // A new 101st category is refused and the row stays; one the deck already uses is accepted.
+    const Row before = rowOf(1);
+    editor->ECategory->setEditText(QStringLiteral("Brand new"));
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Category Limit"));
+    QVERIFY(!editor->SavePair(0));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Category Limit"))
+                .contains(QStringLiteral("limit of 100 Categories.Please use one")));
+    QVERIFY(rowOf(1) == before);
+    editor->ECategory->setEditText(QStringLiteral("cat115"));  // pair 5's, past the listed 100
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(cellText(1, colQCategory), QStringLiteral("cat115"));
+}
+
+void TestTFEditor::restoringDoesNotReload()
+{
+    showPair(1);
+    editor->QMemo->setPlainText(QStringLiteral("An unsaved edit"));
+    QVERIFY(PairEdited);
+    // The window system shows a restored window again: no reload.
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    // (sendEvent would clear the spontaneous flag: deliver it as the window system does.)
+    static_cast<QObject*>(editor.get())->event(&restored);
+    QCOMPARE(editor->QMemo->plainTextCRLF(), QStringLiteral("An unsaved edit"));
+    QVERIFY(PairEdited);
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(cellText(1, colQuestion), QStringLiteral("An unsaved edit"));
+}
+
+void TestTFEditor::halfLoadedEditorIsNeverSaved()
+{
+    showPair(2);
+    const Row before = rowOf(2);
+    editor->PairLoading = true;
+    QVERIFY(!editor->SavePair(0));
+    QVERIFY(rowOf(2) == before);
+    editor->PairLoading = false;
+}
+
+void TestTFEditor::quickDeckBoxesFollowTheQuestion()
+{
+    showPair(1);
+    QCOMPARE(editor->QQDMemo->plainTextCRLF(), editor->QMemo->plainTextCRLF());
+    editor->QMemo->setFocus();
+    QTest::keyClicks(editor->QMemo, QStringLiteral("xy"));
+    QVERIFY(editor->QQDMemo->plainTextCRLF().contains(QStringLiteral("xy")));
+    editor->AQDMemo->setPlainText(QStringLiteral("Typed on the QuickDeck page"));
+    QCOMPARE(editor->AMemo->plainTextCRLF(), QStringLiteral("Typed on the QuickDeck page"));
+}
+
+void TestTFEditor::newPairTakesKindAndCategory()
+{
+    showPair(2);
+    editor->ECategory->setEditText(QStringLiteral("Verbs"));
+    editor->hide();  // leaving a pair stores its kind for the next new pair
+    QCOMPARE(NewPairType, int(ptMultipleChoice));
+    NewPairType = ptTrueFalse;
+    AddingPair = true;
+    CurrentPairNo = 11;
+    editor->show();
+    QVERIFY(editor->RBTrueFalse->isChecked());
+    QVERIFY(editor->RBAll->isChecked());
+    QCOMPARE(editor->RBAll->text(), QStringLiteral("True"));
+    QCOMPARE(editor->QMemo->plainTextCRLF(), NewQuestionPlaceholder);
+    QVERIFY(!editor->BBUp->isEnabled());
+    QVERIFY(editor->windowTitle().startsWith(QStringLiteral("Quizmark Q&A Editor - Adding Pair 11 To ")));
+    editor->QMemo->setPlainText(QStringLiteral("Water boils at 100 degrees."));
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(PairCount, 11);
+    QCOMPARE(cellText(11, colQCategory), QStringLiteral("Verbs"));
+    QCOMPARE(cellText(11, colChoice1), QStringLiteral("TrueFalse Pair"));
+    QCOMPARE(cellText(11, colAnswerCode), QStringLiteral("A"));
+    QCOMPARE(cellText(11, colAnswer), QString());  // the placeholder is not the user's
+    QCOMPARE(PairLastDate[11], 20240107);
+}
+
+void TestTFEditor::standardPairClearsChoiceCells()
+{
+    showPair(2);
+    editor->RBStandard->setChecked(true);
+    QVERIFY(!editor->EMC[0]->isEnabled());
+    QVERIFY(!editor->RBCorrect->isChecked());
+    QVERIFY(editor->SavePair(0));
+    for (int c = colChoice1; c <= colChoice6; ++c)
+        QVERIFY(DeckTable->cell(1, c).content.isEmpty());
+    QCOMPARE(cellText(2, colAnswerCode), QString());
+    QCOMPARE(cellText(2, colFillInKind), QString());
+    // It reloads as a standard pair.
+    showPair(2);
+    QVERIFY(editor->RBStandard->isChecked());
+}
+
+QM_TEST_MAIN(TestTFEditor)
+#include "tst_TFEditor.moc"

@@ -1,0 +1,199 @@
+#include "main/TFMain.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include "core/DeckTable.h"
+#include "core/DeckDocument.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "editor/TFEditor.h"
+#include "kit/DialogScript.h"
+#include "kit/RichEdit.h"
+#include "main/QmApplication.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+/// The pair editor as a user reaches it: opened from the main window, a pair changed, the next
+/// pair, the deck saved, the editor closed, and the edits found again after the deck reopens.
+class TestEditorFromMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void editSaveCloseAndReopen();
+    void closingTheProgramWithTheEditorUpAsks();
+    void readOnlyDeckIsNotEdited();
+
+private:
+    QString copyDeck();
+    void openInEditor(const QString& path);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFMain> m_main;
+    std::unique_ptr<TFQuestion> m_question;
+    std::unique_ptr<TFAnswer> m_answer;
+    QString m_oldCurrent;
+};
+
+void TestEditorFromMain::init()
+{
+    m_oldCurrent = QDir::currentPath();
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    test::usePrivateHome(m_home->path());
+    QDir::setCurrent(m_home->path());
+    ResetProgramState();
+    ResetSettingsCache();
+    PlainFormatWarningDue = false;
+    test::FakeMediaBackend::install();
+    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = m_main.get();
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    m_answer = std::make_unique<TFAnswer>();
+    FAnswer = m_answer.get();
+}
+
+void TestEditorFromMain::cleanup()
+{
+    DeckOpen = false;
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    m_question.reset();
+    m_answer.reset();
+    FMain = nullptr;
+    m_main.reset();  // takes the editor with it
+    QVERIFY(!FEditor);
+    QDir::setCurrent(m_oldCurrent);
+    ResetSettingsCache();
+    test::FakeMediaBackend::uninstall();
+    m_home.reset();
+}
+
+QString TestEditorFromMain::copyDeck()
+{
+    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
+    const QString path = m_home->path() + QStringLiteral("/decks/kinds.qzs");
+    if (!QFile::exists(path)) {
+        QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/editor/kinds.qzs"), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return path;
+}
+
+void TestEditorFromMain::openInEditor(const QString& path)
+{
+    kit::DialogScript script;
+    script.text(QStringLiteral("Open Quizmark Source File in Editor"), path);
+    m_main->FileOpenInEditorClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QVERIFY(FEditor);
+    QTRY_VERIFY(FEditor->isVisible());
+}
+
+void TestEditorFromMain::editSaveCloseAndReopen()
+{
+    const QString path = copyDeck();
+    openInEditor(path);
+    TFEditor* editor = FEditor;
+    QVERIFY(editor->windowTitle().startsWith(QStringLiteral("Quizmark Q&A Editor - Editing Pair 1 Of 10 In ")));
+    QVERIFY(!m_question->isVisible());
+    QVERIFY(!m_main->File1->menuAction()->isEnabled());  // the main window's commands wait for the editor
+
+    // Type a new question over pair 1's.
+    editor->TabSetClick(TFEditor::pgQuestion);
+    editor->QMemo->setFocus();
+    editor->QMemo->selectAll();
+    QTest::keyClicks(editor->QMemo, QStringLiteral("Which city was the capital of the Roman empire?"));
+    QVERIFY(PairEdited);
+
+    // Next pair: pair 1 goes into the deck table, pair 2 is shown.
+    QTest::mouseClick(editor->BBUp, Qt::LeftButton);
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(CurrentPairNo, 2);
+    QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(),
+             QStringLiteral("Which city was the capital of the Roman empire?"));
+    QVERIFY(editor->RBMultipleChoice->isChecked());
+
+    // A new category for pair 2, then save the deck in its own format.
+    editor->ECategory->setEditText(QStringLiteral("Colours"));
+    {
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);  // keep the .qzs format
+        QTest::mouseClick(editor->BBSave, Qt::LeftButton);
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    QTRY_VERIFY(editor->isVisible());
+    QVERIFY(!DeckModified);
+    QVERIFY(test::readFile(path).contains("Which city was the capital of the Roman empire?"));
+
+    // Close: back to studying, the main window's commands back.
+    QTest::mouseClick(editor->BBClose, Qt::LeftButton);
+    QVERIFY(!editor->isVisible());
+    QVERIFY(m_main->File1->menuAction()->isEnabled());
+    QVERIFY(m_question->isVisible());
+
+    // Close the deck and open it again: the edits are there.
+    m_main->FileExitQA->trigger();
+    QVERIFY(!DeckOpen);
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QCOMPARE(PairCount, 10);
+    QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(),
+             QStringLiteral("Which city was the capital of the Roman empire?"));
+    QCOMPARE(DeckTable->cell(1, colQCategory).content.plainText(), QStringLiteral("Colours"));
+    QCOMPARE(DeckTable->cell(1, colAnswerCode).content.plainText(), QStringLiteral("50"));
+}
+
+void TestEditorFromMain::closingTheProgramWithTheEditorUpAsks()
+{
+    openInEditor(copyDeck());
+    FEditor->QMemo->setPlainText(QStringLiteral("Changed"));
+    QVERIFY(FEditor->SavePair(0));
+    QVERIFY(DeckModified);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes);  // go back and save from the editor
+    QVERIFY(!m_main->FormCloseQuery());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Warning")).contains(QStringLiteral("Then close the Editor")));
+    QVERIFY(FEditor->isVisible());
+}
+
+void TestEditorFromMain::readOnlyDeckIsNotEdited()
+{
+    const QString path = copyDeck();
+    {
+        kit::DialogScript script;
+        DeckPath = path;
+        StartFromBeginning = 1;
+        m_main->InitQZSFile();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    QVERIFY(DeckOpen);
+    ReadOnlyDeck = 1;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Write-Protected Disk Warning"));
+    m_main->EditFileInQMClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!FEditor || !FEditor->isVisible());
+}
+
+QM_TEST_MAIN(TestEditorFromMain)
+#include "tst_EditorFromMain.moc"
