@@ -13,6 +13,7 @@
 #include "kit/IniFile.h"
 #include "main/DeckOpenRules.h"
 #include "main/MenuState.h"
+#include "study/AutoChoice.h"
 #include "study/Selection.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -488,6 +489,7 @@ void TFMain::FileExitQAClick()
     }
 
     FreePairData();
+    FreeAutoMultipleChoice();
     RemoveUnpackedArchive();
     QApplication::setApplicationDisplayName(ProductTitle);
     resetAfterClose();

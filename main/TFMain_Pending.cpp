@@ -20,11 +20,6 @@ void TFMain::ShowIntroWindow()
     // the introduction window (TFIntro) for IntroFile
 }
 
-void TFMain::BuildAutoMultipleChoice()
-{
-    // the automatic multiple-choice pool
-}
-
 void TFMain::CreateCheersAndJeers()
 {
     // the cheers-and-jeers lists of the deck

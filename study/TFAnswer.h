@@ -102,7 +102,7 @@ private:
     void applyColoursAndCaptions();
     void placeWindow();
     void showPictureArea(const QString& sideLetter);
-    void gradeChoice(const std::array<kit::RichContent, 6>& choices);
+    void gradeChoice();
     void gradeFillIn();
     void showGrade(bool right);
     void showStatus();
