@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "kit/MediaPlayer.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 
 namespace qm {
@@ -155,16 +156,14 @@ void TFAnswer::setupBrowsePanel()
 void TFAnswer::BBCorrectClick()
 {
     AnswerCorrect = true;
-    if (EnableC == 1 && StudyHooks.PlayCheer)
-        StudyHooks.PlayCheer();
+    PlayCheerOrJeer(true);
     hide();
 }
 
 void TFAnswer::BBIncorrectClick()
 {
     AnswerCorrect = false;
-    if (EnableJ == 1 && StudyHooks.PlayJeer)
-        StudyHooks.PlayJeer();
+    PlayCheerOrJeer(false);
     hide();
 }
 

@@ -23,6 +23,7 @@
 #include "study/AutoChoice.h"
 #include "study/Grading.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFQuestion.h"
 
@@ -318,10 +319,7 @@ void TFAnswer::showGrade(bool right)
     AnswerCorrect = right;
     Image2->setVisible(right && AutoPilot != 1);
     Image3->setVisible(!right && AutoPilot != 1);
-    if (right && EnableC == 1 && StudyHooks.PlayCheer)
-        StudyHooks.PlayCheer();
-    if (!right && EnableJ == 1 && StudyHooks.PlayJeer)
-        StudyHooks.PlayJeer();
+    PlayCheerOrJeer(right);
 }
 
 void TFAnswer::showStatus()
