@@ -43,11 +43,8 @@ TFAnswer::TFAnswer(QWidget* parent)
     setupNextPanel();
     setupBrowsePanel();
     Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { ++AnswerTickCount; });
     Timer2 = Named(new QTimer(this), "Timer2");
-    Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, [this] { SBComment->setDown(!SBComment->isDown()); });
+    setupExtras();
 }
 
 TFAnswer::~TFAnswer()
