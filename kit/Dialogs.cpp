@@ -108,6 +108,22 @@ DialogAnswer Dialogs::dispatch(const DialogRequest& request, QDialog* form)
     return handlerSlot()(request, form);
 }
 
+MsgResult Dialogs::question(const QString& caption, const QString& text, MsgResult defaultButton, QWidget* parent)
+{
+    if (hasHandler()) {
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::Message;
+        request.caption = caption;
+        request.text = text;
+        request.icon = MsgIcon::Question;
+        request.buttons = MsgButtons::YesNo;
+        return dispatch(request, nullptr).result;
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(defaultButton == MsgResult::Yes ? QMessageBox::Yes : QMessageBox::No);
+    return fromButton(box.exec());
+}
+
 MsgResult Dialogs::message(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons,
                            QWidget* parent)
 {

@@ -44,6 +44,10 @@ public:
 
     static MsgResult message(const QString& caption, const QString& text, MsgIcon icon = MsgIcon::None,
                              MsgButtons buttons = MsgButtons::Ok, QWidget* parent = nullptr);
+    /// A Yes/No question whose default button (Enter) is given: a question that starts something
+    /// named by a file gets No as its default.
+    static MsgResult question(const QString& caption, const QString& text, MsgResult defaultButton,
+                              QWidget* parent = nullptr);
     /// The plain message box: the application title as caption, OK.
     static void show(const QString& text, QWidget* parent = nullptr);
     /// The caption of the plain message box: the open deck's file name, or the program's name.

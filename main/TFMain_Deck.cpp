@@ -18,6 +18,7 @@
 #include "main/DeckOpenRules.h"
 #include "main/MenuState.h"
 #include "main/TFIntro.h"
+#include "study/AutoChoice.h"
 #include "study/Selection.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -506,6 +507,7 @@ void TFMain::FileExitQAClick()
     }
 
     FreePairData();
+    FreeAutoMultipleChoice();
     RemoveUnpackedArchive();
     kit::Dialogs::setApplicationTitle(ProductTitle);
     resetAfterClose();

@@ -10,11 +10,6 @@ int TFMain::RunOptionsDialog()
     return 0;  // the options dialog
 }
 
-void TFMain::BuildAutoMultipleChoice()
-{
-    // the automatic multiple-choice pool
-}
-
 void TFMain::CreateCheersAndJeers()
 {
     // the cheers-and-jeers lists of the deck

@@ -26,9 +26,6 @@ struct StudyHooksSet {
     std::function<void()> PlayJeer;
     /// A preview from the editor ended: show the editor again (empty: nothing).
     std::function<void()> ShowEditor;
-    /// Automatic multiple choice: fills choices 2.. from the pool and returns the choice count
-    /// (empty: the pair's own answer is the only choice).
-    std::function<int()> PickAutoChoices;
     /// A test's answer was given with QOnly (stores and grades it; empty: nothing).
     std::function<void()> CheckTestAnswer;
 };

@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "kit/MediaPlayer.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 
 namespace qm {
@@ -43,11 +44,8 @@ TFAnswer::TFAnswer(QWidget* parent)
     setupNextPanel();
     setupBrowsePanel();
     Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { ++AnswerTickCount; });
     Timer2 = Named(new QTimer(this), "Timer2");
-    Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, [this] { SBComment->setDown(!SBComment->isDown()); });
+    setupExtras();
 }
 
 TFAnswer::~TFAnswer()
@@ -159,16 +157,14 @@ void TFAnswer::setupBrowsePanel()
 void TFAnswer::BBCorrectClick()
 {
     AnswerCorrect = true;
-    if (EnableC == 1 && StudyHooks.PlayCheer)
-        StudyHooks.PlayCheer();
+    PlayCheerOrJeer(true);
     hide();
 }
 
 void TFAnswer::BBIncorrectClick()
 {
     AnswerCorrect = false;
-    if (EnableJ == 1 && StudyHooks.PlayJeer)
-        StudyHooks.PlayJeer();
+    PlayCheerOrJeer(false);
     hide();
 }
 

@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTextBrowser;
 class QTimer;
@@ -35,6 +36,20 @@ public:
     void BBIncorrectClick();
     void BBTryAgainClick();
     void BBNextQClick();
+
+    // ---- comments, timers, pair commands (TFAnswer_Extras.cpp)
+    void SBCommentClick();
+    /// A comment text: true when it is text to show (see OpenHintLink).
+    bool OpenCommentLink(const QString& text);
+    void Timer1Timer();
+    void Timer2Timer();
+    void StopAutoPilot();
+    void PauseAutoPilot();
+    void ResetStatusBarStatistics1Click();
+    void BBAddToList1Click();
+    void BBDisable1Click();
+    void GoToPair1Click();
+    void ShowMYAnswer1Click();
 
     /// Whether the last showing could read and grade the pair (a pair whose answer side cannot
     /// be read is not recorded).
@@ -82,6 +97,8 @@ public:
     QPushButton* BBReturnToQuestion = nullptr;
     QTimer* Timer1 = nullptr; // autopilot and answer ticks
     QTimer* Timer2 = nullptr; // blinks the comment button
+    QMenu* PopupMenu1 = nullptr; // text and picture areas
+    QMenu* PopupMenu3 = nullptr; // status panel
 
     int AnswerTickCount = 0;
     kit::MediaPlayer* player() const { return m_player; }
@@ -98,12 +115,14 @@ private:
     void setupGradingPanel();
     void setupNextPanel();
     void setupBrowsePanel();
+    void setupExtras();
+    void giveComment(int c, bool last);
 
     // TFAnswer_Show.cpp
     void applyColoursAndCaptions();
     void placeWindow();
     void showPictureArea(const QString& sideLetter);
-    void gradeChoice(const std::array<kit::RichContent, 6>& choices);
+    void gradeChoice();
     void gradeFillIn();
     void showGrade(bool right);
     void showStatus();
@@ -114,6 +133,8 @@ private:
 
     kit::MediaPlayer* m_player = nullptr;
     bool m_graded = false;
+    bool m_recordOnHide = true;
+    int m_goToTarget = 0;
     bool m_resizing = false;
     QImage m_picture;
 };

@@ -25,11 +25,13 @@ void TFAnswer::FormHide()
     AHeight = height();
     AWidth = width();
     m_player->stop();
+    const bool record = m_recordOnHide;
+    m_recordOnHide = true;
 
     if ((QAMode >= qaEqual && QAMode <= qaLeitner) || PreviewFromEditor) {
         if (TryAgain == 0 && DeckOpen && !PreviewFromEditor) {
             // A pair whose answer could not be read was never graded: nothing to record.
-            if (AutoPilot == 0 && m_graded) {
+            if (AutoPilot == 0 && m_graded && record) {
                 if (AnswerCorrect) {
                     PromotePair();
                 } else {
@@ -38,8 +40,12 @@ void TFAnswer::FormHide()
                     DemotePair();
                 }
             }
-            if (GoToPairPending)
+            if (GoToPairPending) {
+                // The grade above was the shown pair's; the jump's target is shown next.
                 GoToPairPending = 0;
+                if (m_goToTarget >= 1 && m_goToTarget <= PairCount)
+                    CurrentPairNo = m_goToTarget;
+            }
             else if (!JumpInProgress)
                 SelectNextPair();
         }

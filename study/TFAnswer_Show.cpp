@@ -20,8 +20,10 @@
 #include "kit/MediaPlayer.h"
 #include "kit/Paths.h"
 #include "study/AnswerPanels.h"
+#include "study/AutoChoice.h"
 #include "study/Grading.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFQuestion.h"
 
@@ -42,6 +44,11 @@ bool firstAcceptedEmpty()
 bool autoChoiceInEffect()
 {
     return PseudoMCOn && !RealMCPair && !PairIsFillIn;
+}
+
+QString sideLetterShown()
+{
+    return ReversedShowing ? QStringLiteral("Q") : QStringLiteral("A");
 }
 
 void newParagraph(kit::RichContent& cell, const QString& text, int style)
@@ -71,13 +78,6 @@ void TFAnswer::FormShow()
     placeWindow();
     for (QToolButton* b : {SBStop1, SBPause1, SBStop4, SBPause4})
         b->hide();
-    // The question's choices share their cells with the answer side's accepted answers: keep
-    // them for the composed answer text before the answer side is parsed.
-    std::array<kit::RichContent, 6> choices;
-    for (int k = 0; k < 6; ++k) {
-        if (CurrentSide.ChoiceData[k])
-            choices[k] = *CurrentSide.ChoiceData[k];
-    }
     // 9. the answer side (the question side when the answer was asked)
     const QString sideLetter = ReversedShowing ? QStringLiteral("Q") : QStringLiteral("A");
     if (!ParseShownSide(sideLetter, CurrentPairNo)) {
@@ -110,7 +110,7 @@ void TFAnswer::FormShow()
     // 12. grading
     m_graded = true;
     if (!CurrentSide.AnswerCode.isEmpty() || autoChoiceInEffect()) {
-        gradeChoice(choices);
+        gradeChoice();
     } else if (FIBAsStandardOn == 0 &&
                ((!firstAcceptedEmpty() && !ReversedShowing) || ReversedPseudoFIB == 1 || PseudoFIBOn)) {
         gradeFillIn();
@@ -237,12 +237,16 @@ void TFAnswer::showPictureArea(const QString& sideLetter)
     ScrollBox2->setVisible(!(pictureArea && noTextBox));
 }
 
-void TFAnswer::gradeChoice(const std::array<kit::RichContent, 6>& choices)
+void TFAnswer::gradeChoice()
 {
     const QString given = plainOf(AnswerWork.GivenAnswer[1]);
     const bool right =
         GradeChoice(CurrentSide.AnswerCode, given, ChoiceCount, AnswerTimedOut != 0, autoChoiceInEffect());
     showGrade(right);
+    // The composer reparses the shown side: take its text before this side's text is extended.
+    kit::RichContent correct;
+    if (const kit::RichContent* built = BuildChoiceAnswerText(CurrentPairNo, sideLetterShown()))
+        correct = *built;
     kit::RichContent& text = *CurrentSide.TextData;
     if (autoChoiceInEffect())
         text.clear();
@@ -263,20 +267,7 @@ void TFAnswer::gradeChoice(const std::array<kit::RichContent, 6>& choices)
         AppendText(text, allCode ? QStringLiteral("Yes") : QStringLiteral("No"), style);
         return;
     }
-    // The right choices by the slots they were shown in. (Automatic multiple choice builds its
-    // own text in BuildChoiceAnswerText with its pool; its right choice is always choice 1.)
-    const int set = autoChoiceInEffect() ? 1 : ChoiceSetOfCode(CurrentSide.AnswerCode, ChoiceCount);
-    if (set == 0) {
-        AppendText(text, QStringLiteral("None Of The Above"), style);
-        return;
-    }
-    for (int d = 1; d <= std::min(ChoiceCount, 6); ++d) {
-        const int k = MCChoiceOrder[d] >= 1 ? MCChoiceOrder[d] : d;
-        if (set < 0 || !(set & (1 << (k - 1))))
-            continue;
-        newParagraph(text, QString::number(d) + QStringLiteral(". "), style);
-        AppendContent(text, choices[k - 1], true);
-    }
+    AppendContent(text, correct, false);
 }
 
 void TFAnswer::gradeFillIn()
@@ -328,10 +319,7 @@ void TFAnswer::showGrade(bool right)
     AnswerCorrect = right;
     Image2->setVisible(right && AutoPilot != 1);
     Image3->setVisible(!right && AutoPilot != 1);
-    if (right && EnableC == 1 && StudyHooks.PlayCheer)
-        StudyHooks.PlayCheer();
-    if (!right && EnableJ == 1 && StudyHooks.PlayJeer)
-        StudyHooks.PlayJeer();
+    PlayCheerOrJeer(right);
 }
 
 void TFAnswer::showStatus()

@@ -46,11 +46,10 @@ TFQuestion::TFQuestion(QWidget* parent)
     setupTimedPanel();
 
     Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(500);
     Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(QuestionTimerInterval);
     connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
-    connect(Timer1, &QTimer::timeout, this, [this] { SBHint->setDown(!SBHint->isDown()); });
+    setupHints();
 }
 
 TFQuestion::~TFQuestion()

@@ -57,6 +57,11 @@ public:
     void BBDispAnsClick();
     void Timer2Timer();
 
+    // ---- hints and links (TFQuestion_Hints.cpp)
+    void SBHintClick();
+    /// The hint button's blink step.
+    void Timer1Timer();
+
     // ---- test taking (TFQuestion_Test.cpp)
     void BBSkipClick();
     void BBNextUnansweredClick();
@@ -171,6 +176,11 @@ private:
     void showFillInPanel();
     void showOnly(QFrame* panel);
     void PickAutomaticChoices();
+
+    // hints (TFQuestion_Hints.cpp)
+    void setupHints();
+    void giveHint(int h, bool last);
+    void stopHintBlink();
 
     // answer entry (TFQuestion_Answer.cpp)
     void finishQuestion();

@@ -3,6 +3,7 @@
 
 #include "study/TFQuestion.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,7 +231,8 @@ void TFQuestion::Timer2Timer()
         return;
     }
     if (AutoPilot == 1 && QAMode >= qaEqual && QAMode <= qaRange) {
-        if (++QuestionTicks == AutoQTime)
+        // A question time below one second (a hand-edited file) is read as one.
+        if (++QuestionTicks >= std::max(AutoQTime, 1))
             finishQuestion();
         return;
     }

@@ -12,6 +12,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"
 #include "study/AnswerPanels.h"
+#include "study/AutoChoice.h"
 #include "study/StudyHooks.h"
 #include "study/StudyView.h"
 
@@ -134,7 +135,7 @@ void TFQuestion::PickAutomaticChoices()
 {
     // Automatic multiple choice: choice 1 is the pair's own answer (its question when asked from
     // the answer side); the other choices come from the pool of automatic multiple choice, which
-    // is built with that feature. Without a pool the pair shows its one choice.
+    // is built when the deck run starts. Without a pool the pair shows its one choice.
     if (!CurrentSide.ChoiceData[0])
         return;
     const kit::RichContent* own = (AnsFirst || RandAnsFirst) ? AnswerWork.QuestionCopy : AnswerWork.AnswerCopy;
@@ -143,9 +144,7 @@ void TFQuestion::PickAutomaticChoices()
         if (CurrentSide.ChoiceData[k])
             CurrentSide.ChoiceData[k]->clear();
     }
-    ChoiceCount = 1;
-    if (StudyHooks.PickAutoChoices)
-        ChoiceCount = StudyHooks.PickAutoChoices();
+    ChoiceCount = AutoChoicesForQuestion();
 }
 
 void TFQuestion::showFillInPanel()

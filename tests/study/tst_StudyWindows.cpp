@@ -242,9 +242,9 @@ void TestStudyWindows::choicePair()
     QCOMPARE(answer->Image2->isVisible(), right);
     QCOMPARE(answer->Image3->isVisible(), !right);
     QVERIFY2(answerText().contains(QStringLiteral("The correct answer is:")), qPrintable(answerText()));
-    QVERIFY(answerText().contains(QStringLiteral("1. red")));
-    QVERIFY(answerText().contains(QStringLiteral("3. blue")));
-    QVERIFY(!answerText().contains(QStringLiteral("2. green")));
+    QVERIFY2(answerText().contains(QStringLiteral("Number 1\n\nred\n\n and Number 3\n\nblue")),
+             qPrintable(answerText()));
+    QVERIFY(!answerText().contains(QStringLiteral("green")));
 
     QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
     QCOMPARE(PairCorrectTotal[2], right ? 1 : 0);

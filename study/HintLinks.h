@@ -1,0 +1,48 @@
+#pragma once
+
+// Hints and comments of a deck are data: one routine decides what a note's text is (a web
+// address, a sound or video file, a program, or text to show) and opens it the one safe way.
+
+#include <QString>
+
+class QWidget;
+
+namespace qm {
+
+namespace kit {
+class MediaPlayer;
+class RichContent;
+} // namespace kit
+
+enum class TNoteKind {
+    Empty,          // nothing to do
+    Text,           // shown as text
+    WebAddress,     // http, https or mailto, through the kit's URL opener
+    Media,          // a found file with a sound or video extension
+    Program,        // a found regular file that may be executed
+    WindowsProgram, // a found ".EXE": not runnable here
+};
+
+struct TNoteTarget {
+    TNoteKind kind = TNoteKind::Empty;
+    QString path;  // the found file, or the address
+};
+
+/// Decides what a note's plain text names, without opening anything. A file is looked for as
+/// the text itself (an absolute path), then by its file name in the deck's folder and in SoundDIR.
+TNoteTarget ClassifyNoteText(const QString& text);
+
+/// Routes a hint or comment text: true when it is ordinary text for the caller to show; false
+/// when it was treated as a link (opened, played, run, declined or failed with a message).
+/// player: the window's player, whose own file is opened again (not resumed) after a media note.
+/// Every wait and prompt runs with the study timers stopped.
+bool OpenHintLink(const QString& text, kit::MediaPlayer* player);
+
+/// The modal note viewer: content (work-document styles) under caption, with OK.
+void ShowNoteViewer(const QString& caption, const kit::RichContent& content, QWidget* parent = nullptr);
+
+/// A link in a study window's rich text: followed (http, https, mailto only) when EnableRTFLinks
+/// is 1; anything else (a file, a relative target, another scheme) is never opened.
+void FollowRichTextLink(const QString& target);
+
+} // namespace qm

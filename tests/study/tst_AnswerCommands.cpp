@@ -1,0 +1,414 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "kit/Clock.h"
+#include "kit/DialogScript.h"
+#include "kit/Shell.h"
+#include "study/PairCommands.h"
+#include "study/Selection.h"
+#include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestMain.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+/// The answer window's own commands: comments, the timers, the priority list, disabling and Go To.
+class TestAnswerCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void commentClicks_data();
+    void commentClicks();
+    void commentWebLinkInLowerCase();
+    void priorityListToggles();
+    void disableLastEnabledPairIsRefused_data();
+    void disableLastEnabledPairIsRefused();
+    void disableAndReenable();
+    void goTo_data();
+    void goTo();
+    void goToPromptStopsTheTimers();
+    void passStateAfterJump_data();
+    void passStateAfterJump();
+    void autopilotHidesAfterItsTime();
+    void continueOnCorrect();
+    void resetStatusBar();
+
+private:
+    /// Shows pair n and answers it: pair 2 right (choices 1 and 3), pair 1 by the answer button.
+    void answerPair(int n);
+    QPushButton* aButton(const char* name) { return answer->findChild<QPushButton*>(QLatin1String(name)); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFQuestion> question;
+    std::unique_ptr<TFAnswer> answer;
+    QStringList opened;
+};
+
+void TestAnswerCommands::init()
+{
+    ResetProgramState();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    SharedFilesDir = dir->path() + QStringLiteral("/shared");
+    Today = 20240107;
+    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
+    SetFixedRandomSeedForTests(20240107u);
+    const QString deckPath = dir->filePath(QStringLiteral("cycle.qzs"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/study/cycle.qzs"), deckPath));
+    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    DeckPath = deckPath;
+    DeckDir = dir->path() + QLatin1Char('/');
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(deckPath);
+    StatsFilePath = DeckSettingsPath;
+    NewDeckSettings = true;
+    WriteFileOptions(false);
+    LoadStatus = lsOK;
+    QVERIFY(LoadQZSFile());
+    DeckOpen = true;
+    QAMode = qaEqual;
+    test::FakeMediaBackend::install();
+    SelectionHooks = {};
+    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
+    StudyHooks = {};
+    StudyDraws = {};
+    StudyDraws.Unit = [] { return 0.9; };
+    opened.clear();
+    kit::Shell::setRunnerForTests([this](const kit::Shell::Request& request) {
+        opened << request.program;
+        return 0;
+    });
+    question = std::make_unique<TFQuestion>();
+    answer = std::make_unique<TFAnswer>();
+    FQuestion = question.get();
+    FAnswer = answer.get();
+}
+
+void TestAnswerCommands::cleanup()
+{
+    DeckOpen = false;
+    question.reset();
+    answer.reset();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    kit::Shell::setRunnerForTests({});
+    test::FakeMediaBackend::uninstall();
+    StudyDraws = {};
+    StudyHooks = {};
+    SelectionHooks = {};
+    SetFixedRandomSeedForTests(std::nullopt);
+    kit::Clock::setForTests(QDateTime());
+    FreePairData();
+    ClearDeckDocuments();
+    dir.reset();
+}
+
+void TestAnswerCommands::answerPair(int n)
+{
+    CurrentPairNo = n;
+    question->show();
+    if (n == 2) {
+        QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
+        QTest::mouseClick(question->BBMC[3], Qt::LeftButton);
+        QTest::mouseClick(question->BBMCAll, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(question->BBDispAns, Qt::LeftButton);
+    }
+    QVERIFY(answer->isVisible());
+}
+
+void TestAnswerCommands::commentClicks_data()
+{
+    QTest::addColumn<QStringList>("comments");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("shown");
+    const QString more = QStringLiteral("There Are More Comments");
+    const QString last = QStringLiteral("This Is The Last Comment");
+    QTest::newRow("{1}") << QStringList{QStringLiteral("c1")} << QStringList{last, last, last}
+                         << QStringList{QStringLiteral("c1"), QStringLiteral("c1"), QStringLiteral("c1")};
+    QTest::newRow("{1,3}") << QStringList{QStringLiteral("c1"), QString(), QStringLiteral("c3")}
+                           << QStringList{last, last}
+                           << QStringList{QStringLiteral("c1"), QStringLiteral("c1")};
+    QTest::newRow("{1,2,3}") << QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")}
+                             << QStringList{more, more, last, more}
+                             << QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"),
+                                            QStringLiteral("c1")};
+}
+
+void TestAnswerCommands::commentClicks()
+{
+    QFETCH(QStringList, comments);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, shown);
+    for (int c = 0; c < 3; ++c)
+        DeckTable->cell(0, colComment1 + c).content =
+            kit::RichContent::fromPlainText(c < comments.size() ? comments[c] : QString());
+    answerPair(1);
+    QVERIFY(answer->SBComment->isEnabled());
+    QVERIFY(answer->Timer2->isActive());
+    QStringList texts;
+    kit::DialogScript script;
+    for (const QString& caption : captions)
+        script.modal(caption, [&texts](QDialog* viewer) {
+            texts << viewer->findChild<QTextBrowser*>(QStringLiteral("Memo1"))->toPlainText();
+            return int(QDialog::Accepted);
+        });
+    for (int i = 0; i < captions.size(); ++i)
+        QTest::mouseClick(answer->SBComment, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(texts, shown);
+    QVERIFY(!answer->Timer2->isActive());  // the last comment stops the blink
+    QVERIFY(answer->SBComment->isEnabled());
+}
+
+void TestAnswerCommands::commentWebLinkInLowerCase()
+{
+    DeckTable->cell(0, colComment1).content = kit::RichContent::fromPlainText(QStringLiteral("http://example.org/a"));
+    DeckTable->cell(0, colComment2).content = kit::RichContent::fromPlainText(QStringLiteral("second"));
+    answerPair(1);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("There are more comments"));
+    QTest::mouseClick(answer->SBComment, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(opened, QStringList{QStringLiteral("http://example.org/a")});
+}
+
+void TestAnswerCommands::priorityListToggles()
+{
+    AllowColorCoding = 1;
+    answerPair(1);
+    PairPassState[1] = psAsked;
+    QTest::mouseClick(aButton("BBAddToList1"), Qt::LeftButton);
+    QCOMPARE(PairFlags[1], int(pfPriority));
+    QCOMPARE(PairPassState[1], int(psNotAsked));
+    QCOMPARE(answer->BBAddToList1->text(), QStringLiteral("&Remove Pair from Priority List"));
+    QCOMPARE(answer->BBAddToList2->text(), QStringLiteral("&Remove Pair from Priority List"));
+    QTest::mouseClick(aButton("BBAddToList1"), Qt::LeftButton);
+    QCOMPARE(PairFlags[1], 0);
+    QCOMPARE(answer->BBAddToList2->text(), QStringLiteral("&Add Pair to Priority List"));
+
+    TextEditorOpen = 1;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Editor Open"));
+    QTest::mouseClick(aButton("BBAddToList1"), Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairFlags[1], 0);
+}
+
+void TestAnswerCommands::disableLastEnabledPairIsRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("flags");  // pairs 1..8
+    QTest::newRow("every other pair disabled") << int(qaEqual) << QList<int>{0, 2, 2, 2, 2, 2, 2, 2};
+    QTest::newRow("only pair on the list") << int(qaPriorityList) << QList<int>{1, 0, 0, 0, 0, 2, 2, 3};
+    QTest::newRow("only pair off the list") << int(qaPriorityList) << QList<int>{0, 1, 1, 3, 1, 1, 1, 1};
+}
+
+void TestAnswerCommands::disableLastEnabledPairIsRefused()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, flags);
+    answerPair(1);
+    QAMode = mode;
+    for (int n = 1; n <= 8; ++n)
+        PairFlags[n] = flags[n - 1];
+    QVERIFY(!PairCanBeDisabled(1));
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Priority List"));
+    QTest::mouseClick(aButton("BBDisable1"), Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(PairFlags[n], flags[n - 1]);
+    QCOMPARE(answer->BBDisable1->text(), QStringLiteral("&Disable this Pair"));
+}
+
+void TestAnswerCommands::disableAndReenable()
+{
+    NumSeconds = 0;  // an unrelated option problem does not block the command
+    answerPair(1);
+    PairFlags[3] = pfDisabled;
+    QTest::mouseClick(aButton("BBDisable1"), Qt::LeftButton);
+    QCOMPARE(PairFlags[1], int(pfDisabled));
+    QCOMPARE(PairFlags[3], int(pfDisabled));  // never re-enabled as a side effect
+    QCOMPARE(answer->BBDisable2->text(), QStringLiteral("Re-&enable this Pair"));
+    QTest::mouseClick(aButton("BBDisable1"), Qt::LeftButton);
+    QCOMPARE(PairFlags[1], 0);
+    QCOMPARE(answer->BBDisable1->text(), QStringLiteral("&Disable this Pair"));
+}
+
+void TestAnswerCommands::goTo_data()
+{
+    QTest::addColumn<int>("shownPair");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("rangeMessage");
+    QTest::addColumn<int>("pairAfter");
+    QTest::addColumn<int>("wrongOnShown");  // grade recorded for the shown pair
+    QTest::newRow("0") << 2 << "0" << true << 2 << 0;
+    QTest::newRow("N+1") << 2 << "9" << true << 2 << 0;
+    QTest::newRow("x") << 2 << "x" << false << 2 << 0;
+    QTest::newRow("same") << 2 << "2" << false << 2 << 0;
+    QTest::newRow("valid, graded pair") << 2 << "6" << false << 6 << 0;
+    QTest::newRow("valid, standard pair not graded") << 1 << "6" << false << 6 << 0;
+}
+
+void TestAnswerCommands::goTo()
+{
+    QFETCH(int, shownPair);
+    QFETCH(QString, typed);
+    QFETCH(bool, rangeMessage);
+    QFETCH(int, pairAfter);
+    QFETCH(int, wrongOnShown);
+    answerPair(shownPair);
+    const QString plainCaption = QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
+                                                                                  : QApplication::applicationDisplayName();
+    kit::DialogScript script;
+    script.text(QStringLiteral("Pair Number"), typed);
+    if (rangeMessage)
+        script.answer(plainCaption);
+    answer->GoToPair1Click();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (rangeMessage)
+        QCOMPARE(script.lastText(plainCaption), QStringLiteral("Please enter a number between 1 and 8"));
+    QCOMPARE(CurrentPairNo, pairAfter);
+    const bool jumped = pairAfter != shownPair;
+    QCOMPARE(answer->isVisible(), !jumped);
+    QCOMPARE(question->isVisible(), jumped);
+    // The graded pair that was shown keeps its grade; an ungraded standard pair and the target get none.
+    QCOMPARE(PairCorrectTotal[shownPair], jumped && shownPair == 2 ? 1 : 0);
+    QCOMPARE(PairIncorrectTotal[shownPair], wrongOnShown);
+    if (jumped)
+        QCOMPARE(PairCorrectTotal[pairAfter] + PairIncorrectTotal[pairAfter], 0);
+    QCOMPARE(GoToPairPending, 0);
+}
+
+void TestAnswerCommands::goToPromptStopsTheTimers()
+{
+    answerPair(2);
+    QVERIFY(answer->Timer1->isActive());
+    bool tickingDuringPrompt = true;
+    auto previous = kit::Dialogs::setHandler([&](const kit::DialogRequest& request, QDialog*) {
+        tickingDuringPrompt = answer->Timer1->isActive() || answer->Timer2->isActive();
+        kit::DialogAnswer a;
+        if (request.caption == QLatin1String("Pair Number"))
+            a.text = QStringLiteral("2");  // the same pair: nothing happens
+        return a;
+    });
+    answer->GoToPair1Click();
+    kit::Dialogs::setHandler(previous);
+    QVERIFY(!tickingDuringPrompt);
+    QVERIFY(answer->Timer1->isActive());  // running again for the same pair
+}
+
+void TestAnswerCommands::passStateAfterJump_data()
+{
+    QTest::addColumn<int>("goToMode");
+    QTest::addColumn<int>("reverse");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("states");  // pairs 1..8, starting from "00000000"
+    QTest::newRow("forward, up") << 1 << 0 << 3 << 6 << "11111100";
+    QTest::newRow("forward, down") << 1 << 0 << 6 << 3 << "00000000";
+    QTest::newRow("reverse, up") << 1 << 1 << 3 << 6 << "00000000";
+    QTest::newRow("reverse, down") << 1 << 1 << 6 << 3 << "00111100";
+    QTest::newRow("GoToMode 0") << 0 << 0 << 3 << 6 << "00000000";
+}
+
+void TestAnswerCommands::passStateAfterJump()
+{
+    QFETCH(int, goToMode);
+    QFETCH(int, reverse);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, states);
+    GoToMode = goToMode;
+    Reverse = reverse;
+    Numerical = 1;
+    for (int n = 1; n <= 8; ++n)
+        PairPassState[n] = psNotAsked;
+    if (states == QLatin1String("00000000") && goToMode == 1) {
+        // Undoing: the pairs passed over are "asked" beforehand.
+        for (int n = 1; n <= 8; ++n)
+            PairPassState[n] = psAsked;
+        AdjustPassForJump(from, to);
+        const int low = reverse ? from : to + 1, high = reverse ? to - 1 : from;
+        for (int n = 1; n <= 8; ++n)
+            QCOMPARE(PairPassState[n], (n >= low && n <= high) ? int(psNotAsked) : int(psAsked));
+        return;
+    }
+    AdjustPassForJump(from, to);
+    QString got;
+    for (int n = 1; n <= 8; ++n)
+        got += QString::number(PairPassState[n]);
+    QCOMPARE(got, states);
+}
+
+void TestAnswerCommands::autopilotHidesAfterItsTime()
+{
+    AutoPilot = 1;
+    AutoATime = 5;
+    answerPair(1);
+    for (int tick = 1; tick <= 5; ++tick) {
+        answer->Timer1Timer();
+        QVERIFY2(answer->isVisible(), qPrintable(QString::number(tick)));
+    }
+    answer->Timer1Timer();
+    QVERIFY(!answer->isVisible());
+    QCOMPARE(PairCorrectTotal[1] + PairIncorrectTotal[1], 0);  // autopilot records nothing
+}
+
+void TestAnswerCommands::continueOnCorrect()
+{
+    ContinueOnCorrect = 1;
+    answerPair(2);
+    QVERIFY(AnswerCorrect);
+    answer->Timer1Timer();
+    QVERIFY(!answer->isVisible());
+    QCOMPARE(PairCorrectTotal[2], 1);
+
+    // A wrong answer waits for the user, the wrong image flashing.
+    CurrentPairNo = 2;
+    question->show();
+    QTest::mouseClick(question->BBMC[2], Qt::LeftButton);
+    QTest::mouseClick(question->BBMCAll, Qt::LeftButton);
+    QVERIFY(!AnswerCorrect);
+    for (int tick = 0; tick < 4; ++tick) {
+        answer->Timer1Timer();
+        QVERIFY(answer->isVisible());
+        QCOMPARE(answer->Image3->isVisible(), tick % 2 == 1);
+    }
+}
+
+void TestAnswerCommands::resetStatusBar()
+{
+    StatusCorrect = 3;
+    StatusIncorrect = 1;
+    answerPair(1);
+    answer->ResetStatusBarStatistics1Click();
+    QCOMPARE(StatusCorrect + StatusIncorrect, 0);
+    QCOMPARE(answer->PTotal->text(), QString());
+    QCOMPARE(answer->PPercent->text(), QString());
+}
+
+QM_TEST_MAIN(TestAnswerCommands)
+#include "tst_AnswerCommands.moc"
