@@ -216,8 +216,7 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {FileNew, FileOpenInEditor, FileSaveAs, FileStatistics, FileSubjectOutline, PrinterSetup1,
-                            PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
+    for (QAction* action : {FileNew, FileSaveAs, FileSubjectOutline, PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
                             LrnConfigureSpellChecker, LrnDeleteCurrentSourceFile, LrnBackupCurrentSourceFile,
                             LrnDownloadDictionaries})
         MarkNotBuilt(action);

@@ -720,15 +720,16 @@ void TestDeckOpenClose::menusWorkAfterATest()
 
     kit::DialogScript script;
     if (end == QLatin1String("close box")) {
-        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes).answer(QStringLiteral("Test Results Saved"));
         m_question->close();
     } else if (end == QLatin1String("command")) {
         // Clicked on the menu bar as the student does.
-        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes).answer(QStringLiteral("Test Results Saved"));
         QMenuBar* bar = m_main->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m_main->SaveTestExit1).center());
     } else {
         script.answer(kit::Dialogs::applicationTitle());  // "Time has expired..."
+        script.answer(QStringLiteral("Test Results Saved"));
         kit::Clock::setForTests(QDateTime::currentDateTime().addDays(1));
         m_main->Timer2Timer();
         kit::Clock::setForTests({});

@@ -55,6 +55,7 @@ void TestEditorFromMain::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     test::usePrivateHome(m_home->path());
+    test::switchOffStartupTips();
     QDir::setCurrent(m_home->path());
     ResetProgramState();
     ResetSettingsCache();

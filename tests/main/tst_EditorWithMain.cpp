@@ -76,6 +76,7 @@ void TestEditorWithMain::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     qm::test::usePrivateHome(m_home->path());
+    qm::test::switchOffStartupTips();
     QDir::setCurrent(m_home->path());
     ResetProgramState();
     ResetSettingsCache();

@@ -159,8 +159,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
         DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
         m_main->InitMenus();
     }
-    for (QAction* action : {m_main->FileNew, m_main->FileOpenInEditor, m_main->FileSaveAs, m_main->FileStatistics,
-                            m_main->FileSubjectOutline, m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
+    for (QAction* action : {m_main->FileNew, m_main->FileSaveAs, m_main->FileSubjectOutline, m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
                             m_main->LrnShowGlossary, m_main->LrnDownloadDictionaries})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QMenu* menu : m_main->findChildren<QMenu*>()) {
@@ -174,8 +173,8 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
     QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
     QVERIFY(!m_main->Search1->menuAction()->isEnabled());
     QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
-    // The menu state still reads what the file kind gives, for when the commands come.
-    QCOMPARE(MenuItemEnabled(m_main->FileStatistics), kind >= 0);
+    QVERIFY(m_main->FileOpenInEditor->isEnabled());
+    QCOMPARE(m_main->FileStatistics->isEnabled(), kind >= 0);
 }
 
 void TestMainMenus::usualShortcuts_data()

@@ -102,6 +102,14 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n");
     }
+    // Not about the start-up tips: a modal window before the main one would keep it from listening.
+    const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
+    QVERIFY(QDir().mkpath(settingsFolder));
+    {
+        IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
+        settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
+        QVERIFY(settings.save());
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
