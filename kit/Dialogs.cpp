@@ -1,12 +1,7 @@
 #include "kit/Dialogs.h"
 
-#include <QApplication>
-#include <QColorDialog>
-#include <QDialog>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QGuiApplication>
+#include <cstdio>
 
 namespace qm::kit {
 
@@ -18,60 +13,24 @@ Dialogs::Handler& handlerSlot()
     return handler;
 }
 
-QMessageBox::Icon toIcon(MsgIcon icon)
+Dialogs::Handler& presenterSlot()
 {
-    switch (icon) {
-    case MsgIcon::Information:
-        return QMessageBox::Information;
-    case MsgIcon::Warning:
-        return QMessageBox::Warning;
-    case MsgIcon::Error:
-        return QMessageBox::Critical;
-    case MsgIcon::Question:
-        return QMessageBox::Question;
-    case MsgIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
+    static Dialogs::Handler presenter;
+    return presenter;
 }
 
-QMessageBox::StandardButtons toButtons(MsgButtons buttons)
+DialogAnswer answer(const DialogRequest& request)
 {
-    switch (buttons) {
-    case MsgButtons::Ok:
-        return QMessageBox::Ok;
-    case MsgButtons::OkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::YesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MsgButtons::RetryCancel:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    case MsgButtons::AbortRetryIgnore:
-        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    }
-    return QMessageBox::Ok;
-}
-
-MsgResult fromButton(int button)
-{
-    switch (button) {
-    case QMessageBox::Ok:
-        return MsgResult::Ok;
-    case QMessageBox::Yes:
-        return MsgResult::Yes;
-    case QMessageBox::No:
-        return MsgResult::No;
-    case QMessageBox::Retry:
-        return MsgResult::Retry;
-    case QMessageBox::Abort:
-        return MsgResult::Abort;
-    case QMessageBox::Ignore:
-        return MsgResult::Ignore;
-    default:
-        return MsgResult::Cancel;
-    }
+    if (handlerSlot())
+        return handlerSlot()(request, nullptr);
+    if (presenterSlot())
+        return presenterSlot()(request, nullptr);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+    DialogAnswer cancelled;
+    cancelled.result = request.kind == DialogRequest::Kind::Message && request.buttons == MsgButtons::Ok
+                           ? MsgResult::Ok
+                           : MsgResult::Cancel;
+    return cancelled;
 }
 
 } // namespace
@@ -88,6 +47,11 @@ bool Dialogs::hasHandler()
     return static_cast<bool>(handlerSlot());
 }
 
+void Dialogs::setPresenter(Handler presenter)
+{
+    presenterSlot() = std::move(presenter);
+}
+
 DialogAnswer Dialogs::dispatch(const DialogRequest& request, QDialog* form)
 {
     return handlerSlot()(request, form);
@@ -96,126 +60,88 @@ DialogAnswer Dialogs::dispatch(const DialogRequest& request, QDialog* form)
 MsgResult Dialogs::message(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons,
                            QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::Message;
-        request.caption = caption;
-        request.text = text;
-        request.icon = icon;
-        request.buttons = buttons;
-        return dispatch(request, nullptr).result;
-    }
-    QMessageBox box(toIcon(icon), caption, text, toButtons(buttons), parent);
-    return fromButton(box.exec());
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.caption = caption;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.parent = parent;
+    return answer(request).result;
 }
 
 void Dialogs::show(const QString& text, QWidget* parent)
 {
-    message(QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                               : QApplication::applicationDisplayName(),
+    message(QGuiApplication::applicationDisplayName().isEmpty() ? QGuiApplication::applicationName()
+                                                                 : QGuiApplication::applicationDisplayName(),
             text, MsgIcon::None, MsgButtons::Ok, parent);
 }
 
 std::optional<QString> Dialogs::inputText(const QString& caption, const QString& prompt, const QString& initial,
                                           bool password, QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::InputText;
-        request.caption = caption;
-        request.text = prompt;
-        request.initial = initial;
-        return dispatch(request, nullptr).text;
-    }
-    bool ok = false;
-    const QString value = QInputDialog::getText(parent, caption, prompt,
-                                                password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::InputText;
+    request.caption = caption;
+    request.text = prompt;
+    request.initial = initial;
+    request.password = password;
+    request.parent = parent;
+    return answer(request).text;
 }
 
 QString Dialogs::openFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::OpenFile;
-        request.caption = caption;
-        request.text = filter;
-        request.initial = dir;
-        return dispatch(request, nullptr).text.value_or(QString());
-    }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::OpenFile;
+    request.caption = caption;
+    request.text = filter;
+    request.initial = dir;
+    request.parent = parent;
+    return answer(request).text.value_or(QString());
 }
 
 QString Dialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::SaveFile;
-        request.caption = caption;
-        request.text = filter;
-        request.initial = dir;
-        return dispatch(request, nullptr).text.value_or(QString());
-    }
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::SaveFile;
+    request.caption = caption;
+    request.text = filter;
+    request.initial = dir;
+    request.parent = parent;
+    return answer(request).text.value_or(QString());
 }
 
 QString Dialogs::folderName(const QString& caption, const QString& dir, QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::Folder;
-        request.caption = caption;
-        request.initial = dir;
-        return dispatch(request, nullptr).text.value_or(QString());
-    }
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Folder;
+    request.caption = caption;
+    request.initial = dir;
+    request.parent = parent;
+    return answer(request).text.value_or(QString());
 }
 
 std::optional<QColor> Dialogs::color(const QString& caption, const QColor& initial, QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::Color;
-        request.caption = caption;
-        request.initial = initial.name();
-        return dispatch(request, nullptr).color;
-    }
-    const QColor chosen = QColorDialog::getColor(initial, parent, caption);
-    if (!chosen.isValid())
-        return std::nullopt;
-    return chosen;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Color;
+    request.caption = caption;
+    request.initial = initial.name();
+    request.parent = parent;
+    return answer(request).color;
 }
 
 std::optional<QFont> Dialogs::font(const QString& caption, const QFont& initial, QWidget* parent)
 {
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::Font;
-        request.caption = caption;
-        request.initial = initial.toString();
-        return dispatch(request, nullptr).font;
-    }
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, parent, caption);
-    if (!ok)
-        return std::nullopt;
-    return chosen;
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Font;
+    request.caption = caption;
+    request.initial = initial.toString();
+    request.parent = parent;
+    return answer(request).font;
 }
 
-int Dialogs::execModal(QDialog* form)
-{
-    if (hasHandler()) {
-        DialogRequest request;
-        request.kind = DialogRequest::Kind::Modal;
-        request.caption = form->windowTitle();
-        request.text = QString::fromLatin1(form->metaObject()->className());
-        const int result = dispatch(request, form).modalResult;
-        form->setResult(result);
-        return result;
-    }
-    return form->exec();
-}
+// Dialogs::execModal shows one of our forms: it lives with the widgets, in DialogsWidgets.cpp.
 
 } // namespace qm::kit
