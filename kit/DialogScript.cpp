@@ -1,8 +1,12 @@
 #include "kit/DialogScript.h"
 
-#include <QDialog>
 
 namespace qm::kit {
+
+namespace {
+// kRejected, without linking the widgets for one constant.
+constexpr int kRejected = 0;
+} // namespace
 
 DialogScript::DialogScript()
 {
@@ -69,12 +73,12 @@ DialogAnswer DialogScript::handle(const DialogRequest& request, QDialog* form)
         m_unexpected.append(request.caption + QStringLiteral(": ") + request.text);
         DialogAnswer cancel;
         cancel.result = request.buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
-        cancel.modalResult = QDialog::Rejected;
+        cancel.modalResult = kRejected;
         return cancel;
     }
     Step step = m_steps.takeFirst();
     if (request.kind == DialogRequest::Kind::Modal) {
-        step.answer.modalResult = step.fill ? step.fill(form) : QDialog::Rejected;
+        step.answer.modalResult = step.fill ? step.fill(form) : kRejected;
     }
     return step.answer;
 }

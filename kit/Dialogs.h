@@ -25,6 +25,9 @@ struct DialogRequest {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     QString initial;    // initial input text, folder, or file name
+    QWidget* parent = nullptr;  // the window the dialog belongs to (none: the active one)
+    bool password = false;      // an input box whose text is hidden
+    bool defaultNo = false;     // a Yes/No question whose Enter means No
 };
 
 /// The answer a handler gives to a request. Only the member that fits the request kind is read.
@@ -80,6 +83,11 @@ public:
     /// Installs a handler that answers every request (tests). Returns the previous one.
     static Handler setHandler(Handler handler);
     static bool hasHandler();
+
+    /// What shows a request on screen when no handler answers it. The program installs Qt's
+    /// dialogs (InstallWidgetDialogs, kit/DialogsWidgets.h), which the store itself does not link;
+    /// without a presenter (the command-line tools) a request is written to stderr and cancelled.
+    static void setPresenter(Handler presenter);
 
 private:
     static DialogAnswer dispatch(const DialogRequest& request, QDialog* form);

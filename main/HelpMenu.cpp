@@ -1,7 +1,7 @@
 #include "main/HelpMenu.h"
 
 #include "core/Globals.h"
-#include "core/HelpTopics.h"
+#include "main/HelpTopics.h"
 #include "kit/Dialogs.h"
 #include "kit/Shell.h"
 #include "main/ProductTexts.h"

@@ -11,7 +11,7 @@ class QWidget;
 namespace qm {
 
 // HelpCtxTutorial (6) and HelpCtxOtherProducts (24) are globals of core/Globals.h; the other
-// contexts are in core/HelpTopics.h.
+// contexts are in main/HelpTopics.h.
 
 /// Opens a web page or a new mail through the desktop; false when that failed.
 bool ShellOpenUrl(const QUrl& url);

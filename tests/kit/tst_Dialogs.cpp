@@ -15,6 +15,7 @@ private slots:
     void cancelledInputIsNullopt();
     void doubledAmpersandShownOnce_data();
     void doubledAmpersandShownOnce();
+    void unansweredRequestsGoToThePresenter();
 };
 
 void TestDialogs::scriptedAnswersInOrder()
@@ -62,6 +63,42 @@ void TestDialogs::cancelledInputIsNullopt()
     QVERIFY(!Dialogs::inputText(QStringLiteral("Student ID"), QStringLiteral("ID?")).has_value());
     QCOMPARE(Dialogs::inputText(QStringLiteral("Student ID"), QStringLiteral("ID?")).value(), QStringLiteral("AB12"));
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestDialogs::unansweredRequestsGoToThePresenter()
+{
+    // With no handler, the presenter (the program's Qt dialogs) gets the whole request; with
+    // neither, as in the command-line tools, nothing blocks: an OK box is OK, the rest cancelled.
+    const Dialogs::Handler previous = Dialogs::setHandler({});
+    QWidget owner;
+    QList<DialogRequest> seen;
+    Dialogs::setPresenter([&seen](const DialogRequest& request, QDialog*) {
+        seen << request;
+        DialogAnswer answer;
+        answer.result = MsgResult::Yes;
+        answer.text = QStringLiteral("typed");
+        return answer;
+    });
+    const MsgResult result = Dialogs::message(QStringLiteral("Ask"), QStringLiteral("sure?"), MsgIcon::Question,
+                                              MsgButtons::YesNo, &owner);
+    const auto text = Dialogs::inputText(QStringLiteral("Password"), QStringLiteral("pw?"), QString(), true);
+    Dialogs::setPresenter({});
+    const MsgResult ok = Dialogs::message(QStringLiteral("Note"), QStringLiteral("fyi"));
+    const MsgResult cancelled =
+        Dialogs::message(QStringLiteral("Ask"), QStringLiteral("sure?"), MsgIcon::Question, MsgButtons::YesNo);
+    const QString file = Dialogs::openFileName(QStringLiteral("Open"), QString(), QString());
+    Dialogs::setHandler(previous);
+
+    QCOMPARE(result, MsgResult::Yes);
+    QCOMPARE(text, std::optional<QString>(QStringLiteral("typed")));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].parent, &owner);
+    QCOMPARE(seen[0].buttons, MsgButtons::YesNo);
+    QVERIFY(seen[1].password);
+    QCOMPARE(seen[1].kind, DialogRequest::Kind::InputText);
+    QCOMPARE(ok, MsgResult::Ok);
+    QCOMPARE(cancelled, MsgResult::Cancel);
+    QVERIFY(file.isEmpty());
 }
 
 QM_TEST_MAIN(TestDialogs)

@@ -1,5 +1,5 @@
 #include "core/Globals.h"
-#include "core/HelpTopics.h"
+#include "main/HelpTopics.h"
 #include "kit/DialogScript.h"
 #include "kit/Help.h"
 #include "kit/Shell.h"

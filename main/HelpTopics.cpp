@@ -1,4 +1,4 @@
-#include "core/HelpTopics.h"
+#include "main/HelpTopics.h"
 
 #include "core/Globals.h"
 #include "kit/Help.h"

@@ -1,0 +1,146 @@
+#include "kit/DialogsWidgets.h"
+
+#include "kit/Dialogs.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace qm::kit {
+
+namespace {
+
+QMessageBox::Icon toIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toButtons(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return QMessageBox::Ok;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+MsgResult fromButton(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return MsgResult::Ok;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Retry:
+        return MsgResult::Retry;
+    case QMessageBox::Abort:
+        return MsgResult::Abort;
+    case QMessageBox::Ignore:
+        return MsgResult::Ignore;
+    default:
+        return MsgResult::Cancel;
+    }
+}
+
+DialogAnswer present(const DialogRequest& request, QDialog*)
+{
+    DialogAnswer answer;
+    QWidget* parent = request.parent;
+    switch (request.kind) {
+    case DialogRequest::Kind::Message: {
+        QMessageBox box(toIcon(request.icon), request.caption, request.text, toButtons(request.buttons), parent);
+        // A message may quote a deck's text or a file name: never read it as markup.
+        box.setTextFormat(Qt::PlainText);
+        if (request.defaultNo)
+            box.setDefaultButton(QMessageBox::No);
+        answer.result = fromButton(box.exec());
+        break;
+    }
+    case DialogRequest::Kind::InputText: {
+        bool ok = false;
+        const QString value =
+            QInputDialog::getText(parent, request.caption, request.text,
+                                  request.password ? QLineEdit::Password : QLineEdit::Normal, request.initial, &ok);
+        if (ok)
+            answer.text = value;
+        break;
+    }
+    case DialogRequest::Kind::OpenFile:
+        answer.text = QFileDialog::getOpenFileName(parent, request.caption, request.initial, request.text);
+        break;
+    case DialogRequest::Kind::SaveFile:
+        answer.text = QFileDialog::getSaveFileName(parent, request.caption, request.initial, request.text);
+        break;
+    case DialogRequest::Kind::Folder:
+        answer.text = QFileDialog::getExistingDirectory(parent, request.caption, request.initial);
+        break;
+    case DialogRequest::Kind::Color: {
+        const QColor chosen = QColorDialog::getColor(QColor(request.initial), parent, request.caption);
+        if (chosen.isValid())
+            answer.color = chosen;
+        break;
+    }
+    case DialogRequest::Kind::Font: {
+        bool ok = false;
+        QFont initial;
+        initial.fromString(request.initial);
+        const QFont chosen = QFontDialog::getFont(&ok, initial, parent, request.caption);
+        if (ok)
+            answer.font = chosen;
+        break;
+    }
+    case DialogRequest::Kind::Modal:
+        break;
+    }
+    return answer;
+}
+
+} // namespace
+
+void InstallWidgetDialogs()
+{
+    Dialogs::setPresenter(&present);
+}
+
+int Dialogs::execModal(QDialog* form)
+{
+    if (hasHandler()) {
+        DialogRequest request;
+        request.kind = DialogRequest::Kind::Modal;
+        request.caption = form->windowTitle();
+        request.text = QString::fromLatin1(form->metaObject()->className());
+        const int result = dispatch(request, form).modalResult;
+        form->setResult(result);
+        return result;
+    }
+    return form->exec();
+}
+
+} // namespace qm::kit
