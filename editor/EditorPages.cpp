@@ -96,6 +96,7 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent) : QWidget(parent)
     answers->addWidget(RBCorrect);
     answers->addStretch(1);
     mc->addLayout(answers, 6, 0, 1, 2);
+    mc->setColumnStretch(1, 1);
     layout->addWidget(GBMultipleChoice, 3);
 
     auto* bottom = new QHBoxLayout;
@@ -140,6 +141,7 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
         new QCheckBox(QStringLiteral("Use Multiple Fill-in Mode (all answers must match answers below)"), GBFillIn),
         QStringLiteral("CBConjugate"));
     fib->addWidget(CBConjugate, 6, 0, 1, 2);
+    fib->setColumnStretch(1, 1);
     layout->addWidget(GBFillIn, 3);
     PGlossaryA = new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"),
                                          this);
@@ -175,6 +177,8 @@ void buildSide(EditorSideFiles& side, const QString& s, const QString& title, QW
     grid->addWidget(side.BDeletePasted, 2, 3);
     side.BRecAudio = button(QStringLiteral("B") + s + QStringLiteral("RecAudio"), QStringLiteral("Record/Overwrite"));
     side.BRecAudio->hide();
+    for (QPushButton* b : {side.BAVI, side.BPAVI, side.BBMP, side.BPBMP, side.BPasteGraphic, side.BDeletePasted})
+        b->setEnabled(false);
     grid->setColumnStretch(1, 1);
     layout->addWidget(group);
 }
@@ -200,9 +204,11 @@ EditorHintsPage::EditorHintsPage(QWidget* parent) : QWidget(parent)
         EH[k] = lineBox(QStringLiteral("EH") + num(k + 1), hints);
         h->addWidget(new QLabel(QStringLiteral("Hint #") + num(k + 1), hints), k, 0);
         h->addWidget(EH[k], k, 1);
+        h->setColumnStretch(1, 1);
         ECMT[k] = lineBox(QStringLiteral("ECMT") + num(k + 1), comments);
         c->addWidget(new QLabel(QStringLiteral("Comment #") + num(k + 1), comments), k, 0);
         c->addWidget(ECMT[k], k, 1);
+        c->setColumnStretch(1, 1);
     }
     layout->addWidget(hints);
     layout->addWidget(comments);

@@ -280,14 +280,8 @@ void TFEditor::FormResize()
     setMinimumSize(minimum.boundedTo(screen() ? screen()->availableSize() : minimum));
     if (width() < minimumWidth() || height() < minimumHeight())
         resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
-    const int fibWidth = GBFillIn->width() - (large ? 90 : 72);
-    const int mcWidth = GBMultipleChoice->width() - (large ? 101 : 80);
-    for (auto* box : EFIB)
-        box->setMaximumWidth(std::max(60, fibWidth));
-    for (auto* box : EMC)
-        box->setMaximumWidth(std::max(60, mcWidth));
-    GBQDQuestion->setMinimumHeight(0);
-    GBQDQuestion->setFixedHeight(std::max(40, Notebook->height() / 2));
+    // The choice and fill-in boxes fill their groups beside their labels, and the QuickDeck
+    // question takes half the page: the page layouts keep both as the window changes size.
 }
 
 void TFEditor::NotebookPageChanged(int index)

@@ -31,6 +31,17 @@ namespace qm {
 
 namespace {
 
+// The attachment buttons (browse, play, display, paste, delete) and the pair spell check belong to
+// features of their own; until those are part of the program their buttons stay disabled.
+constexpr bool AttachmentCommandsBuilt = false;
+constexpr bool SpellCheckBuilt = false;
+
+void enableCommand(QWidget* button, bool on)
+{
+    if (button)
+        button->setEnabled(on && AttachmentCommandsBuilt);
+}
+
 /// Letters A to Z compared without regard to case; every other character as it is.
 bool sameCategory(const QString& a, const QString& b)
 {
@@ -268,18 +279,17 @@ void TFEditor::FormShow()
     // 12. A recorded sound takes the place of the media file.
     const bool qWav = !FindSideFile(QWAVFile).isEmpty();
     const bool aWav = !FindSideFile(AWAVFile).isEmpty();
-    for (QWidget* w : {static_cast<QWidget*>(EQAVI), findChild<QWidget*>(QStringLiteral("BQAVI")),
-                       findChild<QWidget*>(QStringLiteral("BQPAVI"))})
-        if (w)
-            w->setEnabled(!qWav);
-    for (QWidget* w : {static_cast<QWidget*>(EAAVI), findChild<QWidget*>(QStringLiteral("BAAVI")),
-                       findChild<QWidget*>(QStringLiteral("BAPAVI"))})
-        if (w)
-            w->setEnabled(!aWav);
+    EQAVI->setEnabled(!qWav);
+    EAAVI->setEnabled(!aWav);
+    for (const char* name : {"BQAVI", "BQPAVI"})
+        enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !qWav);
+    for (const char* name : {"BAAVI", "BAPAVI"})
+        enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !aWav);
 
     // 13.
-    for (QPushButton* b : {BBSpellPair, BBFind, BBCopyPairTo, BBMovePairTo})
+    for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo})
         b->setEnabled(true);
+    BBSpellPair->setEnabled(SpellCheckBuilt);
 
     // 14. and 19. Table View and page check boxes.
     BBUpdateGrid->setEnabled(UpdateGrid != 1);
@@ -427,14 +437,10 @@ void TFEditor::setPictureControls(bool question, const QString& rtfFile, const Q
     }
     edit->setText(text);
     edit->setEnabled(editOn);
-    if (browse)
-        browse->setEnabled(editOn);
-    if (display)
-        display->setEnabled(displayOn);
-    if (paste)
-        paste->setEnabled(pasteOn);
-    if (deletePasted)
-        deletePasted->setEnabled(deleteOn);
+    enableCommand(browse, editOn);
+    enableCommand(display, displayOn);
+    enableCommand(paste, pasteOn);
+    enableCommand(deletePasted, deleteOn);
 }
 
 void TFEditor::tickAnswerCode(const QString& code)

@@ -37,8 +37,6 @@ void TFMain::setupDeckCommands()
 {
     connect(FileOpen, &QAction::triggered, this, &TFMain::FileOpenClick);
     connect(FileOpenInEditor, &QAction::triggered, this, &TFMain::FileOpenInEditorClick);
-    // Opening into the editor needs the pair editor, which this build does not have yet.
-    FileOpenInEditor->setEnabled(false);
     connect(FileExitQA, &QAction::triggered, this, &TFMain::FileExitQAClick);
     connect(ClearUsedFile, &QAction::triggered, this, &TFMain::ClearUsedFileClick);
     for (int n = 1; n <= UsedFile.size(); ++n)
