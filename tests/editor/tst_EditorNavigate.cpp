@@ -6,11 +6,13 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairRows.h"
 #include "core/Settings.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFCopyPair.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
+#include "kit/RichEdit.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>
@@ -55,12 +57,20 @@ private slots:
     void copyDialogStartsWithoutTarget();
     void copyCommandsThatChangeNothing_data();
     void copyCommandsThatChangeNothing();
+    void structuralCommands_data();
+    void structuralCommands();
+    void moveWhoseRemovalFailsIsReported();
+    void refusedSaveStopsInsertCopyAndClose_data();
+    void refusedSaveStopsInsertCopyAndClose();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFEditor> m_editor;
     /// Opens a deck of `pairs` pairs and shows the editor on pair `current`.
     void openDeck(int pairs, int current);
+    /// The quiet close and reopen of the main window, done by the store directly.
+    void installCloseAndReopen();
+    QString sideFiles() const;
 };
 
 void TestEditorNavigate::init()
@@ -109,6 +119,35 @@ void TestEditorNavigate::openDeck(int pairs, int current)
     FEditor = m_editor.get();
     m_editor->show();
     QVERIFY(m_editor->isVisible());
+}
+
+void TestEditorNavigate::installCloseAndReopen()
+{
+    EditorHooks.ExitDeck = [] {
+        kit::IniFile companion = NewCompanionFile(false);
+        if (!SaveQZSFile(RichTextSource, companion))
+            return;
+        FreePairData();
+        ClearDeckDocuments();
+        DeckOpen = false;
+    };
+    EditorHooks.OpenDeck = [] {
+        LoadStatus = lsOK;
+        DeckOpen = LoadQZSFile() && LoadStatus == lsOK;
+    };
+}
+
+QString TestEditorNavigate::sideFiles() const
+{
+    QStringList list;
+    const QDir dir(m_dir->path());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (name.startsWith(QStringLiteral("DECK")))
+            list.append(name + QLatin1Char('=') + QString::fromUtf8([&] {
+                            QFile f(dir.filePath(name));
+                            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                        }()));
+    return list.join(QLatin1Char(';'));
 }
 
 void TestEditorNavigate::previousAndNext_data()
@@ -303,6 +342,157 @@ void TestEditorNavigate::copyCommandsThatChangeNothing()
         QCOMPARE(script.lastText(shownCaption), text);
     QCOMPARE(DeckTable->rows, pairs);
     QCOMPARE(CurrentPairNo, current);
+}
+
+namespace {
+
+QString questions()
+{
+    QStringList texts;
+    for (int r = 0; r < DeckTable->rows; ++r)
+        texts.append(DeckTable->cell(r, colQuestion).content.plainText());
+    return texts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TestEditorNavigate::structuralCommands_data()
+{
+    QTest::addColumn<QString>("command");  // insert, end, delete, delete-no, copy-next, move-to
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QString>("files");
+
+    QTest::newRow("insert after 2") << "insert" << 5 << 2 << "q1,q2,,q3,q4,q5" << 3 << true
+                                    << "DECKQ1.JPG=q1;DECKQ4.JPG=q3";
+    QTest::newRow("add at the end") << "end" << 5 << 2 << "q1,q2,q3,q4,q5," << 6 << true
+                                    << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
+    QTest::newRow("delete 1") << "delete" << 5 << 1 << "q2,q3,q4,q5" << 1 << false << "DECKQ2.JPG=q3";
+    QTest::newRow("delete the last") << "delete" << 5 << 5 << "q1,q2,q3,q4" << 4 << false
+                                     << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
+    QTest::newRow("delete answered no") << "delete-no" << 5 << 2 << "q1,q2,q3,q4,q5" << 2 << false
+                                        << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
+    QTest::newRow("delete in a deck of three") << "delete-refused" << 3 << 2 << "q1,q2,q3" << 2 << false
+                                               << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
+    QTest::newRow("copy 3 to the next position") << "copy-next" << 5 << 3 << "q1,q2,q3,q3,q4,q5" << 4 << false
+                                                 << "DECKQ1.JPG=q1;DECKQ3.JPG=q3;DECKQ4.JPG=q3";
+    QTest::newRow("move 1 to location 4") << "move-to" << 5 << 1 << "q2,q3,q4,q1,q5" << 1 << false
+                                          << "DECKQ2.JPG=q3;DECKQ4.JPG=q1";
+    QTest::newRow("move 3 to location 1") << "move-to" << 5 << 3 << "q3,q1,q2,q4,q5" << 4 << false
+                                          << "DECKQ1.JPG=q3;DECKQ2.JPG=q1";
+}
+
+void TestEditorNavigate::structuralCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, pairs);
+    QFETCH(int, start);
+    openDeck(pairs, start);
+    installCloseAndReopen();
+    writeBytes(m_dir->filePath(QStringLiteral("DECKQ1.JPG")), "q1");
+    writeBytes(m_dir->filePath(QStringLiteral("DECKQ3.JPG")), "q3");
+    const int movedId = PairID[static_cast<size_t>(start)];
+
+    kit::DialogScript script;
+    if (command == QLatin1String("insert")) {
+        QTest::mouseClick(m_editor->BBAddPair, Qt::LeftButton);
+    } else if (command == QLatin1String("end")) {
+        QTest::mouseClick(m_editor->BBAddAtEnd, Qt::LeftButton);
+        QVERIFY(!m_editor->BBUp->isEnabled());
+    } else if (command.startsWith(QLatin1String("delete"))) {
+        script.answer(QStringLiteral("Warning"),
+                      command == QLatin1String("delete-no") ? kit::MsgResult::No : kit::MsgResult::Yes);
+        if (command == QLatin1String("delete-refused"))
+            script.answer(QStringLiteral("Warning"));
+        QTest::mouseClick(m_editor->BBDeletePair, Qt::LeftButton);
+    } else {
+        const bool move = command == QLatin1String("move-to");
+        // A move goes to the location of the row's last number; a copy to the next position.
+        const int location = move ? QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), -1).toInt() : 0;
+        script.modal(move ? QStringLiteral("Move Current Pair To...") : QStringLiteral("Copy Current Pair To..."),
+                     [location](QDialog* form) {
+                         auto* dialog = static_cast<TFCopyPair*>(form);
+                         if (location == 0)
+                             return int(TFCopyPair::mrYes);
+                         dialog->Edit1->setText(QString::number(location));
+                         dialog->BCopyToDeckLocationClick();
+                         return dialog->result();
+                     });
+        QTest::mouseClick(move ? m_editor->BBMovePairTo : m_editor->BBCopyPairTo, Qt::LeftButton);
+        if (move) {
+            // The moved pair keeps its identifier and its progress at its new place.
+            const int at = static_cast<int>(questions().split(QLatin1Char(',')).indexOf(
+                               QStringLiteral("q") + QString::number(start))) + 1;
+            QCOMPARE(PairID[static_cast<size_t>(at)], movedId);
+        }
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QTEST(questions(), "rows");
+    QCOMPARE(PairCount, DeckTable->rows);
+    QTEST(CurrentPairNo, "shown");
+    QTEST(AddingPair, "adding");
+    QVERIFY(m_editor->isVisible());
+    QTEST(sideFiles(), "files");
+    if (!AddingPair)
+        QCOMPARE(m_editor->QMemo->plainTextCRLF(), DeckTable->cell(CurrentPairNo - 1, colQuestion).content.plainText());
+}
+
+void TestEditorNavigate::moveWhoseRemovalFailsIsReported()
+{
+    openDeck(5, 1);
+    installCloseAndReopen();
+    writeBytes(m_dir->filePath(QStringLiteral("DECKQ5.JPG")), "q5");
+    // Removing pair 1 renames pair 5's picture to pair 4's name: that rename fails.
+    SideFileRenumbering::setRenameFailureForTests(
+        [](const QString&, const QString& to) { return to.endsWith(QStringLiteral("DECKQ4.JPG")); });
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Move Current Pair To..."), [](QDialog*) { return int(TFCopyPair::mrNo); });
+    script.answer(QStringLiteral("Side Files Not Renumbered"));
+    script.answer(QStringLiteral("Pair Not Moved"));
+    QTest::mouseClick(m_editor->BBMovePairTo, Qt::LeftButton);
+    SideFileRenumbering::setRenameFailureForTests({});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5,q1"));
+    QCOMPARE(sideFiles(), QStringLiteral("DECKQ5.JPG=q5"));
+    QVERIFY(m_editor->isVisible());
+}
+
+void TestEditorNavigate::refusedSaveStopsInsertCopyAndClose_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("insert") << QStringLiteral("insert");
+    QTest::newRow("add at the end") << QStringLiteral("end");
+    QTest::newRow("copy") << QStringLiteral("copy");
+    QTest::newRow("close") << QStringLiteral("close");
+}
+
+void TestEditorNavigate::refusedSaveStopsInsertCopyAndClose()
+{
+    QFETCH(QString, command);
+    openDeck(5, 2);
+    installCloseAndReopen();
+    m_editor->QMemo->setPlainText(QString(4200, QLatin1Char('x')));
+    QVERIFY(PairEdited);
+    kit::DialogScript script;
+    if (command == QLatin1String("copy"))
+        script.modal(QStringLiteral("Copy Current Pair To..."), [](QDialog*) { return int(TFCopyPair::mrNo); });
+    script.answer(QStringLiteral("Question Section Too Large"));
+    QPushButton* button = command == QLatin1String("insert") ? m_editor->BBAddPair
+                          : command == QLatin1String("end")  ? m_editor->BBAddAtEnd
+                          : command == QLatin1String("copy") ? m_editor->BBCopyPairTo
+                                                             : m_editor->BBClose;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(DeckTable->rows, 5);
+    QCOMPARE(CurrentPairNo, 2);
+    QVERIFY(!AddingPair);
+    QVERIFY(m_editor->isVisible());
+    QCOMPARE(m_editor->QMemo->plainTextCRLF().size(), 4200);
 }
 
 QM_TEST_MAIN(TestEditorNavigate)

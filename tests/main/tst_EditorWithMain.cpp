@@ -1,0 +1,207 @@
+#include "main/TFMain.h"
+
+#include "core/DeckFiles.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "editor/TFCopyPair.h"
+#include "editor/TFEditor.h"
+#include "kit/AtomicFile.h"
+#include "kit/DialogScript.h"
+#include "kit/RichEdit.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+QString questions()
+{
+    QStringList texts;
+    for (int r = 0; r < DeckTable->rows; ++r)
+        texts.append(DeckTable->cell(r, colQuestion).content.plainText());
+    return texts.join(QLatin1Char(','));
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+/// The pair editor with the real main window behind it: its structural edits close and reopen
+/// the deck through the main window's own close and open.
+class TestEditorWithMain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void moveThroughTheQuietReopen();
+    void savedAsRichTextThenClosed();
+    void previewShowsThePairInTheQuestionWindow();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFMain> m_main;
+    std::unique_ptr<TFQuestion> m_question;
+    std::unique_ptr<TFAnswer> m_answer;
+    QString m_oldCurrent;
+    QString m_deck;
+    /// Opens decks/spanish.qzs (5 pairs, a picture for pair 2) in the editor at pair 1.
+    void openInEditor();
+};
+
+void TestEditorWithMain::initTestCase()
+{
+    QCoreApplication::setApplicationName(ProductTitle);
+    m_oldCurrent = QDir::currentPath();
+}
+
+void TestEditorWithMain::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qm::test::usePrivateHome(m_home->path());
+    QDir::setCurrent(m_home->path());
+    ResetProgramState();
+    ResetSettingsCache();
+    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = m_main.get();
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    m_answer = std::make_unique<TFAnswer>();
+    FAnswer = m_answer.get();
+}
+
+void TestEditorWithMain::cleanup()
+{
+    kit::AtomicFile::setFailureForTests({});
+    if (FEditor)
+        FEditor->hide();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    m_question.reset();
+    m_answer.reset();
+    m_main.reset();  // the editor is its child
+    FEditor = nullptr;
+    FMain = nullptr;
+    QDir::setCurrent(m_oldCurrent);
+    ResetSettingsCache();
+    m_home.reset();
+}
+
+void TestEditorWithMain::openInEditor()
+{
+    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
+    m_deck = m_home->path() + QStringLiteral("/decks/spanish.qzs");
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int n = 1; n <= 5; ++n)
+        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
+                  "=a" + QByteArray::number(n) + "\r\n";
+    test::writeFile(m_deck, source);
+    test::writeFile(m_home->path() + QStringLiteral("/decks/SPANISHQ2.JPG"), "q2");
+    WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
+    DeckPath = m_deck;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    m_main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    QCOMPARE(CurrentPairNo, 1);
+}
+
+void TestEditorWithMain::moveThroughTheQuietReopen()
+{
+    openInEditor();
+    kit::DialogScript script;
+    FEditor->EGoToPair->setText(QStringLiteral("2"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 2);
+    const int id = PairID[2];
+    script.modal(QStringLiteral("Move Current Pair To..."), [](QDialog* form) {
+        auto* dialog = static_cast<TFCopyPair*>(form);
+        dialog->Edit1->setText(QStringLiteral("5"));
+        dialog->BCopyToDeckLocationClick();
+        return dialog->result();
+    });
+    QTest::mouseClick(FEditor->BBMovePairTo, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(questions(), QStringLiteral("q1,q3,q4,q5,q2"));
+    QCOMPARE(PairCount, 5);
+    QCOMPARE(PairID[5], id);
+    QCOMPARE(readBytes(m_home->path() + QStringLiteral("/decks/SPANISHQ5.JPG")), QByteArray("q2"));
+    QVERIFY(!QFile::exists(m_home->path() + QStringLiteral("/decks/SPANISHQ2.JPG")));
+    QCOMPARE(CurrentPairNo, 2);
+    QVERIFY(FEditor->isVisible());
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("q3"));
+    // The quiet reopens showed no study window; closing the editor goes back to the run.
+    QVERIFY(!FQuestion->isVisible());
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(!FEditor->isVisible());
+    QVERIFY(FQuestion->isVisible());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestEditorWithMain::savedAsRichTextThenClosed()
+{
+    openInEditor();
+    kit::DialogScript script;
+    FEditor->QMemo->setPlainText(QStringLiteral("uno"));
+    script.answer(QStringLiteral("Warning"), kit::MsgResult::No);  // the format question: rich text
+    QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
+    const QString rich = m_home->path() + QStringLiteral("/decks/spanish.qzu");
+    QCOMPARE(DeckPath, rich);
+    QVERIFY(QFile::exists(rich));
+    QVERIFY(!QFile::exists(m_deck));
+    QCOMPARE(UsedFiles[1], rich);
+    QVERIFY(FEditor->isVisible());
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("uno"));
+
+    // The close finds the deck under its new name: no question about a missing file.
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    m_main->FileExitQAClick();
+    QVERIFY(!DeckOpen);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    DeckPath = rich;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), QStringLiteral("uno"));
+}
+
+void TestEditorWithMain::previewShowsThePairInTheQuestionWindow()
+{
+    openInEditor();
+    kit::DialogScript script;
+    FEditor->EGoToPair->setText(QStringLiteral("3"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    FEditor->QMemo->setPlainText(QStringLiteral("tres"));
+    QTest::mouseClick(FEditor->BBRunPair, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!FEditor->isVisible());
+    QVERIFY(FQuestion->isVisible());
+    QVERIFY(PreviewFromEditor);
+    QVERIFY(DeckOpen);
+    QCOMPARE(CurrentPairNo, 3);
+    // The edit reached the table before the preview.
+    QCOMPARE(DeckTable->cell(2, colQuestion).content.plainText(), QStringLiteral("tres"));
+}
+
+QM_TEST_MAIN(TestEditorWithMain)
+#include "tst_EditorWithMain.moc"
