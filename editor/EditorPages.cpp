@@ -66,7 +66,8 @@ EditorGlossaryPanel::EditorGlossaryPanel(const QString& name, const QString& set
     layout->addStretch(1);
 }
 
-EditorQuestionPage::EditorQuestionPage(QWidget* parent) : QWidget(parent)
+EditorQuestionPage::EditorQuestionPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     GBQuestion = named(new QGroupBox(QStringLiteral("Text for Question"), this), QStringLiteral("GBQuestion"));
@@ -111,13 +112,14 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent) : QWidget(parent)
     for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo})
         type->addWidget(radio);
     bottom->addWidget(GBType, 1);
-    PGlossaryQ = new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"),
-                                         this);
+    PGlossaryQ =
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"), this);
     bottom->addWidget(PGlossaryQ);
     layout->addLayout(bottom);
 }
 
-EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
+EditorAnswerPage::EditorAnswerPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     GBAnswer = named(new QGroupBox(QStringLiteral("Text for Answer"), this), QStringLiteral("GBAnswer"));
@@ -126,12 +128,12 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
     a->addWidget(AMemo);
     layout->addWidget(GBAnswer, 2);
 
-    GBFillIn = named(new QGroupBox(QStringLiteral("Possible Fill-in-the-Blank Answers"), this),
-                     QStringLiteral("GBFillIn"));
+    GBFillIn =
+        named(new QGroupBox(QStringLiteral("Possible Fill-in-the-Blank Answers"), this), QStringLiteral("GBFillIn"));
     auto* fib = new QGridLayout(GBFillIn);
     for (int k = 0; k < 6; ++k) {
-        LabelFIB[k] = named(new QLabel(QStringLiteral("FIB #") + num(k + 1), GBFillIn),
-                            QStringLiteral("Label") + num(10 + k));
+        LabelFIB[k] =
+            named(new QLabel(QStringLiteral("FIB #") + num(k + 1), GBFillIn), QStringLiteral("Label") + num(10 + k));
         EFIB[k] = lineBox(QStringLiteral("EFIB") + num(k + 1), GBFillIn);
         LabelFIB[k]->setBuddy(EFIB[k]);
         fib->addWidget(LabelFIB[k], k, 0);
@@ -143,8 +145,8 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
     fib->addWidget(CBConjugate, 6, 0, 1, 2);
     fib->setColumnStretch(1, 1);
     layout->addWidget(GBFillIn, 3);
-    PGlossaryA = new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"),
-                                         this);
+    PGlossaryA =
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), this);
     layout->addWidget(PGlossaryA);
 }
 
@@ -185,7 +187,8 @@ void buildSide(EditorSideFiles& side, const QString& s, const QString& title, QW
 
 } // namespace
 
-EditorFilesPage::EditorFilesPage(QWidget* parent) : QWidget(parent)
+EditorFilesPage::EditorFilesPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     buildSide(Q, QStringLiteral("Q"), QStringLiteral("Question"), this, layout);
@@ -193,7 +196,8 @@ EditorFilesPage::EditorFilesPage(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 }
 
-EditorHintsPage::EditorHintsPage(QWidget* parent) : QWidget(parent)
+EditorHintsPage::EditorHintsPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* hints = named(new QGroupBox(QStringLiteral("Hints"), this), QStringLiteral("GBHints"));
@@ -215,7 +219,8 @@ EditorHintsPage::EditorHintsPage(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 }
 
-EditorTablePage::EditorTablePage(QWidget* parent) : QWidget(parent)
+EditorTablePage::EditorTablePage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
@@ -236,7 +241,8 @@ EditorTablePage::EditorTablePage(QWidget* parent) : QWidget(parent)
     layout->addWidget(RichViewEdit1, 1);
 }
 
-EditorQuickDeckPage::EditorQuickDeckPage(QWidget* parent) : QWidget(parent)
+EditorQuickDeckPage::EditorQuickDeckPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     GBQDQuestion = named(new QGroupBox(QStringLiteral("Question"), this), QStringLiteral("GBQDQuestion"));

@@ -13,10 +13,10 @@
 #include "study/TFQuestion.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -80,12 +80,13 @@ QString cellText(int row, int column)
     return DeckTable->cell(row, column).content.plainText();
 }
 
-const char* const EditorMenuItems[] = {"File1", "EditCopyQ", "EditCopyA", "EditCopyBoth", "EditFileInQM",
-                                       "EditToggleBrowse", "EditCurrentPair", "DeleteCurrentPair", "ShowMyAnswer1",
-                                       "ClickHorCButton", "Search1", "Options1", "Tutor1", "Learner1", "Demo1"};
+const char* const EditorMenuItems[] = {
+    "File1",           "EditCopyQ",         "EditCopyA",     "EditCopyBoth",    "EditFileInQM", "EditToggleBrowse",
+    "EditCurrentPair", "DeleteCurrentPair", "ShowMyAnswer1", "ClickHorCButton", "Search1",      "Options1",
+    "Tutor1",          "Learner1",          "Demo1"};
 const char* const EditorCommandItems[] = {"MoveToMemo", "ENextPair", "EPreviousPair"};
-const char* const EditorToolButtons[] = {"SBFileOpen", "SBSubjectOutline", "SBFileNew", "SBFileSave",
-                                         "SBEditCurrentPair", "SBInsertPair", "SBInsertAtEnd", "SBCopyCurrentPair"};
+const char* const EditorToolButtons[] = {"SBFileOpen",        "SBSubjectOutline", "SBFileNew",     "SBFileSave",
+                                         "SBEditCurrentPair", "SBInsertPair",     "SBInsertAtEnd", "SBCopyCurrentPair"};
 
 void enableNamed(QWidget* main, const char* name, bool enabled)
 {
@@ -355,10 +356,17 @@ void TFEditor::focusPlaceholder()
         }
     };
     switch (Notebook->currentIndex()) {
-    case pgQuestion: select(QMemo, NewQuestionPlaceholder, QStringLiteral("dummy question")); break;
-    case pgAnswer: select(AMemo, NewAnswerPlaceholder, QStringLiteral("dummy answer")); break;
-    case pgQuickDeck: select(QQDMemo, NewQuestionPlaceholder, QStringLiteral("dummy question")); break;
-    default: break;
+    case pgQuestion:
+        select(QMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        break;
+    case pgAnswer:
+        select(AMemo, NewAnswerPlaceholder, QStringLiteral("dummy answer"));
+        break;
+    case pgQuickDeck:
+        select(QQDMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -370,18 +378,26 @@ void TFEditor::fillNewPair()
         BBUp->setEnabled(false);
 
     switch (NewPairType) {
-    case ptMultipleChoice: setRadio(RBMultipleChoice, true); break;
+    case ptMultipleChoice:
+        setRadio(RBMultipleChoice, true);
+        break;
     case ptFillIn:
         setRadio(RBFillIn, true);
         CBConjugate->setChecked(false);
         break;
-    case ptTrueFalse: setRadio(RBTrueFalse, true); break;
-    case ptYesNo: setRadio(RBYesNo, true); break;
+    case ptTrueFalse:
+        setRadio(RBTrueFalse, true);
+        break;
+    case ptYesNo:
+        setRadio(RBYesNo, true);
+        break;
     case ptMultiFillIn:
         setRadio(RBFillIn, true);
         CBConjugate->setChecked(true);
         break;
-    default: setRadio(RBStandard, true); break;
+    default:
+        setRadio(RBStandard, true);
+        break;
     }
 
     const kit::RichStyleSheet& sheet = DeckDocument.styles;
