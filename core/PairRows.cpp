@@ -85,6 +85,9 @@ int tableRows()
 SideFileRenumbering::SideFileRenumbering(const QString& folder) : m_folder(QDir(folder).absolutePath())
 {
     m_names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    m_exact = QSet<QString>(m_names.begin(), m_names.end());
+    for (const QString& name : m_names)
+        m_byLowerName.insert(name.toLower(), name);
 }
 
 SideFileRenumbering::~SideFileRenumbering() = default;
@@ -107,12 +110,10 @@ QString SideFileRenumbering::existing(const QString& path) const
     // Decks copied from Windows may hold side files in any case: the exact name first, then the
     // same name without regard to case.
     const QString name = fileNameOf(path);
-    if (m_names.contains(name))
+    if (m_exact.contains(name))
         return m_folder + QLatin1Char('/') + name;
-    for (const QString& other : m_names)
-        if (other.compare(name, Qt::CaseInsensitive) == 0)
-            return m_folder + QLatin1Char('/') + other;
-    return QString();
+    const QString other = m_byLowerName.value(name.toLower());
+    return other.isEmpty() ? QString() : m_folder + QLatin1Char('/') + other;
 }
 
 void SideFileRenumbering::movePair(const QString& deckPath, int from, int to)
@@ -148,7 +149,7 @@ QString SideFileRenumbering::temporaryName()
         const QString name = QStringLiteral(".qm-renumber-") + QString::number(QCoreApplication::applicationPid()) +
                              QLatin1Char('-') + QString::number(++m_counter);
         const QString path = m_folder + QLatin1Char('/') + name;
-        if (!m_names.contains(name) && !QFileInfo::exists(path))
+        if (!m_exact.contains(name) && !QFileInfo::exists(path))
             return path;
     }
 }
@@ -162,9 +163,7 @@ bool SideFileRenumbering::prepare(QString* error)
     for (const Step& step : m_steps)
         if (!step.outside)
             leaving.insert(fileNameOf(step.from).toLower());
-    QHash<QString, QString> taken;  // lower-case name -> the name on disk
-    for (const QString& name : m_names)
-        taken.insert(name.toLower(), name);
+    const QHash<QString, QString>& taken = m_byLowerName;
     QSet<QString> targets;
     for (const Step& step : m_steps) {
         if (step.to.isEmpty())

@@ -9,6 +9,8 @@
 // file it touches to a temporary name, changes the table, saves the deck, and only then gives the
 // files their new names. Any failure puts every file and row back and says why.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -75,6 +77,8 @@ private:
 
     QString m_folder;
     QStringList m_names;  // the folder's file names
+    QSet<QString> m_exact;
+    QHash<QString, QString> m_byLowerName;  // decks copied from Windows: names in another case
     std::vector<Step> m_steps;
     int m_counter = 0;
 };

@@ -66,7 +66,8 @@ EditorGlossaryPanel::EditorGlossaryPanel(const QString& name, const QString& set
     layout->addStretch(1);
 }
 
-EditorQuestionPage::EditorQuestionPage(QWidget* parent) : QWidget(parent)
+EditorQuestionPage::EditorQuestionPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     GBQuestion = named(new QGroupBox(QStringLiteral("Text for Question"), this), QStringLiteral("GBQuestion"));
@@ -96,6 +97,7 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent) : QWidget(parent)
     answers->addWidget(RBCorrect);
     answers->addStretch(1);
     mc->addLayout(answers, 6, 0, 1, 2);
+    mc->setColumnStretch(1, 1);
     layout->addWidget(GBMultipleChoice, 3);
 
     auto* bottom = new QHBoxLayout;
@@ -110,13 +112,14 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent) : QWidget(parent)
     for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo})
         type->addWidget(radio);
     bottom->addWidget(GBType, 1);
-    PGlossaryQ = new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"),
-                                         this);
+    PGlossaryQ =
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"), this);
     bottom->addWidget(PGlossaryQ);
     layout->addLayout(bottom);
 }
 
-EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
+EditorAnswerPage::EditorAnswerPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     GBAnswer = named(new QGroupBox(QStringLiteral("Text for Answer"), this), QStringLiteral("GBAnswer"));
@@ -125,12 +128,12 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
     a->addWidget(AMemo);
     layout->addWidget(GBAnswer, 2);
 
-    GBFillIn = named(new QGroupBox(QStringLiteral("Possible Fill-in-the-Blank Answers"), this),
-                     QStringLiteral("GBFillIn"));
+    GBFillIn =
+        named(new QGroupBox(QStringLiteral("Possible Fill-in-the-Blank Answers"), this), QStringLiteral("GBFillIn"));
     auto* fib = new QGridLayout(GBFillIn);
     for (int k = 0; k < 6; ++k) {
-        LabelFIB[k] = named(new QLabel(QStringLiteral("FIB #") + num(k + 1), GBFillIn),
-                            QStringLiteral("Label") + num(10 + k));
+        LabelFIB[k] =
+            named(new QLabel(QStringLiteral("FIB #") + num(k + 1), GBFillIn), QStringLiteral("Label") + num(10 + k));
         EFIB[k] = lineBox(QStringLiteral("EFIB") + num(k + 1), GBFillIn);
         LabelFIB[k]->setBuddy(EFIB[k]);
         fib->addWidget(LabelFIB[k], k, 0);
@@ -140,9 +143,10 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent) : QWidget(parent)
         new QCheckBox(QStringLiteral("Use Multiple Fill-in Mode (all answers must match answers below)"), GBFillIn),
         QStringLiteral("CBConjugate"));
     fib->addWidget(CBConjugate, 6, 0, 1, 2);
+    fib->setColumnStretch(1, 1);
     layout->addWidget(GBFillIn, 3);
-    PGlossaryA = new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"),
-                                         this);
+    PGlossaryA =
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), this);
     layout->addWidget(PGlossaryA);
 }
 
@@ -175,13 +179,16 @@ void buildSide(EditorSideFiles& side, const QString& s, const QString& title, QW
     grid->addWidget(side.BDeletePasted, 2, 3);
     side.BRecAudio = button(QStringLiteral("B") + s + QStringLiteral("RecAudio"), QStringLiteral("Record/Overwrite"));
     side.BRecAudio->hide();
+    for (QPushButton* b : {side.BAVI, side.BPAVI, side.BBMP, side.BPBMP, side.BPasteGraphic, side.BDeletePasted})
+        b->setEnabled(false);
     grid->setColumnStretch(1, 1);
     layout->addWidget(group);
 }
 
 } // namespace
 
-EditorFilesPage::EditorFilesPage(QWidget* parent) : QWidget(parent)
+EditorFilesPage::EditorFilesPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     buildSide(Q, QStringLiteral("Q"), QStringLiteral("Question"), this, layout);
@@ -189,7 +196,8 @@ EditorFilesPage::EditorFilesPage(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 }
 
-EditorHintsPage::EditorHintsPage(QWidget* parent) : QWidget(parent)
+EditorHintsPage::EditorHintsPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* hints = named(new QGroupBox(QStringLiteral("Hints"), this), QStringLiteral("GBHints"));
@@ -200,16 +208,19 @@ EditorHintsPage::EditorHintsPage(QWidget* parent) : QWidget(parent)
         EH[k] = lineBox(QStringLiteral("EH") + num(k + 1), hints);
         h->addWidget(new QLabel(QStringLiteral("Hint #") + num(k + 1), hints), k, 0);
         h->addWidget(EH[k], k, 1);
+        h->setColumnStretch(1, 1);
         ECMT[k] = lineBox(QStringLiteral("ECMT") + num(k + 1), comments);
         c->addWidget(new QLabel(QStringLiteral("Comment #") + num(k + 1), comments), k, 0);
         c->addWidget(ECMT[k], k, 1);
+        c->setColumnStretch(1, 1);
     }
     layout->addWidget(hints);
     layout->addWidget(comments);
     layout->addStretch(1);
 }
 
-EditorTablePage::EditorTablePage(QWidget* parent) : QWidget(parent)
+EditorTablePage::EditorTablePage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
@@ -230,7 +241,8 @@ EditorTablePage::EditorTablePage(QWidget* parent) : QWidget(parent)
     layout->addWidget(RichViewEdit1, 1);
 }
 
-EditorQuickDeckPage::EditorQuickDeckPage(QWidget* parent) : QWidget(parent)
+EditorQuickDeckPage::EditorQuickDeckPage(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     GBQDQuestion = named(new QGroupBox(QStringLiteral("Question"), this), QStringLiteral("GBQDQuestion"));

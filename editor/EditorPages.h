@@ -62,7 +62,7 @@ public:
     QGroupBox* GBAnswer = nullptr;
     kit::RichEdit* AMemo = nullptr;
     QGroupBox* GBFillIn = nullptr;
-    std::array<QLabel*, 6> LabelFIB{};  // Label10..Label15
+    std::array<QLabel*, 6> LabelFIB{}; // Label10..Label15
     std::array<kit::RichEdit*, 6> EFIB{};
     QCheckBox* CBConjugate = nullptr;
     EditorGlossaryPanel* PGlossaryA = nullptr;
@@ -70,15 +70,15 @@ public:
 
 /// The picture and media controls of one side on "Associated &Files".
 struct EditorSideFiles {
-    QLineEdit* AVI = nullptr;        // EQAVI / EAAVI
-    QPushButton* BAVI = nullptr;     // "Browse"
-    QPushButton* BPAVI = nullptr;    // "Play"
-    QLineEdit* BMP = nullptr;        // EQBMP / EABMP
-    QPushButton* BBMP = nullptr;     // "Browse"
-    QPushButton* BPBMP = nullptr;    // "Display"
+    QLineEdit* AVI = nullptr;     // EQAVI / EAAVI
+    QPushButton* BAVI = nullptr;  // "Browse"
+    QPushButton* BPAVI = nullptr; // "Play"
+    QLineEdit* BMP = nullptr;     // EQBMP / EABMP
+    QPushButton* BBMP = nullptr;  // "Browse"
+    QPushButton* BPBMP = nullptr; // "Display"
     QPushButton* BPasteGraphic = nullptr;
     QPushButton* BDeletePasted = nullptr;
-    QPushButton* BRecAudio = nullptr;  // hidden for good
+    QPushButton* BRecAudio = nullptr; // hidden for good
 };
 
 /// "Associated &Files": picture and media file names of both sides.
@@ -107,8 +107,8 @@ public:
     kit::RichEdit* RichViewEdit1 = nullptr;
     QSpinBox* SETableFont = nullptr;
     QCheckBox* CBOneLineTable = nullptr;
-    QCheckBox* CBUpdateGrid = nullptr;    // hidden
-    QPushButton* BBUpdateGrid = nullptr;  // hidden
+    QCheckBox* CBUpdateGrid = nullptr;   // hidden
+    QPushButton* BBUpdateGrid = nullptr; // hidden
 };
 
 /// "Q&uickDeck": question and answer side by side with the question page's boxes, kept in step.

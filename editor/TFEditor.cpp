@@ -44,13 +44,14 @@ template <typename W> W* named(W* widget, const QString& name)
     return widget;
 }
 
-const QStringList PageNames{QStringLiteral("&Question Text"), QStringLiteral("&Answer Text"),
+const QStringList PageNames{QStringLiteral("&Question Text"),    QStringLiteral("&Answer Text"),
                             QStringLiteral("Associated &Files"), QStringLiteral("Hints/&Comments"),
-                            QStringLiteral("Ta&ble View"), QStringLiteral("Q&uickDeck")};
+                            QStringLiteral("Ta&ble View"),       QStringLiteral("Q&uickDeck")};
 
 } // namespace
 
-TFEditor::TFEditor(QWidget* parent) : QWidget(parent, Qt::Window)
+TFEditor::TFEditor(QWidget* parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FEditor"));
     setWindowTitle(QStringLiteral("Quizmark Q&A Editor"));
@@ -76,8 +77,8 @@ void TFEditor::setupPages()
     HintsPage = named(new EditorHintsPage(Notebook), QStringLiteral("TabSheetHints"));
     TablePage = named(new EditorTablePage(Notebook), QStringLiteral("TabSheetTable"));
     QuickDeckPage = named(new EditorQuickDeckPage(Notebook), QStringLiteral("TabSheetQuickDeck"));
-    for (QWidget* page : std::initializer_list<QWidget*>{QuestionPage, AnswerPage, FilesPage, HintsPage, TablePage,
-                                                         QuickDeckPage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{QuestionPage, AnswerPage, FilesPage, HintsPage, TablePage, QuickDeckPage})
         Notebook->addWidget(page);
     TabSet = named(new QTabBar(this), QStringLiteral("TabSet"));
     TabSet->setShape(QTabBar::RoundedSouth);
@@ -168,7 +169,8 @@ void TFEditor::setupPanel()
     for (QPushButton* b : {BBClose, BBAddPair, BBAddAtEnd, BBDeletePair, BBCopyPairTo, BBMovePairTo, BBFind,
                            BBSpellPair, BBRunPair, BBHelp})
         panel->addWidget(b);
-    CBAutoResetPage = named(new QCheckBox(QStringLiteral("Auto-reset Pa&ge"), TPanel1), QStringLiteral("CBAutoResetPage"));
+    CBAutoResetPage =
+        named(new QCheckBox(QStringLiteral("Auto-reset Pa&ge"), TPanel1), QStringLiteral("CBAutoResetPage"));
     CBOpenToRavevAdid =
         named(new QCheckBox(QStringLiteral("Open To RavevAdid"), TPanel1), QStringLiteral("CBOpenToRavevAdid"));
     panel->addWidget(CBAutoResetPage);
@@ -221,11 +223,26 @@ void TFEditor::connectHandlers()
             if (on)
                 IsDirtyClick(radio);
         });
-    connect(RBStandard, &QRadioButton::toggled, this, [this](bool on) { if (on) RBStandardClick(); });
-    connect(RBMultipleChoice, &QRadioButton::toggled, this, [this](bool on) { if (on) RBMultipleChoiceClick(); });
-    connect(RBFillIn, &QRadioButton::toggled, this, [this](bool on) { if (on) RBFillInClick(); });
-    connect(RBTrueFalse, &QRadioButton::toggled, this, [this](bool on) { if (on) RBTrueFalseClick(RBTrueFalse); });
-    connect(RBYesNo, &QRadioButton::toggled, this, [this](bool on) { if (on) RBTrueFalseClick(RBYesNo); });
+    connect(RBStandard, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBStandardClick();
+    });
+    connect(RBMultipleChoice, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBMultipleChoiceClick();
+    });
+    connect(RBFillIn, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBFillInClick();
+    });
+    connect(RBTrueFalse, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBTrueFalseClick(RBTrueFalse);
+    });
+    connect(RBYesNo, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RBTrueFalseClick(RBYesNo);
+    });
     for (QCheckBox* box : CBMC)
         connect(box, &QCheckBox::toggled, this, &TFEditor::CBMC1Click);
     connect(CBConjugate, &QCheckBox::toggled, this, &TFEditor::CBConjugateClick);
@@ -280,14 +297,8 @@ void TFEditor::FormResize()
     setMinimumSize(minimum.boundedTo(screen() ? screen()->availableSize() : minimum));
     if (width() < minimumWidth() || height() < minimumHeight())
         resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
-    const int fibWidth = GBFillIn->width() - (large ? 90 : 72);
-    const int mcWidth = GBMultipleChoice->width() - (large ? 101 : 80);
-    for (auto* box : EFIB)
-        box->setMaximumWidth(std::max(60, fibWidth));
-    for (auto* box : EMC)
-        box->setMaximumWidth(std::max(60, mcWidth));
-    GBQDQuestion->setMinimumHeight(0);
-    GBQDQuestion->setFixedHeight(std::max(40, Notebook->height() / 2));
+    // The choice and fill-in boxes fill their groups beside their labels, and the QuickDeck
+    // question takes half the page: the page layouts keep both as the window changes size.
 }
 
 void TFEditor::NotebookPageChanged(int index)

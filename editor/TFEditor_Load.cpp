@@ -13,10 +13,10 @@
 #include "study/TFQuestion.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -30,6 +30,17 @@
 namespace qm {
 
 namespace {
+
+// The attachment buttons (browse, play, display, paste, delete) and the pair spell check belong to
+// features of their own; until those are part of the program their buttons stay disabled.
+constexpr bool AttachmentCommandsBuilt = false;
+constexpr bool SpellCheckBuilt = false;
+
+void enableCommand(QWidget* button, bool on)
+{
+    if (button)
+        button->setEnabled(on && AttachmentCommandsBuilt);
+}
 
 /// Letters A to Z compared without regard to case; every other character as it is.
 bool sameCategory(const QString& a, const QString& b)
@@ -69,12 +80,13 @@ QString cellText(int row, int column)
     return DeckTable->cell(row, column).content.plainText();
 }
 
-const char* const EditorMenuItems[] = {"File1", "EditCopyQ", "EditCopyA", "EditCopyBoth", "EditFileInQM",
-                                       "EditToggleBrowse", "EditCurrentPair", "DeleteCurrentPair", "ShowMyAnswer1",
-                                       "ClickHorCButton", "Search1", "Options1", "Tutor1", "Learner1", "Demo1"};
+const char* const EditorMenuItems[] = {
+    "File1",           "EditCopyQ",         "EditCopyA",     "EditCopyBoth",    "EditFileInQM", "EditToggleBrowse",
+    "EditCurrentPair", "DeleteCurrentPair", "ShowMyAnswer1", "ClickHorCButton", "Search1",      "Options1",
+    "Tutor1",          "Learner1",          "Demo1"};
 const char* const EditorCommandItems[] = {"MoveToMemo", "ENextPair", "EPreviousPair"};
-const char* const EditorToolButtons[] = {"SBFileOpen", "SBSubjectOutline", "SBFileNew", "SBFileSave",
-                                         "SBEditCurrentPair", "SBInsertPair", "SBInsertAtEnd", "SBCopyCurrentPair"};
+const char* const EditorToolButtons[] = {"SBFileOpen",        "SBSubjectOutline", "SBFileNew",     "SBFileSave",
+                                         "SBEditCurrentPair", "SBInsertPair",     "SBInsertAtEnd", "SBCopyCurrentPair"};
 
 void enableNamed(QWidget* main, const char* name, bool enabled)
 {
@@ -268,18 +280,17 @@ void TFEditor::FormShow()
     // 12. A recorded sound takes the place of the media file.
     const bool qWav = !FindSideFile(QWAVFile).isEmpty();
     const bool aWav = !FindSideFile(AWAVFile).isEmpty();
-    for (QWidget* w : {static_cast<QWidget*>(EQAVI), findChild<QWidget*>(QStringLiteral("BQAVI")),
-                       findChild<QWidget*>(QStringLiteral("BQPAVI"))})
-        if (w)
-            w->setEnabled(!qWav);
-    for (QWidget* w : {static_cast<QWidget*>(EAAVI), findChild<QWidget*>(QStringLiteral("BAAVI")),
-                       findChild<QWidget*>(QStringLiteral("BAPAVI"))})
-        if (w)
-            w->setEnabled(!aWav);
+    EQAVI->setEnabled(!qWav);
+    EAAVI->setEnabled(!aWav);
+    for (const char* name : {"BQAVI", "BQPAVI"})
+        enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !qWav);
+    for (const char* name : {"BAAVI", "BAPAVI"})
+        enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !aWav);
 
     // 13.
-    for (QPushButton* b : {BBSpellPair, BBFind, BBCopyPairTo, BBMovePairTo})
+    for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo})
         b->setEnabled(true);
+    BBSpellPair->setEnabled(SpellCheckBuilt);
 
     // 14. and 19. Table View and page check boxes.
     BBUpdateGrid->setEnabled(UpdateGrid != 1);
@@ -345,10 +356,17 @@ void TFEditor::focusPlaceholder()
         }
     };
     switch (Notebook->currentIndex()) {
-    case pgQuestion: select(QMemo, NewQuestionPlaceholder, QStringLiteral("dummy question")); break;
-    case pgAnswer: select(AMemo, NewAnswerPlaceholder, QStringLiteral("dummy answer")); break;
-    case pgQuickDeck: select(QQDMemo, NewQuestionPlaceholder, QStringLiteral("dummy question")); break;
-    default: break;
+    case pgQuestion:
+        select(QMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        break;
+    case pgAnswer:
+        select(AMemo, NewAnswerPlaceholder, QStringLiteral("dummy answer"));
+        break;
+    case pgQuickDeck:
+        select(QQDMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -360,18 +378,26 @@ void TFEditor::fillNewPair()
         BBUp->setEnabled(false);
 
     switch (NewPairType) {
-    case ptMultipleChoice: setRadio(RBMultipleChoice, true); break;
+    case ptMultipleChoice:
+        setRadio(RBMultipleChoice, true);
+        break;
     case ptFillIn:
         setRadio(RBFillIn, true);
         CBConjugate->setChecked(false);
         break;
-    case ptTrueFalse: setRadio(RBTrueFalse, true); break;
-    case ptYesNo: setRadio(RBYesNo, true); break;
+    case ptTrueFalse:
+        setRadio(RBTrueFalse, true);
+        break;
+    case ptYesNo:
+        setRadio(RBYesNo, true);
+        break;
     case ptMultiFillIn:
         setRadio(RBFillIn, true);
         CBConjugate->setChecked(true);
         break;
-    default: setRadio(RBStandard, true); break;
+    default:
+        setRadio(RBStandard, true);
+        break;
     }
 
     const kit::RichStyleSheet& sheet = DeckDocument.styles;
@@ -427,14 +453,10 @@ void TFEditor::setPictureControls(bool question, const QString& rtfFile, const Q
     }
     edit->setText(text);
     edit->setEnabled(editOn);
-    if (browse)
-        browse->setEnabled(editOn);
-    if (display)
-        display->setEnabled(displayOn);
-    if (paste)
-        paste->setEnabled(pasteOn);
-    if (deletePasted)
-        deletePasted->setEnabled(deleteOn);
+    enableCommand(browse, editOn);
+    enableCommand(display, displayOn);
+    enableCommand(paste, pasteOn);
+    enableCommand(deletePasted, deleteOn);
 }
 
 void TFEditor::tickAnswerCode(const QString& code)

@@ -311,10 +311,21 @@ void TFEditor::BBCopyPairToClick(QObject* sender)
         EGoToPair->setText(QString::number(plan.source));
         BBGoToPairClick();
         const int confirm = ConfirmDelete;
+        const int copies = PairCount;
         ConfirmDelete = 0;
         BBDeletePairClick();
         ConfirmDelete = confirm;
         EGoToPair->clear();
+        if (DeckOpen && PairCount == copies) {
+            // The removal failed after its own message: both pairs are there, and the user must
+            // know that one of them is to be deleted by hand.
+            kit::Dialogs::message(QStringLiteral("Pair Not Moved"),
+                                  QStringLiteral("Pair ") + QString::number(plan.source) +
+                                      QStringLiteral(" was copied to position ") + QString::number(plan.target) +
+                                      QStringLiteral(", but the original could not be removed.  Delete one of the "
+                                                     "two pairs before studying the deck."),
+                                  kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+        }
     }
 }
 

@@ -53,7 +53,7 @@ void untick(QRadioButton* radio)
 /// One pair's 28 cells as the save composes them before anything is written.
 struct PairRow {
     std::array<kit::RichContent, DeckColumnCount> cells;
-    std::array<bool, DeckColumnCount> keep{};  // left as the table holds it
+    std::array<bool, DeckColumnCount> keep{}; // left as the table holds it
 };
 
 /// A cleared cell is one empty paragraph in style 0; a cell that is empty already stays as it is,
@@ -274,22 +274,21 @@ bool TFEditor::SavePair(int mode)
             return false;
 
         if (dummyChoice) {
-            kit::Dialogs::message(
-                QStringLiteral("Multiple Choice Error"),
-                QStringLiteral("Pair ") + QString::number(n) + QStringLiteral(" Is a Multiple Choice type and no ") +
-                    QStringLiteral("multiple choice possibilities (MC1...MC6) were entered. ") +
-                    QStringLiteral("Please return to this pair and ") +
-                    QStringLiteral("correct this problem before proceeding.  A value of ") +
-                    QStringLiteral("\"Dummy Answer\"") + QStringLiteral(" has  been temporarily ") +
-                    QStringLiteral("inserted in MC1 to allow the program to continue."),
-                kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+            kit::Dialogs::message(QStringLiteral("Multiple Choice Error"),
+                                  QStringLiteral("Pair ") + QString::number(n) +
+                                      QStringLiteral(" Is a Multiple Choice type and no ") +
+                                      QStringLiteral("multiple choice possibilities (MC1...MC6) were entered. ") +
+                                      QStringLiteral("Please return to this pair and ") +
+                                      QStringLiteral("correct this problem before proceeding.  A value of ") +
+                                      QStringLiteral("\"Dummy Answer\"") + QStringLiteral(" has  been temporarily ") +
+                                      QStringLiteral("inserted in MC1 to allow the program to continue."),
+                                  kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
             EMC[0]->setPlainText(QStringLiteral("Dummy Answer"));
         }
         if (dummyFillIn) {
             kit::Dialogs::message(
                 QStringLiteral("Fill-in-the-Blank Error"),
-                QStringLiteral("Pair ") + QString::number(n) +
-                    QStringLiteral(" is a Fill-in-the-Blank type and no ") +
+                QStringLiteral("Pair ") + QString::number(n) + QStringLiteral(" is a Fill-in-the-Blank type and no ") +
                     QStringLiteral("Fill-in-the-Blank possibilities (FIB1...FIB6) were entered on the Answer panel. ") +
                     QStringLiteral("Please return to this pair and ") +
                     QStringLiteral("correct this problem before proceeding.  A value of ") +
@@ -369,7 +368,8 @@ bool TFEditor::SavePair(int mode)
             CurrentPairNo = std::min(remembered, PairCount);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 
     if (EditorHooks.SetExitDeckEnabled)
@@ -387,7 +387,7 @@ bool TFEditor::reopenQuietly()
         EditorHooks.ExitDeck();
     if (DeckOpen) {
         CurrentPairNo = remembered;
-        return false;  // the close was refused or failed: nothing reopens over the edit
+        return false; // the close was refused or failed: nothing reopens over the edit
     }
     if (EditorHooks.OpenDeck)
         EditorHooks.OpenDeck();
@@ -431,12 +431,11 @@ bool TFEditor::checkPlainFormat(const std::array<kit::RichContent, DeckColumnCou
         const char* name;
     };
     static const Value values[] = {
-        {colHint1, "Hint #1"},        {colHint2, "Hint #2"},        {colHint3, "Hint #3"},
-        {colChoice1, "MC#1"},         {colChoice2, "MC#2"},         {colChoice3, "MC#3"},
-        {colChoice4, "MC#4"},         {colChoice5, "MC#5"},         {colChoice6, "MC#6"},
-        {colComment1, "Comment #1"},  {colComment2, "Comment #2"},  {colComment3, "Comment #3"},
-        {colFillIn1, "FIB #1"},       {colFillIn2, "FIB #2"},       {colFillIn3, "FIB #3"},
-        {colFillIn4, "FIB #4"},       {colFillIn5, "FIB #5"},       {colFillIn6, "FIB #6"},
+        {colHint1, "Hint #1"},  {colHint2, "Hint #2"},       {colHint3, "Hint #3"},       {colChoice1, "MC#1"},
+        {colChoice2, "MC#2"},   {colChoice3, "MC#3"},        {colChoice4, "MC#4"},        {colChoice5, "MC#5"},
+        {colChoice6, "MC#6"},   {colComment1, "Comment #1"}, {colComment2, "Comment #2"}, {colComment3, "Comment #3"},
+        {colFillIn1, "FIB #1"}, {colFillIn2, "FIB #2"},      {colFillIn3, "FIB #3"},      {colFillIn4, "FIB #4"},
+        {colFillIn5, "FIB #5"}, {colFillIn6, "FIB #6"},
     };
     for (const Value& v : values) {
         QString text = cells[v.column].plainText();

@@ -11,14 +11,19 @@ namespace {
 
 /// Counts content put in from code as loading, so edited() stays quiet.
 struct LoadGuard {
-    explicit LoadGuard(int& counter) : m_counter(counter) { ++m_counter; }
+    explicit LoadGuard(int& counter)
+        : m_counter(counter)
+    {
+        ++m_counter;
+    }
     ~LoadGuard() { --m_counter; }
     int& m_counter;
 };
 
 } // namespace
 
-RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent)
+RichEdit::RichEdit(QWidget* parent)
+    : QTextEdit(parent)
 {
     setAcceptRichText(true);
     setTabChangesFocus(true);

@@ -6,6 +6,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairRows.h"
 #include "core/Settings.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFCopyPair.h"
@@ -58,6 +59,7 @@ private slots:
     void copyCommandsThatChangeNothing();
     void structuralCommands_data();
     void structuralCommands();
+    void moveWhoseRemovalFailsIsReported();
     void refusedSaveStopsInsertCopyAndClose_data();
     void refusedSaveStopsInsertCopyAndClose();
 
@@ -437,6 +439,27 @@ void TestEditorNavigate::structuralCommands()
     QTEST(sideFiles(), "files");
     if (!AddingPair)
         QCOMPARE(m_editor->QMemo->plainTextCRLF(), DeckTable->cell(CurrentPairNo - 1, colQuestion).content.plainText());
+}
+
+void TestEditorNavigate::moveWhoseRemovalFailsIsReported()
+{
+    openDeck(5, 1);
+    installCloseAndReopen();
+    writeBytes(m_dir->filePath(QStringLiteral("DECKQ5.JPG")), "q5");
+    // Removing pair 1 renames pair 5's picture to pair 4's name: that rename fails.
+    SideFileRenumbering::setRenameFailureForTests(
+        [](const QString&, const QString& to) { return to.endsWith(QStringLiteral("DECKQ4.JPG")); });
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Move Current Pair To..."), [](QDialog*) { return int(TFCopyPair::mrNo); });
+    script.answer(QStringLiteral("Side Files Not Renumbered"));
+    script.answer(QStringLiteral("Pair Not Moved"));
+    QTest::mouseClick(m_editor->BBMovePairTo, Qt::LeftButton);
+    SideFileRenumbering::setRenameFailureForTests({});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5,q1"));
+    QCOMPARE(sideFiles(), QStringLiteral("DECKQ5.JPG=q5"));
+    QVERIFY(m_editor->isVisible());
 }
 
 void TestEditorNavigate::refusedSaveStopsInsertCopyAndClose_data()

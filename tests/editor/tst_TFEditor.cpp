@@ -5,6 +5,7 @@
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
+#include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "kit/Clock.h"
@@ -89,6 +90,8 @@ private slots:
     void quickDeckBoxesFollowTheQuestion();
     void newPairTakesKindAndCategory();
     void standardPairClearsChoiceCells();
+    void plainFormatWarningOncePerRun();
+    void paragraphsChangeDirection();
 
 private:
     bool openDeck();
@@ -192,8 +195,8 @@ void TestTFEditor::unchangedPairSavesEqualCells()
         const int c = DeckDocument.styles.paraStyleIndex(centred);
         kit::RichContent question;
         question.appendParagraph(QStringLiteral("A bold "), b, c);
-        question.blocks.last().inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("question"),
-                                                              i, QString(), nullptr});
+        question.blocks.last().inlines.append(
+            kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("question"), i, QString(), nullptr});
         question.appendParagraph(QStringLiteral("second line"), 1, 0);
         DeckTable->cell(pair - 1, colQuestion).content = question;
         if (pair == 2)
@@ -216,13 +219,20 @@ void TestTFEditor::answerCodeTicks_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("ticks");
-    QTest::newRow("50: choices 1 and 3") << "50" << "Correct:1,3";
-    QTest::newRow("6: choice 6") << "6" << "Correct:6";
-    QTest::newRow("A: all") << "A" << "All";
-    QTest::newRow("N: none") << "N" << "None";
-    QTest::newRow("7: no box") << "7" << "Correct:";
-    QTest::newRow("x1: no code") << "x1" << "";
-    QTest::newRow("1z: no code") << "1z" << "";
+    QTest::newRow("50: choices 1 and 3") << "50"
+                                         << "Correct:1,3";
+    QTest::newRow("6: choice 6") << "6"
+                                 << "Correct:6";
+    QTest::newRow("A: all") << "A"
+                            << "All";
+    QTest::newRow("N: none") << "N"
+                             << "None";
+    QTest::newRow("7: no box") << "7"
+                               << "Correct:";
+    QTest::newRow("x1: no code") << "x1"
+                                 << "";
+    QTest::newRow("1z: no code") << "1z"
+                                 << "";
 }
 
 void TestTFEditor::answerCodeTicks()
@@ -289,7 +299,7 @@ void TestTFEditor::sideLengthLimit()
     QFETCH(bool, question);
     QFETCH(int, length);
     QFETCH(QString, refusal);
-    RichTextSource = true;  // the plain format's own limits are tested below
+    RichTextSource = true; // the plain format's own limits are tested below
     showPair(1);
     const Row before = rowOf(1);
     // Pair 1: category "Geography" (9) and a hint or comment; the rest fills the question or answer box.
@@ -380,7 +390,7 @@ void TestTFEditor::categoryList()
     PairCategories[4] = QStringLiteral("Verbs");
     RebuildCategoryList = true;
     showPair(1);
-    QCOMPARE(CategoryNameCount, 2);  // Spanish, Verbs
+    QCOMPARE(CategoryNameCount, 2); // Spanish, Verbs
     QCOMPARE(editor->ECategory->count(), 2);
     QCOMPARE(PairCategories[1], QStringLiteral("Spanish"));
     QCOMPARE(PairCategories[2], QStringLiteral("Spanish"));
@@ -419,7 +429,7 @@ void TestTFEditor::categoryLimit()
     QVERIFY(script.lastText(QStringLiteral("Category Limit"))
                 .contains(QStringLiteral("limit of 100 Categories.Please use one")));
     QVERIFY(rowOf(1) == before);
-    editor->ECategory->setEditText(QStringLiteral("cat115"));  // pair 5's, past the listed 100
+    editor->ECategory->setEditText(QStringLiteral("cat115")); // pair 5's, past the listed 100
     QVERIFY(editor->SavePair(0));
     QCOMPARE(cellText(1, colQCategory), QStringLiteral("cat115"));
 }
@@ -465,7 +475,7 @@ void TestTFEditor::newPairTakesKindAndCategory()
 {
     showPair(2);
     editor->ECategory->setEditText(QStringLiteral("Verbs"));
-    editor->hide();  // leaving a pair stores its kind for the next new pair
+    editor->hide(); // leaving a pair stores its kind for the next new pair
     QCOMPARE(NewPairType, int(ptMultipleChoice));
     NewPairType = ptTrueFalse;
     AddingPair = true;
@@ -483,7 +493,7 @@ void TestTFEditor::newPairTakesKindAndCategory()
     QCOMPARE(cellText(11, colQCategory), QStringLiteral("Verbs"));
     QCOMPARE(cellText(11, colChoice1), QStringLiteral("TrueFalse Pair"));
     QCOMPARE(cellText(11, colAnswerCode), QStringLiteral("A"));
-    QCOMPARE(cellText(11, colAnswer), QString());  // the placeholder is not the user's
+    QCOMPARE(cellText(11, colAnswer), QString()); // the placeholder is not the user's
     QCOMPARE(PairLastDate[11], 20240107);
 }
 
@@ -501,6 +511,47 @@ void TestTFEditor::standardPairClearsChoiceCells()
     // It reloads as a standard pair.
     showPair(2);
     QVERIFY(editor->RBStandard->isChecked());
+}
+
+void TestTFEditor::plainFormatWarningOncePerRun()
+{
+    int shown = 0;
+    SetWarningPresenter([&shown] {
+        ++shown;
+        QCOMPARE(WarningDlgCaption, QStringLiteral("Editing .QZS Files"));
+        WarningDlgDisable = true; // "Don't display this information again"
+    });
+    PlainFormatWarningDue = true;
+    showPair(1);
+    showPair(2);
+    SetWarningPresenter({});
+    QCOMPARE(shown, 1);
+    QCOMPARE(WarningDlgEnable, QStringLiteral("1011111111"));
+    QVERIFY(!PlainFormatWarningDue);
+}
+
+void TestTFEditor::paragraphsChangeDirection()
+{
+    kit::RichDocument doc;
+    kit::RichParaStyle centred;
+    centred.alignment = kit::RichParaStyle::Align::Center;
+    const int c = doc.styles.paraStyleIndex(centred);
+    doc.content.appendParagraph(QStringLiteral("one"), 0, 0);
+    doc.content.appendParagraph(QStringLiteral("two"), 0, c);
+    doc.content.appendParagraph(QStringLiteral("three"), 0, c);
+    TFEditor::ChangeParasBiDi(doc, true);
+    QCOMPARE(doc.styles.paraStyles.size(), 4);
+    for (const kit::RichBlock& block : doc.content.blocks)
+        QVERIFY(doc.styles.paraStyles[block.paraStyle].rightToLeft);
+    QCOMPARE(doc.styles.paraStyles[doc.content.blocks[2].paraStyle].alignment, kit::RichParaStyle::Align::Center);
+    // Back again: the existing left-to-right styles are found, none added.
+    TFEditor::ChangeParasBiDi(doc, false);
+    QCOMPARE(doc.styles.paraStyles.size(), 4);
+    QCOMPARE(doc.content.blocks[0].paraStyle, 0);
+    QCOMPARE(doc.content.blocks[1].paraStyle, c);
+    kit::RichDocument empty;
+    TFEditor::ChangeParasBiDi(empty, true);
+    QCOMPARE(empty.styles.paraStyles.size(), 1);
 }
 
 QM_TEST_MAIN(TestTFEditor)

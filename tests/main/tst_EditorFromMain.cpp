@@ -2,8 +2,8 @@
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
-#include "core/DeckTable.h"
 #include "core/DeckDocument.h"
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
@@ -77,7 +77,7 @@ void TestEditorFromMain::cleanup()
     m_question.reset();
     m_answer.reset();
     FMain = nullptr;
-    m_main.reset();  // takes the editor with it
+    m_main.reset(); // takes the editor with it
     QVERIFY(!FEditor);
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
@@ -114,7 +114,7 @@ void TestEditorFromMain::editSaveCloseAndReopen()
     TFEditor* editor = FEditor;
     QVERIFY(editor->windowTitle().startsWith(QStringLiteral("Quizmark Q&A Editor - Editing Pair 1 Of 10 In ")));
     QVERIFY(!m_question->isVisible());
-    QVERIFY(!m_main->File1->menuAction()->isEnabled());  // the main window's commands wait for the editor
+    QVERIFY(!m_main->File1->menuAction()->isEnabled()); // the main window's commands wait for the editor
 
     // Type a new question over pair 1's.
     editor->TabSetClick(TFEditor::pgQuestion);
@@ -135,7 +135,7 @@ void TestEditorFromMain::editSaveCloseAndReopen()
     editor->ECategory->setEditText(QStringLiteral("Colours"));
     {
         kit::DialogScript script;
-        script.answer(QStringLiteral("Warning"), MsgResult::Yes);  // keep the .qzs format
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes); // keep the .qzs format
         QTest::mouseClick(editor->BBSave, Qt::LeftButton);
         QVERIFY2(script.done(), qPrintable(script.why()));
     }
@@ -170,7 +170,7 @@ void TestEditorFromMain::closingTheProgramWithTheEditorUpAsks()
     QVERIFY(FEditor->SavePair(0));
     QVERIFY(DeckModified);
     kit::DialogScript script;
-    script.answer(QStringLiteral("Warning"), MsgResult::Yes);  // go back and save from the editor
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes); // go back and save from the editor
     QVERIFY(!m_main->FormCloseQuery());
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(QStringLiteral("Warning")).contains(QStringLiteral("Then close the Editor")));

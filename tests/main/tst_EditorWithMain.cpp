@@ -53,6 +53,7 @@ private slots:
     void cleanup();
     void moveThroughTheQuietReopen();
     void savedAsRichTextThenClosed();
+    void previewShowsThePairInTheQuestionWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -183,6 +184,24 @@ void TestEditorWithMain::savedAsRichTextThenClosed()
     m_main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), QStringLiteral("uno"));
+}
+
+void TestEditorWithMain::previewShowsThePairInTheQuestionWindow()
+{
+    openInEditor();
+    kit::DialogScript script;
+    FEditor->EGoToPair->setText(QStringLiteral("3"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    FEditor->QMemo->setPlainText(QStringLiteral("tres"));
+    QTest::mouseClick(FEditor->BBRunPair, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!FEditor->isVisible());
+    QVERIFY(FQuestion->isVisible());
+    QVERIFY(PreviewFromEditor);
+    QVERIFY(DeckOpen);
+    QCOMPARE(CurrentPairNo, 3);
+    // The edit reached the table before the preview.
+    QCOMPARE(DeckTable->cell(2, colQuestion).content.plainText(), QStringLiteral("tres"));
 }
 
 QM_TEST_MAIN(TestEditorWithMain)
