@@ -5,6 +5,7 @@
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
+#include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "kit/Clock.h"
@@ -89,6 +90,8 @@ private slots:
     void quickDeckBoxesFollowTheQuestion();
     void newPairTakesKindAndCategory();
     void standardPairClearsChoiceCells();
+    void plainFormatWarningOncePerRun();
+    void paragraphsChangeDirection();
 
 private:
     bool openDeck();
@@ -501,6 +504,47 @@ void TestTFEditor::standardPairClearsChoiceCells()
     // It reloads as a standard pair.
     showPair(2);
     QVERIFY(editor->RBStandard->isChecked());
+}
+
+void TestTFEditor::plainFormatWarningOncePerRun()
+{
+    int shown = 0;
+    SetWarningPresenter([&shown] {
+        ++shown;
+        QCOMPARE(WarningDlgCaption, QStringLiteral("Editing .QZS Files"));
+        WarningDlgDisable = true;  // "Don't display this information again"
+    });
+    PlainFormatWarningDue = true;
+    showPair(1);
+    showPair(2);
+    SetWarningPresenter({});
+    QCOMPARE(shown, 1);
+    QCOMPARE(WarningDlgEnable, QStringLiteral("1011111111"));
+    QVERIFY(!PlainFormatWarningDue);
+}
+
+void TestTFEditor::paragraphsChangeDirection()
+{
+    kit::RichDocument doc;
+    kit::RichParaStyle centred;
+    centred.alignment = kit::RichParaStyle::Align::Center;
+    const int c = doc.styles.paraStyleIndex(centred);
+    doc.content.appendParagraph(QStringLiteral("one"), 0, 0);
+    doc.content.appendParagraph(QStringLiteral("two"), 0, c);
+    doc.content.appendParagraph(QStringLiteral("three"), 0, c);
+    TFEditor::ChangeParasBiDi(doc, true);
+    QCOMPARE(doc.styles.paraStyles.size(), 4);
+    for (const kit::RichBlock& block : doc.content.blocks)
+        QVERIFY(doc.styles.paraStyles[block.paraStyle].rightToLeft);
+    QCOMPARE(doc.styles.paraStyles[doc.content.blocks[2].paraStyle].alignment, kit::RichParaStyle::Align::Center);
+    // Back again: the existing left-to-right styles are found, none added.
+    TFEditor::ChangeParasBiDi(doc, false);
+    QCOMPARE(doc.styles.paraStyles.size(), 4);
+    QCOMPARE(doc.content.blocks[0].paraStyle, 0);
+    QCOMPARE(doc.content.blocks[1].paraStyle, c);
+    kit::RichDocument empty;
+    TFEditor::ChangeParasBiDi(empty, true);
+    QCOMPARE(empty.styles.paraStyles.size(), 1);
 }
 
 QM_TEST_MAIN(TestTFEditor)
