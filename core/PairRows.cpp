@@ -358,6 +358,11 @@ bool StoreTransferFiles(int pairNo, QString* error)
     return true;
 }
 
+void ClearTransferFiles()
+{
+    QDir(TransferFolder()).removeRecursively();
+}
+
 // ---------------------------------------------------------------- deleting a deck's files
 
 void DeleteStudyFiles(const QString& path)

@@ -106,6 +106,8 @@ QString TransferFilePath(const SideFileKind& kind);
 /// Copies pair n's side files into the transfer files; a kind the pair lacks leaves no transfer
 /// file. False, with the reason in error, when a copy failed.
 bool StoreTransferFiles(int pairNo, QString* error);
+/// Removes the transfer folder once a copy or move is done with it.
+void ClearTransferFiles();
 
 /// Deletes the files of the deck at path: its side files (<STEM>Q<n> and <STEM>A<n> with .RTF,
 /// .WAV or .JPG, n digits only, so deck SPANISH never touches SPANISHQUIZ's files), the source at

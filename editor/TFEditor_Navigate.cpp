@@ -297,7 +297,9 @@ void TFEditor::BBCopyPairToClick(QObject* sender)
     CurrentPairNo = plan.currentPair;
     CopySourcePair = plan.source;
     CopyTargetPair = plan.target;
-    if (!SavePair(3)) {
+    const bool copied = SavePair(3);
+    ClearTransferFiles();
+    if (!copied) {
         CurrentPairNo = s;
         structuralStepFailed(false);
         return;
