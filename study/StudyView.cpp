@@ -1,6 +1,7 @@
 #include "study/StudyView.h"
 
 #include <QApplication>
+#include <QRect>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "core/MediaFiles.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Picture.h"
+#include "kit/WindowPlace.h"
 #include "kit/RtfReader.h"
 #include "study/AnswerPanels.h"
 #include "study/StudyHooks.h"
@@ -195,6 +197,35 @@ QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& ca
     // Enter is the window's own (ClickDefaultButton): the focused button or the panel's default.
     b->setAutoDefault(false);
     return b;
+}
+
+void PlaceStudyWindow(QWidget* window, const QPoint& topLeft, const QSize& size, int minHeight)
+{
+    const QRect available = kit::AvailableArea(window);
+    // The frame's extra size is known once the window has been shown; before that the client
+    // size stands in.
+    const QSize frameExtra = window->frameGeometry().size() - window->geometry().size();
+    QSize client = size;
+    QPoint place = kit::KeepFrameOnScreen(topLeft, client + frameExtra, available);
+    QWidget* main = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("TFMain") && top->isVisible())
+            main = top;
+    if (main) {
+        const QRect mainFrame = main->frameGeometry();
+        if (QRect(place, client + frameExtra).intersects(mainFrame) && mainFrame.bottom() + 1 < available.bottom() - 50) {
+            place.setY(mainFrame.bottom() + 1);
+            const int room = available.bottom() + 1 - place.y() - frameExtra.height();
+            client.setHeight(std::max(minHeight, std::min(client.height(), room)));
+        }
+    }
+    window->resize(client);
+    kit::MoveFrame(window, place);
+}
+
+QPoint StudyWindowPlace(const QWidget* window)
+{
+    return kit::FramePosition(window);
 }
 
 bool ClickDefaultButton(QWidget* window, int key)

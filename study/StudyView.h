@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -33,6 +35,13 @@ template <typename W> W* Named(W* widget, const char* name)
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).
 QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& caption);
+/// Places a study window: its frame at topLeft with a client area of size, kept on the screen and
+/// below the main window, so that the main window's menus and status line stay visible; the
+/// height gives way down to minHeight where the screen is too short.
+void PlaceStudyWindow(QWidget* window, const QPoint& topLeft, const QSize& size, int minHeight);
+/// The frame place of a shown study window, as PlaceStudyWindow takes it.
+QPoint StudyWindowPlace(const QWidget* window);
+
 /// Enter or Return in a study window (key preview): clicks the focused push button, else the
 /// shown panel's default button. False when the key is another one or no button takes it.
 bool ClickDefaultButton(QWidget* window, int key);

@@ -73,6 +73,7 @@ private slots:
     void previewRecordsNothing();
     void enterTakesTheDefaultButton_data();
     void enterTakesTheDefaultButton();
+    void questionWindowLeavesTheMainWindowVisible();
 
 private:
     bool openDeck();
@@ -624,7 +625,7 @@ void TestStudyWindows::windowKeepsItsMinimumSize()
     showPair(1);
     QCOMPARE(QLeft, 30);
     QCOMPARE(QTop, 52);
-    QCOMPARE(question->geometry().topLeft(), QPoint(30, 52));
+    QCOMPARE(question->frameGeometry().topLeft(), QPoint(30, 52));  // a place is the frame place
     QCOMPARE(question->width(), 700);
     question->resize(300, 200);
     QVERIFY(question->width() >= question->MinWidth);
@@ -710,6 +711,26 @@ void TestStudyWindows::enterTakesTheDefaultButton()
     QCOMPARE(PairCorrectTotal[pair], 1);
     QVERIFY(question->isVisible());
     QVERIFY(CurrentPairNo != pair);
+}
+
+// The stored place of the question window (here its default) would cover the main window's menus
+// and status line: the window goes below the main window's frame and gives up height to fit.
+void TestStudyWindows::questionWindowLeavesTheMainWindowVisible()
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("TFMain"));
+    main.setGeometry(10, 10, 600, 125);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    showPair(1);
+    QVERIFY(!question->frameGeometry().intersects(main.frameGeometry()));
+    QCOMPARE(question->frameGeometry().top(), main.frameGeometry().bottom() + 1);
+    QCOMPARE(question->frameGeometry().left(), QLeft);
+    const QRect available = question->screen()->availableGeometry();
+    QVERIFY(question->frameGeometry().bottom() <= available.bottom() || question->height() == question->MinHeight);
+    // The place kept is the frame's, and the window comes back there.
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QCOMPARE(QPoint(QLeft, QTop), question->frameGeometry().topLeft());
 }
 
 QM_TEST_MAIN(TestStudyWindows)
