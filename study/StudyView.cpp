@@ -1,7 +1,9 @@
 #include "study/StudyView.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QRect>
+#include <QStyle>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,13 +16,15 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "core/DeckDocument.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Picture.h"
-#include "kit/WindowPlace.h"
 #include "kit/RtfReader.h"
+#include "kit/WindowPlace.h"
 #include "study/AnswerPanels.h"
 #include "study/StudyHooks.h"
 
@@ -180,9 +184,19 @@ void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* per
     percent->setText(PercentText(StatusCorrect, StatusIncorrect));
 }
 
+int StatusBandHeight(QWidget* band, int width)
+{
+    const int line = 41;
+    QLayout* row = band->layout();
+    if (!row || !row->hasHeightForWidth())
+        return line;
+    return std::max(line, row->heightForWidth(width));
+}
+
 QLabel* NewStatusLabel(QWidget* parent, const char* name)
 {
     auto* label = Named(new QLabel(parent), name);
+    label->setMinimumHeight(35);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setAlignment(Qt::AlignCenter);
@@ -253,6 +267,37 @@ void FocusStudyControl(QWidget* control)
     control->setFocus(Qt::OtherFocusReason);
 }
 
+QIcon MediaButtonIcon(int button)
+{
+    struct Source {
+        const char* themeName;
+        QStyle::StandardPixmap standard;
+    };
+    static const Source sources[] = {{"media-playback-start", QStyle::SP_MediaPlay},
+                                     {"media-playback-stop", QStyle::SP_MediaStop},
+                                     {"media-skip-backward", QStyle::SP_MediaSkipBackward}};
+    const Source& source = sources[std::clamp(button, 0, 2)];
+    const QString name = QLatin1String(source.themeName);
+    // The desktop's icon theme first, when it can draw the icon (a theme of SVG-only symbolic
+    // icons cannot without the SVG plugin).
+    QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull() && !icon.availableSizes().isEmpty())
+        return icon;
+    // Then Tango, which the program's packages install (public domain, PNG at every size).
+    icon = QIcon();
+    for (const QString& root : QIcon::themeSearchPaths())
+        for (const char* size : {"16x16", "22x22", "24x24", "32x32"}) {
+            const QString file = root + QStringLiteral("/Tango/") + QLatin1String(size) + QStringLiteral("/actions/") +
+                                 name + QStringLiteral(".png");
+            if (QFileInfo::exists(file))
+                icon.addFile(file);
+        }
+    if (!icon.availableSizes().isEmpty())
+        return icon;
+    // Last, the style's own media icons.
+    return QApplication::style()->standardIcon(source.standard);
+}
+
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,
                        std::array<QToolButton*, 3>& buttons)
 {
@@ -260,13 +305,14 @@ QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* pl
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     const char* names[] = {"Play", "Stop", "Prev"};
-    // Short captions: the status band of a 610-pixel window has little room.
-    const char* glyphs[] = {">", "[]", "|<"};
+    const char* tips[] = {"Play", "Stop", "Play again from the start"};
     for (size_t i = 0; i < buttons.size(); ++i) {
         buttons[i] = new QToolButton(strip);
         buttons[i]->setObjectName(QLatin1String(prefix) + QLatin1String(names[i]));
-        buttons[i]->setText(QLatin1String(glyphs[i]));
-        buttons[i]->setToolTip(QLatin1String(names[i]));
+        buttons[i]->setText(QLatin1String(names[i]));
+        buttons[i]->setToolTip(QLatin1String(tips[i]));
+        buttons[i]->setIcon(MediaButtonIcon(static_cast<int>(i)));
+        buttons[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
         row->addWidget(buttons[i]);
     }
     QObject::connect(buttons[0], &QToolButton::clicked, player, &kit::MediaPlayer::play);

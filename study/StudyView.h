@@ -4,6 +4,7 @@
 // panels and views, rich text into a view, pictures, side files, sound and video, counters.
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -31,6 +32,9 @@ template <typename W> W* Named(W* widget, const char* name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+/// The height of a study window's status band at width: one line of 41 pixels where everything
+/// fits, more lines where the window is narrower than the row.
+int StatusBandHeight(QWidget* band, int width);
 /// A sunken, centred status panel of the study windows' status band.
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).
@@ -48,6 +52,8 @@ bool ClickDefaultButton(QWidget* window, int key);
 /// Gives control the focus and lets its window show the focus outline at once, as after a Tab:
 /// the study windows move the focus themselves at every pair.
 void FocusStudyControl(QWidget* control);
+/// The icon of media button 0 (Play), 1 (Stop) or 2 (Prev): from the icon theme, else the style's.
+QIcon MediaButtonIcon(int button);
 /// The Play, Stop and Prev buttons of a window's media player, named prefix + "Play" and so on,
 /// wired to player; buttons receives them. Returns the strip, named prefix.
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,

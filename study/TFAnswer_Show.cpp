@@ -416,7 +416,7 @@ void TFAnswer::FormResize()
     if (m_resizing)
         return;
     const int m = 6;
-    const int t = StatusPanel->height();
+    const int t = StatusBandHeight(StatusPanel, width());
     const int p = MC->height();
     const int w = width();
     const int top = t + m;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
+#include "kit/FlowRow.h"
 #include "kit/MediaPlayer.h"
 #include "study/StudyView.h"
 #include "study/TestPanel.h"
@@ -62,12 +63,13 @@ TFQuestion::~TFQuestion()
 void TFQuestion::setupStatusPanel()
 {
     StatusPanel = Named(new QFrame(this), "StatusPanel");
-    StatusPanel->setFixedHeight(41);
     StatusPanel->hide();
-    auto* row = new QHBoxLayout(StatusPanel);
+    // A row that goes on in a second line in a narrow window (StatusBandHeight).
+    auto* row = new kit::FlowRow(StatusPanel);
     row->setContentsMargins(2, 2, 2, 2);
     PCategory = NewStatusLabel(StatusPanel, "PCategory");
     PCategory->setMinimumWidth(140);
+    PCategory->setWordWrap(true);  // a long category takes two lines, never cut
     PQNumber = NewStatusLabel(StatusPanel, "PQNumber");
     PLeft = NewStatusLabel(StatusPanel, "PLeft");
     PLBox = NewStatusLabel(StatusPanel, "PLBox");
@@ -85,7 +87,7 @@ void TFQuestion::setupStatusPanel()
           static_cast<QWidget*>(PLBox), static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(PTotal),
           static_cast<QWidget*>(PCorrect), static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
           static_cast<QWidget*>(SBHint), MP1})
-        row->addWidget(w);
+        row->addWidget(w, w == PCategory ? 1 : 0);
 }
 
 void TFQuestion::setupTestPanel()

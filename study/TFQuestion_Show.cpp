@@ -352,10 +352,10 @@ void TFQuestion::FormResize()
         TestPanel->setGeometry(w - panelWidth - m, m, panelWidth, std::min(h, TestPanel->sizeHint().height()));
         w -= panelWidth + m;
     } else {
-        const int t = StatusPanel->isVisible() ? StatusPanel->height() : 0;
+        const int t = StatusPanel->isVisible() ? StatusBandHeight(StatusPanel, w) : 0;
         top = t + m;
         h = std::max(height() - 2 * m - t - p, 20);
-        StatusPanel->setGeometry(0, 0, w, StatusPanel->height());
+        StatusPanel->setGeometry(0, 0, w, t);
     }
     LayoutSideArea(top, w, h, ScrollBox2, ScrollBox1, Memo1, image, RTFEdit);
     if (!m_picture.isNull())

@@ -19,6 +19,7 @@
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ private slots:
     void enterTakesTheDefaultButton_data();
     void enterTakesTheDefaultButton();
     void questionWindowLeavesTheMainWindowVisible();
+    void nothingCutAtTheSmallestSize_data();
+    void nothingCutAtTheSmallestSize();
 
 private:
     bool openDeck();
@@ -731,6 +734,67 @@ void TestStudyWindows::questionWindowLeavesTheMainWindowVisible()
     // The place kept is the frame's, and the window comes back there.
     QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
     QCOMPARE(QPoint(QLeft, QTop), question->frameGeometry().topLeft());
+}
+
+void TestStudyWindows::nothingCutAtTheSmallestSize_data()
+{
+    QTest::addColumn<bool>("answerWindow");
+    QTest::addColumn<QString>("category");
+    QTest::newRow("question") << false << QStringLiteral("Geography");
+    QTest::newRow("question, long category") << false << QStringLiteral("Geography of the Southern European Capitals");
+    QTest::newRow("answer") << true << QStringLiteral("Geography");
+    QTest::newRow("answer, long category") << true << QStringLiteral("Geography of the Southern European Capitals");
+}
+
+// At the windows' smallest size every control of the status band and of the button panel has at
+// least the room it asks for and lies inside its window; the media buttons show icons.
+void TestStudyWindows::nothingCutAtTheSmallestSize()
+{
+    QFETCH(bool, answerWindow);
+    QFETCH(QString, category);
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    QWidth = 100;  // pulled up to the smallest size
+    QHeight = 100;
+    AWidth = 100;
+    AHeight = 100;
+    showPair(1);
+    if (answerWindow)
+        QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QWidget* window = answerWindow ? static_cast<QWidget*>(answer.get()) : static_cast<QWidget*>(question.get());
+    QVERIFY(window->isVisible());
+    window->resize(question->MinWidth, question->MinHeight);
+    auto* categoryPanel = window->findChild<QLabel*>(QStringLiteral("PCategory"));
+    categoryPanel->setText(category);
+    window->resize(question->MinWidth + 1, question->MinHeight);  // lays the band out again
+    window->resize(question->MinWidth, question->MinHeight);
+    QCOMPARE(window->width(), question->MinWidth);
+
+    auto* band = window->findChild<QWidget*>(QStringLiteral("StatusPanel"));
+    QList<QWidget*> checked;
+    for (QWidget* w : band->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        checked << w;
+    for (QWidget* w : window->findChild<QWidget*>(QStringLiteral("DE"))->findChildren<QWidget*>())
+        checked << w;
+    for (QWidget* w : std::as_const(checked)) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        QVERIFY2(window->rect().contains(inWindow), qPrintable(w->objectName()));
+        QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(w->objectName()));
+        else if (qobject_cast<QAbstractButton*>(w))
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+    }
+    // The text area starts below the status band, however many lines it took.
+    QVERIFY(window->findChild<QWidget*>(QStringLiteral("ScrollBox2"))->y() >= band->geometry().bottom());
+    const char* prefix = answerWindow ? "MP2" : "MP1";
+    for (const char* name : {"Play", "Stop", "Prev"}) {
+        auto* b = window->findChild<QToolButton*>(QLatin1String(prefix) + QLatin1String(name));
+        QVERIFY(b);
+        QVERIFY2(!b->icon().isNull(), name);
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
 }
 
 QM_TEST_MAIN(TestStudyWindows)
