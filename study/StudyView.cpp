@@ -1,6 +1,7 @@
 #include "study/StudyView.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QRect>
 #include <QStyle>
@@ -182,6 +183,33 @@ void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* per
     correct->setText(QString::number(StatusCorrect));
     incorrect->setText(QString::number(StatusIncorrect));
     percent->setText(PercentText(StatusCorrect, StatusIncorrect));
+}
+
+namespace {
+
+class NotBuiltGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isEnabled())
+                w->setEnabled(false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void KeepDisabledUntilBuilt(QWidget* control)
+{
+    static NotBuiltGate* gate = new NotBuiltGate(QCoreApplication::instance());
+    control->setEnabled(false);
+    control->installEventFilter(gate);
 }
 
 int StatusBandHeight(QWidget* band, int width)

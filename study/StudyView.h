@@ -35,6 +35,9 @@ template <typename W> W* Named(W* widget, const char* name)
 /// The height of a study window's status band at width: one line of 41 pixels where everything
 /// fits, more lines where the window is narrower than the row.
 int StatusBandHeight(QWidget* band, int width);
+/// Keeps a control whose command this build does not have yet disabled, whatever the window's
+/// show code enables: a command is never enabled and silent. Remove the call with the command.
+void KeepDisabledUntilBuilt(QWidget* control);
 /// A sunken, centred status panel of the study windows' status band.
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).

@@ -75,6 +75,7 @@ private slots:
     void enterTakesTheDefaultButton_data();
     void enterTakesTheDefaultButton();
     void questionWindowLeavesTheMainWindowVisible();
+    void commandsToComeStayDisabled();
     void nothingCutAtTheSmallestSize_data();
     void nothingCutAtTheSmallestSize();
 
@@ -734,6 +735,26 @@ void TestStudyWindows::questionWindowLeavesTheMainWindowVisible()
     // The place kept is the frame's, and the window comes back there.
     QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
     QCOMPARE(QPoint(QLeft, QTop), question->frameGeometry().topLeft());
+}
+
+// Buttons whose commands this build does not have are disabled even where the show would enable
+// them (a graded answer enables "My Answer"): never enabled and silent.
+void TestStudyWindows::commandsToComeStayDisabled()
+{
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    showPair(5);
+    for (const char* name : {"SBHint", "SBToggleBrowse", "BBNextQuestion", "BBFindPair"}) {
+        auto* w = question->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(w && !w->isEnabled(), name);
+    }
+    QTest::keyClicks(question->EBFillIn, QStringLiteral("Paris"));
+    QTest::mouseClick(qButton("BBCheckFI"), Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    for (const char* name : {"SBShowMyAnswer", "SBComment", "BBAddToList2", "BBDisable2"}) {
+        auto* w = answer->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(w && !w->isEnabled(), name);
+    }
+    QVERIFY(aButton("BBNextQ")->isEnabled());
 }
 
 void TestStudyWindows::nothingCutAtTheSmallestSize_data()
