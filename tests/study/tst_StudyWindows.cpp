@@ -760,11 +760,18 @@ void TestStudyWindows::commandsToComeStayDisabled()
 void TestStudyWindows::nothingCutAtTheSmallestSize_data()
 {
     QTest::addColumn<bool>("answerWindow");
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("category");
-    QTest::newRow("question") << false << QStringLiteral("Geography");
-    QTest::newRow("question, long category") << false << QStringLiteral("Geography of the Southern European Capitals");
-    QTest::newRow("answer") << true << QStringLiteral("Geography");
-    QTest::newRow("answer, long category") << true << QStringLiteral("Geography of the Southern European Capitals");
+    const QString longName = QStringLiteral("Geography of the Southern European Capitals");
+    QTest::newRow("question") << false << 1 << "DE" << QStringLiteral("Geography");
+    QTest::newRow("question, long category") << false << 1 << "DE" << longName;
+    QTest::newRow("question, choices") << false << 2 << "MC" << QStringLiteral("Geography");
+    QTest::newRow("question, fill-in") << false << 5 << "FI" << QStringLiteral("Geography");
+    QTest::newRow("question, blanks") << false << 6 << "CO" << QStringLiteral("Geography");
+    QTest::newRow("answer") << true << 1 << "DE" << QStringLiteral("Geography");
+    QTest::newRow("answer, long category") << true << 1 << "DE" << longName;
+    QTest::newRow("answer, graded") << true << 2 << "MC" << QStringLiteral("Geography");
 }
 
 // At the windows' smallest size every control of the status band and of the button panel has at
@@ -772,15 +779,17 @@ void TestStudyWindows::nothingCutAtTheSmallestSize_data()
 void TestStudyWindows::nothingCutAtTheSmallestSize()
 {
     QFETCH(bool, answerWindow);
+    QFETCH(int, pair);
+    QFETCH(QString, panel);
     QFETCH(QString, category);
     StudyHooks.SetExitDeckEnabled = [](bool) {};
     QWidth = 100;  // pulled up to the smallest size
     QHeight = 100;
     AWidth = 100;
     AHeight = 100;
-    showPair(1);
+    showPair(pair);
     if (answerWindow)
-        QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+        QTest::mouseClick(qButton(pair == 1 ? "BBDispAns" : "BBMCAll"), Qt::LeftButton);
     QWidget* window = answerWindow ? static_cast<QWidget*>(answer.get()) : static_cast<QWidget*>(question.get());
     QVERIFY(window->isVisible());
     window->resize(question->MinWidth, question->MinHeight);
@@ -794,18 +803,34 @@ void TestStudyWindows::nothingCutAtTheSmallestSize()
     QList<QWidget*> checked;
     for (QWidget* w : band->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         checked << w;
-    for (QWidget* w : window->findChild<QWidget*>(QStringLiteral("DE"))->findChildren<QWidget*>())
+    QWidget* buttons = window->findChild<QWidget*>(panel);
+    QVERIFY(buttons->isVisible());
+    for (QWidget* w : buttons->findChildren<QWidget*>())
         checked << w;
     for (QWidget* w : std::as_const(checked)) {
         if (!w->isVisibleTo(window))
             continue;
         const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
         QVERIFY2(window->rect().contains(inWindow), qPrintable(w->objectName()));
-        QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+        auto textFits = [](const QWidget* widget, QString text) {
+            int widest = 0;
+            for (const QString& line : text.remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+                widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line.trimmed()));
+            const int frame = qobject_cast<const QFrame*>(widget) ? 2 * qobject_cast<const QFrame*>(widget)->frameWidth() : 6;
+            return widest + frame <= widget->width();
+        };
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* tool = qobject_cast<QToolButton*>(w);
+        if (label && label->wordWrap())
             QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(w->objectName()));
-        else if (qobject_cast<QAbstractButton*>(w))
-            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+        else if (label && !label->text().isEmpty())
+            QVERIFY2(textFits(label, label->text()), qPrintable(w->objectName()));
+        else if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            QVERIFY2(w->width() >= tool->iconSize().width(), qPrintable(w->objectName()));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            QVERIFY2(textFits(button, button->text()), qPrintable(w->objectName()));
+        else
+            QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
     }
     // The text area starts below the status band, however many lines it took.
     QVERIFY(window->findChild<QWidget*>(QStringLiteral("ScrollBox2"))->y() >= band->geometry().bottom());
