@@ -7,7 +7,11 @@
 
 namespace qm::kit {
 
-FlowRow::FlowRow(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing) {}
+FlowRow::FlowRow(QWidget* parent, int spacing)
+    : QLayout(parent)
+    , m_spacing(spacing)
+{
+}
 
 FlowRow::~FlowRow()
 {

@@ -16,7 +16,9 @@ namespace {
 // frame was meant to be; the first move or show with a known frame moves it by the frame.
 class FramePlacer : public QObject {
 public:
-    explicit FramePlacer(QWidget* window) : QObject(window), m_window(window)
+    explicit FramePlacer(QWidget* window)
+        : QObject(window)
+        , m_window(window)
     {
         setObjectName(QLatin1String(Name));
         window->installEventFilter(this);
@@ -48,8 +50,8 @@ private:
             return;
         const QRect frame = m_window->frameGeometry();
         if (frame == m_window->geometry())
-            return;  // not framed yet (or never: no window manager, and the client is in place)
-        m_armed = false;  // once only: a later move is the user's
+            return;      // not framed yet (or never: no window manager, and the client is in place)
+        m_armed = false; // once only: a later move is the user's
         if (frame.topLeft() != m_target)
             m_window->move(m_target);
     }

@@ -41,11 +41,11 @@ void TestWindowPlace::frameGoesWhereAsked()
 {
     QWidget window;
     window.resize(300, 200);
-    MoveFrame(&window, QPoint(40, 60));  // before the window is shown
+    MoveFrame(&window, QPoint(40, 60)); // before the window is shown
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(FramePosition(&window), QPoint(40, 60));
-    MoveFrame(&window, QPoint(70, 90));  // and while it is shown
+    MoveFrame(&window, QPoint(70, 90)); // and while it is shown
     QTRY_COMPARE(FramePosition(&window), QPoint(70, 90));
     QCOMPARE(window.size(), QSize(300, 200));
 }
