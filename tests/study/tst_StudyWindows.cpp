@@ -715,6 +715,10 @@ void TestStudyWindows::enterTakesTheDefaultButton()
     QCOMPARE(PairCorrectTotal[pair], 1);
     QVERIFY(question->isVisible());
     QVERIFY(CurrentPairNo != pair);
+    // Page Down takes the focus to the text, so that the keys scroll it.
+    QVERIFY(QTest::qWaitForWindowActive(question.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(question->Memo1));
 }
 
 // The stored place of the question window (here its default) would cover the main window's menus
