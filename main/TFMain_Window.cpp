@@ -7,6 +7,7 @@
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
+#include "kit/WindowPlace.h"
 #include "main/QmApplication.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -123,11 +124,15 @@ void TFMain::FormShow()
         MainLeft = 10;
     if (MainTop > screen.height() - 50)
         MainTop = 10;
-    move(MainLeft, MainTop);
     // The close adds 3 pixels to the stored height under these skins; taking them off again here
     // keeps the window from growing by 3 pixels at every start.
     const bool tallSkin = MainSkin == QLatin1String("Blue Glow") || MainSkin == QLatin1String("iTunes");
     resize(ClampMainSize(QSize(MainWidth, MainHeight - (tallSkin ? 3 : 0))));
+    // Stored places are frame places (the close stores x() and y()); the title bar stays on the
+    // screen wherever the place came from.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    kit::MoveFrame(this, kit::KeepFrameOnScreen(QPoint(MainLeft, MainTop), size() + frameExtra,
+                                                kit::AvailableArea(this)));
 
     UpdateUsedFileMenu();
 }

@@ -1,6 +1,10 @@
 #include "study/StudyView.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QRect>
+#include <QStyle>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,12 +17,15 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "core/DeckDocument.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Picture.h"
 #include "kit/RtfReader.h"
+#include "kit/WindowPlace.h"
 #include "study/AnswerPanels.h"
 #include "study/StudyHooks.h"
 
@@ -178,9 +185,46 @@ void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* per
     percent->setText(PercentText(StatusCorrect, StatusIncorrect));
 }
 
+namespace {
+
+class NotBuiltGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isEnabled())
+                w->setEnabled(false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void KeepDisabledUntilBuilt(QWidget* control)
+{
+    static NotBuiltGate* gate = new NotBuiltGate(QCoreApplication::instance());
+    control->setEnabled(false);
+    control->installEventFilter(gate);
+}
+
+int StatusBandHeight(QWidget* band, int width)
+{
+    const int line = 41;
+    QLayout* row = band->layout();
+    if (!row || !row->hasHeightForWidth())
+        return line;
+    return std::max(line, row->heightForWidth(width));
+}
+
 QLabel* NewStatusLabel(QWidget* parent, const char* name)
 {
     auto* label = Named(new QLabel(parent), name);
+    label->setMinimumHeight(35);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setAlignment(Qt::AlignCenter);
@@ -195,6 +239,35 @@ QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& ca
     // Enter is the window's own (ClickDefaultButton): the focused button or the panel's default.
     b->setAutoDefault(false);
     return b;
+}
+
+void PlaceStudyWindow(QWidget* window, const QPoint& topLeft, const QSize& size, int minHeight)
+{
+    const QRect available = kit::AvailableArea(window);
+    // The frame's extra size is known once the window has been shown; before that the client
+    // size stands in.
+    const QSize frameExtra = window->frameGeometry().size() - window->geometry().size();
+    QSize client = size;
+    QPoint place = kit::KeepFrameOnScreen(topLeft, client + frameExtra, available);
+    QWidget* main = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("TFMain") && top->isVisible())
+            main = top;
+    if (main) {
+        const QRect mainFrame = main->frameGeometry();
+        if (QRect(place, client + frameExtra).intersects(mainFrame) && mainFrame.bottom() + 1 < available.bottom() - 50) {
+            place.setY(mainFrame.bottom() + 1);
+            const int room = available.bottom() + 1 - place.y() - frameExtra.height();
+            client.setHeight(std::max(minHeight, std::min(client.height(), room)));
+        }
+    }
+    window->resize(client);
+    kit::MoveFrame(window, place);
+}
+
+QPoint StudyWindowPlace(const QWidget* window)
+{
+    return kit::FramePosition(window);
 }
 
 bool ClickDefaultButton(QWidget* window, int key)
@@ -222,6 +295,37 @@ void FocusStudyControl(QWidget* control)
     control->setFocus(Qt::OtherFocusReason);
 }
 
+QIcon MediaButtonIcon(int button)
+{
+    struct Source {
+        const char* themeName;
+        QStyle::StandardPixmap standard;
+    };
+    static const Source sources[] = {{"media-playback-start", QStyle::SP_MediaPlay},
+                                     {"media-playback-stop", QStyle::SP_MediaStop},
+                                     {"media-skip-backward", QStyle::SP_MediaSkipBackward}};
+    const Source& source = sources[std::clamp(button, 0, 2)];
+    const QString name = QLatin1String(source.themeName);
+    // The desktop's icon theme first, when it can draw the icon (a theme of SVG-only symbolic
+    // icons cannot without the SVG plugin).
+    QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull() && !icon.availableSizes().isEmpty())
+        return icon;
+    // Then Tango, which the program's packages install (public domain, PNG at every size).
+    icon = QIcon();
+    for (const QString& root : QIcon::themeSearchPaths())
+        for (const char* size : {"16x16", "22x22", "24x24", "32x32"}) {
+            const QString file = root + QStringLiteral("/Tango/") + QLatin1String(size) + QStringLiteral("/actions/") +
+                                 name + QStringLiteral(".png");
+            if (QFileInfo::exists(file))
+                icon.addFile(file);
+        }
+    if (!icon.availableSizes().isEmpty())
+        return icon;
+    // Last, the style's own media icons.
+    return QApplication::style()->standardIcon(source.standard);
+}
+
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,
                        std::array<QToolButton*, 3>& buttons)
 {
@@ -229,13 +333,14 @@ QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* pl
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     const char* names[] = {"Play", "Stop", "Prev"};
-    // Short captions: the status band of a 610-pixel window has little room.
-    const char* glyphs[] = {">", "[]", "|<"};
+    const char* tips[] = {"Play", "Stop", "Play again from the start"};
     for (size_t i = 0; i < buttons.size(); ++i) {
         buttons[i] = new QToolButton(strip);
         buttons[i]->setObjectName(QLatin1String(prefix) + QLatin1String(names[i]));
-        buttons[i]->setText(QLatin1String(glyphs[i]));
-        buttons[i]->setToolTip(QLatin1String(names[i]));
+        buttons[i]->setText(QLatin1String(names[i]));
+        buttons[i]->setToolTip(QLatin1String(tips[i]));
+        buttons[i]->setIcon(MediaButtonIcon(static_cast<int>(i)));
+        buttons[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
         row->addWidget(buttons[i]);
     }
     QObject::connect(buttons[0], &QToolButton::clicked, player, &kit::MediaPlayer::play);

@@ -4,8 +4,11 @@
 // panels and views, rich text into a view, pictures, side files, sound and video, counters.
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -29,16 +32,31 @@ template <typename W> W* Named(W* widget, const char* name)
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
+/// The height of a study window's status band at width: one line of 41 pixels where everything
+/// fits, more lines where the window is narrower than the row.
+int StatusBandHeight(QWidget* band, int width);
+/// Keeps a control whose command this build does not have yet disabled, whatever the window's
+/// show code enables: a command is never enabled and silent. Remove the call with the command.
+void KeepDisabledUntilBuilt(QWidget* control);
 /// A sunken, centred status panel of the study windows' status band.
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).
 QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& caption);
+/// Places a study window: its frame at topLeft with a client area of size, kept on the screen and
+/// below the main window, so that the main window's menus and status line stay visible; the
+/// height gives way down to minHeight where the screen is too short.
+void PlaceStudyWindow(QWidget* window, const QPoint& topLeft, const QSize& size, int minHeight);
+/// The frame place of a shown study window, as PlaceStudyWindow takes it.
+QPoint StudyWindowPlace(const QWidget* window);
+
 /// Enter or Return in a study window (key preview): clicks the focused push button, else the
 /// shown panel's default button. False when the key is another one or no button takes it.
 bool ClickDefaultButton(QWidget* window, int key);
 /// Gives control the focus and lets its window show the focus outline at once, as after a Tab:
 /// the study windows move the focus themselves at every pair.
 void FocusStudyControl(QWidget* control);
+/// The icon of media button 0 (Play), 1 (Stop) or 2 (Prev): from the icon theme, else the style's.
+QIcon MediaButtonIcon(int button);
 /// The Play, Stop and Prev buttons of a window's media player, named prefix + "Play" and so on,
 /// wired to player; buttons receives them. Returns the strip, named prefix.
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/Globals.h"
+#include "kit/FlowRow.h"
 #include "kit/MediaPlayer.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
@@ -57,11 +58,12 @@ TFAnswer::~TFAnswer()
 void TFAnswer::setupStatusPanel()
 {
     StatusPanel = Named(new QFrame(this), "StatusPanel");
-    StatusPanel->setFixedHeight(41);
-    auto* row = new QHBoxLayout(StatusPanel);
+    // A row that goes on in a second line in a narrow window (StatusBandHeight).
+    auto* row = new kit::FlowRow(StatusPanel);
     row->setContentsMargins(2, 2, 2, 2);
     PCategory = NewStatusLabel(StatusPanel, "PCategory");
     PCategory->setMinimumWidth(140);
+    PCategory->setWordWrap(true);  // a long category takes two lines, never cut
     PANumber = NewStatusLabel(StatusPanel, "PANumber");
     PLeft = NewStatusLabel(StatusPanel, "PLeft");
     PLBox = NewStatusLabel(StatusPanel, "PLBox");
@@ -79,7 +81,7 @@ void TFAnswer::setupStatusPanel()
                        static_cast<QWidget*>(PLBox), static_cast<QWidget*>(PTotal), static_cast<QWidget*>(PCorrect),
                        static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
                        static_cast<QWidget*>(SBShowMyAnswer), static_cast<QWidget*>(SBComment), MP2})
-        row->addWidget(w);
+        row->addWidget(w, w == PCategory ? 1 : 0);
 }
 
 void TFAnswer::setupBoxes()
@@ -101,7 +103,9 @@ void TFAnswer::setupBoxes()
 void TFAnswer::setupGradingPanel()
 {
     DE = panel(this, "DE");
-    auto* row = new QHBoxLayout(DE);
+    // Two lines in the panel's height where a narrow window has no room for one.
+    auto* row = new kit::FlowRow(DE);
+    row->setContentsMargins(6, 4, 6, 4);
     BBCorrect = NewStudyButton(DE, "BBCorrect", QStringLiteral("&Correct"));
     BBIncorrect = NewStudyButton(DE, "BBIncorrect", QStringLiteral("&Incorrect"));
     BBShowAgain = NewStudyButton(DE, "BBShowAgain", QStringLiteral("&Try Question Again"));
@@ -125,7 +129,8 @@ void TFAnswer::setupGradingPanel()
 void TFAnswer::setupNextPanel()
 {
     MC = panel(this, "MC");
-    auto* row = new QHBoxLayout(MC);
+    auto* row = new kit::FlowRow(MC);
+    row->setContentsMargins(6, 4, 6, 4);
     Image2 = Named(new QLabel(MC), "Image2");
     Image3 = Named(new QLabel(MC), "Image3");
     BBNextQ = NewStudyButton(MC, "BBNextQ", QStringLiteral("Show &Next Question"));
@@ -141,6 +146,11 @@ void TFAnswer::setupNextPanel()
         row->addWidget(w);
     BBNextQ->setDefault(true);
     connect(BBNextQ, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
+    // Commands still to come: "Your Answer Was...", the comment, the priority list and disable.
+    for (QWidget* w : {static_cast<QWidget*>(SBShowMyAnswer), static_cast<QWidget*>(SBComment),
+                       static_cast<QWidget*>(BBAddToList1), static_cast<QWidget*>(BBAddToList2),
+                       static_cast<QWidget*>(BBDisable1), static_cast<QWidget*>(BBDisable2)})
+        KeepDisabledUntilBuilt(w);
     connect(BBTryAgain, &QPushButton::clicked, this, &TFAnswer::BBTryAgainClick);
 }
 
@@ -197,6 +207,11 @@ void TFAnswer::keyPressEvent(QKeyEvent* event)
 {
     if (ClickDefaultButton(this, event->key()))
         return;
+    // Page Up and Page Down scroll the text: they take the focus there.
+    if ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && Memo1->isVisible()) {
+        Memo1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

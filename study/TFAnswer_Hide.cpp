@@ -10,6 +10,7 @@
 #include "study/Progress.h"
 #include "study/Selection.h"
 #include "study/StudyHooks.h"
+#include "study/StudyView.h"
 #include "study/TFQuestion.h"
 
 namespace qm {
@@ -20,8 +21,8 @@ void TFAnswer::FormHide()
         StudyHooks.SetExitDeckEnabled(false);
     Timer1->stop();
     Timer2->stop();
-    ALeft = geometry().x();
-    ATop = geometry().y();
+    ALeft = StudyWindowPlace(this).x();
+    ATop = StudyWindowPlace(this).y();
     AHeight = height();
     AWidth = width();
     m_player->stop();

@@ -203,10 +203,12 @@ void TFAnswer::placeWindow()
         ALeft = 30;
     if (ATop > screen.height() - 50)
         ATop = 52;
+    // The answer window takes the question window's smallest height (376 at normal resolution).
+    const int minHeight = FQuestion ? FQuestion->MinHeight : 376;
     if (SyncWin != 0 && KeepQOpen != 1)
-        setGeometry(QLeft, QTop, QWidth, QHeight);
+        PlaceStudyWindow(this, QPoint(QLeft, QTop), QSize(QWidth, QHeight), minHeight);
     else
-        setGeometry(ALeft, ATop, AWidth, AHeight);
+        PlaceStudyWindow(this, QPoint(ALeft, ATop), QSize(AWidth, AHeight), minHeight);
 }
 
 void TFAnswer::showPictureArea(const QString& sideLetter)
@@ -402,7 +404,7 @@ void TFAnswer::FormResize()
     if (m_resizing)
         return;
     const int m = 6;
-    const int t = StatusPanel->height();
+    const int t = StatusBandHeight(StatusPanel, width());
     const int p = MC->height();
     const int w = width();
     const int top = t + m;

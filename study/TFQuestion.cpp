@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
+#include "kit/FlowRow.h"
 #include "kit/MediaPlayer.h"
 #include "study/StudyView.h"
 #include "study/TestPanel.h"
@@ -45,6 +46,13 @@ TFQuestion::TFQuestion(QWidget* parent)
     setupBrowsePanel();
     setupTimedPanel();
 
+    // Commands still to come: hints, the browse toggle and the browse panel's steps and finds.
+    for (QWidget* w : {static_cast<QWidget*>(SBHint), static_cast<QWidget*>(SBTestHint),
+                       static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(BBPreviousQuestion),
+                       static_cast<QWidget*>(BBNextQuestion), static_cast<QWidget*>(BBFindPair),
+                       static_cast<QWidget*>(BBFindNext)})
+        KeepDisabledUntilBuilt(w);
+
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(QuestionTimerInterval);
@@ -61,12 +69,13 @@ TFQuestion::~TFQuestion()
 void TFQuestion::setupStatusPanel()
 {
     StatusPanel = Named(new QFrame(this), "StatusPanel");
-    StatusPanel->setFixedHeight(41);
     StatusPanel->hide();
-    auto* row = new QHBoxLayout(StatusPanel);
+    // A row that goes on in a second line in a narrow window (StatusBandHeight).
+    auto* row = new kit::FlowRow(StatusPanel);
     row->setContentsMargins(2, 2, 2, 2);
     PCategory = NewStatusLabel(StatusPanel, "PCategory");
     PCategory->setMinimumWidth(140);
+    PCategory->setWordWrap(true);  // a long category takes two lines, never cut
     PQNumber = NewStatusLabel(StatusPanel, "PQNumber");
     PLeft = NewStatusLabel(StatusPanel, "PLeft");
     PLBox = NewStatusLabel(StatusPanel, "PLBox");
@@ -84,7 +93,7 @@ void TFQuestion::setupStatusPanel()
           static_cast<QWidget*>(PLBox), static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(PTotal),
           static_cast<QWidget*>(PCorrect), static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
           static_cast<QWidget*>(SBHint), MP1})
-        row->addWidget(w);
+        row->addWidget(w, w == PCategory ? 1 : 0);
 }
 
 void TFQuestion::setupTestPanel()
@@ -268,6 +277,11 @@ void TFQuestion::keyPressEvent(QKeyEvent* event)
 {
     if (ClickDefaultButton(this, event->key()))
         return;
+    // Page Up and Page Down scroll the text: they take the focus there.
+    if ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && Memo1->isVisible()) {
+        Memo1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

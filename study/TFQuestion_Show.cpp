@@ -71,7 +71,7 @@ void TFQuestion::FormShow()
         QLeft = 30;
     if (QTop > screen.height() - 50)
         QTop = 52;
-    setGeometry(QLeft, QTop, QWidth, QHeight);
+    PlaceStudyWindow(this, QPoint(QLeft, QTop), QSize(QWidth, QHeight), MinHeight);
     // 8. caption and the top band
     applyCaption();
     // 9. The answer text is choice 1 of an automatic multiple choice.
@@ -352,10 +352,10 @@ void TFQuestion::FormResize()
         TestPanel->setGeometry(w - panelWidth - m, m, panelWidth, std::min(h, TestPanel->sizeHint().height()));
         w -= panelWidth + m;
     } else {
-        const int t = StatusPanel->isVisible() ? StatusPanel->height() : 0;
+        const int t = StatusPanel->isVisible() ? StatusBandHeight(StatusPanel, w) : 0;
         top = t + m;
         h = std::max(height() - 2 * m - t - p, 20);
-        StatusPanel->setGeometry(0, 0, w, StatusPanel->height());
+        StatusPanel->setGeometry(0, 0, w, t);
     }
     LayoutSideArea(top, w, h, ScrollBox2, ScrollBox1, Memo1, image, RTFEdit);
     if (!m_picture.isNull())
@@ -381,9 +381,9 @@ void TFQuestion::handOver(bool fromHide)
     Timer1->stop();
     if (UseTimer == 1)
         Timer2->stop();
-    // The client area, as setGeometry takes it back: frame positions would drift by the frame.
-    QLeft = geometry().x();
-    QTop = geometry().y();
+    // The frame's place, as the window is placed again.
+    QLeft = StudyWindowPlace(this).x();
+    QTop = StudyWindowPlace(this).y();
     QHeight = height();
     QWidth = width();
     m_player->close();

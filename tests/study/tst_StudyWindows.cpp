@@ -19,6 +19,7 @@
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,10 @@ private slots:
     void noMediaPlayerUntilASoundPlays();
     void enterTakesTheDefaultButton_data();
     void enterTakesTheDefaultButton();
+    void questionWindowLeavesTheMainWindowVisible();
+    void commandsToComeStayDisabled();
+    void nothingCutAtTheSmallestSize_data();
+    void nothingCutAtTheSmallestSize();
 
 private:
     bool openDeck();
@@ -625,7 +630,7 @@ void TestStudyWindows::windowKeepsItsMinimumSize()
     showPair(1);
     QCOMPARE(QLeft, 30);
     QCOMPARE(QTop, 52);
-    QCOMPARE(question->geometry().topLeft(), QPoint(30, 52));
+    QCOMPARE(question->frameGeometry().topLeft(), QPoint(30, 52));  // a place is the frame place
     QCOMPARE(question->width(), 700);
     question->resize(300, 200);
     QVERIFY(question->width() >= question->MinWidth);
@@ -722,6 +727,136 @@ void TestStudyWindows::enterTakesTheDefaultButton()
     QCOMPARE(PairCorrectTotal[pair], 1);
     QVERIFY(question->isVisible());
     QVERIFY(CurrentPairNo != pair);
+    // Page Down takes the focus to the text, so that the keys scroll it.
+    QVERIFY(QTest::qWaitForWindowActive(question.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(question->Memo1));
+}
+
+// The stored place of the question window (here its default) would cover the main window's menus
+// and status line: the window goes below the main window's frame and gives up height to fit.
+void TestStudyWindows::questionWindowLeavesTheMainWindowVisible()
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("TFMain"));
+    main.setGeometry(10, 10, 600, 125);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    showPair(1);
+    QVERIFY(!question->frameGeometry().intersects(main.frameGeometry()));
+    QCOMPARE(question->frameGeometry().top(), main.frameGeometry().bottom() + 1);
+    QCOMPARE(question->frameGeometry().left(), QLeft);
+    const QRect available = question->screen()->availableGeometry();
+    QVERIFY(question->frameGeometry().bottom() <= available.bottom() || question->height() == question->MinHeight);
+    // The place kept is the frame's, and the window comes back there.
+    QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QCOMPARE(QPoint(QLeft, QTop), question->frameGeometry().topLeft());
+}
+
+// Buttons whose commands this build does not have are disabled even where the show would enable
+// them (a graded answer enables "My Answer"): never enabled and silent.
+void TestStudyWindows::commandsToComeStayDisabled()
+{
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    showPair(5);
+    for (const char* name : {"SBHint", "SBToggleBrowse", "BBNextQuestion", "BBFindPair"}) {
+        auto* w = question->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(w && !w->isEnabled(), name);
+    }
+    QTest::keyClicks(question->EBFillIn, QStringLiteral("Paris"));
+    QTest::mouseClick(qButton("BBCheckFI"), Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    for (const char* name : {"SBShowMyAnswer", "SBComment", "BBAddToList2", "BBDisable2"}) {
+        auto* w = answer->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(w && !w->isEnabled(), name);
+    }
+    QVERIFY(aButton("BBNextQ")->isEnabled());
+}
+
+void TestStudyWindows::nothingCutAtTheSmallestSize_data()
+{
+    QTest::addColumn<bool>("answerWindow");
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("category");
+    const QString longName = QStringLiteral("Geography of the Southern European Capitals");
+    QTest::newRow("question") << false << 1 << "DE" << QStringLiteral("Geography");
+    QTest::newRow("question, long category") << false << 1 << "DE" << longName;
+    QTest::newRow("question, choices") << false << 2 << "MC" << QStringLiteral("Geography");
+    QTest::newRow("question, fill-in") << false << 5 << "FI" << QStringLiteral("Geography");
+    QTest::newRow("question, blanks") << false << 6 << "CO" << QStringLiteral("Geography");
+    QTest::newRow("answer") << true << 1 << "DE" << QStringLiteral("Geography");
+    QTest::newRow("answer, long category") << true << 1 << "DE" << longName;
+    QTest::newRow("answer, graded") << true << 2 << "MC" << QStringLiteral("Geography");
+}
+
+// At the windows' smallest size every control of the status band and of the button panel has at
+// least the room it asks for and lies inside its window; the media buttons show icons.
+void TestStudyWindows::nothingCutAtTheSmallestSize()
+{
+    QFETCH(bool, answerWindow);
+    QFETCH(int, pair);
+    QFETCH(QString, panel);
+    QFETCH(QString, category);
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    QWidth = 100;  // pulled up to the smallest size
+    QHeight = 100;
+    AWidth = 100;
+    AHeight = 100;
+    showPair(pair);
+    if (answerWindow)
+        QTest::mouseClick(qButton(pair == 1 ? "BBDispAns" : "BBMCAll"), Qt::LeftButton);
+    QWidget* window = answerWindow ? static_cast<QWidget*>(answer.get()) : static_cast<QWidget*>(question.get());
+    QVERIFY(window->isVisible());
+    window->resize(question->MinWidth, question->MinHeight);
+    auto* categoryPanel = window->findChild<QLabel*>(QStringLiteral("PCategory"));
+    categoryPanel->setText(category);
+    window->resize(question->MinWidth + 1, question->MinHeight);  // lays the band out again
+    window->resize(question->MinWidth, question->MinHeight);
+    QCOMPARE(window->width(), question->MinWidth);
+
+    auto* band = window->findChild<QWidget*>(QStringLiteral("StatusPanel"));
+    QList<QWidget*> checked;
+    for (QWidget* w : band->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        checked << w;
+    QWidget* buttons = window->findChild<QWidget*>(panel);
+    QVERIFY(buttons->isVisible());
+    for (QWidget* w : buttons->findChildren<QWidget*>())
+        checked << w;
+    for (QWidget* w : std::as_const(checked)) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+        QVERIFY2(window->rect().contains(inWindow), qPrintable(w->objectName()));
+        auto textFits = [](const QWidget* widget, QString text) {
+            int widest = 0;
+            for (const QString& line : text.remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+                widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line.trimmed()));
+            const int frame = qobject_cast<const QFrame*>(widget) ? 2 * qobject_cast<const QFrame*>(widget)->frameWidth() : 6;
+            return widest + frame <= widget->width();
+        };
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* tool = qobject_cast<QToolButton*>(w);
+        if (label && label->wordWrap())
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(w->objectName()));
+        else if (label && !label->text().isEmpty())
+            QVERIFY2(textFits(label, label->text()), qPrintable(w->objectName()));
+        else if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            QVERIFY2(w->width() >= tool->iconSize().width(), qPrintable(w->objectName()));
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            QVERIFY2(textFits(button, button->text()), qPrintable(w->objectName()));
+        else
+            QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
+    }
+    // The text area starts below the status band, however many lines it took.
+    QVERIFY(window->findChild<QWidget*>(QStringLiteral("ScrollBox2"))->y() >= band->geometry().bottom());
+    const char* prefix = answerWindow ? "MP2" : "MP1";
+    for (const char* name : {"Play", "Stop", "Prev"}) {
+        auto* b = window->findChild<QToolButton*>(QLatin1String(prefix) + QLatin1String(name));
+        QVERIFY(b);
+        QVERIFY2(!b->icon().isNull(), name);
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
 }
 
 QM_TEST_MAIN(TestStudyWindows)

@@ -1,0 +1,98 @@
+#include "kit/WindowPlace.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace qm::kit {
+
+namespace {
+
+// Puts a window's frame in place once the window manager has framed it. Before a window is
+// mapped Qt cannot know its frame, and under a window manager the client area lands where the
+// frame was meant to be; the first move or show with a known frame moves it by the frame.
+class FramePlacer : public QObject {
+public:
+    explicit FramePlacer(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+    static constexpr const char* Name = "qmFramePlacer";
+
+    void place(const QPoint& target)
+    {
+        m_target = target;
+        m_armed = true;
+        m_window->move(target);
+        settle();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && m_armed &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Show ||
+             event->type() == QEvent::WindowActivate || event->type() == QEvent::Resize))
+            settle();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void settle()
+    {
+        if (!m_window->isVisible())
+            return;
+        const QRect frame = m_window->frameGeometry();
+        if (frame == m_window->geometry())
+            return;      // not framed yet (or never: no window manager, and the client is in place)
+        m_armed = false; // once only: a later move is the user's
+        if (frame.topLeft() != m_target)
+            m_window->move(m_target);
+    }
+
+    QWidget* m_window;
+    QPoint m_target;
+    bool m_armed = false;
+};
+
+} // namespace
+
+void MoveFrame(QWidget* window, const QPoint& topLeft)
+{
+    // Found by name: the placer is a plain QObject subclass, which findChild cannot tell apart.
+    auto* placer = static_cast<FramePlacer*>(
+        window->findChild<QObject*>(QLatin1String(FramePlacer::Name), Qt::FindDirectChildrenOnly));
+    if (!placer)
+        placer = new FramePlacer(window);
+    placer->place(topLeft);
+}
+
+QPoint FramePosition(const QWidget* window)
+{
+    return window->frameGeometry().topLeft();
+}
+
+QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QRect& available)
+{
+    if (!available.isValid())
+        return topLeft;
+    const int right = std::max(available.left(), available.left() + available.width() - frameSize.width());
+    const int bottom = std::max(available.top(), available.top() + available.height() - frameSize.height());
+    return {std::clamp(topLeft.x(), available.left(), right), std::clamp(topLeft.y(), available.top(), bottom)};
+}
+
+QRect AvailableArea(const QWidget* window)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace qm::kit

@@ -1,0 +1,29 @@
+#pragma once
+
+// Window places as the user sees them: the position of a top-level window is the position of
+// its frame (title bar and border included), kept where the title bar can be reached.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace qm::kit {
+
+/// Puts window's frame at topLeft, before or after it is shown. Under a window manager a plain
+/// QWidget::move of a window not yet mapped places the client area there instead and the title
+/// bar ends up above it (off the screen at the top).
+void MoveFrame(QWidget* window, const QPoint& topLeft);
+
+/// The frame's top-left of a shown window, the place MoveFrame takes back.
+QPoint FramePosition(const QWidget* window);
+
+/// Pulls a frame place of the given size into available: the title bar stays on the screen
+/// and as much of the window as fits.
+QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QRect& available);
+
+/// The available area of the screen a window is on (the primary screen when it has none).
+QRect AvailableArea(const QWidget* window);
+
+} // namespace qm::kit
