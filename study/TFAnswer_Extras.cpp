@@ -23,6 +23,11 @@
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFActualAnswer.h"
+#include "study/TFZoom.h"
+#include "study/StudyHooks.h"
+#include "kit/Paths.h"
+
+#include <memory>
 
 namespace qm {
 
@@ -72,6 +77,13 @@ void TFAnswer::setupExtras()
         view->setOpenExternalLinks(false);
         connect(view, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { FollowRichTextLink(url.toString()); });
     }
+
+    OnClick(image, [this] { ZoomPicture(m_picture); });
+    OnClick(RTFEdit->viewport(), [] {
+        const QString path = kit::Paths::findExisting(ARTFFile);
+        if (!path.isEmpty() && StudyHooks.ZoomSideFile)
+            StudyHooks.ZoomSideFile(path);
+    });
 
     // The commands of the main window that are not built yet stay disabled.
     PopupMenu1 = new QMenu(this);
@@ -305,8 +317,15 @@ void TFAnswer::GoToPair1Click()
 
 void TFAnswer::ShowMYAnswer1Click()
 {
-    ShowNoteViewer(QStringLiteral("Your Answer Was..."),
-                   AnswerWork.GivenAnswer[0] ? *AnswerWork.GivenAnswer[0] : kit::RichContent(), this);
+    StudyTimerGuard guard;
+    std::unique_ptr<TFActualAnswer> own;
+    TFActualAnswer* viewer = FActualAnswer;
+    if (!viewer) {
+        own = std::make_unique<TFActualAnswer>(this);
+        viewer = own.get();
+    }
+    viewer->FormShow();
+    kit::Dialogs::execModal(viewer);
 }
 
 } // namespace qm

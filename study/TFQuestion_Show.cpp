@@ -27,6 +27,7 @@
 #include "kit/RtfReader.h"
 #include "study/StudyHooks.h"
 #include "study/StudyView.h"
+#include "study/TFZoom.h"
 #include "study/TFAnswer.h"
 
 namespace qm {
@@ -404,7 +405,7 @@ void TFQuestion::handOver(bool fromHide)
 
 void TFQuestion::ImageClick()
 {
-    // The full-screen picture viewer (FZoom) takes image's picture; it belongs to the viewers.
+    ZoomPicture(m_picture);
 }
 
 } // namespace qm
