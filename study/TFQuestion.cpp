@@ -49,6 +49,7 @@ TFQuestion::TFQuestion(QWidget* parent)
     Timer2->setInterval(QuestionTimerInterval);
     connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
     setupHints();
+    setupBrowse();
 }
 
 TFQuestion::~TFQuestion()
