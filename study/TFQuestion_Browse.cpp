@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
 
+#include <array>
+
 namespace qm {
 
 namespace {
@@ -34,19 +37,21 @@ struct WaitCursor {
 
 void TFQuestion::setupBrowse()
 {
-    auto* row = qobject_cast<QHBoxLayout*>(BR->layout());
     BBFirstQuestion = NewStudyButton(BR, "BBFirstQuestion", QStringLiteral("Fi&rst Question"));
     BBLastQuestion = NewStudyButton(BR, "BBLastQuestion", QStringLiteral("&Last Question"));
     BBGoToPair = NewStudyButton(BR, "BBGoToPair", QStringLiteral("&Go to Pair..."));
     BBShowAnswer = NewStudyButton(BR, "BBShowAnswer", QStringLiteral("&Show Answer"));
     BBFindPair->setText(QStringLiteral("&Find..."));
     BBFindNext->setText(QStringLiteral("F&ind Next..."));
-    if (row) {
-        row->insertWidget(0, BBFirstQuestion);
-        row->insertWidget(3, BBLastQuestion);
-        row->addWidget(BBGoToPair);
-        row->addWidget(BBShowAnswer);
-    }
+    // Eight buttons do not fit one row at the window's minimum width: the steps above, the
+    // jumps below.
+    delete BR->layout();
+    auto* grid = new QGridLayout(BR);
+    grid->setContentsMargins(2, 2, 2, 2);
+    const std::array<QPushButton*, 8> order{BBFirstQuestion, BBPreviousQuestion, BBNextQuestion, BBLastQuestion,
+                                            BBFindPair,      BBFindNext,         BBGoToPair,     BBShowAnswer};
+    for (int i = 0; i < 8; ++i)
+        grid->addWidget(order[static_cast<size_t>(i)], i / 4, i % 4);
     for (QPushButton* b : {BBFirstQuestion, BBPreviousQuestion, BBNextQuestion, BBLastQuestion, BBFindPair, BBFindNext,
                            BBGoToPair, BBShowAnswer})
         connect(b, &QPushButton::clicked, this, [this, b] { BBNextQuestionClick(b); });
