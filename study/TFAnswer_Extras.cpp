@@ -20,6 +20,7 @@
 #include "study/AnswerPanels.h"
 #include "study/HintLinks.h"
 #include "study/PairCommands.h"
+#include "study/StudyKeys.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFActualAnswer.h"
@@ -123,6 +124,7 @@ void TFAnswer::setupExtras()
     StatusPanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusPanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu3->popup(StatusPanel->mapToGlobal(at)); });
+    RoutePageKeysTo(this, Memo1);
 }
 
 // ---------------------------------------------------------------- comments

@@ -50,6 +50,7 @@ TFQuestion::TFQuestion(QWidget* parent)
     connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
     setupHints();
     setupBrowse();
+    setupKeys();
 }
 
 TFQuestion::~TFQuestion()

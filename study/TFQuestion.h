@@ -200,6 +200,7 @@ private:
     // hints (TFQuestion_Hints.cpp)
     void setupHints();
     void setupBrowse();
+    void setupKeys();
     void giveHint(int h, bool last);
     void stopHintBlink();
 

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -18,6 +19,7 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "study/PairCommands.h"
+#include "study/StudyKeys.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
@@ -109,6 +111,14 @@ void TFQuestion::setupBrowse()
     StatusPanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusPanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu3->popup(StatusPanel->mapToGlobal(at)); });
+}
+
+void TFQuestion::setupKeys()
+{
+    // Return in any blank checks the answer, as it does in the one-blank box.
+    for (int k = 1; k <= 6; ++k)
+        connect(EFIM[static_cast<size_t>(k)], &QLineEdit::returnPressed, this, &TFQuestion::BBCheckFIMClick);
+    RoutePageKeysTo(this, Memo1);
 }
 
 void TFQuestion::BBStartTimedClick(QPushButton* sender)

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QLineEdit>
+#include <QTextBrowser>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -50,6 +52,8 @@ private slots:
     void find_data();
     void find();
     void findNextAfterCancelledFindDoesNothing();
+    void returnInASecondBlankChecksTheAnswer();
+    void pageKeysMoveTheFocusToTheText();
 
 private:
     void showPair(int n);
@@ -367,6 +371,34 @@ void TestBrowseAndTimed::findNextAfterCancelledFindDoesNothing()
     QTest::mouseClick(question->BBFindNext, Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, 2);
+}
+
+void TestBrowseAndTimed::returnInASecondBlankChecksTheAnswer()
+{
+    showPair(6);
+    QVERIFY(question->CO->isVisible());
+    QTest::keyClicks(question->EFIM[1], QStringLiteral("white"));
+    QTest::keyClicks(question->EFIM[2], QStringLiteral("red"));
+    QTest::keyClick(question->EFIM[2], Qt::Key_Return);
+    QVERIFY(!question->isVisible());
+    QVERIFY(answer->isVisible());
+    QVERIFY(AnswerCorrect);
+}
+
+void TestBrowseAndTimed::pageKeysMoveTheFocusToTheText()
+{
+    showPair(1);
+    question->activateWindow();
+    question->BBDispAns->setFocus();
+    QTest::keyClick(question->BBDispAns, Qt::Key_PageDown);
+    QCOMPARE(question->focusWidget(), static_cast<QWidget*>(question->Memo1));
+    QTest::mouseClick(question->BBDispAns, Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    answer->activateWindow();
+    answer->BBCorrect->setFocus();
+    QTest::keyClick(answer->BBCorrect, Qt::Key_PageUp);
+    QCOMPARE(answer->focusWidget(), static_cast<QWidget*>(answer->Memo1));
+    QVERIFY(answer->isVisible());  // the key did not press the button
 }
 
 QM_TEST_MAIN(TestBrowseAndTimed)
