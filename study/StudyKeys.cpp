@@ -43,3 +43,68 @@ void RoutePageKeysTo(QWidget* window, QWidget* textView)
 }
 
 } // namespace qm
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include "core/Globals.h"
+
+namespace qm {
+
+namespace {
+
+class VerticalCentre : public QObject {
+public:
+    explicit VerticalCentre(QTextBrowser* view) : QObject(view), m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+    void apply()
+    {
+        if (m_busy)
+            return;
+        m_busy = true;
+        QTextDocument* doc = m_view->document();
+        QTextFrame* root = doc->rootFrame();
+        QTextFrameFormat format = root->frameFormat();
+        const qreal margin = doc->documentMargin();
+        const qreal current = format.topMargin();
+        qreal wanted = margin;
+        if (CenterV == 1) {
+            const qreal text = doc->size().height() - current - margin;
+            wanted = std::max(margin, (m_view->viewport()->height() - text) / 2);
+        }
+        if (std::abs(wanted - current) > 0.5) {
+            format.setTopMargin(wanted);
+            root->setFrameFormat(format);
+        }
+        m_busy = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTextBrowser* m_view;
+    bool m_busy = false;
+};
+
+} // namespace
+
+void KeepCentredVertically(QTextBrowser* view)
+{
+    auto* centre = new VerticalCentre(view);
+    // The layout is replaced with the document's content: follow the document's size changes.
+    QObject::connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, centre,
+                     [centre] { centre->apply(); });
+}
+
+} // namespace qm

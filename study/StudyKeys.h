@@ -9,3 +9,13 @@ namespace qm {
 void RoutePageKeysTo(QWidget* window, QWidget* textView);
 
 } // namespace qm
+
+class QTextBrowser;
+
+namespace qm {
+
+/// With the deck option CenterV 1, keeps view's text centred vertically: the top margin of its
+/// document follows the text's height and the view's size.
+void KeepCentredVertically(QTextBrowser* view);
+
+} // namespace qm

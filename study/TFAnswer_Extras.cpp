@@ -125,6 +125,7 @@ void TFAnswer::setupExtras()
     connect(StatusPanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu3->popup(StatusPanel->mapToGlobal(at)); });
     RoutePageKeysTo(this, Memo1);
+    KeepCentredVertically(Memo1);
 }
 
 // ---------------------------------------------------------------- comments

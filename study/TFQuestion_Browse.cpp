@@ -119,6 +119,7 @@ void TFQuestion::setupKeys()
     for (int k = 1; k <= 6; ++k)
         connect(EFIM[static_cast<size_t>(k)], &QLineEdit::returnPressed, this, &TFQuestion::BBCheckFIMClick);
     RoutePageKeysTo(this, Memo1);
+    KeepCentredVertically(Memo1);
 }
 
 void TFQuestion::BBStartTimedClick(QPushButton* sender)

@@ -21,6 +21,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -54,6 +56,8 @@ private slots:
     void findNextAfterCancelledFindDoesNothing();
     void returnInASecondBlankChecksTheAnswer();
     void pageKeysMoveTheFocusToTheText();
+    void textCentredVertically_data();
+    void textCentredVertically();
 
 private:
     void showPair(int n);
@@ -399,6 +403,37 @@ void TestBrowseAndTimed::pageKeysMoveTheFocusToTheText()
     QTest::keyClick(answer->BBCorrect, Qt::Key_PageUp);
     QCOMPARE(answer->focusWidget(), static_cast<QWidget*>(answer->Memo1));
     QVERIFY(answer->isVisible());  // the key did not press the button
+}
+
+void TestBrowseAndTimed::textCentredVertically_data()
+{
+    QTest::addColumn<int>("centerV");
+    QTest::newRow("off") << 0;
+    QTest::newRow("on") << 1;
+}
+
+void TestBrowseAndTimed::textCentredVertically()
+{
+    QFETCH(int, centerV);
+    CenterV = centerV;
+    showPair(1);
+    for (QTextBrowser* view : {question->Memo1, static_cast<QTextBrowser*>(nullptr)}) {
+        if (!view) {
+            QTest::mouseClick(question->BBDispAns, Qt::LeftButton);
+            QVERIFY(answer->isVisible());
+            view = answer->Memo1;
+        }
+        QTextDocument* doc = view->document();
+        const qreal top = doc->rootFrame()->frameFormat().topMargin();
+        if (centerV == 0) {
+            QCOMPARE(top, doc->documentMargin());
+        } else {
+            // The gap above the text is about the gap below it.
+            const qreal below = view->viewport()->height() - doc->size().height();
+            QVERIFY2(top > doc->documentMargin() * 4 && qAbs(top - below) <= 2 * doc->documentMargin() + 2,
+                     qPrintable(QStringLiteral("%1 %2").arg(top).arg(below)));
+        }
+    }
 }
 
 QM_TEST_MAIN(TestBrowseAndTimed)
