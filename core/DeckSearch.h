@@ -8,9 +8,9 @@
 namespace qm {
 
 struct TDeckSearchOptions {
-    bool matchCase = false;          // otherwise only the letters A to Z are folded
-    bool wholeWords = false;         // only the first occurrence in a cell is examined
-    bool includeCategories = false;  // the two category cells are searched too
+    bool matchCase = false;         // otherwise only the letters A to Z are folded
+    bool wholeWords = false;        // only the first occurrence in a cell is examined
+    bool includeCategories = false; // the two category cells are searched too
 };
 
 /// The options of the find window's settings (MatchCase, WholeWords, IncludeCategories).

@@ -11,7 +11,8 @@
 
 namespace qm {
 
-TFZoomRTF::TFZoomRTF(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+TFZoomRTF::TFZoomRTF(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TFZoomRTF"));
     auto* layout = new QVBoxLayout(this);

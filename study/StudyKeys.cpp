@@ -10,7 +10,11 @@ namespace {
 
 class PageKeyFilter : public QObject {
 public:
-    PageKeyFilter(QObject* parent, QWidget* textView) : QObject(parent), m_view(textView) {}
+    PageKeyFilter(QObject* parent, QWidget* textView)
+        : QObject(parent)
+        , m_view(textView)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -57,7 +61,9 @@ namespace {
 
 class VerticalCentre : public QObject {
 public:
-    explicit VerticalCentre(QTextBrowser* view) : QObject(view), m_view(view)
+    explicit VerticalCentre(QTextBrowser* view)
+        : QObject(view)
+        , m_view(view)
     {
         view->viewport()->installEventFilter(this);
     }

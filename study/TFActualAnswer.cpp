@@ -11,7 +11,8 @@
 
 namespace qm {
 
-TFActualAnswer::TFActualAnswer(QWidget* parent) : QDialog(parent)
+TFActualAnswer::TFActualAnswer(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFActualAnswer"));
     setWindowTitle(QStringLiteral("Your Answer Was..."));

@@ -17,16 +17,16 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 #include "study/AnswerPanels.h"
 #include "study/HintLinks.h"
 #include "study/PairCommands.h"
+#include "study/StudyHooks.h"
 #include "study/StudyKeys.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFActualAnswer.h"
 #include "study/TFZoom.h"
-#include "study/StudyHooks.h"
-#include "kit/Paths.h"
 
 #include <memory>
 
@@ -44,7 +44,8 @@ bool editorOpenRefuses()
     if (TextEditorOpen == 0)
         return false;
     StudyTimerGuard guard;
-    kit::Dialogs::message(QStringLiteral("Editor Open"), QStringLiteral("Please close the text editor in order to continue"),
+    kit::Dialogs::message(QStringLiteral("Editor Open"),
+                          QStringLiteral("Please close the text editor in order to continue"),
                           kit::MsgIcon::Information);
     return true;
 }
@@ -247,8 +248,8 @@ void TFAnswer::BBAddToList1Click()
     if (editorOpenRefuses())
         return;
     const bool on = TogglePriority(CurrentPairNo);
-    const QString caption = on ? QStringLiteral("&Remove Pair from Priority List")
-                               : QStringLiteral("&Add Pair to Priority List");
+    const QString caption =
+        on ? QStringLiteral("&Remove Pair from Priority List") : QStringLiteral("&Add Pair to Priority List");
     BBAddToList1->setText(caption);
     BBAddToList2->setText(caption);
     if (AllowColorCoding == 1)
@@ -291,9 +292,9 @@ void TFAnswer::GoToPair1Click()
     std::optional<QString> text;
     {
         StudyTimerGuard guard;
-        text = kit::Dialogs::inputText(QStringLiteral("Pair Number"),
-                                       QStringLiteral("Enter the number of the pair to jump to"), QString(), false,
-                                       this);
+        text =
+            kit::Dialogs::inputText(QStringLiteral("Pair Number"),
+                                    QStringLiteral("Enter the number of the pair to jump to"), QString(), false, this);
     }
     if (!text)
         return;

@@ -20,7 +20,8 @@ bool GraphicsEditorUsable()
     return !GraphicsEditor.isEmpty() && editor.isFile() && editor.isExecutable();
 }
 
-TFBmpview::TFBmpview(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TFBmpview::TFBmpview(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TFBmpview"));
     setWindowTitle(QStringLiteral(".BMP Viewer"));

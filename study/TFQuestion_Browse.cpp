@@ -236,8 +236,8 @@ void TFQuestion::GoToPair1Click(TJumpKind kind)
         }
         target = found;
     } else {
-        const std::optional<QString> text = kit::Dialogs::inputText(QStringLiteral("Enter number of Pair to go to"),
-                                                                    QStringLiteral("Pair Number"), QString(), false, this);
+        const std::optional<QString> text = kit::Dialogs::inputText(
+            QStringLiteral("Enter number of Pair to go to"), QStringLiteral("Pair Number"), QString(), false, this);
         bool ok = false;
         const int n = text ? text->trimmed().toInt(&ok) : 0;
         if (!ok)

@@ -11,11 +11,11 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 #include "study/HintLinks.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
 #include "study/TFZoom.h"
-#include "kit/Paths.h"
 
 namespace qm {
 

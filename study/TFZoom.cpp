@@ -14,7 +14,11 @@ namespace {
 
 class ClickFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
+    ClickFilter(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , m_handler(std::move(handler))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -36,7 +40,8 @@ void OnClick(QWidget* widget, std::function<void()> handler)
     widget->installEventFilter(new ClickFilter(widget, std::move(handler)));
 }
 
-TFZoom::TFZoom(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+TFZoom::TFZoom(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TFZoom"));
     QPalette pal = palette();
@@ -103,7 +108,7 @@ void ZoomPicture(const QImage& picture)
     if (picture.isNull())
         return;
     if (!FZoom)
-        FZoom = new TFZoom();  // lives for the rest of the run, as the one made at start-up does
+        FZoom = new TFZoom(); // lives for the rest of the run, as the one made at start-up does
     FZoom->ShowPicture(picture);
 }
 

@@ -20,12 +20,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
-#include <QTextBrowser>
-#include <QTextDocument>
-#include <QTextFrame>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 #include <memory>
 
@@ -136,17 +136,26 @@ void TestBrowseAndTimed::textMatching_data()
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<bool>("wholeWords");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("case folded") << "The Cat" << "cat" << false << false << true;
-    QTest::newRow("case kept") << "The Cat" << "cat" << true << false << false;
-    QTest::newRow("accented capital not folded") << QStringLiteral("\u00C9t\u00E9") << QStringLiteral("\u00E9t\u00E9")
-                                                 << false << false << false;
-    QTest::newRow("whole word between blanks") << "a cat here" << "cat" << false << true << true;
-    QTest::newRow("whole word before full stop") << "a cat." << "cat" << false << true << true;
-    QTest::newRow("whole word in parentheses") << "(cat)" << "cat" << false << true << true;
-    QTest::newRow("not before a colon") << "cat: x" << "cat" << false << true << false;
-    QTest::newRow("not in cat-like") << "cat-like" << "cat" << false << true << false;
-    QTest::newRow("only the first occurrence") << "concat cat" << "cat" << false << true << false;
-    QTest::newRow("empty find") << "anything" << "" << false << false << false;
+    QTest::newRow("case folded") << "The Cat"
+                                 << "cat" << false << false << true;
+    QTest::newRow("case kept") << "The Cat"
+                               << "cat" << true << false << false;
+    QTest::newRow("accented capital not folded")
+        << QStringLiteral("\u00C9t\u00E9") << QStringLiteral("\u00E9t\u00E9") << false << false << false;
+    QTest::newRow("whole word between blanks") << "a cat here"
+                                               << "cat" << false << true << true;
+    QTest::newRow("whole word before full stop") << "a cat."
+                                                 << "cat" << false << true << true;
+    QTest::newRow("whole word in parentheses") << "(cat)"
+                                               << "cat" << false << true << true;
+    QTest::newRow("not before a colon") << "cat: x"
+                                        << "cat" << false << true << false;
+    QTest::newRow("not in cat-like") << "cat-like"
+                                     << "cat" << false << true << false;
+    QTest::newRow("only the first occurrence") << "concat cat"
+                                               << "cat" << false << true << false;
+    QTest::newRow("empty find") << "anything"
+                                << "" << false << false << false;
 }
 
 void TestBrowseAndTimed::textMatching()
@@ -166,8 +175,8 @@ void TestBrowseAndTimed::rangeSearch()
     QCOMPARE(FindStringInRange(QStringLiteral("capital"), 2, 8, true, plain), 5);
     QCOMPARE(FindStringInRange(QStringLiteral("capital"), 1, 8, false, plain), 5);
     QCOMPARE(FindStringInRange(QStringLiteral("capital"), 6, 8, true, plain), 0);
-    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 5, 4, true, plain), 0);  // empty range
-    QCOMPARE(FindStringInRange(QStringLiteral("green"), 1, 99, true, plain), 2);   // a choice cell, range clipped
+    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 5, 4, true, plain), 0); // empty range
+    QCOMPARE(FindStringInRange(QStringLiteral("green"), 1, 99, true, plain), 2);  // a choice cell, range clipped
     // Categories only with the option.
     QCOMPARE(FindStringInRange(QStringLiteral("Geography"), 1, 8, true, plain), 0);
     QCOMPARE(FindStringInRange(QStringLiteral("Geography"), 1, 8, true, TDeckSearchOptions{false, false, true}), 1);
@@ -196,7 +205,7 @@ void TestBrowseAndTimed::browseButtons()
     QVERIFY(question->BR->isVisible());
     QCOMPARE(question->BBPreviousQuestion->isEnabled(), previousEnabled);
     QCOMPARE(question->BBNextQuestion->isEnabled(), nextEnabled);
-    question->BBNextQuestionClick(question->BBNextQuestion);  // never wraps, even when clicked
+    question->BBNextQuestionClick(question->BBNextQuestion); // never wraps, even when clicked
     QCOMPARE(CurrentPairNo, afterNext);
     QVERIFY(question->isVisible());
     QVERIFY(!answer->isVisible());
@@ -229,7 +238,7 @@ void TestBrowseAndTimed::fastTimedSpeed()
     QuestionTimerInterval = 10;
     showPair(8);
     QVERIFY(question->TM->isVisible());
-    QVERIFY(!question->Timer2->isActive());  // waits for Start
+    QVERIFY(!question->Timer2->isActive()); // waits for Start
     QTest::mouseClick(question->BBStartTimed, Qt::LeftButton);
     QVERIFY(question->Timer2->isActive());
     QCOMPARE(question->Timer2->interval(), 10);
@@ -238,7 +247,7 @@ void TestBrowseAndTimed::fastTimedSpeed()
         question->Timer2Timer();
     QCOMPARE(CurrentPairNo, 8);
     question->Timer2Timer();
-    QCOMPARE(CurrentPairNo, 1);  // after the last pair comes the first
+    QCOMPARE(CurrentPairNo, 1); // after the last pair comes the first
     QVERIFY(question->isVisible());
     QVERIFY(!answer->isVisible());
     QVERIFY(question->Timer2->isActive());
@@ -257,8 +266,8 @@ void TestBrowseAndTimed::fastTimedIgnoresUseTimerAndStopsWhenTheDeckCloses()
     for (int t = 0; t < 10; ++t)
         question->Timer2Timer();
     QCOMPARE(CurrentPairNo, 4);
-    QVERIFY(question->Timer2->isActive());  // the run goes on
-    DeckOpen = false;                       // the deck closes: its windows hide
+    QVERIFY(question->Timer2->isActive()); // the run goes on
+    DeckOpen = false;                      // the deck closes: its windows hide
     question->hide();
     QVERIFY(!question->Timer2->isActive());
 }
@@ -307,7 +316,7 @@ void TestBrowseAndTimed::goTo()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, pairAfter);
     QVERIFY(question->isVisible());
-    QVERIFY(!answer->isVisible());  // a jump opens no answer window and records nothing
+    QVERIFY(!answer->isVisible()); // a jump opens no answer window and records nothing
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(PairCorrectTotal[n] + PairIncorrectTotal[n], 0);
     if (pairAfter == 6)
@@ -319,21 +328,20 @@ void TestBrowseAndTimed::find_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<QString>("search");
-    QTest::addColumn<QStringList>("dialogs");  // captions after the search prompt
+    QTest::addColumn<QStringList>("dialogs"); // captions after the search prompt
     QTest::addColumn<int>("continueAnswer");
     QTest::addColumn<int>("pairAfter");
     QTest::newRow("ahead") << 1 << "capital" << QStringList{} << 0 << 5;
-    QTest::newRow("wraps when asked") << 6 << "capital"
-                                      << QStringList{QStringLiteral("Continue Search?")} << int(MsgResult::Yes) << 1;
-    QTest::newRow("no wrap when declined") << 6 << "capital" << QStringList{QStringLiteral("Continue Search?")}
-                                           << int(MsgResult::No) << 6;
+    QTest::newRow("wraps when asked") << 6 << "capital" << QStringList{QStringLiteral("Continue Search?")}
+                                      << int(MsgResult::Yes) << 1;
+    QTest::newRow("no wrap when declined")
+        << 6 << "capital" << QStringList{QStringLiteral("Continue Search?")} << int(MsgResult::No) << 6;
     QTest::newRow("not found") << 2 << "zebra"
                                << QStringList{QStringLiteral("Continue Search?"), QStringLiteral("String Not Found")}
                                << int(MsgResult::Yes) << 2;
-    QTest::newRow("only the current pair") << 2 << "green"
-                                           << QStringList{QStringLiteral("Continue Search?"),
-                                                          QStringLiteral("Only In Current Pair")}
-                                           << int(MsgResult::Yes) << 2;
+    QTest::newRow("only the current pair")
+        << 2 << "green" << QStringList{QStringLiteral("Continue Search?"), QStringLiteral("Only In Current Pair")}
+        << int(MsgResult::Yes) << 2;
 }
 
 void TestBrowseAndTimed::find()
@@ -349,7 +357,8 @@ void TestBrowseAndTimed::find()
     kit::DialogScript script;
     script.text(QStringLiteral("Enter the string to search for"), search);
     for (const QString& caption : dialogs)
-        script.answer(caption, caption == QLatin1String("Continue Search?") ? MsgResult(continueAnswer) : MsgResult::Ok);
+        script.answer(caption,
+                      caption == QLatin1String("Continue Search?") ? MsgResult(continueAnswer) : MsgResult::Ok);
     QTest::mouseClick(question->BBFindPair, Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, pairAfter);
@@ -402,7 +411,7 @@ void TestBrowseAndTimed::pageKeysMoveTheFocusToTheText()
     answer->BBCorrect->setFocus();
     QTest::keyClick(answer->BBCorrect, Qt::Key_PageUp);
     QCOMPARE(answer->focusWidget(), static_cast<QWidget*>(answer->Memo1));
-    QVERIFY(answer->isVisible());  // the key did not press the button
+    QVERIFY(answer->isVisible()); // the key did not press the button
 }
 
 void TestBrowseAndTimed::textCentredVertically_data()

@@ -105,7 +105,7 @@ void TestViewers::graphicsEditor()
     if (started) {
         QCOMPARE(requests[0].kind, kit::Shell::Request::Kind::StartDetached);
         QCOMPARE(requests[0].program, editor);
-        QCOMPARE(requests[0].arguments, QStringList{picturePath});  // one argument, blanks and all
+        QCOMPARE(requests[0].arguments, QStringList{picturePath}); // one argument, blanks and all
         QVERIFY(!viewer.isVisible());
     }
 }
