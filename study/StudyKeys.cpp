@@ -1,8 +1,17 @@
 #include "study/StudyKeys.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QWidget>
+
+#include "core/Globals.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -45,17 +54,6 @@ void RoutePageKeysTo(QWidget* window, QWidget* textView)
             child->installEventFilter(filter);
     }
 }
-
-} // namespace qm
-
-#include <QAbstractTextDocumentLayout>
-#include <QTextBrowser>
-#include <QTextDocument>
-#include <QTextFrame>
-
-#include "core/Globals.h"
-
-namespace qm {
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class QTextBrowser;
 class QWidget;
 
 namespace qm {
@@ -7,12 +8,6 @@ namespace qm {
 /// Page Up and Page Down anywhere in window but the text view move the focus to the text view
 /// (when it shows), so the next press scrolls it.
 void RoutePageKeysTo(QWidget* window, QWidget* textView);
-
-} // namespace qm
-
-class QTextBrowser;
-
-namespace qm {
 
 /// With the deck option CenterV 1, keeps view's text centred vertically: the top margin of its
 /// document follows the text's height and the view's size.
