@@ -218,7 +218,7 @@ void TFMain::setupMenus()
     // silent); a menu with no built command in it stays disabled with them.
     for (QAction* action : {FileNew, FileSaveAs, FileSubjectOutline, PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
                             LrnConfigureSpellChecker, LrnDeleteCurrentSourceFile, LrnBackupCurrentSourceFile,
-                            LrnDownloadDictionaries, OptionsDialog1, HelpOpenStartupTips})
+                            LrnDownloadDictionaries, OptionsDialog1})
         MarkNotBuilt(action);
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));

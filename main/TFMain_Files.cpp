@@ -1,4 +1,5 @@
 #include "main/TFMain.h"
+#include "main/TFZoomRTF.h"
 
 #include "core/AppHooks.h"
 #include "core/Globals.h"
@@ -105,6 +106,10 @@ void TFMain::InstallDeckHooks()
     // this window's font, panel colour and right/wrong images.
     StudyHooks.SetExitDeckEnabled = [this](bool enabled) { FileExitQA->setEnabled(enabled); };
     StudyHooks.MainFont = [this] { return font(); };
+    StudyHooks.ZoomSideFile = [](const QString& path) {
+        if (FZoomRTF)
+            FZoomRTF->ShowFile(path);
+    };
     StudyHooks.PanelColor = [] { return MainPanelColor(); };
     StudyHooks.AnswerImage = [this](int index) {
         return index >= 0 && index < ImageList1.size() ? ImageList1[index] : QPixmap();

@@ -2,6 +2,7 @@
 
 #include "kit/RtfReader.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ bool TFZoomRTF::ShowFile(const QString& rtfPath, const QColor& background)
     setGeometry(screen ? screen->geometry() : QRect(0, 0, 800, 600));
     RichView1->clear();
     QPalette palette = RichView1->palette();
-    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Base, background.isValid() ? background : QApplication::palette().color(QPalette::Base));
     RichView1->setPalette(palette);
     doc->toTextDocument(*RichView1->document());
     show();

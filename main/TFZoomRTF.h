@@ -3,6 +3,7 @@
 // The borderless full-screen view of a rich-text file (introductions, side files). A click or Esc
 // hides it again.
 
+#include <QColor>
 #include <QWidget>
 
 class QTextBrowser;
@@ -14,9 +15,9 @@ class TFZoomRTF : public QWidget {
 public:
     explicit TFZoomRTF(QWidget* parent = nullptr);
 
-    /// Fills the screen with the RTF file on the given background and shows it (not modally).
-    /// False, with nothing shown, when the file cannot be read.
-    bool ShowFile(const QString& rtfPath, const QColor& background);
+    /// Fills the screen with the RTF file on the given background (none: the view's own) and shows
+    /// it (not modally). False, with nothing shown, when the file cannot be read.
+    bool ShowFile(const QString& rtfPath, const QColor& background = QColor());
     void RichView1Click();
 
     QTextBrowser* RichView1 = nullptr;

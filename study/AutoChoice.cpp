@@ -38,7 +38,10 @@ struct CursorGuard {
 /// The wrong choices of one question as they are accepted.
 class ChoicePicker {
 public:
-    explicit ChoicePicker(const QString& own) : m_own(own) {}
+    explicit ChoicePicker(const QString& own)
+        : m_own(own)
+    {
+    }
 
     int accepted() const { return static_cast<int>(m_texts.size()); }
     bool full() const { return accepted() >= 5; }
@@ -65,7 +68,7 @@ public:
         if (text == m_own || m_texts.contains(text))
             return false;
         m_texts.append(text);
-        const int k = accepted();  // choice k + 1
+        const int k = accepted(); // choice k + 1
         MCShuffleWork[static_cast<size_t>(k)] = slot;
         if (kit::RichContent* cell = CurrentSide.ChoiceData[static_cast<size_t>(k)])
             WorkDocument.copyInto(*cell, offer, DeckDocument.styles);
@@ -210,9 +213,9 @@ void ComposeChoiceAnswerText(kit::RichContent& dest, const QString& code, bool a
     dest.clear();
     if (code == QLatin1String("A") || code == QLatin1String("N")) {
         dest.blocks.append(kit::RichBlock{});
-        AppendText(dest, code == QLatin1String("A") ? QStringLiteral("All Of The Above")
-                                                    : QStringLiteral("None Of The Above"),
-                   style);
+        AppendText(
+            dest, code == QLatin1String("A") ? QStringLiteral("All Of The Above") : QStringLiteral("None Of The Above"),
+            style);
         return;
     }
     if (!automatic && !IsValidChoiceCode(code))
@@ -262,8 +265,9 @@ kit::RichContent* BuildChoiceAnswerText(int pairNo, const QString& restoreSide)
     const bool fillIn = PairIsFillIn, multiFillIn = PairIsMultiFillIn;
     kit::RichContent composed;
     if (code == QLatin1String("A") || code == QLatin1String("N") || automatic) {
-        ComposeChoiceAnswerText(composed, code, automatic, {}, reversalOn() ? AnswerWork.QuestionCopy : AnswerWork.AnswerCopy,
-                                MCDisplaySlot, StringStyle(AnswerFontForStrings));
+        ComposeChoiceAnswerText(composed, code, automatic, {},
+                                reversalOn() ? AnswerWork.QuestionCopy : AnswerWork.AnswerCopy, MCDisplaySlot,
+                                StringStyle(AnswerFontForStrings));
     } else if (IsValidChoiceCode(code) && ParseShownSide(QStringLiteral("Q"), pairNo)) {
         std::array<kit::RichContent, 6> copies;
         std::array<const kit::RichContent*, 6> choices{};

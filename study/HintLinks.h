@@ -25,7 +25,7 @@ enum class TNoteKind {
 
 struct TNoteTarget {
     TNoteKind kind = TNoteKind::Empty;
-    QString path;  // the found file, or the address
+    QString path; // the found file, or the address
 };
 
 /// Decides what a note's plain text names, without opening anything. A file is looked for as

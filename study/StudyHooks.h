@@ -26,6 +26,8 @@ struct StudyHooksSet {
     std::function<void()> PlayJeer;
     /// A preview from the editor ended: show the editor again (empty: nothing).
     std::function<void()> ShowEditor;
+    /// The full-screen view of a side file (empty: nothing).
+    std::function<void(const QString& path)> ZoomSideFile;
     /// A test's answer was given with QOnly (stores and grades it; empty: nothing).
     std::function<void()> CheckTestAnswer;
 };

@@ -7,7 +7,8 @@
 
 namespace qm {
 
-StudyTimerGuard::StudyTimerGuard() : m_pairNo(CurrentPairNo)
+StudyTimerGuard::StudyTimerGuard()
+    : m_pairNo(CurrentPairNo)
 {
     for (QWidget* window : {static_cast<QWidget*>(FQuestion), static_cast<QWidget*>(FAnswer)}) {
         if (!window)

@@ -17,12 +17,18 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 #include "study/AnswerPanels.h"
 #include "study/HintLinks.h"
 #include "study/PairCommands.h"
+#include "study/StudyHooks.h"
+#include "study/StudyKeys.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFActualAnswer.h"
+#include "study/TFZoom.h"
+
+#include <memory>
 
 namespace qm {
 
@@ -38,7 +44,8 @@ bool editorOpenRefuses()
     if (TextEditorOpen == 0)
         return false;
     StudyTimerGuard guard;
-    kit::Dialogs::message(QStringLiteral("Editor Open"), QStringLiteral("Please close the text editor in order to continue"),
+    kit::Dialogs::message(QStringLiteral("Editor Open"),
+                          QStringLiteral("Please close the text editor in order to continue"),
                           kit::MsgIcon::Information);
     return true;
 }
@@ -72,6 +79,13 @@ void TFAnswer::setupExtras()
         view->setOpenExternalLinks(false);
         connect(view, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { FollowRichTextLink(url.toString()); });
     }
+
+    OnClick(image, [this] { ZoomPicture(m_picture); });
+    OnClick(RTFEdit->viewport(), [] {
+        const QString path = kit::Paths::findExisting(ARTFFile);
+        if (!path.isEmpty() && StudyHooks.ZoomSideFile)
+            StudyHooks.ZoomSideFile(path);
+    });
 
     // The commands of the main window that are not built yet stay disabled.
     PopupMenu1 = new QMenu(this);
@@ -111,6 +125,8 @@ void TFAnswer::setupExtras()
     StatusPanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StatusPanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu3->popup(StatusPanel->mapToGlobal(at)); });
+    RoutePageKeysTo(this, Memo1);
+    KeepCentredVertically(Memo1);
 }
 
 // ---------------------------------------------------------------- comments
@@ -232,8 +248,8 @@ void TFAnswer::BBAddToList1Click()
     if (editorOpenRefuses())
         return;
     const bool on = TogglePriority(CurrentPairNo);
-    const QString caption = on ? QStringLiteral("&Remove Pair from Priority List")
-                               : QStringLiteral("&Add Pair to Priority List");
+    const QString caption =
+        on ? QStringLiteral("&Remove Pair from Priority List") : QStringLiteral("&Add Pair to Priority List");
     BBAddToList1->setText(caption);
     BBAddToList2->setText(caption);
     if (AllowColorCoding == 1)
@@ -276,9 +292,9 @@ void TFAnswer::GoToPair1Click()
     std::optional<QString> text;
     {
         StudyTimerGuard guard;
-        text = kit::Dialogs::inputText(QStringLiteral("Pair Number"),
-                                       QStringLiteral("Enter the number of the pair to jump to"), QString(), false,
-                                       this);
+        text =
+            kit::Dialogs::inputText(QStringLiteral("Pair Number"),
+                                    QStringLiteral("Enter the number of the pair to jump to"), QString(), false, this);
     }
     if (!text)
         return;
@@ -305,8 +321,15 @@ void TFAnswer::GoToPair1Click()
 
 void TFAnswer::ShowMYAnswer1Click()
 {
-    ShowNoteViewer(QStringLiteral("Your Answer Was..."),
-                   AnswerWork.GivenAnswer[0] ? *AnswerWork.GivenAnswer[0] : kit::RichContent(), this);
+    StudyTimerGuard guard;
+    std::unique_ptr<TFActualAnswer> own;
+    TFActualAnswer* viewer = FActualAnswer;
+    if (!viewer) {
+        own = std::make_unique<TFActualAnswer>(this);
+        viewer = own.get();
+    }
+    viewer->FormShow();
+    kit::Dialogs::execModal(viewer);
 }
 
 } // namespace qm

@@ -58,6 +58,8 @@ TFQuestion::TFQuestion(QWidget* parent)
     Timer2->setInterval(QuestionTimerInterval);
     connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
     setupHints();
+    setupBrowse();
+    setupKeys();
 }
 
 TFQuestion::~TFQuestion()

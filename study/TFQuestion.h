@@ -9,6 +9,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QTextBrowser;
@@ -61,6 +62,18 @@ public:
     void SBHintClick();
     /// The hint button's blink step.
     void Timer1Timer();
+
+    // ---- browse, fast timed mode and jumps (TFQuestion_Browse.cpp)
+    enum class TJumpKind { GoTo, Find, FindNext };
+    /// Start, Pause or Reset of fast timed mode, by the button.
+    void BBStartTimedClick(QPushButton* sender);
+    /// The browse buttons, by the button (outside browse mode: show the answer).
+    void BBNextQuestionClick(QPushButton* sender);
+    void UpdateBrowseButtons();
+    /// Go To Pair by number, Find, or Find Next.
+    void GoToPair1Click(TJumpKind kind);
+    void ResetStatusBarStatistics1Click();
+    QString LastSearchString;
 
     // ---- test taking (TFQuestion_Test.cpp)
     void BBSkipClick();
@@ -123,9 +136,17 @@ public:
     QPushButton* BBNextQuestion = nullptr;
     QPushButton* BBFindPair = nullptr;
     QPushButton* BBFindNext = nullptr;
+    QPushButton* BBFirstQuestion = nullptr;
+    QPushButton* BBLastQuestion = nullptr;
+    QPushButton* BBGoToPair = nullptr;
+    QPushButton* BBShowAnswer = nullptr;
     QFrame* TM = nullptr;
     QPushButton* BBStartTimed = nullptr;
     QSlider* TB1 = nullptr;
+    QPushButton* BBPauseTimed = nullptr;
+    QPushButton* BBResetTimed = nullptr;
+    QMenu* PopupMenu1 = nullptr; // text and picture areas
+    QMenu* PopupMenu3 = nullptr; // status panel
     // timers
     QTimer* Timer1 = nullptr; // blinks the hint button
     QTimer* Timer2 = nullptr; // autopilot, answer countdown and fast flash ticks
@@ -179,6 +200,8 @@ private:
 
     // hints (TFQuestion_Hints.cpp)
     void setupHints();
+    void setupBrowse();
+    void setupKeys();
     void giveHint(int h, bool last);
     void stopHintBlink();
 

@@ -2,6 +2,7 @@
 
 #include "study/TFQuestion.h"
 
+#include <QLabel>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -10,8 +11,11 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 #include "study/HintLinks.h"
+#include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
+#include "study/TFZoom.h"
 
 namespace qm {
 
@@ -38,6 +42,13 @@ void TFQuestion::setupHints()
         view->setOpenExternalLinks(false);
         connect(view, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { FollowRichTextLink(url.toString()); });
     }
+    // The picture and the side file open full screen when clicked.
+    OnClick(image, [this] { ImageClick(); });
+    OnClick(RTFEdit->viewport(), [] {
+        const QString path = kit::Paths::findExisting(QRTFFile);
+        if (!path.isEmpty() && StudyHooks.ZoomSideFile)
+            StudyHooks.ZoomSideFile(path);
+    });
 }
 
 void TFQuestion::giveHint(int h, bool last)

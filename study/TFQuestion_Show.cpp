@@ -27,6 +27,7 @@
 #include "kit/RtfReader.h"
 #include "study/StudyHooks.h"
 #include "study/StudyView.h"
+#include "study/TFZoom.h"
 #include "study/TFAnswer.h"
 
 namespace qm {
@@ -38,7 +39,9 @@ void TFQuestion::FormShow()
     if (StudyHooks.SetExitDeckEnabled)
         StudyHooks.SetExitDeckEnabled(true);
     Timer2->setInterval(QuestionTimerInterval);
-    if ((UseTimer == 1 || AutoPilot == 1) && QAMode != qaFastTimed)
+    // The countdown and the autopilot belong to the study modes; browse and fast timed mode have
+    // no answer to wait for (fast timed mode waits for its Start button).
+    if ((UseTimer == 1 || AutoPilot == 1) && QAMode >= qaEqual && QAMode <= qaLeitner)
         Timer2->start();
     // 2. The demo folio's first pair introduces the program and is never turned into a choice.
     if (DeckPath.contains(QLatin1String("QMFOLIO DEMO"), Qt::CaseInsensitive) && CurrentPairNo == 1) {
@@ -379,7 +382,9 @@ void TFQuestion::handOver(bool fromHide)
     if (StudyHooks.SetExitDeckEnabled)
         StudyHooks.SetExitDeckEnabled(false);
     Timer1->stop();
-    if (UseTimer == 1)
+    // Fast timed mode hides and shows the window at every step and keeps its pace; a closed deck
+    // ends every run.
+    if (!DeckOpen || (UseTimer == 1 && QAMode != qaFastTimed && QAMode != qaBrowse))
         Timer2->stop();
     // The frame's place, as the window is placed again.
     QLeft = StudyWindowPlace(this).x();
@@ -404,7 +409,7 @@ void TFQuestion::handOver(bool fromHide)
 
 void TFQuestion::ImageClick()
 {
-    // The full-screen picture viewer (FZoom) takes image's picture; it belongs to the viewers.
+    ZoomPicture(m_picture);
 }
 
 } // namespace qm

@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
 #include "kit/Dialogs.h"
+#include "study/AnswerPanels.h"
+#include "study/AutoChoice.h"
 #include "study/TestTaking.h"
 
 #include <array>
@@ -24,41 +26,15 @@ TTestAnswerRec* currentRecord()
     return &TestAnswers[static_cast<size_t>(CurrentPairNo)];
 }
 
-void appendCopy(kit::RichContent& dest, const kit::RichContent& source)
-{
-    kit::RichContent copy = source;  // deep: a record never shares a table with a work cell
-    dest.blocks += copy.blocks;
-}
-
-/// "Number k" (or " and Number k" after the first) and the choice's content, for each right
-/// choice of a multiple-choice pair.
+/// The right choices of a multiple-choice pair, composed as the answer window composes them.
 void buildChoiceText(kit::RichContent& dest, const QString& code, const std::array<kit::RichContent, 6>& choices)
 {
-    if (code == QLatin1String("A")) {
-        dest.appendParagraph(QStringLiteral("All Of The Above"), AnswerFontForStrings);
-        return;
-    }
-    if (code == QLatin1String("N")) {
-        dest.appendParagraph(QStringLiteral("None Of The Above"), AnswerFontForStrings);
-        return;
-    }
-    const int c = code.toInt();
-    QList<int> right;
-    if (c >= 1 && c <= 6) {
-        right << c;
-    } else {
-        const int m = c / 10;
-        for (int k = 1; k <= 6; ++k)
-            if (m & (1 << (k - 1)))
-                right << k;
-    }
-    for (int i = 0; i < right.size(); ++i) {
-        const int k = right[i];
-        dest.appendParagraph((i == 0 ? QStringLiteral("Number ") : QStringLiteral(" and Number ")) +
-                                 QString::number(k),
-                             AnswerFontForStrings);
-        appendCopy(dest, choices[static_cast<size_t>(k - 1)]);
-    }
+    std::array<const kit::RichContent*, 6> cells{};
+    for (size_t k = 0; k < 6; ++k)
+        cells[k] = &choices[k];
+    kit::RichContent composed;
+    ComposeChoiceAnswerText(composed, code, false, cells, nullptr, MCDisplaySlot, StringStyle(AnswerFontForStrings));
+    dest.blocks += composed.blocks;  // a deep copy: a record never shares a table with a work cell
 }
 
 } // namespace

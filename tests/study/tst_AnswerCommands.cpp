@@ -148,8 +148,7 @@ void TestAnswerCommands::commentClicks_data()
     QTest::newRow("{1}") << QStringList{QStringLiteral("c1")} << QStringList{last, last, last}
                          << QStringList{QStringLiteral("c1"), QStringLiteral("c1"), QStringLiteral("c1")};
     QTest::newRow("{1,3}") << QStringList{QStringLiteral("c1"), QString(), QStringLiteral("c3")}
-                           << QStringList{last, last}
-                           << QStringList{QStringLiteral("c1"), QStringLiteral("c1")};
+                           << QStringList{last, last} << QStringList{QStringLiteral("c1"), QStringLiteral("c1")};
     QTest::newRow("{1,2,3}") << QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")}
                              << QStringList{more, more, last, more}
                              << QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"),
@@ -178,7 +177,7 @@ void TestAnswerCommands::commentClicks()
         QTest::mouseClick(answer->SBComment, Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(texts, shown);
-    QVERIFY(!answer->Timer2->isActive());  // the last comment stops the blink
+    QVERIFY(!answer->Timer2->isActive()); // the last comment stops the blink
     QVERIFY(answer->SBComment->isEnabled());
 }
 
@@ -219,7 +218,7 @@ void TestAnswerCommands::priorityListToggles()
 void TestAnswerCommands::disableLastEnabledPairIsRefused_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QList<int>>("flags");  // pairs 1..8
+    QTest::addColumn<QList<int>>("flags"); // pairs 1..8
     QTest::newRow("every other pair disabled") << int(qaEqual) << QList<int>{0, 2, 2, 2, 2, 2, 2, 2};
     QTest::newRow("only pair on the list") << int(qaPriorityList) << QList<int>{1, 0, 0, 0, 0, 2, 2, 3};
     QTest::newRow("only pair off the list") << int(qaPriorityList) << QList<int>{0, 1, 1, 3, 1, 1, 1, 1};
@@ -245,12 +244,12 @@ void TestAnswerCommands::disableLastEnabledPairIsRefused()
 
 void TestAnswerCommands::disableAndReenable()
 {
-    NumSeconds = 0;  // an unrelated option problem does not block the command
+    NumSeconds = 0; // an unrelated option problem does not block the command
     answerPair(1);
     PairFlags[3] = pfDisabled;
     QTest::mouseClick(aButton("BBDisable1"), Qt::LeftButton);
     QCOMPARE(PairFlags[1], int(pfDisabled));
-    QCOMPARE(PairFlags[3], int(pfDisabled));  // never re-enabled as a side effect
+    QCOMPARE(PairFlags[3], int(pfDisabled)); // never re-enabled as a side effect
     QCOMPARE(answer->BBDisable2->text(), QStringLiteral("Re-&enable this Pair"));
     QTest::mouseClick(aButton("BBDisable1"), Qt::LeftButton);
     QCOMPARE(PairFlags[1], 0);
@@ -263,7 +262,7 @@ void TestAnswerCommands::goTo_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("rangeMessage");
     QTest::addColumn<int>("pairAfter");
-    QTest::addColumn<int>("wrongOnShown");  // grade recorded for the shown pair
+    QTest::addColumn<int>("wrongOnShown"); // grade recorded for the shown pair
     QTest::newRow("0") << 2 << "0" << true << 2 << 0;
     QTest::newRow("N+1") << 2 << "9" << true << 2 << 0;
     QTest::newRow("x") << 2 << "x" << false << 2 << 0;
@@ -280,8 +279,9 @@ void TestAnswerCommands::goTo()
     QFETCH(int, pairAfter);
     QFETCH(int, wrongOnShown);
     answerPair(shownPair);
-    const QString plainCaption = QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                                                  : QApplication::applicationDisplayName();
+    const QString plainCaption = QApplication::applicationDisplayName().isEmpty()
+                                     ? QApplication::applicationName()
+                                     : QApplication::applicationDisplayName();
     kit::DialogScript script;
     script.text(QStringLiteral("Pair Number"), typed);
     if (rangeMessage)
@@ -311,13 +311,13 @@ void TestAnswerCommands::goToPromptStopsTheTimers()
         tickingDuringPrompt = answer->Timer1->isActive() || answer->Timer2->isActive();
         kit::DialogAnswer a;
         if (request.caption == QLatin1String("Pair Number"))
-            a.text = QStringLiteral("2");  // the same pair: nothing happens
+            a.text = QStringLiteral("2"); // the same pair: nothing happens
         return a;
     });
     answer->GoToPair1Click();
     kit::Dialogs::setHandler(previous);
     QVERIFY(!tickingDuringPrompt);
-    QVERIFY(answer->Timer1->isActive());  // running again for the same pair
+    QVERIFY(answer->Timer1->isActive()); // running again for the same pair
 }
 
 void TestAnswerCommands::passStateAfterJump_data()
@@ -326,7 +326,7 @@ void TestAnswerCommands::passStateAfterJump_data()
     QTest::addColumn<int>("reverse");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::addColumn<QString>("states");  // pairs 1..8, starting from "00000000"
+    QTest::addColumn<QString>("states"); // pairs 1..8, starting from "00000000"
     QTest::newRow("forward, up") << 1 << 0 << 3 << 6 << "11111100";
     QTest::newRow("forward, down") << 1 << 0 << 6 << 3 << "00000000";
     QTest::newRow("reverse, up") << 1 << 1 << 3 << 6 << "00000000";
@@ -374,7 +374,7 @@ void TestAnswerCommands::autopilotHidesAfterItsTime()
     }
     answer->Timer1Timer();
     QVERIFY(!answer->isVisible());
-    QCOMPARE(PairCorrectTotal[1] + PairIncorrectTotal[1], 0);  // autopilot records nothing
+    QCOMPARE(PairCorrectTotal[1] + PairIncorrectTotal[1], 0); // autopilot records nothing
 }
 
 void TestAnswerCommands::continueOnCorrect()

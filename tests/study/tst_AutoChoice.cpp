@@ -123,13 +123,18 @@ void TestAutoChoice::draw_data()
     QTest::addColumn<QStringList>("mustInclude");
 
     const QStringList mixed{
-        QStringLiteral("<NAM>Fruit%Red fruit?|Apple"),   QStringLiteral("<NAM>Fruit%Yellow fruit?|Banana"),
-        QStringLiteral("<NAM>Fruit%Purple fruit?|Plum"), QStringLiteral("<NAM>Cars%German car?|Audi"),
-        QStringLiteral("<NAM>Cars%Italian car?|Fiat"),   QStringLiteral("<NAM>Cars%French car?|Renault"),
-        QStringLiteral("Sky colour?|Blue"),              QStringLiteral("Grass colour?|Green"),
+        QStringLiteral("<NAM>Fruit%Red fruit?|Apple"),
+        QStringLiteral("<NAM>Fruit%Yellow fruit?|Banana"),
+        QStringLiteral("<NAM>Fruit%Purple fruit?|Plum"),
+        QStringLiteral("<NAM>Cars%German car?|Audi"),
+        QStringLiteral("<NAM>Cars%Italian car?|Fiat"),
+        QStringLiteral("<NAM>Cars%French car?|Renault"),
+        QStringLiteral("Sky colour?|Blue"),
+        QStringLiteral("Grass colour?|Green"),
     };
     // The two other fruits come first; the rest of the five from the whole pool.
-    QTest::newRow("mixed categories") << mixed << 1 << 6 << QStringList{QStringLiteral("Banana"), QStringLiteral("Plum")};
+    QTest::newRow("mixed categories") << mixed << 1 << 6
+                                      << QStringList{QStringLiteral("Banana"), QStringLiteral("Plum")};
     QTest::newRow("no category") << mixed << 7 << 6 << QStringList{};
 
     QStringList same;
@@ -190,14 +195,14 @@ void TestAutoChoice::drawEndsWhateverTheGenerator()
     QCOMPARE(PickAutoChoices(), 6);
     QStringList texts = choiceTexts(6);
     texts.sort();
-    QCOMPARE(texts, (QStringList{QStringLiteral("36"), QStringLiteral("37"), QStringLiteral("38"),
-                                 QStringLiteral("39"), QStringLiteral("40"), QStringLiteral("dup")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("36"), QStringLiteral("37"), QStringLiteral("38"), QStringLiteral("39"),
+                                 QStringLiteral("40"), QStringLiteral("dup")}));
 }
 
 void TestAutoChoice::smallPoolTakesOtherSlotsInOrder()
 {
-    QVERIFY(loadDeck({QStringLiteral("A?|one"), QStringLiteral("B?|two"), QStringLiteral("C?|three"),
-                      QStringLiteral("D?|two")}));
+    QVERIFY(loadDeck(
+        {QStringLiteral("A?|one"), QStringLiteral("B?|two"), QStringLiteral("C?|three"), QStringLiteral("D?|two")}));
     BuildAutoMultipleChoice();
     askPair(2);
     // The pair's own answer text is left out wherever it stands; no empty choice is counted.
@@ -270,7 +275,7 @@ void TestAutoChoice::deckPairTextUsesShownNumbersAndKeepsTheSide()
     QVERIFY(ParseShownSide(QStringLiteral("Q"), 2));
     QVERIFY(ParseShownSide(QStringLiteral("A"), 2));
     ChoiceCount = 3;
-    MCDisplaySlot = {0, 2, 3, 1, 0, 0, 0};  // stored 1 shown as 2, stored 3 shown as 1
+    MCDisplaySlot = {0, 2, 3, 1, 0, 0, 0}; // stored 1 shown as 2, stored 3 shown as 1
     const kit::RichContent* text = BuildChoiceAnswerText(2);
     QVERIFY(text);
     QCOMPARE(text->plainText(), QStringLiteral("Number 2\n\nred\n\n and Number 1\n\nblue\n\n"));
@@ -297,7 +302,7 @@ void TestAutoChoice::largeDeckNoticeIsShownOnce()
     QStringList shown;
     SetWarningPresenter([&shown] {
         shown << WarningDlgCaption;
-        WarningDlgDisable = true;  // "Don't display this information again"
+        WarningDlgDisable = true; // "Don't display this information again"
     });
     BuildAutoMultipleChoice();
     BuildAutoMultipleChoice();

@@ -162,7 +162,7 @@ void TestStudyHints::showPair(int n)
 void TestStudyHints::hintClicks_data()
 {
     QTest::addColumn<QStringList>("hints");
-    QTest::addColumn<QStringList>("captions");  // four clicks
+    QTest::addColumn<QStringList>("captions"); // four clicks
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QList<bool>>("blinking");
     const QString more = QStringLiteral("There are more Hints");
@@ -238,16 +238,15 @@ void TestStudyHints::hintsOff()
 void TestStudyHints::routing_data()
 {
     QTest::addColumn<QString>("hint");
-    QTest::addColumn<QStringList>("script");   // captions answered, in order ("Run Program" gets the answer)
-    QTest::addColumn<int>("runAnswer");        // MsgResult for "Run Program"
-    QTest::addColumn<QString>("request");      // what reached the shell, "" for nothing
-    QTest::addColumn<QString>("media");        // what the player opened, "" for nothing
+    QTest::addColumn<QStringList>("script"); // captions answered, in order ("Run Program" gets the answer)
+    QTest::addColumn<int>("runAnswer");      // MsgResult for "Run Program"
+    QTest::addColumn<QString>("request");    // what reached the shell, "" for nothing
+    QTest::addColumn<QString>("media");      // what the player opened, "" for nothing
 
     const QString linkDone = QStringLiteral("That was the last Hint");
     QTest::newRow("web address, any case") << "HTTP://h" << QStringList{linkDone} << 0 << "url HTTP://h"
                                            << "";
-    QTest::newRow("https") << "https://example.org/x" << QStringList{linkDone} << 0
-                           << "url https://example.org/x"
+    QTest::newRow("https") << "https://example.org/x" << QStringList{linkDone} << 0 << "url https://example.org/x"
                            << "";
     QTest::newRow("program declined") << "@/tool.sh" << QStringList{QStringLiteral("Run Program"), linkDone}
                                       << int(MsgResult::No) << ""
@@ -255,15 +254,14 @@ void TestStudyHints::routing_data()
     QTest::newRow("program confirmed") << "@/tool.sh" << QStringList{QStringLiteral("Run Program"), linkDone}
                                        << int(MsgResult::Yes) << "run @/tool.sh"
                                        << "";
-    QTest::newRow("windows program") << "SETUP.EXE" << QStringList{QStringLiteral("Program Not Run"), linkDone}
-                                     << 0 << ""
+    QTest::newRow("windows program") << "SETUP.EXE" << QStringList{QStringLiteral("Program Not Run"), linkDone} << 0
+                                     << ""
                                      << "";
-    QTest::newRow("text file is text") << "notes.txt" << QStringList{QStringLiteral("This is the last Hint")} << 0
-                                       << ""
+    QTest::newRow("text file is text") << "notes.txt" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
                                        << "";
-    QTest::newRow("desktop entry is text") << "run.desktop" << QStringList{QStringLiteral("This is the last Hint")}
-                                           << 0 << ""
-                                           << "";
+    QTest::newRow("desktop entry is text")
+        << "run.desktop" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
+        << "";
     QTest::newRow("file url is text") << "file:///etc/passwd" << QStringList{QStringLiteral("This is the last Hint")}
                                       << 0 << ""
                                       << "";
@@ -271,12 +269,11 @@ void TestStudyHints::routing_data()
                                               << "open @/bell.wav";
     QTest::newRow("sound only in SoundDIR") << "chime.mp3" << QStringList{linkDone} << 0 << ""
                                             << "open @/sounds/chime.mp3";
-    QTest::newRow("broken sound") << "broken.wav" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0
-                                  << ""
+    QTest::newRow("broken sound") << "broken.wav" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
                                   << "open @/broken.wav";
-    QTest::newRow("missing sound is text") << "gone.wav" << QStringList{QStringLiteral("This is the last Hint")} << 0
-                                           << ""
-                                           << "";
+    QTest::newRow("missing sound is text")
+        << "gone.wav" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
+        << "";
 }
 
 void TestStudyHints::routing()
@@ -342,7 +339,8 @@ void TestStudyHints::timersStopDuringAMediaHint()
     dialogs.answer(QStringLiteral("There are more Hints"));
     QTest::mouseClick(question->SBHint, Qt::LeftButton);
     QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
-    QVERIFY(test::FakeMediaBackend::log().contains(QStringLiteral("open ") + dir->filePath(QStringLiteral("bell.wav"))));
+    QVERIFY(
+        test::FakeMediaBackend::log().contains(QStringLiteral("open ") + dir->filePath(QStringLiteral("bell.wav"))));
     QCOMPARE(TimerWatchingBackend::ticking(), QStringList{});
     // Both run again afterwards, for the same pair.
     QVERIFY(question->Timer2->isActive());
@@ -380,14 +378,14 @@ void TestStudyHints::guardLeavesAnotherPairsTimersAlone()
         StudyTimerGuard guard;
         QVERIFY(!question->Timer2->isActive());
         {
-            StudyTimerGuard inner;  // a prompt inside a wait
+            StudyTimerGuard inner; // a prompt inside a wait
         }
         QVERIFY(!question->Timer2->isActive());
     }
     QVERIFY(question->Timer2->isActive());
     {
         StudyTimerGuard guard;
-        CurrentPairNo = 2;  // a jump happened during the prompt
+        CurrentPairNo = 2; // a jump happened during the prompt
     }
     QVERIFY(!question->Timer2->isActive());
 }

@@ -92,11 +92,11 @@ void TestTestGrading::grading_data()
     QTest::addColumn<QStringList>("given");
     QTest::addColumn<int>("mark");
     QTest::addColumn<QString>("correct");
-    const QString fifty = QStringLiteral("Number 1\none\n and Number 3\nthree");
+    const QString fifty = QStringLiteral("Number 1\n\none\n\n and Number 3\n\nthree\n\n");
     QTest::newRow("choices 1 and 3, code 50") << 1 << 0 << 0 << QStringList{u"50"_s} << int(tmRight) << fifty;
     QTest::newRow("choice 5 alone, code 50") << 1 << 0 << 0 << QStringList{u"5"_s} << int(tmWrong) << fifty;
     QTest::newRow("choices 1 and 3, code 5") << 2 << 0 << 0 << QStringList{u"50"_s} << int(tmWrong)
-                                             << QStringLiteral("Number 5\nfive");
+                                             << QStringLiteral("Number 5\n\nfive");
     QTest::newRow("true, code N") << 3 << 0 << 0 << QStringList{u"A"_s} << int(tmWrong) << QStringLiteral("False");
     QTest::newRow("false, code N") << 3 << 0 << 0 << QStringList{u"N"_s} << int(tmRight) << QStringLiteral("False");
     QTest::newRow("lower-case code is not the code") << 3 << 0 << 0 << QStringList{u"n"_s} << int(tmWrong)

@@ -1,0 +1,449 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckSearch.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "kit/Clock.h"
+#include "kit/DialogScript.h"
+#include "study/Selection.h"
+#include "study/SelectionHooks.h"
+#include "study/StudyHooks.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestMain.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTimer>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+/// Browse mode, fast timed mode, and the jumps of the question window (Go To, Find, Find Next),
+/// with the deck search they share with the editor.
+class TestBrowseAndTimed : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void textMatching_data();
+    void textMatching();
+    void rangeSearch();
+    void browseButtons_data();
+    void browseButtons();
+    void fastTimedSpeed_data();
+    void fastTimedSpeed();
+    void fastTimedIgnoresUseTimerAndStopsWhenTheDeckCloses();
+    void fastTimedPauseAndReset();
+    void goTo_data();
+    void goTo();
+    void find_data();
+    void find();
+    void findNextAfterCancelledFindDoesNothing();
+    void returnInASecondBlankChecksTheAnswer();
+    void pageKeysMoveTheFocusToTheText();
+    void textCentredVertically_data();
+    void textCentredVertically();
+
+private:
+    void showPair(int n);
+    QString plainCaption() const
+    {
+        return QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
+                                                                : QApplication::applicationDisplayName();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFQuestion> question;
+    std::unique_ptr<TFAnswer> answer;
+};
+
+void TestBrowseAndTimed::init()
+{
+    ResetProgramState();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    SharedFilesDir = dir->path() + QStringLiteral("/shared");
+    Today = 20240107;
+    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
+    SetFixedRandomSeedForTests(20240107u);
+    const QString deckPath = dir->filePath(QStringLiteral("cycle.qzs"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/study/cycle.qzs"), deckPath));
+    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    DeckPath = deckPath;
+    DeckDir = dir->path() + QLatin1Char('/');
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(deckPath);
+    StatsFilePath = DeckSettingsPath;
+    NewDeckSettings = true;
+    WriteFileOptions(false);
+    LoadStatus = lsOK;
+    QVERIFY(LoadQZSFile());
+    DeckOpen = true;
+    QAMode = qaEqual;
+    test::FakeMediaBackend::install();
+    SelectionHooks = {};
+    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
+    StudyHooks = {};
+    question = std::make_unique<TFQuestion>();
+    answer = std::make_unique<TFAnswer>();
+    FQuestion = question.get();
+    FAnswer = answer.get();
+}
+
+void TestBrowseAndTimed::cleanup()
+{
+    DeckOpen = false;
+    question.reset();
+    answer.reset();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    test::FakeMediaBackend::uninstall();
+    StudyHooks = {};
+    SelectionHooks = {};
+    SetFixedRandomSeedForTests(std::nullopt);
+    kit::Clock::setForTests(QDateTime());
+    FreePairData();
+    ClearDeckDocuments();
+    dir.reset();
+}
+
+void TestBrowseAndTimed::showPair(int n)
+{
+    CurrentPairNo = n;
+    question->show();
+    QVERIFY(question->isVisible());
+}
+
+void TestBrowseAndTimed::textMatching_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("case folded") << "The Cat"
+                                 << "cat" << false << false << true;
+    QTest::newRow("case kept") << "The Cat"
+                               << "cat" << true << false << false;
+    QTest::newRow("accented capital not folded")
+        << QStringLiteral("\u00C9t\u00E9") << QStringLiteral("\u00E9t\u00E9") << false << false << false;
+    QTest::newRow("whole word between blanks") << "a cat here"
+                                               << "cat" << false << true << true;
+    QTest::newRow("whole word before full stop") << "a cat."
+                                                 << "cat" << false << true << true;
+    QTest::newRow("whole word in parentheses") << "(cat)"
+                                               << "cat" << false << true << true;
+    QTest::newRow("not before a colon") << "cat: x"
+                                        << "cat" << false << true << false;
+    QTest::newRow("not in cat-like") << "cat-like"
+                                     << "cat" << false << true << false;
+    QTest::newRow("only the first occurrence") << "concat cat"
+                                               << "cat" << false << true << false;
+    QTest::newRow("empty find") << "anything"
+                                << "" << false << false << false;
+}
+
+void TestBrowseAndTimed::textMatching()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWords);
+    QFETCH(bool, matches);
+    QCOMPARE(TextMatches(text, find, TDeckSearchOptions{matchCase, wholeWords, false}), matches);
+}
+
+void TestBrowseAndTimed::rangeSearch()
+{
+    const TDeckSearchOptions plain;
+    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 1, 8, true, plain), 1);
+    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 2, 8, true, plain), 5);
+    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 1, 8, false, plain), 5);
+    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 6, 8, true, plain), 0);
+    QCOMPARE(FindStringInRange(QStringLiteral("capital"), 5, 4, true, plain), 0); // empty range
+    QCOMPARE(FindStringInRange(QStringLiteral("green"), 1, 99, true, plain), 2);  // a choice cell, range clipped
+    // Categories only with the option.
+    QCOMPARE(FindStringInRange(QStringLiteral("Geography"), 1, 8, true, plain), 0);
+    QCOMPARE(FindStringInRange(QStringLiteral("Geography"), 1, 8, true, TDeckSearchOptions{false, false, true}), 1);
+}
+
+void TestBrowseAndTimed::browseButtons_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<bool>("previousEnabled");
+    QTest::addColumn<bool>("nextEnabled");
+    QTest::addColumn<int>("afterNext");
+    QTest::newRow("first") << 1 << false << true << 2;
+    QTest::newRow("middle") << 4 << true << true << 5;
+    QTest::newRow("last") << 8 << true << false << 8;
+}
+
+void TestBrowseAndTimed::browseButtons()
+{
+    QFETCH(int, pair);
+    QFETCH(bool, previousEnabled);
+    QFETCH(bool, nextEnabled);
+    QFETCH(int, afterNext);
+    QAMode = qaBrowse;
+    BrowseModeActive = true;
+    showPair(pair);
+    QVERIFY(question->BR->isVisible());
+    QCOMPARE(question->BBPreviousQuestion->isEnabled(), previousEnabled);
+    QCOMPARE(question->BBNextQuestion->isEnabled(), nextEnabled);
+    question->BBNextQuestionClick(question->BBNextQuestion); // never wraps, even when clicked
+    QCOMPARE(CurrentPairNo, afterNext);
+    QVERIFY(question->isVisible());
+    QVERIFY(!answer->isVisible());
+    QTest::mouseClick(question->BBFirstQuestion, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 1);
+    QTest::mouseClick(question->BBLastQuestion, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 8);
+    QTest::mouseClick(question->BBPreviousQuestion, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 7);
+    QTest::mouseClick(question->BBShowAnswer, Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    QCOMPARE(PairCorrectTotal[7] + PairIncorrectTotal[7], 0);
+}
+
+void TestBrowseAndTimed::fastTimedSpeed_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("slowest") << 10 << 200;
+    QTest::newRow("start") << 100 << 110;
+    QTest::newRow("fastest") << 200 << 10;
+}
+
+void TestBrowseAndTimed::fastTimedSpeed()
+{
+    QFETCH(int, position);
+    QFETCH(int, ticks);
+    QAMode = qaFastTimed;
+    BrowseModeActive = true;
+    QuestionTimerInterval = 10;
+    showPair(8);
+    QVERIFY(question->TM->isVisible());
+    QVERIFY(!question->Timer2->isActive()); // waits for Start
+    QTest::mouseClick(question->BBStartTimed, Qt::LeftButton);
+    QVERIFY(question->Timer2->isActive());
+    QCOMPARE(question->Timer2->interval(), 10);
+    question->TB1->setValue(position);
+    for (int t = 1; t < ticks; ++t)
+        question->Timer2Timer();
+    QCOMPARE(CurrentPairNo, 8);
+    question->Timer2Timer();
+    QCOMPARE(CurrentPairNo, 1); // after the last pair comes the first
+    QVERIFY(question->isVisible());
+    QVERIFY(!answer->isVisible());
+    QVERIFY(question->Timer2->isActive());
+}
+
+void TestBrowseAndTimed::fastTimedIgnoresUseTimerAndStopsWhenTheDeckCloses()
+{
+    QAMode = qaFastTimed;
+    BrowseModeActive = true;
+    QuestionTimerInterval = 10;
+    UseTimer = 1;
+    showPair(3);
+    QVERIFY(!question->Timer2->isActive());
+    QTest::mouseClick(question->BBStartTimed, Qt::LeftButton);
+    question->TB1->setValue(200);
+    for (int t = 0; t < 10; ++t)
+        question->Timer2Timer();
+    QCOMPARE(CurrentPairNo, 4);
+    QVERIFY(question->Timer2->isActive()); // the run goes on
+    DeckOpen = false;                      // the deck closes: its windows hide
+    question->hide();
+    QVERIFY(!question->Timer2->isActive());
+}
+
+void TestBrowseAndTimed::fastTimedPauseAndReset()
+{
+    QAMode = qaFastTimed;
+    BrowseModeActive = true;
+    showPair(5);
+    QTest::mouseClick(question->BBStartTimed, Qt::LeftButton);
+    QTest::mouseClick(question->BBPauseTimed, Qt::LeftButton);
+    QVERIFY(!question->Timer2->isActive());
+    QTest::mouseClick(question->BBStartTimed, Qt::LeftButton);
+    QTest::mouseClick(question->BBResetTimed, Qt::LeftButton);
+    QVERIFY(!question->Timer2->isActive());
+    QCOMPARE(CurrentPairNo, 1);
+    QVERIFY(question->isVisible());
+}
+
+void TestBrowseAndTimed::goTo_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("rangeMessage");
+    QTest::addColumn<int>("pairAfter");
+    QTest::newRow("0") << "0" << true << 3;
+    QTest::newRow("N+1") << "9" << true << 3;
+    QTest::newRow("negative") << "-2" << true << 3;
+    QTest::newRow("x") << "x" << false << 3;
+    QTest::newRow("same") << "3" << false << 3;
+    QTest::newRow("valid") << "6" << false << 6;
+}
+
+void TestBrowseAndTimed::goTo()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, rangeMessage);
+    QFETCH(int, pairAfter);
+    GoToMode = 1;
+    Numerical = 1;
+    showPair(3);
+    kit::DialogScript script;
+    script.text(QStringLiteral("Enter number of Pair to go to"), typed);
+    if (rangeMessage)
+        script.answer(plainCaption());
+    question->GoToPair1Click(TFQuestion::TJumpKind::GoTo);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, pairAfter);
+    QVERIFY(question->isVisible());
+    QVERIFY(!answer->isVisible()); // a jump opens no answer window and records nothing
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(PairCorrectTotal[n] + PairIncorrectTotal[n], 0);
+    if (pairAfter == 6)
+        for (int n = 1; n <= 8; ++n)
+            QCOMPARE(PairPassState[n], n <= 6 ? int(psAsked) : int(psNotAsked));
+}
+
+void TestBrowseAndTimed::find_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("dialogs"); // captions after the search prompt
+    QTest::addColumn<int>("continueAnswer");
+    QTest::addColumn<int>("pairAfter");
+    QTest::newRow("ahead") << 1 << "capital" << QStringList{} << 0 << 5;
+    QTest::newRow("wraps when asked") << 6 << "capital" << QStringList{QStringLiteral("Continue Search?")}
+                                      << int(MsgResult::Yes) << 1;
+    QTest::newRow("no wrap when declined")
+        << 6 << "capital" << QStringList{QStringLiteral("Continue Search?")} << int(MsgResult::No) << 6;
+    QTest::newRow("not found") << 2 << "zebra"
+                               << QStringList{QStringLiteral("Continue Search?"), QStringLiteral("String Not Found")}
+                               << int(MsgResult::Yes) << 2;
+    QTest::newRow("only the current pair")
+        << 2 << "green" << QStringList{QStringLiteral("Continue Search?"), QStringLiteral("Only In Current Pair")}
+        << int(MsgResult::Yes) << 2;
+}
+
+void TestBrowseAndTimed::find()
+{
+    QFETCH(int, from);
+    QFETCH(QString, search);
+    QFETCH(QStringList, dialogs);
+    QFETCH(int, continueAnswer);
+    QFETCH(int, pairAfter);
+    QAMode = qaBrowse;
+    BrowseModeActive = true;
+    showPair(from);
+    kit::DialogScript script;
+    script.text(QStringLiteral("Enter the string to search for"), search);
+    for (const QString& caption : dialogs)
+        script.answer(caption,
+                      caption == QLatin1String("Continue Search?") ? MsgResult(continueAnswer) : MsgResult::Ok);
+    QTest::mouseClick(question->BBFindPair, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, pairAfter);
+    QCOMPARE(question->LastSearchString, search);
+    if (pairAfter == 5) {
+        // Find Next goes on from the found pair.
+        kit::DialogScript next;
+        next.answer(QStringLiteral("Continue Search?"), MsgResult::Yes);
+        QTest::mouseClick(question->BBFindNext, Qt::LeftButton);
+        QVERIFY2(next.done(), qPrintable(next.why()));
+        QCOMPARE(CurrentPairNo, 1);
+    }
+}
+
+void TestBrowseAndTimed::findNextAfterCancelledFindDoesNothing()
+{
+    QAMode = qaBrowse;
+    BrowseModeActive = true;
+    showPair(2);
+    kit::DialogScript script;
+    script.text(QStringLiteral("Enter the string to search for"), std::nullopt);
+    QTest::mouseClick(question->BBFindPair, Qt::LeftButton);
+    QTest::mouseClick(question->BBFindNext, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, 2);
+}
+
+void TestBrowseAndTimed::returnInASecondBlankChecksTheAnswer()
+{
+    showPair(6);
+    QVERIFY(question->CO->isVisible());
+    QTest::keyClicks(question->EFIM[1], QStringLiteral("white"));
+    QTest::keyClicks(question->EFIM[2], QStringLiteral("red"));
+    QTest::keyClick(question->EFIM[2], Qt::Key_Return);
+    QVERIFY(!question->isVisible());
+    QVERIFY(answer->isVisible());
+    QVERIFY(AnswerCorrect);
+}
+
+void TestBrowseAndTimed::pageKeysMoveTheFocusToTheText()
+{
+    showPair(1);
+    question->activateWindow();
+    question->BBDispAns->setFocus();
+    QTest::keyClick(question->BBDispAns, Qt::Key_PageDown);
+    QCOMPARE(question->focusWidget(), static_cast<QWidget*>(question->Memo1));
+    QTest::mouseClick(question->BBDispAns, Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    answer->activateWindow();
+    answer->BBCorrect->setFocus();
+    QTest::keyClick(answer->BBCorrect, Qt::Key_PageUp);
+    QCOMPARE(answer->focusWidget(), static_cast<QWidget*>(answer->Memo1));
+    QVERIFY(answer->isVisible()); // the key did not press the button
+}
+
+void TestBrowseAndTimed::textCentredVertically_data()
+{
+    QTest::addColumn<int>("centerV");
+    QTest::newRow("off") << 0;
+    QTest::newRow("on") << 1;
+}
+
+void TestBrowseAndTimed::textCentredVertically()
+{
+    QFETCH(int, centerV);
+    CenterV = centerV;
+    showPair(1);
+    for (QTextBrowser* view : {question->Memo1, static_cast<QTextBrowser*>(nullptr)}) {
+        if (!view) {
+            QTest::mouseClick(question->BBDispAns, Qt::LeftButton);
+            QVERIFY(answer->isVisible());
+            view = answer->Memo1;
+        }
+        QTextDocument* doc = view->document();
+        const qreal top = doc->rootFrame()->frameFormat().topMargin();
+        if (centerV == 0) {
+            QCOMPARE(top, doc->documentMargin());
+        } else {
+            // The gap above the text is about the gap below it.
+            const qreal below = view->viewport()->height() - doc->size().height();
+            QVERIFY2(top > doc->documentMargin() * 4 && qAbs(top - below) <= 2 * doc->documentMargin() + 2,
+                     qPrintable(QStringLiteral("%1 %2").arg(top).arg(below)));
+        }
+    }
+}
+
+QM_TEST_MAIN(TestBrowseAndTimed)
+#include "tst_BrowseAndTimed.moc"
