@@ -146,11 +146,6 @@ void TFAnswer::setupNextPanel()
         row->addWidget(w);
     BBNextQ->setDefault(true);
     connect(BBNextQ, &QPushButton::clicked, this, &TFAnswer::BBNextQClick);
-    // Commands still to come: "Your Answer Was...", the comment, the priority list and disable.
-    for (QWidget* w : {static_cast<QWidget*>(SBShowMyAnswer), static_cast<QWidget*>(SBComment),
-                       static_cast<QWidget*>(BBAddToList1), static_cast<QWidget*>(BBAddToList2),
-                       static_cast<QWidget*>(BBDisable1), static_cast<QWidget*>(BBDisable2)})
-        KeepDisabledUntilBuilt(w);
     connect(BBTryAgain, &QPushButton::clicked, this, &TFAnswer::BBTryAgainClick);
 }
 

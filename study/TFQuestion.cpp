@@ -46,12 +46,8 @@ TFQuestion::TFQuestion(QWidget* parent)
     setupBrowsePanel();
     setupTimedPanel();
 
-    // Commands still to come: hints, the browse toggle and the browse panel's steps and finds.
-    for (QWidget* w : {static_cast<QWidget*>(SBHint), static_cast<QWidget*>(SBTestHint),
-                       static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(BBPreviousQuestion),
-                       static_cast<QWidget*>(BBNextQuestion), static_cast<QWidget*>(BBFindPair),
-                       static_cast<QWidget*>(BBFindNext)})
-        KeepDisabledUntilBuilt(w);
+    // The browse toggle waits for the main window's browse command.
+    KeepDisabledUntilBuilt(SBToggleBrowse);
 
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer2 = Named(new QTimer(this), "Timer2");
