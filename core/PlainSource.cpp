@@ -427,7 +427,8 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
         switch (selector.unicode()) {
         case 'B':
             if (EnableGraphics == 1) {
-                parsed.PictureFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
+                parsed.PictureFile =
+                    CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 PicturePanelFree = 0;
                 tookPicture = true;
             }
@@ -515,7 +516,8 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
             break;
         case 'W':
             if (EnableAudioVideo == 1) {
-                parsed.MediaFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
+                parsed.MediaFile =
+                    CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 if (IsVideoName(parsed.MediaFile.toUpper())) {
                     PicturePanelFree = 0;
                     tookVideo = true;
