@@ -83,8 +83,8 @@ bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
     }
     // The stamp is a checksum of the text without it, in the header: a save without edits writes
     // the same file, and an edit by hand (which keeps the line) still belongs to its progress.
-    stamp = DeckBytesStamp(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar))));
+    const auto* raw = reinterpret_cast<const char*>(text.constData());
+    stamp = DeckBytesStamp(QByteArray::fromRawData(raw, text.size() * qsizetype(sizeof(QChar))));
     const QString escapesLine = SourceEscapesKey + QStringLiteral("=2\r\n");
     const qsizetype at = text.indexOf(escapesLine);
     text.insert(at < 0 ? 0 : at + escapesLine.size(), DeckStampKey + QLatin1Char('=') + stamp + QStringLiteral("\r\n"));

@@ -120,6 +120,15 @@ void showParseError(const QString& caption, const QString& text)
     kit::Dialogs::message(caption, text, kit::MsgIcon::Error);
 }
 
+/// n, or n + 1 where the first n characters of text would end in half of a surrogate pair: what
+/// is cut off by length is cut off whole, so no lone half (which cannot be written back) is left.
+qsizetype wholeChars(const QString& text, qsizetype n)
+{
+    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate() && text[n].isLowSurrogate())
+        return n + 1;
+    return n;
+}
+
 /// Length of the answer line's prefix. The classic reader takes "A" + n + "=" by length, so a
 /// line carrying another number lost characters of its value or kept part of its prefix; a line
 /// whose own "A<digits>=" prefix differs in length is read after its own "=".
@@ -133,7 +142,7 @@ qsizetype answerPrefixLength(const QString& line, int pairNo)
         ++i;
     if (i > 1 && i < line.size() && line[i] == QLatin1Char('='))
         return i + 1;
-    return byNumber;
+    return wholeChars(line, byNumber);
 }
 
 } // namespace
@@ -402,8 +411,9 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     int noteCount = 0;
     int choiceCount = 0;
     while (ok && !side.isEmpty() && side[0] == kLess && !(side.size() > 1 && side[1] == kLess)) {
-        const QString tag = side.left(5);
-        side.remove(0, 5);
+        const qsizetype tagLength = wholeChars(side, 5);
+        const QString tag = side.left(tagLength);
+        side.remove(0, tagLength);
         const QChar selector = tag.size() > 1 ? tag[1].toUpper() : QChar();
         const int lessEnd = FindTagEnd(side, kLess, escapes);
         const int percentEnd = FindTagEnd(side, kPercent, escapes);
@@ -427,7 +437,8 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
         switch (selector.unicode()) {
         case 'B':
             if (EnableGraphics == 1) {
-                parsed.PictureFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
+                parsed.PictureFile =
+                    CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 PicturePanelFree = 0;
                 tookPicture = true;
             }
@@ -478,7 +489,7 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
                 if (escapes >= 2)
                     code = value;
                 else if (!(isNumber && number > 6) && code.size() > 2)
-                    code = code.mid(2);
+                    code = code.mid(wholeChars(code, 2));
                 parsed.AnswerCode = CutSourceText(code, SourceValueLimit);
             }
             break;
@@ -515,7 +526,8 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
             break;
         case 'W':
             if (EnableAudioVideo == 1) {
-                parsed.MediaFile = CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
+                parsed.MediaFile =
+                    CutSourceText(FileKind != fkSource ? RootedMediaName(value) : value, SourceFileNameLimit);
                 if (IsVideoName(parsed.MediaFile.toUpper())) {
                     PicturePanelFree = 0;
                     tookVideo = true;

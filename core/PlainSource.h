@@ -14,7 +14,14 @@
 //    it, but the classic reader kept the blank);
 //  - the end of a tag value is the first "<" or "%" left over after pairing them from the left;
 //  - a text that follows tags and begins with "%" or a blank gets one blank in front, which the
-//    reader drops.
+//    reader drops;
+//  - a carriage return that is not part of a line end is a character of the text, written as it is;
+//  - the answer code is read exactly as written (the classic reader drops its first two characters
+//    when it has three or more), and one that names no choice is kept (after the message);
+//  - an answer line carries "<NAM>" when the answer side's category differs from the question's.
+// Other header keys of files we write: "DeckStamp" (which version of the deck the progress lines
+// of the companion file belong to, see DeckFileStamp) and, for a Windows-1252 file whose bytes
+// would read as UTF-8, "SourceEncoding=Windows-1252".
 
 #include "kit/RichDocument.h"
 #include "kit/TextCodec.h"

@@ -727,7 +727,8 @@ void TestDeckFiles::deckAndProgressStamps_data()
         const QByteArray kind = rich ? "rich, " : "plain, ";
         QTest::newRow(QByteArray(kind + "deck write cut short").constData()) << rich << "cut" << true;
         QTest::newRow(QByteArray(kind + "both written").constData()) << rich << "" << false;
-        QTest::newRow(QByteArray(kind + "progress of an earlier version").constData()) << rich << "old progress" << false;
+        QTest::newRow(QByteArray(kind + "progress of an earlier version").constData())
+            << rich << "old progress" << false;
     }
     QTest::newRow("plain, deck edited by hand") << false << "hand edit" << false;
     QTest::newRow("plain, deck of an earlier version") << false << "old deck" << false;

@@ -513,8 +513,8 @@ void TestRichDocument::nativeStrings_data()
     QTest::newRow("plain") << QByteArray("\"abc\"") << "abc" << "";
     QTest::newRow("utf-8") << QByteArray("\"caf\xc3\xa9 \xe6\x97\xa5\"") << QStringLiteral("caf\u00e9 \u65e5") << "";
     QTest::newRow("BOM at the start") << QByteArray("\"\xef\xbb\xbf" "a\"") << bom + QStringLiteral("a") << "";
-    QTest::newRow("BOM after an escape") << QByteArray("\"a\\n\xef\xbb\xbf" "b\"") << QStringLiteral("a\n") + bom + QStringLiteral("b")
-                                         << "";
+    QTest::newRow("BOM after an escape")
+        << QByteArray("\"a\\n\xef\xbb\xbf" "b\"") << QStringLiteral("a\n") + bom + QStringLiteral("b") << "";
     QTest::newRow("BOM escaped") << QByteArray("\"\\ufeffx\"") << bom + QStringLiteral("x") << "";
     QTest::newRow("surrogate pair") << QByteArray("\"\\ud83d\\ude00\"") << QStringLiteral("\U0001F600") << "";
     QTest::newRow("pair in UTF-8") << QByteArray("\"\xf0\x9f\x98\x80\"") << QStringLiteral("\U0001F600") << "";
