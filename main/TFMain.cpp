@@ -95,6 +95,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pare
     connect(Timer2, &QTimer::timeout, this, &TFMain::Timer2Timer);
     FormCreate();
     InstallDeckHooks();
+    InstallCheersHooks();
     InstallTestHooks();
 }
 

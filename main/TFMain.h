@@ -22,7 +22,8 @@ namespace qm {
 /// Handlers are split by topic: TFMain.cpp (creation, settings), TFMain_Window.cpp (show, resize,
 /// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Deck.cpp
 /// (opening and closing the deck), TFMain_Files.cpp (the open commands, the hooks the store and
-/// the selection call), TFMain_Pending.cpp (steps owned by other parts of the program).
+/// the selection call), TFMain_Cheers.cpp (cheers and jeers), TFMain_Pending.cpp (steps owned by
+/// other parts of the program).
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -100,15 +101,19 @@ public:
     void ShowIntroWindow();
     /// The automatic multiple-choice pool of the open deck.
     void BuildAutoMultipleChoice();
-    /// The cheers-and-jeers lists of the deck, made anew.
-    void CreateCheersAndJeers();
     /// Opens the pair editor at pair 1 ("&Open Current Q&&A File in Editor...").
     void EditFileInQMClick();
     /// Whether the pair editor is visible (its unsaved edits are saved from there).
     bool EditorIsVisible();
     /// On restore from the task bar: shows the pair editor when it was showing; false when not.
     bool RestoreEditor();
+
+    // ---- cheers and jeers (TFMain_Cheers.cpp)
+    /// The cheers-and-jeers lists of the deck, made anew.
+    void CreateCheersAndJeers();
     void FreeCheersAndJeers();
+    /// The answer window's cheer and jeer hooks: they play on its player.
+    void InstallCheersHooks();
 
     // ---- a running test (TFMain_Test.cpp)
     /// The test countdown, once a second while a timed test runs.

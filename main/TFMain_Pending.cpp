@@ -15,11 +15,6 @@ void TFMain::BuildAutoMultipleChoice()
     // the automatic multiple-choice pool
 }
 
-void TFMain::CreateCheersAndJeers()
-{
-    // the cheers-and-jeers lists of the deck
-}
-
 void TFMain::EditFileInQMClick()
 {
     // the pair editor at pair 1
@@ -33,11 +28,6 @@ bool TFMain::EditorIsVisible()
 bool TFMain::RestoreEditor()
 {
     return false;  // the pair editor
-}
-
-void TFMain::FreeCheersAndJeers()
-{
-    // the cheers-and-jeers lists of the deck
 }
 
 } // namespace qm
