@@ -77,6 +77,7 @@ private slots:
     void createReplacesThePrevious();
 
     void answerWindowPlaysCheersAndJeers();
+    void shippedCheersServeADeckWithoutItsOwn();
     void deckOpenMakesCheersOnce();
 
 private:
@@ -492,6 +493,27 @@ void TestCheersAndJeers::answerWindowPlaysCheersAndJeers()
     EnableC = 1;
     m_answer->BBCorrect->click();  // no cheers object: silence
     QVERIFY(played().isEmpty());
+}
+
+void TestCheersAndJeers::shippedCheersServeADeckWithoutItsOwn()
+{
+    openMainWindow();  // a first start: the shipped cheers are copied to the user's files
+    const QString cheers = MyFilesDir + QStringLiteral("/Cheers");
+    QVERIFY2(!TCandJObj::ListFiles(cheers, Kind::Cheer).isEmpty(), qPrintable(cheers));
+    QVERIFY(!TCandJObj::ListFiles(cheers, Kind::Jeer).isEmpty());
+    makeFiles(QStringLiteral("deck"), {QStringLiteral("CJC1.wav")});  // no jeers of its own
+    DeckPath = path(QStringLiteral("deck/lesson.qzs"));
+    EnableC = 1;
+    EnableJ = 1;
+    kit::DialogScript script;  // no message: both kinds are found
+    m_main->CreateCheersAndJeers();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(EnableC, 1);
+    QCOMPARE(EnableJ, 1);
+    for (const QString& file : CheersAndJeers->CheerFiles + CheersAndJeers->JeerFiles) {
+        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(cheers).absoluteFilePath());
+        QVERIFY2(qm::test::readFile(file).startsWith("RIFF"), qPrintable(file));
+    }
 }
 
 void TestCheersAndJeers::deckOpenMakesCheersOnce()
