@@ -79,6 +79,7 @@ private slots:
     void answerWindowPlaysCheersAndJeers();
     void shippedCheersServeADeckWithoutItsOwn();
     void deckOpenMakesCheersOnce();
+    void deckWithoutCheersKeepsThemOff();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -551,6 +552,45 @@ void TestCheersAndJeers::deckOpenMakesCheersOnce()
     // Closing the program frees them.
     m_main->close();
     QVERIFY(!CheersAndJeers);
+}
+
+void TestCheersAndJeers::deckWithoutCheersKeepsThemOff()
+{
+    openMainWindow();
+    QVERIFY(QDir(MyFilesDir + QStringLiteral("/Cheers")).removeRecursively());
+    const QString deck = path(QStringLiteral("deck/lesson.qzs"));
+    qm::test::writeFile(deck, "Q1=One?\r\nA1=1\r\nQ2=Two?\r\nA2=2\r\nQ3=Three?\r\nA3=3\r\n");
+    DeckPath = deck;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    m_main->FileExitQA->trigger();
+    QVERIFY(!DeckOpen);
+    {
+        kit::IniFile companion(CompanionPathFor(deck));
+        companion.writeInt(SettingsSection, QStringLiteral("EnableC"), 1);
+        companion.writeInt(SettingsSection, QStringLiteral("EnableJ"), 1);
+        QVERIFY(companion.save());
+    }
+
+    {
+        kit::DialogScript script;
+        script.answer(caption()).answer(caption());
+        DeckPath = deck;
+        StartFromBeginning = 1;
+        m_main->InitQZSFile();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QCOMPARE(script.seen()[0].text, Cheer1);
+        QCOMPARE(script.seen()[1].text, Jeer1);
+    }
+    QVERIFY(DeckOpen);
+    QCOMPARE(EnableC, 0);
+    QCOMPARE(EnableJ, 0);
+    // The deck's options keep them off: the next opening asks nothing.
+    m_main->FileExitQA->trigger();
+    QVERIFY(!DeckOpen);
+    const kit::IniFile companion(CompanionPathFor(deck));
+    QCOMPARE(companion.readInt(SettingsSection, QStringLiteral("EnableC"), 9), 0);
+    QCOMPARE(companion.readInt(SettingsSection, QStringLiteral("EnableJ"), 9), 0);
 }
 
 QM_TEST_MAIN(TestCheersAndJeers)
