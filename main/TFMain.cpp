@@ -99,6 +99,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pare
     FormCreate();
     InstallDeckHooks();
     InstallEditorHooks();
+    InstallCheersHooks();
     InstallTestHooks();
 }
 

@@ -22,7 +22,8 @@ namespace qm {
 /// Handlers are split by topic: TFMain.cpp (creation, settings), TFMain_Window.cpp (show, resize,
 /// close, exceptions), TFMain_Menus.cpp (menu state, recent files, Help menu), TFMain_Deck.cpp
 /// (opening and closing the deck), TFMain_Files.cpp (the open commands, the hooks the store and
-/// the selection call), TFMain_Pending.cpp (steps owned by other parts of the program).
+/// the selection call), TFMain_Cheers.cpp (cheers and jeers), TFMain_Pending.cpp (steps owned by
+/// other parts of the program).
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -100,10 +101,6 @@ public:
     void ShowIntroWindow();
     /// The automatic multiple-choice pool of the open deck.
     void BuildAutoMultipleChoice();
-    /// The cheers-and-jeers lists of the deck, made anew.
-    void CreateCheersAndJeers();
-    void FreeCheersAndJeers();
-
     // ---- the pair editor (TFMain_Editor.cpp)
     /// Creates the pair editor on first use.
     void SetupEditor();
@@ -125,6 +122,13 @@ public:
     int CheckSaveAsQZS();
     /// The open deck's file became DeckPath (saved in the other format): title and recent files.
     void DeckFileRenamed();
+
+    // ---- cheers and jeers (TFMain_Cheers.cpp)
+    /// The cheers-and-jeers lists of the deck, made anew.
+    void CreateCheersAndJeers();
+    void FreeCheersAndJeers();
+    /// The answer window's cheer and jeer hooks: they play on its player.
+    void InstallCheersHooks();
 
     // ---- a running test (TFMain_Test.cpp)
     /// The test countdown, once a second while a timed test runs.

@@ -10,14 +10,4 @@ int TFMain::RunOptionsDialog()
     return 0;  // the options dialog
 }
 
-void TFMain::CreateCheersAndJeers()
-{
-    // the cheers-and-jeers lists of the deck
-}
-
-void TFMain::FreeCheersAndJeers()
-{
-    // the cheers-and-jeers lists of the deck
-}
-
 } // namespace qm

@@ -673,8 +673,7 @@ if __name__ == "__main__":
     write_text(os.path.join(ex, "PLANETS.INT"), planets_intro())
     write_text(os.path.join(ex, "PLANETSQ4.RTF"), planets_table())
     wav(os.path.join(ex, "PULSAR.WAV"), 11025, pulsar())
-    wav(os.path.join(ROOT, "Cheers", "CJC01.WAV"), 11025, jingle(["C5", "E5", "G5", "C6"]))
-    wav(os.path.join(ROOT, "Cheers", "CJJ01.WAV"), 11025, jingle(["G4", "Eb4", "C4"]))
+    # The cheers and jeers are made by tools/make_cheers.py.
     # The sample test, packed at build time; never shipped as a readable source.
     os.makedirs(TEST_SOURCE, exist_ok=True)
     write_deck(os.path.join(TEST_SOURCE, "CAPITALS.QZS"), CAPITALS_TEST)
