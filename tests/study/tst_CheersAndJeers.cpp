@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "kit/DialogScript.h"
+#include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/MediaPlayer.h"
 #include "main/TFMain.h"
@@ -34,9 +35,10 @@ const QString Cheer1 = QStringLiteral("This file does not have at least one Chee
 const QString Jeer1 = QStringLiteral("This file does not have at least one Jeer available.  The Enable Jeers option "
                                      "will be deselected.");
 
+// The plain message box's caption: the application title (the main window sets it).
 QString caption()
 {
-    return QApplication::applicationDisplayName();
+    return kit::Dialogs::applicationTitle();
 }
 
 /// The files the fake player opened and played to the end, in order.
