@@ -15,6 +15,9 @@ namespace qm {
 TFZoomRTF::TFZoomRTF(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TFZoomRTF"));
+    // Shown from the modal introduction too: as a modal window of its own it stays on top of it
+    // and takes the click or Esc that closes it, instead of sitting blocked behind it.
+    setWindowModality(Qt::ApplicationModal);
     RichView1 = new QTextBrowser(this);
     RichView1->setObjectName(QStringLiteral("RichView1"));
     RichView1->setOpenLinks(false);
