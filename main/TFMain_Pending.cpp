@@ -5,11 +5,6 @@
 
 namespace qm {
 
-int TFMain::RunOptionsDialog()
-{
-    return 0;  // the options dialog
-}
-
 void TFMain::BuildAutoMultipleChoice()
 {
     // the automatic multiple-choice pool

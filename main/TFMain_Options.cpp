@@ -1,0 +1,91 @@
+#include "main/TFMain.h"
+
+#include "core/Globals.h"
+#include "kit/Skins.h"
+#include "main/TFOptionsDlg.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+
+#include <QApplication>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace qm {
+
+namespace {
+
+void setBackground(QWidget* widget, const QColor& color)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+int TFMain::RunOptionsDialog()
+{
+    // The study timers that were running when the dialog opened, and only those, run again after it.
+    bool questionTimer = false;
+    bool answerTimer = false;
+    OptionsEffects effects;
+    effects.studyTimers = [&questionTimer, &answerTimer](bool run) {
+        QTimer* question = FQuestion ? FQuestion->Timer2 : nullptr;
+        QTimer* answer = FAnswer ? FAnswer->Timer1 : nullptr;
+        if (!run) {
+            questionTimer = question && question->isActive();
+            answerTimer = answer && answer->isActive();
+            if (question)
+                question->stop();
+            if (answer)
+                answer->stop();
+            return;
+        }
+        if (question && questionTimer)
+            question->start();
+        if (answer && answerTimer)
+            answer->start();
+        questionTimer = answerTimer = false;
+    };
+    effects.buildAutoMultipleChoice = [this] { BuildAutoMultipleChoice(); };
+    effects.createCheersAndJeers = [this] { CreateCheersAndJeers(); };
+    effects.refreshStudyWindow = [](bool rerun) {
+        if (QuestionIsUp && FQuestion) {
+            if (rerun)
+                FQuestion->FormShow();
+            FQuestion->show();
+        } else if (FAnswer) {
+            if (rerun)
+                FAnswer->FormShow();
+            FAnswer->show();
+        }
+    };
+    effects.mainWindowHints = [this](bool on) { setProperty("ShowHint", on); };
+    effects.disableReplayIntro = [this] {
+        if (auto* replay = findChild<QWidget*>(QStringLiteral("SBReplayIntro")))
+            replay->setEnabled(false);
+    };
+    effects.mainWindowColor = [this](const QColor& color) { setBackground(Panel1, color); };
+    effects.questionColor = [](const QColor& color) { setBackground(FQuestion ? FQuestion->Memo1 : nullptr, color); };
+    effects.answerColor = [](const QColor& color) { setBackground(FAnswer ? FAnswer->Memo1 : nullptr, color); };
+    effects.mainWindowFont = [this](const QFont& font) { setFont(font); };
+    effects.reformatDeck = [this] {
+        // The deck document shows with the question style sheet's default and derived fonts.
+        for (int i = 0; i < RVStyleQ.textStyles.size() && i < RichViewEdit1.styles.textStyles.size(); ++i)
+            RichViewEdit1.styles.textStyles[i] = RVStyleQ.textStyles[i];
+    };
+    effects.applySkin = [this] {
+        const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin);
+        setBackground(Panel1, skin.panelColor.isValid() ? skin.panelColor : QApplication::palette().color(QPalette::Window));
+    };
+    effects.answerImage = [this](int index) {
+        return index >= 0 && index < ImageList1.size() ? ImageList1[index] : QPixmap();
+    };
+    TFOptionsDlg dialog(effects, &RVStyleQ, this);
+    return dialog.ShowModal();
+}
+
+} // namespace qm
