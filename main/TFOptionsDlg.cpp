@@ -30,12 +30,24 @@ namespace {
 constexpr int DialogHelpContext = 9;
 const QString OptionsCaller = QStringLiteral("Options");
 
-QString withTrailingSeparator(QString folder)
+QString withTrailingSeparator(QString folder, const QString& stored)
 {
-    // Paths are stored with their closing separator, as the deck options always held them.
+    // A folder the user typed is stored with its closing separator, as the deck options always
+    // held them; one left as it was stays exactly as stored.
+    if (folder == stored)
+        return folder;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+/// A deck with no pairs (none open) has no ranges to check: its options pass as they are, so the
+/// dialog can always be closed.
+bool optionsPass()
+{
+    ValidateCaller = OptionsCaller;
+    const int result = ValidateOptions();
+    return result == 1 || (result == lsNoPairs && PairCount == 0);
 }
 
 int checked(const QAbstractButton* button)
@@ -323,13 +335,13 @@ bool TFOptionsDlg::readControls(OptionValues& v)
         v.UseLastOpenDIR = 0;
         v.UseStartDIR = 1;
     }
-    v.StartDIR = withTrailingSeparator(EditStartDir->text());
+    v.StartDIR = withTrailingSeparator(EditStartDir->text(), StartDIR);
     v.UseGraphicsDIR = checked(RBUseGraphicsDIR);
-    v.GraphicsDIR = withTrailingSeparator(EditGraphicsDir->text());
+    v.GraphicsDIR = withTrailingSeparator(EditGraphicsDir->text(), GraphicsDIR);
     v.UseSoundDIR = checked(RBUseSoundDIR);
-    v.SoundDIR = withTrailingSeparator(EditSoundDir->text());
+    v.SoundDIR = withTrailingSeparator(EditSoundDir->text(), SoundDIR);
     v.UseCJDIR = checked(RBUseCJDIR);
-    v.CJDIR = withTrailingSeparator(EditCJDir->text());
+    v.CJDIR = withTrailingSeparator(EditCJDir->text(), CJDIR);
     v.TextEditor = ETextEditor->text();
     v.GraphicsEditor = EGraphicsEditor->text();
 
@@ -403,8 +415,7 @@ bool TFOptionsDlg::AnyOptionOKClick()
     // leaves the options exactly as they were.
     const OptionValues before = OptionValues::fromVariables();
     values.store();
-    ValidateCaller = OptionsCaller;
-    if (ValidateOptions() != 1) {
+    if (!optionsPass()) {
         before.store();
         return false;
     }
@@ -475,8 +486,7 @@ bool TFOptionsDlg::CancelBtnClick()
 {
     // Nothing the controls hold has been stored; only the options in effect are checked, as
     // they may have come from a file the user edited.
-    ValidateCaller = OptionsCaller;
-    if (ValidateOptions() != 1)
+    if (!optionsPass())
         return false;
     if (DeckOpen && m_effects.refreshStudyWindow)
         m_effects.refreshStudyWindow(false);
@@ -494,6 +504,12 @@ void TFOptionsDlg::cancelClicked()
 {
     if (CancelBtnClick())
         done(2);
+}
+
+void TFOptionsDlg::reject()
+{
+    // Esc and the window's close button go through Cancel's checks too.
+    cancelClicked();
 }
 
 void TFOptionsDlg::FormHide()

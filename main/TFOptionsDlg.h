@@ -193,6 +193,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void reject() override;
 
 private:
     void setupColorsPage();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cctype>
+
 // The buttons that act at once: colours, fonts, skin, answer images, and the pickers that fill
 // the folder, picture and editor fields.
 
@@ -77,6 +79,9 @@ std::optional<QColor> ParseCustomColor(const QString& text)
 {
     if (text.size() != 6)
         return std::nullopt;
+    for (const QChar c : text)
+        if (!isxdigit(c.toLatin1()))
+            return std::nullopt;
     bool ok = false;
     const int number = text.toInt(&ok, 16);
     if (!ok)
