@@ -2,6 +2,9 @@
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
 #include "main/TFOptionsDlg.h"
+#include "study/FrequencyDialog.h"
+#include "study/TFHistory.h"
+#include "study/TFLeitner.h"
 #include "study/RadioGroup.h"
 #include "tests/TestMain.h"
 
@@ -78,6 +81,9 @@ private slots:
     void editorPickerAcceptsOnlyPrograms();
     void picturePickerKeepsLocalNamesBare();
     void skinList();
+    void modeSettingsOpenTheCheckedModesDialog_data();
+    void modeSettingsOpenTheCheckedModesDialog();
+    void automaticFillInWinsOverMultipleChoice();
 
 private:
     void deckOf(int pairs);
@@ -634,6 +640,48 @@ void TestTFOptionsDlg::skinList()
     dialog.CBSkins->setCurrentIndex(0);
     dialog.CBSkinsChange();
     QCOMPARE(MainSkin, QStringLiteral("None"));
+}
+
+void TestTFOptionsDlg::modeSettingsOpenTheCheckedModesDialog_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("caption");  // empty: no dialog
+    QTest::newRow("list") << "RBUseList" << TFList().windowTitle();
+    QTest::newRow("range") << "RBUseRange" << TFRange().windowTitle();
+    QTest::newRow("history") << "RBUseHistory" << TFHistory().windowTitle();
+    QTest::newRow("leitner") << "RBUseLeitner" << TFLeitner().windowTitle();
+    QTest::newRow("browse") << "RBBrowseMode" << QString();
+}
+
+void TestTFOptionsDlg::modeSettingsOpenTheCheckedModesDialog()
+{
+    QFETCH(QString, radio);
+    QFETCH(QString, caption);
+    QAMode = qaEqual;  // the mode in effect is not the one that counts
+    TFOptionsDlg dialog(m_counted.effects());
+    dialog.FormShow();
+    dialog.findChild<QRadioButton*>(radio)->setChecked(true);
+    DialogScript script;
+    if (!caption.isEmpty())
+        script.modal(caption, [](QDialog*) { return int(QDialog::Rejected); });
+    dialog.BBFrequencyClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.seen().size(), caption.isEmpty() ? 0 : 1);
+}
+
+void TestTFOptionsDlg::automaticFillInWinsOverMultipleChoice()
+{
+    PseudoMCOn = true;
+    PseudoFIBOn = true;
+    FIBAsStandardOn = true;
+    TFOptionsDlg dialog(m_counted.effects());
+    dialog.FormShow();
+    QVERIFY(!dialog.CBPseudoMC->isEnabled());
+    QVERIFY(dialog.AnyOptionOKClick());
+    QVERIFY(PseudoFIBOn);
+    QVERIFY(!PseudoMCOn);
+    QVERIFY(!FIBAsStandardOn);
+    QCOMPARE(m_counted.autoChoices, 0);
 }
 
 QM_TEST_MAIN(TestTFOptionsDlg)
