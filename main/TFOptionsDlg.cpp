@@ -111,6 +111,8 @@ TFOptionsDlg::TFOptionsDlg(OptionsEffects effects, kit::RichStyleSheet* styles, 
 
     TabbedNotebook1 = new QTabWidget(this);
     TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
+    // Every page caption stays in view: the dialog widens instead of scrolling its tabs.
+    TabbedNotebook1->setUsesScrollButtons(false);
     setupColorsPage();
     setupDirectoriesPage();
     setupMiscPage();
