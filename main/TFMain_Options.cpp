@@ -53,14 +53,20 @@ int TFMain::RunOptionsDialog()
     effects.buildAutoMultipleChoice = [this] { BuildAutoMultipleChoice(); };
     effects.createCheersAndJeers = [this] { CreateCheersAndJeers(); };
     effects.refreshStudyWindow = [](bool rerun) {
+        QWidget* window = nullptr;
         if (QuestionIsUp && FQuestion) {
             if (rerun)
                 FQuestion->FormShow();
-            FQuestion->show();
+            window = FQuestion;
         } else if (FAnswer) {
             if (rerun)
                 FAnswer->FormShow();
-            FAnswer->show();
+            window = FAnswer;
+        }
+        if (window) {
+            window->show();
+            window->raise();
+            window->activateWindow();
         }
     };
     effects.mainWindowHints = [this](bool on) { setProperty("ShowHint", on); };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -141,6 +142,15 @@ TFOptionsDlg::TFOptionsDlg(OptionsEffects effects, kit::RichStyleSheet* styles, 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(TabbedNotebook1, 1);
     layout->addLayout(buttons);
+
+    // F1 opens the topic of the page in view; a page without one falls back to the dialog's.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        static const int pageContexts[] = {29, 41, 0, 3, 40, 39};
+        const int page = TabbedNotebook1->currentIndex();
+        const int context = page >= 0 && page < 6 ? pageContexts[page] : 0;
+        kit::Help::show(context != 0 ? context : DialogHelpContext);
+    });
 
     connectInterplay();
     FormCreate();
