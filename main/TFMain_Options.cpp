@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "kit/Skins.h"
 #include "main/TFOptionsDlg.h"
+#include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 
@@ -75,8 +76,15 @@ int TFMain::RunOptionsDialog()
             replay->setEnabled(false);
     };
     effects.mainWindowColor = [this](const QColor& color) { setBackground(Panel1, color); };
-    effects.questionColor = [](const QColor& color) { setBackground(FQuestion ? FQuestion->Memo1 : nullptr, color); };
-    effects.answerColor = [](const QColor& color) { setBackground(FAnswer ? FAnswer->Memo1 : nullptr, color); };
+    // The study views take the colour the way their show procedures set it, so a skin cannot hide it.
+    effects.questionColor = [](const QColor&) {
+        if (FQuestion && FQuestion->Memo1)
+            SetViewBackground(FQuestion->Memo1, QCurBkGndColor);
+    };
+    effects.answerColor = [](const QColor&) {
+        if (FAnswer && FAnswer->Memo1)
+            SetViewBackground(FAnswer->Memo1, ACurBkGndColor);
+    };
     effects.mainWindowFont = [this](const QFont& font) { setFont(font); };
     effects.reformatDeck = [this] {
         // The deck document shows with the question style sheet's default and derived fonts.
@@ -87,6 +95,7 @@ int TFMain::RunOptionsDialog()
         const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin);
         setBackground(Panel1, skin.panelColor.isValid() ? skin.panelColor : QApplication::palette().color(QPalette::Window));
     };
+    effects.skinColor = [] { return kit::Skins::current().panelColor; };
     effects.answerImage = [this](int index) {
         return index >= 0 && index < ImageList1.size() ? ImageList1[index] : QPixmap();
     };

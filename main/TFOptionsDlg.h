@@ -204,6 +204,7 @@ private:
     void setupViewPage();
     void connectInterplay();
     void fillSkinList();
+    void colorSkinBox();
     void loadImages();
     void setTimerControlsEnabled(bool enabled);
     void okClicked();

@@ -4,6 +4,7 @@
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -255,6 +256,22 @@ void TFOptionsDlg::fillSkinList()
     for (const QString& file : files)
         CBSkins->addItem(file.left(file.size() - 4));
     CBSkinsDropDown();
+    colorSkinBox();
+}
+
+void TFOptionsDlg::colorSkinBox()
+{
+    // The box shows the skin's own colour; the plain style shows the button face.
+    QColor colour = QApplication::palette().color(QPalette::Button);
+    if (MainSkin != kit::Skins::none() && m_effects.skinColor) {
+        const QColor skin = m_effects.skinColor();
+        if (skin.isValid())
+            colour = skin;
+    }
+    QPalette palette = CBSkins->palette();
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::Base, colour);
+    CBSkins->setPalette(palette);
 }
 
 void TFOptionsDlg::CBSkinsDropDown()
@@ -268,6 +285,7 @@ void TFOptionsDlg::CBSkinsChange()
     MainSkin = CBSkins->currentText();
     if (m_effects.applySkin)
         m_effects.applySkin();
+    colorSkinBox();
 }
 
 void TFOptionsDlg::loadImages()

@@ -217,9 +217,14 @@ void TFOptionsDlg::setupMiscPage()
     EditCRate = numberEdit(cheers, "EditCRate");
     CBEnableJ = checkBox(cheers, "CBEnableJ", QStringLiteral("Enable &Jeers every "));
     EditJRate = numberEdit(cheers, "EditJRate");
-    auto* cheersLayout = new QVBoxLayout(cheers);
-    cheersLayout->addLayout(row({CBEnableC, EditCRate, new QLabel(QStringLiteral("occurrences"), cheers)}));
-    cheersLayout->addLayout(row({CBEnableJ, EditJRate, new QLabel(QStringLiteral("occurrences"), cheers)}));
+    auto* cheersLayout = new QGridLayout(cheers);
+    cheersLayout->addWidget(CBEnableC, 0, 0);
+    cheersLayout->addWidget(EditCRate, 0, 1);
+    cheersLayout->addWidget(new QLabel(QStringLiteral("occurrences"), cheers), 0, 2);
+    cheersLayout->addWidget(CBEnableJ, 1, 0);
+    cheersLayout->addWidget(EditJRate, 1, 1);
+    cheersLayout->addWidget(new QLabel(QStringLiteral("occurrences"), cheers), 1, 2);
+    cheersLayout->setColumnStretch(3, 1);
     layout->addWidget(cheers);
     layout->addStretch(1);
 }
