@@ -30,26 +30,13 @@ void setBackground(QWidget* widget, const QColor& color)
 int TFMain::RunOptionsDialog()
 {
     // The study timers that were running when the dialog opened, and only those, run again after it.
-    bool questionTimer = false;
-    bool answerTimer = false;
+    TimerPause timers;
     OptionsEffects effects;
-    effects.studyTimers = [&questionTimer, &answerTimer](bool run) {
-        QTimer* question = FQuestion ? FQuestion->Timer2 : nullptr;
-        QTimer* answer = FAnswer ? FAnswer->Timer1 : nullptr;
-        if (!run) {
-            questionTimer = question && question->isActive();
-            answerTimer = answer && answer->isActive();
-            if (question)
-                question->stop();
-            if (answer)
-                answer->stop();
-            return;
-        }
-        if (question && questionTimer)
-            question->start();
-        if (answer && answerTimer)
-            answer->start();
-        questionTimer = answerTimer = false;
+    effects.studyTimers = [&timers](bool run) {
+        if (run)
+            timers.resume();
+        else
+            timers.stop({FQuestion ? FQuestion->Timer2 : nullptr, FAnswer ? FAnswer->Timer1 : nullptr});
     };
     effects.buildAutoMultipleChoice = [this] { BuildAutoMultipleChoice(); };
     effects.createCheersAndJeers = [this] { CreateCheersAndJeers(); };

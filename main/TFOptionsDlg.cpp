@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,6 +153,10 @@ TFOptionsDlg::TFOptionsDlg(OptionsEffects effects, kit::RichStyleSheet* styles, 
         kit::Help::show(context != 0 ? context : DialogHelpContext);
     });
 
+    // Hints follow the program-tips option: a filter holds them back while it is off.
+    for (QWidget* widget : findChildren<QWidget*>())
+        widget->installEventFilter(this);
+
     connectInterplay();
     FormCreate();
     // The first use shows the modes page; later ones the page shown last.
@@ -175,10 +180,7 @@ void TFOptionsDlg::FormShow()
         m_effects.studyTimers(false);
     m_oldRangeKind = static_cast<qint16>(RangeKind);
 
-    // Hints follow the program-tips option.
-    const bool tips = EnableTips == 1;
-    for (QWidget* widget : findChildren<QWidget*>())
-        widget->setToolTipDuration(tips ? -1 : 1);
+    m_hints = EnableTips == 1;
     for (int i = 0; i < TabbedNotebook1->count(); ++i)
         if (TabbedNotebook1->tabText(i) == OptionsPage)
             TabbedNotebook1->setCurrentIndex(i);
@@ -522,6 +524,33 @@ void TFOptionsDlg::reject()
 {
     // Esc and the window's close button go through Cancel's checks too.
     cancelClicked();
+}
+
+bool TFOptionsDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !m_hints)
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TimerPause::stop(std::initializer_list<QTimer*> timers)
+{
+    m_running.clear();
+    for (QTimer* timer : timers) {
+        if (!timer)
+            continue;
+        if (timer->isActive())
+            m_running.append(timer);
+        timer->stop();
+    }
+}
+
+void TimerPause::resume()
+{
+    for (const QPointer<QTimer>& timer : std::as_const(m_running))
+        if (timer)
+            timer->start();
+    m_running.clear();
 }
 
 void TFOptionsDlg::FormHide()

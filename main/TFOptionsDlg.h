@@ -10,7 +10,10 @@
 #include "kit/RichDocument.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QButtonGroup;
@@ -75,6 +78,16 @@ struct OptionsEffects {
     std::function<void()> applySkin;
     std::function<QColor()> skinColor;
     std::function<QPixmap(int index)> answerImage;
+};
+
+/// Stops a set of timers and later starts again only those that were running.
+class TimerPause {
+public:
+    void stop(std::initializer_list<QTimer*> timers);
+    void resume();
+
+private:
+    QList<QPointer<QTimer>> m_running;
 };
 
 class TFOptionsDlg : public QDialog {
@@ -194,6 +207,7 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupColorsPage();
@@ -218,6 +232,7 @@ private:
     int m_oldReverse = 0, m_oldEnableC = 0, m_oldEnableJ = 0;
     QColor m_lastColor = Qt::black;
     bool m_hidden = true;
+    bool m_hints = true;
 };
 
 /// A text style of the question style sheet takes a chosen default font: style `index` becomes

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace qm;
 using qm::kit::DialogScript;
@@ -84,6 +85,9 @@ private slots:
     void modeSettingsOpenTheCheckedModesDialog_data();
     void modeSettingsOpenTheCheckedModesDialog();
     void automaticFillInWinsOverMultipleChoice();
+    void onlyRunningTimersRestart();
+    void compiledStudyFileKeepsItsFolders();
+    void folderPicker();
 
 private:
     void deckOf(int pairs);
@@ -682,6 +686,57 @@ void TestTFOptionsDlg::automaticFillInWinsOverMultipleChoice()
     QVERIFY(!PseudoMCOn);
     QVERIFY(!FIBAsStandardOn);
     QCOMPARE(m_counted.autoChoices, 0);
+}
+
+void TestTFOptionsDlg::onlyRunningTimersRestart()
+{
+    QTimer running;
+    QTimer idle;
+    running.start(60000);
+    TimerPause pause;
+    pause.stop({&running, &idle, nullptr});
+    QVERIFY(!running.isActive());
+    QVERIFY(!idle.isActive());
+    pause.resume();
+    QVERIFY(running.isActive());
+    QVERIFY(!idle.isActive());
+    pause.resume();  // once only
+    running.stop();
+    pause.resume();
+    QVERIFY(!running.isActive());
+}
+
+void TestTFOptionsDlg::compiledStudyFileKeepsItsFolders()
+{
+    FileKind = fkStudy;
+    TFOptionsDlg dialog(m_counted.effects());
+    dialog.FormShow();
+    QVERIFY(!dialog.RBUseStartDIR->isEnabled());
+    QVERIFY(!dialog.RBUseGraphicsDIR->isEnabled());
+    QVERIFY(!dialog.EditSoundDir->isEnabled());
+    QVERIFY(dialog.RBUseCJDIR->isEnabled());
+    QVERIFY(dialog.EditCJDir->isEnabled());
+}
+
+void TestTFOptionsDlg::folderPicker()
+{
+    QTemporaryDir sounds;
+    SharedFilesDir = QStringLiteral("/srv/shared");
+    TFOptionsDlg dialog(m_counted.effects());
+    dialog.FormShow();
+    DialogScript script;
+    script.text(QStringLiteral("Browse for Folder"), sounds.path());
+    script.text(QStringLiteral("Browse for Folder"), std::nullopt);
+    dialog.BAVDir->click();
+    dialog.BCJDir->click();
+    QCOMPARE(script.seen().first().initial, QStringLiteral("/srv/shared"));
+    QCOMPARE(dialog.EditSoundDir->text(), sounds.path());
+    QCOMPARE(dialog.EditCJDir->text(), QString());
+    dialog.RBUseSoundDIR->setChecked(true);
+    QVERIFY(dialog.AnyOptionOKClick());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(UseSoundDIR, 1);
+    QCOMPARE(SoundDIR, sounds.path() + QLatin1Char('/'));
 }
 
 QM_TEST_MAIN(TestTFOptionsDlg)
