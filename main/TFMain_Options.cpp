@@ -73,10 +73,11 @@ int TFMain::RunOptionsDialog()
             SetViewBackground(FAnswer->Memo1, ACurBkGndColor);
     };
     effects.mainWindowFont = [this](const QFont& font) { setFont(font); };
-    effects.reformatDeck = [this] {
-        // The deck document shows with the question style sheet's default and derived fonts.
-        for (int i = 0; i < RVStyleQ.textStyles.size() && i < RichViewEdit1.styles.textStyles.size(); ++i)
-            RichViewEdit1.styles.textStyles[i] = RVStyleQ.textStyles[i];
+    effects.reformatDeck = [this](int index, const kit::RichTextStyle& chosen) {
+        // The deck's own documents hold the styles derived while editing: they follow the new
+        // default font the same way the question style sheet did.
+        for (kit::RichDocument* document : {&RichViewEdit1, &RichViewEdit2})
+            ApplyDefaultFont(document->styles, index, chosen);
     };
     effects.applySkin = [this] {
         const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin);

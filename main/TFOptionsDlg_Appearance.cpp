@@ -205,7 +205,7 @@ void TFOptionsDlg::chooseDefaultFont(int index)
         AFontColor = numberOfColor(style.color);
     }
     if (m_effects.reformatDeck)
-        m_effects.reformatDeck();
+        m_effects.reformatDeck(index, style);
 }
 
 void TFOptionsDlg::BBQFontClick()

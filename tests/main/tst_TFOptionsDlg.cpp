@@ -37,7 +37,7 @@ struct Counted {
         e.createCheersAndJeers = [this] { ++cheers; };
         e.refreshStudyWindow = [this](bool rerun) { ++(rerun ? refreshRerun : refreshShow); };
         e.studyTimers = [this](bool run) { ++(run ? timersStarted : timersStopped); };
-        e.reformatDeck = [this] { ++reformat; };
+        e.reformatDeck = [this](int, const kit::RichTextStyle&) { ++reformat; };
         e.answerImage = [](int index) {
             QPixmap pixmap(8 + index, 8);
             pixmap.fill(Qt::red);
@@ -88,6 +88,8 @@ private slots:
     void onlyRunningTimersRestart();
     void compiledStudyFileKeepsItsFolders();
     void folderPicker();
+    void categoryRangeAsksForCategories_data();
+    void categoryRangeAsksForCategories();
 
 private:
     void deckOf(int pairs);
@@ -737,6 +739,35 @@ void TestTFOptionsDlg::folderPicker()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(UseSoundDIR, 1);
     QCOMPARE(SoundDIR, sounds.path() + QLatin1Char('/'));
+}
+
+void TestTFOptionsDlg::categoryRangeAsksForCategories_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("one chosen") << true;
+    QTest::newRow("none chosen") << false;
+}
+
+void TestTFOptionsDlg::categoryRangeAsksForCategories()
+{
+    QFETCH(bool, chosen);
+    PairCategories[3] = QStringLiteral("Rivers");
+    TFOptionsDlg dialog(m_counted.effects());
+    dialog.FormShow();
+    DialogScript script;
+    script.modal(QStringLiteral("Select Categories for Inclusion"), [chosen](QDialog*) {
+        if (chosen)
+            IncludedCategories = {QStringLiteral("Rivers")};
+        return chosen ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    dialog.RBUseNamedRange->setChecked(true);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(dialog.RBUseNamedRange->isChecked(), chosen);
+    QCOMPARE(dialog.RBUseEntireFile->isChecked(), !chosen);
+    QCOMPARE(dialog.BBSelectRanges->isEnabled(), chosen);
+    QVERIFY(dialog.AnyOptionOKClick());
+    QCOMPARE(RangeKind, chosen ? int(rkCategory) : int(rkEntireFile));
+    QCOMPARE(RangeChangedToCategory, chosen ? 1 : 0);
 }
 
 QM_TEST_MAIN(TestTFOptionsDlg)
