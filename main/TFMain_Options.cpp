@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "kit/Skins.h"
 #include "main/TFOptionsDlg.h"
+#include "study/StudyHooks.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include <utility>
 
 namespace qm {
 
@@ -47,8 +50,15 @@ int TFMain::RunOptionsDialog()
                 FQuestion->FormShow();
             window = FQuestion;
         } else if (FAnswer) {
-            if (rerun)
+            if (rerun) {
+                // Showing the graded answer again with the new options is not a new answer:
+                // no cheer or jeer plays, and none is counted.
+                const auto cheer = std::exchange(StudyHooks.PlayCheer, nullptr);
+                const auto jeer = std::exchange(StudyHooks.PlayJeer, nullptr);
                 FAnswer->FormShow();
+                StudyHooks.PlayCheer = cheer;
+                StudyHooks.PlayJeer = jeer;
+            }
             window = FAnswer;
         }
         if (window) {
