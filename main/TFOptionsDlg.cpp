@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -572,6 +573,9 @@ void TFOptionsDlg::hideEvent(QHideEvent* event)
 int TFOptionsDlg::ShowModal()
 {
     FormShow();
+    adjustSize();
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     const int result = kit::Dialogs::execModal(this);
     FormHide();
     return result;

@@ -354,6 +354,7 @@ void TFOptionsDlg::setupViewPage()
 
     auto* skins = named(new QGroupBox(QStringLiteral("Skins"), page), "GBSkins");
     CBSkins = named(new QComboBox(skins), "CBSkins");
+    CBSkins->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* skinsLayout = new QVBoxLayout(skins);
     skinsLayout->addWidget(CBSkins);
     skinsLayout->addStretch(1);
