@@ -1,7 +1,13 @@
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "main/TFMain.h"
 #include "main/TFOptionsDlg.h"
+#include "core/Settings.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestFiles.h"
+#include "tests/fakes/FakeMediaBackend.h"
 #include "study/FrequencyDialog.h"
 #include "study/TFHistory.h"
 #include "study/TFLeitner.h"
@@ -90,6 +96,7 @@ private slots:
     void folderPicker();
     void categoryRangeAsksForCategories_data();
     void categoryRangeAsksForCategories();
+    void optionsCommandOfTheMainWindow();
 
 private:
     void deckOf(int pairs);
@@ -768,6 +775,65 @@ void TestTFOptionsDlg::categoryRangeAsksForCategories()
     QVERIFY(dialog.AnyOptionOKClick());
     QCOMPARE(RangeKind, chosen ? int(rkCategory) : int(rkEntireFile));
     QCOMPARE(RangeChangedToCategory, chosen ? 1 : 0);
+}
+
+void TestTFOptionsDlg::optionsCommandOfTheMainWindow()
+{
+    QTemporaryDir home;
+    qm::test::usePrivateHome(home.path());
+    qm::test::switchOffStartupTips();
+    FreePairArrays();
+    ResetProgramState();
+    ResetSettingsCache();
+    auto main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = main.get();
+    auto question = std::make_unique<TFQuestion>();
+    FQuestion = question.get();
+    auto answer = std::make_unique<TFAnswer>();
+    FAnswer = answer.get();
+    qm::test::FakeMediaBackend::install();
+    const QString path = home.path() + QStringLiteral("/notes.qzs");
+    qm::test::writeFile(path, "Q1=What is one plus one?\r\nA1=2\r\nQ2=What is two plus two?\r\nA2=4\r\n"
+                              "Q3=What is three plus three?\r\nA3=6\r\n");
+    DeckPath = path;
+    StartFromBeginning = 1;
+    main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    TwoKLimit = 1;
+    CurrentPairNo = 2;
+    const QString companion = DeckSettingsPath;
+
+    {
+        DialogScript script;
+        script.modal(QStringLiteral("Quizmark Options"), [](QDialog* form) {
+            auto* dialog = static_cast<TFOptionsDlg*>(form);
+            dialog->RBUseHistory->setChecked(true);
+            dialog->RBLargePairs->setChecked(true);
+            dialog->OKBtn->click();
+            return form->result();
+        });
+        script.answer(QStringLiteral("Confirm"), MsgResult::Yes);
+        script.answer(QGuiApplication::applicationDisplayName());
+        main->OptionsDialog1->trigger();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    // The raised limit closed the deck, which wrote the options, and opened it again at the pair.
+    QVERIFY(DeckOpen);
+    QCOMPARE(CurrentPairNo, 2);
+    QCOMPARE(QAMode, int(qaHistory));
+    QCOMPARE(TwoKLimit, 0);
+    const QByteArray written = qm::test::readFile(companion);
+    QVERIFY(written.contains("NoPriority=  4\r\n"));
+    QVERIFY(written.contains("TwoKLimit=  0\r\n"));
+
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    question.reset();
+    answer.reset();
+    FMain = nullptr;
+    main.reset();
+    ResetSettingsCache();
+    qm::test::FakeMediaBackend::uninstall();
 }
 
 QM_TEST_MAIN(TestTFOptionsDlg)
