@@ -292,7 +292,7 @@ void TFOptionsDlg::FormShow()
         RBUseLeitnerRangeClick();
     else
         RBNotNamedClick();
-    BBSelectRanges->setEnabled(anyCategory && RangeKind == rkCategory);
+    BBSelectRanges->setEnabled(anyCategory && RBUseNamedRange->isChecked());
     if (QAbstractButton* mode = ModeGroup->checkedButton()) {
         if (mode == RBNoPriority || mode == RBBrowseMode || mode == RBTimedMode)
             RBNoPriorityClick();
