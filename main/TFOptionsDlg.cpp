@@ -480,8 +480,6 @@ bool TFOptionsDlg::AnyOptionOKClick()
     }
 
     // The effects run once, after the options are in place.
-    if (m_effects.centerStudyText)
-        m_effects.centerStudyText(Center == 1);
     if (m_effects.mainWindowHints)
         m_effects.mainWindowHints(EnableTips == 1);
     if (PseudoMCOn && m_effects.buildAutoMultipleChoice)
@@ -491,6 +489,7 @@ bool TFOptionsDlg::AnyOptionOKClick()
         m_effects.createCheersAndJeers();
     if (AutoPilot == 1 && m_effects.disableReplayIntro)
         m_effects.disableReplayIntro();
+    // The study window shows its pair again with the new options (its centring among them).
     if (DeckOpen && m_effects.refreshStudyWindow)
         m_effects.refreshStudyWindow(true);
     setResult(result);

@@ -72,8 +72,6 @@ struct OptionsEffects {
     std::function<void(const QColor&)> questionColor;
     std::function<void(const QColor&)> answerColor;
     std::function<void(const QFont&)> mainWindowFont;
-    /// The centring of the study window that is up (the deck is shown again by refreshStudyWindow).
-    std::function<void(bool centred)> centerStudyText;
     /// A default font (text style 1 or 2) was chosen: the deck's documents take it.
     std::function<void(int index, const kit::RichTextStyle& chosen)> reformatDeck;
     std::function<void()> applySkin;
