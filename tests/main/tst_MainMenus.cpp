@@ -172,9 +172,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
     }
     QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
     QVERIFY(!m_main->Search1->menuAction()->isEnabled());
-    QVERIFY(!m_main->OptionsDialog1->isEnabled());  // the options dialog is to come
-    QVERIFY(!m_main->Options1->menuAction()->isEnabled());
-    QCOMPARE(MenuItemEnabled(m_main->Options1->menuAction()), kind >= 0);
+    QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
     QVERIFY(m_main->FileOpenInEditor->isEnabled());
     QCOMPARE(m_main->FileStatistics->isEnabled(), kind >= 0);
 }

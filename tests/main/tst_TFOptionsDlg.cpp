@@ -1,6 +1,7 @@
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "kit/Dialogs.h"
 #include "main/TFMain.h"
 #include "main/TFOptionsDlg.h"
 #include "core/Settings.h"
@@ -236,8 +237,8 @@ void TestTFOptionsDlg::refusedOkChangesNothing_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("seconds not a number") << "EditNumSeconds" << "abc" << QGuiApplication::applicationDisplayName();
-    QTest::newRow("cheer rate empty") << "EditCRate" << "" << QGuiApplication::applicationDisplayName();
+    QTest::newRow("seconds not a number") << "EditNumSeconds" << "abc" << kit::Dialogs::applicationTitle();
+    QTest::newRow("cheer rate empty") << "EditCRate" << "" << kit::Dialogs::applicationTitle();
     QTest::newRow("seconds out of range") << "EditNumSeconds" << "99" << "Data Error";
     QTest::newRow("high range past the deck") << "EditHighRange" << "50" << "Data Error";
     QTest::newRow("low range above high") << "EditLowRange" << "8" << "Data Error";
@@ -330,10 +331,10 @@ void TestTFOptionsDlg::raisingPairLimit()
     dialog.RBLargePairs->setChecked(true);
     DialogScript script;
     script.answer(QStringLiteral("Confirm"), MsgResult(answer));
-    script.answer(QGuiApplication::applicationDisplayName());
+    script.answer(kit::Dialogs::applicationTitle());
     QVERIFY(dialog.AnyOptionOKClick());
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QCOMPARE(script.lastText(QGuiApplication::applicationDisplayName()), message);
+    QCOMPARE(script.lastText(kit::Dialogs::applicationTitle()), message);
     QCOMPARE(dialog.result(), result);
     QCOMPARE(TwoKLimit, limit);
 }
@@ -600,7 +601,7 @@ void TestTFOptionsDlg::editorPickerAcceptsOnlyPrograms()
     dialog.FormShow();
     DialogScript script;
     script.text(QStringLiteral("Open"), plain);
-    script.answer(QGuiApplication::applicationDisplayName());
+    script.answer(kit::Dialogs::applicationTitle());
     script.text(QStringLiteral("Open"), program);
     dialog.BTextEditor->click();
     QCOMPARE(dialog.ETextEditor->text(), QStringLiteral("/usr/bin/old"));
@@ -813,7 +814,7 @@ void TestTFOptionsDlg::optionsCommandOfTheMainWindow()
             return form->result();
         });
         script.answer(QStringLiteral("Confirm"), MsgResult::Yes);
-        script.answer(QGuiApplication::applicationDisplayName());
+        script.answer(kit::Dialogs::applicationTitle());
         main->OptionsDialog1->trigger();
         QVERIFY2(script.done(), qPrintable(script.why()));
     }
