@@ -403,6 +403,8 @@ void TFEditor::BBFindClick()
     if (!FFind)
         return;
     FFind->show();
+    FFind->raise();
+    FFind->DisableButtons();
 }
 
 void TFEditor::BBCloseClick()

@@ -171,7 +171,8 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
                  qPrintable(menu->objectName()));
     }
     QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
-    QVERIFY(!m_main->Search1->menuAction()->isEnabled());
+    // The search menu opens the editor's find window, for a source deck only.
+    QCOMPARE(m_main->Search1->menuAction()->isEnabled(), kind == fkSource);
     QVERIFY(!m_main->OptionsDialog1->isEnabled());  // the options dialog is to come
     QVERIFY(!m_main->Options1->menuAction()->isEnabled());
     QCOMPARE(MenuItemEnabled(m_main->Options1->menuAction()), kind >= 0);
