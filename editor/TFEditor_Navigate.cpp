@@ -404,6 +404,7 @@ void TFEditor::BBFindClick()
         return;
     FFind->show();
     FFind->raise();
+    FFind->activateWindow();
     FFind->DisableButtons();
 }
 

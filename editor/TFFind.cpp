@@ -397,8 +397,12 @@ void TFFind::FindNextNew(bool skipPair)
         }
         showPair(p);
     }
-    if (isVisible())
+    // Back to the find window: showing another pair activates the editor, where a key meant for
+    // this window would type over the selected match.
+    if (isVisible()) {
         raise();
+        activateWindow();
+    }
 }
 
 void TFFind::BBReplaceClick()
@@ -475,9 +479,16 @@ void TFFind::CBIncludeCategoriesClick()
 
 // ---------------------------------------------------------------- showing and hiding
 
-void TFFind::showEvent(QShowEvent* event)
+void TFFind::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
+    // The place is set before the window is mapped, so that the window manager frames it there.
+    if (visible && !isVisible())
+        FormShow();
+    QDialog::setVisible(visible);
+}
+
+void TFFind::FormShow()
+{
     if (FindShowing)
         return;
     FindShowing = true;
@@ -506,6 +517,12 @@ void TFFind::showEvent(QShowEvent* event)
     CBMatchCase->setChecked(MatchCase == 1);
     EFind->setFocus();
     EFind->selectAll();
+}
+
+void TFFind::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    EFind->setFocus();
 }
 
 void TFFind::hideEvent(QHideEvent* event)

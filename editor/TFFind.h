@@ -37,6 +37,9 @@ public:
     void EnableButtons();
     void DisableButtons();
     void BBCancelClick();
+    /// Places the window and sets the options from the settings when it is shown.
+    void FormShow();
+    void setVisible(bool visible) override;
     void CBIncludeRTFClick();
     void CBWholeWordClick();
     void CBMatchCaseClick();
