@@ -6,8 +6,6 @@
 
 namespace qm {
 
-const QString WordSeparators = QStringLiteral(" \t\r\n.,;!?()[]{}\"'");
-
 namespace {
 
 /// Lower-cases the letters A to Z only: other letters keep their case, as the find rules say.
@@ -53,36 +51,46 @@ TDeckSearchOptions DeckSearchOptionsFromSettings()
     return {MatchCase == 1, WholeWords == 1, IncludeCategories == 1};
 }
 
+bool IsWordSeparator(QChar c)
+{
+    return !c.isLetterOrNumber();
+}
+
+int FindInText(const QString& text, const QString& find, const TDeckSearchOptions& options, int from)
+{
+    if (find.isEmpty() || from < 0)
+        return -1;
+    const QString haystack = options.matchCase ? text : foldAtoZ(text);
+    const QString needle = options.matchCase ? find : foldAtoZ(find);
+    for (qsizetype at = haystack.indexOf(needle, from); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+        if (!options.wholeWords)
+            return static_cast<int>(at);
+        const qsizetype end = at + needle.size();
+        const bool startOk = at == 0 || IsWordSeparator(haystack[at - 1]);
+        const bool endOk = end >= haystack.size() || IsWordSeparator(haystack[end]);
+        if (startOk && endOk)
+            return static_cast<int>(at);
+    }
+    return -1;
+}
+
 bool TextMatches(const QString& text, const QString& find, const TDeckSearchOptions& options, int* matchPos)
+{
+    const int at = FindInText(text, find, options);
+    if (matchPos)
+        *matchPos = at;
+    return at >= 0;
+}
+
+bool PairMatches(int p, const QString& find, const TDeckSearchOptions& options, int* matchPos)
 {
     if (matchPos)
         *matchPos = -1;
-    if (find.isEmpty())
-        return false;
-    const QString haystack = options.matchCase ? text : foldAtoZ(text);
-    const QString needle = options.matchCase ? find : foldAtoZ(find);
-    const qsizetype at = haystack.indexOf(needle);
-    if (at < 0)
-        return false;
-    if (options.wholeWords) {
-        const qsizetype end = at + needle.size();
-        const bool startOk = at == 0 || WordSeparators.contains(haystack[at - 1]);
-        const bool endOk = end >= haystack.size() || WordSeparators.contains(haystack[end]);
-        if (!startOk || !endOk)
-            return false;
-    }
-    if (matchPos)
-        *matchPos = static_cast<int>(at);
-    return true;
-}
-
-bool PairMatches(int p, const QString& find, const TDeckSearchOptions& options)
-{
     if (!DeckTable || p < 1 || p > DeckTable->rows || DeckTable->columns < DeckColumnCount)
         return false;
     for (int column = 0; column < colAnswerCode; ++column) {
         if (searchable(column, options.includeCategories) &&
-            TextMatches(cellText(DeckTable->cell(p - 1, column).content), find, options))
+            TextMatches(cellText(DeckTable->cell(p - 1, column).content), find, options, matchPos))
             return true;
     }
     return false;

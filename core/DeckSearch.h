@@ -9,23 +9,30 @@ namespace qm {
 
 struct TDeckSearchOptions {
     bool matchCase = false;         // otherwise only the letters A to Z are folded
-    bool wholeWords = false;        // only the first occurrence in a cell is examined
+    bool wholeWords = false;        // the occurrence has no letter or digit right before or after it
     bool includeCategories = false; // the two category cells are searched too
 };
 
 /// The options of the find window's settings (MatchCase, WholeWords, IncludeCategories).
 TDeckSearchOptions DeckSearchOptionsFromSettings();
 
-/// Characters that end a word for a whole-word match.
-extern const QString WordSeparators;
+/// Whether c ends a word for a whole-word match: anything but a letter or a digit (line breaks,
+/// hyphens and colons included).
+bool IsWordSeparator(QChar c);
+
+/// The position of the first occurrence of find in text at or after from under the options, or
+/// -1. Every occurrence is tried, so a whole word later in the text is found after a part of a
+/// word. This one matcher decides both whether a pair matches and what the find window selects.
+int FindInText(const QString& text, const QString& find, const TDeckSearchOptions& options, int from = 0);
 
 /// Whether find occurs in text under the options; *matchPos receives the position of the first
 /// occurrence (-1 when none).
 bool TextMatches(const QString& text, const QString& find, const TDeckSearchOptions& options, int* matchPos = nullptr);
 
 /// Whether pair p's searchable cells (question, hints, choices, answer, comments, accepted
-/// answers; the categories with the option) hold find.
-bool PairMatches(int p, const QString& find, const TDeckSearchOptions& options);
+/// answers; the categories with the option) hold find; *matchPos receives the position in the
+/// first cell that does (-1 when none).
+bool PairMatches(int p, const QString& find, const TDeckSearchOptions& options, int* matchPos = nullptr);
 
 /// The first pair in from..to (ascending when forward, else descending) that holds find, or 0. An
 /// empty range or an empty text gives 0; the range is clipped to the deck.

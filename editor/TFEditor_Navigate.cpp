@@ -403,6 +403,9 @@ void TFEditor::BBFindClick()
     if (!FFind)
         return;
     FFind->show();
+    FFind->raise();
+    FFind->activateWindow();
+    FFind->DisableButtons();
 }
 
 void TFEditor::BBCloseClick()

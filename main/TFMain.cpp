@@ -186,6 +186,8 @@ void TFMain::setupMenus()
     SetMenuItemEnabled(Edit1->menuAction(), false);
     Search1 = menu("Search1", QStringLiteral("&Search"));
     SetMenuItemEnabled(Search1->menuAction(), false);
+    SerOpenEditorSearch = item(Search1, "SerOpenEditorSearch", QStringLiteral("&Open to Editor Find/Replace..."));
+    connect(SerOpenEditorSearch, &QAction::triggered, this, &TFMain::SerOpenEditorSearchClick);
     Options1 = menu("Options1", QStringLiteral("&Options"));
     SetMenuItemEnabled(Options1->menuAction(), false);
     Learner1 = menu("Learner1", QStringLiteral("&Learner"));

@@ -110,6 +110,8 @@ public:
     void EditFileInQMClick();
     /// Opens the pair editor on the current pair ("&Edit Current Q&&A Pair...").
     void EditCurrentPairClick();
+    /// Opens the pair editor at pair 1 with its find window ("&Open to Editor Find/Replace...").
+    void SerOpenEditorSearchClick();
     /// Whether the pair editor is visible (its unsaved edits are saved from there).
     bool EditorIsVisible();
     /// On restore from the task bar: brings the pair editor back when it was showing, without
@@ -155,6 +157,7 @@ public:
     QMenu* File1 = nullptr;
     QMenu* Edit1 = nullptr;
     QMenu* Search1 = nullptr;
+    QAction* SerOpenEditorSearch = nullptr;
     QMenu* Options1 = nullptr;
     QMenu* Learner1 = nullptr;
     QMenu* Tutor1 = nullptr;

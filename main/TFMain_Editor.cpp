@@ -66,6 +66,18 @@ void TFMain::EditCurrentPairClick()
     FEditor->activateWindow();
 }
 
+void TFMain::SerOpenEditorSearchClick()
+{
+    if (!DeckOpen || !EditorPrologue())
+        return;
+    CurrentPairNo = 1;
+    AddingPair = false;
+    FEditor->show();
+    FEditor->raise();
+    FEditor->activateWindow();
+    FEditor->BBFindClick();
+}
+
 bool TFMain::EditorIsVisible()
 {
     return FEditor && FEditor->isVisible();

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "editor/TFCopyPair.h"
 #include "editor/TFEditor.h"
+#include "editor/TFFind.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 #include "kit/RichEdit.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -54,6 +56,7 @@ private slots:
     void moveThroughTheQuietReopen();
     void savedAsRichTextThenClosed();
     void previewShowsThePairInTheQuestionWindow();
+    void searchMenuOpensTheFindWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -184,6 +187,29 @@ void TestEditorWithMain::savedAsRichTextThenClosed()
     m_main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), QStringLiteral("uno"));
+}
+
+void TestEditorWithMain::searchMenuOpensTheFindWindow()
+{
+    openInEditor();
+    FEditor->hide();
+    CurrentPairNo = 3;
+    TFFind find;
+    FFind = &find;
+    QVERIFY(m_main->Search1->menuAction()->isEnabled());
+    m_main->SerOpenEditorSearch->trigger();
+    QVERIFY(FEditor->isVisible());
+    QCOMPARE(CurrentPairNo, 1);
+    QVERIFY(find.isVisible());
+    QVERIFY(!find.BBFindNext->isEnabled());
+    find.EFind->setText(QStringLiteral("a4"));
+    QTest::mouseClick(find.BBFind, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 4);
+    QCOMPARE(FEditor->AMemo->textCursor().selectedText(), QStringLiteral("a4"));
+    // Closing the editor hides the find window with it.
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(!find.isVisible());
+    FFind = nullptr;
 }
 
 void TestEditorWithMain::previewShowsThePairInTheQuestionWindow()

@@ -171,7 +171,8 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
                  qPrintable(menu->objectName()));
     }
     QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
-    QVERIFY(!m_main->Search1->menuAction()->isEnabled());
+    // The search menu opens the editor's find window, for a source deck only.
+    QCOMPARE(m_main->Search1->menuAction()->isEnabled(), kind == fkSource);
     QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
     QVERIFY(m_main->FileOpenInEditor->isEnabled());
     QCOMPARE(m_main->FileStatistics->isEnabled(), kind >= 0);

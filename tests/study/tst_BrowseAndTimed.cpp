@@ -148,12 +148,14 @@ void TestBrowseAndTimed::textMatching_data()
                                                  << "cat" << false << true << true;
     QTest::newRow("whole word in parentheses") << "(cat)"
                                                << "cat" << false << true << true;
-    QTest::newRow("not before a colon") << "cat: x"
-                                        << "cat" << false << true << false;
-    QTest::newRow("not in cat-like") << "cat-like"
-                                     << "cat" << false << true << false;
-    QTest::newRow("only the first occurrence") << "concat cat"
-                                               << "cat" << false << true << false;
+    QTest::newRow("before a colon") << "cat: x"
+                                    << "cat" << false << true << true;
+    QTest::newRow("a hyphen ends a word") << "cat-like"
+                                          << "cat" << false << true << true;
+    QTest::newRow("a later whole word") << "concat cat"
+                                        << "cat" << false << true << true;
+    QTest::newRow("only inside words") << "concat cats"
+                                       << "cat" << false << true << false;
     QTest::newRow("empty find") << "anything"
                                 << "" << false << false << false;
 }

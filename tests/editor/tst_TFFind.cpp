@@ -1,0 +1,435 @@
+#include "editor/TFFind.h"
+
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckSearch.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "editor/EditorHooks.h"
+#include "editor/TFEditor.h"
+#include "kit/DialogScript.h"
+#include "kit/RichEdit.h"
+#include "tests/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+// Question and answer of each pair of the test deck.
+const QList<QPair<QByteArray, QByteArray>> DeckPairs{
+    {"q1 dog", "a1"}, {"a cat here", "a2"}, {"q3", "a3"}, {"concat cat", "cat-like"}, {"q5", "a5"}};
+
+} // namespace
+
+class TestTFFind : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void matcher_data();
+    void matcher();
+    void neverSearchedCells_data();
+    void neverSearchedCells();
+    void findAndFindNext_data();
+    void findAndFindNext();
+    void emptySearchIsRefused();
+    void replaceChangesOnlyTheMatch_data();
+    void replaceChangesOnlyTheMatch();
+    void replaceInCategory();
+    void optionsAreStored();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TFEditor> m_editor;
+    std::unique_ptr<TFFind> m_find;
+    void openDeck(int current);
+    void setCell(int pair, int column, const QString& text);
+    /// Runs "&Find" and then the clicks: 'n' Find Next, 'p' Find in Next Pair, 'r' Replace.
+    void run(const QString& find, const QString& clicks);
+    /// The box holding the selection and its selected text (empty when none).
+    QString selectedBox(int* start = nullptr) const;
+};
+
+void TestTFFind::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ResetProgramState();
+    FreePairData();
+    ClearDeckDocuments();
+    Today = 20261212;
+    ProgramSettingsPath = m_dir->filePath(QStringLiteral("QUIZMARK.INI"));
+    ResetSettingsCache();
+    SharedFilesDir = m_dir->filePath(QStringLiteral("shared"));
+    EditorHooks = EditorHooksSet{};
+    PlainFormatWarningDue = false;
+}
+
+void TestTFFind::cleanup()
+{
+    m_find.reset();
+    FFind = nullptr;
+    m_editor.reset();
+    FEditor = nullptr;
+    FreePairData();
+    ClearDeckDocuments();
+}
+
+void TestTFFind::openDeck(int current)
+{
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
+    int n = 0;
+    for (const auto& [q, a] : DeckPairs) {
+        ++n;
+        source += "Q" + QByteArray::number(n) + "=" + q + "\r\nA" + QByteArray::number(n) + "=" + a + "\r\n";
+    }
+    const QString path = m_dir->filePath(QStringLiteral("deck.qzs"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(source);
+    }
+    DeckPath = path;
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(path);
+    StatsFilePath = DeckSettingsPath;
+    NewDeckSettings = true;
+    HighRange = 3;
+    QVERIFY(WriteFileOptions(false));
+    LoadStatus = lsOK;
+    QVERIFY(LoadQZSFile());
+    NewDeckSettings = false;
+    DeckOpen = true;
+    CurrentPairNo = current;
+    SavedPairNo = current;
+    m_editor = std::make_unique<TFEditor>();
+    FEditor = m_editor.get();
+    m_find = std::make_unique<TFFind>();
+    FFind = m_find.get();
+}
+
+void TestTFFind::setCell(int pair, int column, const QString& text)
+{
+    DeckTable->cell(pair - 1, column).content = kit::RichContent::fromPlainText(text);
+}
+
+void TestTFFind::run(const QString& find, const QString& clicks)
+{
+    if (!m_editor->isVisible())
+        m_editor->show();
+    QTest::mouseClick(m_editor->BBFind, Qt::LeftButton);
+    QVERIFY(m_find->isVisible());
+    QVERIFY(!m_find->BBFindNext->isEnabled());
+    m_find->EFind->setText(find);
+    QTest::mouseClick(m_find->BBFind, Qt::LeftButton);
+    for (const QChar c : clicks) {
+        QPushButton* button = c == QLatin1Char('n')   ? m_find->BBFindNext
+                              : c == QLatin1Char('p') ? m_find->BBNextPair
+                                                      : m_find->BBReplace;
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+QString TestTFFind::selectedBox(int* start) const
+{
+    QList<kit::RichEdit*> boxes{m_editor->QMemo, m_editor->AMemo};
+    for (auto* b : m_editor->EMC)
+        boxes << b;
+    for (auto* b : m_editor->EFIB)
+        boxes << b;
+    for (auto* b : m_editor->EH)
+        boxes << b;
+    for (auto* b : m_editor->ECMT)
+        boxes << b;
+    QString found;
+    for (kit::RichEdit* box : boxes) {
+        const QTextCursor cursor = box->textCursor();
+        if (!cursor.hasSelection())
+            continue;
+        if (!found.isEmpty())
+            return QStringLiteral("two selections");
+        found = box->objectName() + QLatin1Char(':') + cursor.selectedText();
+        if (start)
+            *start = cursor.selectionStart();
+    }
+    const QLineEdit* category = m_editor->ECategory->lineEdit();
+    if (category->hasSelectedText()) {
+        if (!found.isEmpty())
+            return QStringLiteral("two selections");
+        found = QStringLiteral("ECategory:") + category->selectedText();
+        if (start)
+            *start = category->selectionStart();
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- the matcher
+
+void TestTFFind::matcher_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<int>("at");
+    QTest::newRow("in parentheses") << "(cat)"
+                                    << "cat" << false << false << 1;
+    QTest::newRow("in parentheses, whole") << "(cat)"
+                                           << "cat" << false << true << 1;
+    QTest::newRow("before a full stop, whole") << "cat."
+                                               << "cat" << false << true << 0;
+    QTest::newRow("inside a word") << "concat cat"
+                                   << "cat" << false << false << 3;
+    QTest::newRow("the later whole word") << "concat cat"
+                                          << "cat" << false << true << 7;
+    QTest::newRow("opening a second paragraph") << "x\r\ncat"
+                                                << "cat" << false << true << 3;
+    QTest::newRow("before a hyphen") << "cat-like"
+                                     << "cat" << false << true << 0;
+    QTest::newRow("case folded") << "(CAT)"
+                                 << "cat" << false << false << 1;
+    QTest::newRow("case kept") << "(CAT)"
+                               << "cat" << true << false << -1;
+    QTest::newRow("case kept, the matching one") << "CAT cat"
+                                                 << "cat" << true << true << 4;
+    QTest::newRow("only inside words") << "concat cats"
+                                       << "cat" << false << true << -1;
+    QTest::newRow("digits join words") << "cat9 cat"
+                                       << "cat" << false << true << 5;
+    QTest::newRow("accented letters join words") << QStringLiteral("cat\u00E9 cat") << "cat" << false << true << 5;
+    QTest::newRow("empty find") << "cat"
+                                << "" << false << false << -1;
+}
+
+void TestTFFind::matcher()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWords);
+    const TDeckSearchOptions options{matchCase, wholeWords, false};
+    QTEST(FindInText(text, find, options), "at");
+    // The pair search uses the same matcher: a cell holding the text matches exactly when the
+    // text does, and the window reports the same position.
+    openDeck(1);
+    setCell(3, colHint2, text);
+    MatchCase = matchCase ? 1 : 0;
+    WholeWords = wholeWords ? 1 : 0;
+    m_find->EFind->setText(find);
+    QFETCH(int, at);
+    QCOMPARE(m_find->FindStringInRange(3, 3, true), at >= 0 ? 3 : 0);
+    QCOMPARE(m_find->FindSubjectToConditions(QString(), find, 3), at >= 0);
+    QCOMPARE(m_find->FindMatchPos, at);
+}
+
+void TestTFFind::neverSearchedCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("withCategories");
+    QTest::addColumn<int>("found");
+    QTest::newRow("question picture") << int(colQPicture) << true << 0;
+    QTest::newRow("question media") << int(colQMedia) << true << 0;
+    QTest::newRow("answer picture") << int(colAPicture) << true << 0;
+    QTest::newRow("answer media") << int(colAMedia) << true << 0;
+    QTest::newRow("fill-in kind") << int(colFillInKind) << true << 0;
+    QTest::newRow("answer code") << int(colAnswerCode) << true << 0;
+    QTest::newRow("question category, option off") << int(colQCategory) << false << 0;
+    QTest::newRow("question category, option on") << int(colQCategory) << true << 2;
+    QTest::newRow("answer category, option on") << int(colACategory) << true << 2;
+    QTest::newRow("a comment") << int(colComment3) << false << 2;
+}
+
+void TestTFFind::neverSearchedCells()
+{
+    QFETCH(int, column);
+    QFETCH(bool, withCategories);
+    openDeck(1);
+    setCell(2, column, QStringLiteral("zebra.wav"));
+    IncludeCategories = withCategories ? 1 : 0;
+    m_find->EFind->setText(QStringLiteral("zebra"));
+    QTEST(m_find->FindStringInRange(1, 5, true), "found");
+}
+
+// ---------------------------------------------------------------- Find and Find Next
+
+void TestTFFind::findAndFindNext_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QString>("wrapAnswers"); // Y or N for each "Continue Search?"
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<bool>("continuing");
+    QTest::newRow("find includes the shown pair") << 4 << false << false << "" << "" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("find goes up") << 3 << false << false << "" << "" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("next in the same box") << 3 << false << false << "n" << "" << 4 << "QMemo:cat" << 7 << true;
+    QTest::newRow("next box") << 3 << false << false << "nn" << "" << 4 << "AMemo:cat" << 0 << true;
+    QTest::newRow("wraps to the start") << 3 << false << false << "nnn" << "Y" << 2 << "QMemo:cat" << 2 << true;
+    QTest::newRow("wrap refused") << 3 << false << false << "nnn" << "N" << 4 << "" << 0 << false;
+    QTest::newRow("next pair skips the rest") << 3 << false << false << "p" << "Y" << 2 << "QMemo:cat" << 2 << true;
+    QTest::newRow("whole words skip concat") << 3 << false << true << "" << "" << 4 << "QMemo:cat" << 7 << true;
+    QTest::newRow("whole words, hyphen") << 3 << false << true << "n" << "" << 4 << "AMemo:cat" << 0 << true;
+    QTest::newRow("last pair asks at once") << 5 << false << false << "" << "Y" << 2 << "QMemo:cat" << 2 << true;
+    QTest::newRow("find goes down") << 3 << true << false << "" << "" << 2 << "QMemo:cat" << 2 << true;
+    QTest::newRow("down wraps to the end") << 3 << true << false << "n" << "Y" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("down, first pair asks at once") << 1 << true << false << "" << "Y" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("round the whole deck") << 3 << false << false << "nnnnn" << "Y" << 4 << "QMemo:cat" << 7 << true;
+}
+
+void TestTFFind::findAndFindNext()
+{
+    QFETCH(int, start);
+    QFETCH(bool, down);
+    QFETCH(bool, wholeWords);
+    QFETCH(QString, clicks);
+    QFETCH(QString, wrapAnswers);
+    openDeck(start);
+    WholeWords = wholeWords ? 1 : 0;
+    FindUp = down ? 1 : 0;
+    kit::DialogScript script;
+    for (const QChar c : wrapAnswers)
+        script.answer(QStringLiteral("Continue Search?"),
+                      c == QLatin1Char('Y') ? kit::MsgResult::Yes : kit::MsgResult::No);
+    run(QStringLiteral("cat"), clicks);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (!wrapAnswers.isEmpty())
+        QVERIFY(script.lastText(QStringLiteral("Continue Search?"))
+                    .contains(down ? QStringLiteral("searching to the beginning of the file")
+                                   : QStringLiteral("searching to the end of the file")));
+    QTEST(CurrentPairNo, "pair");
+    QVERIFY(m_editor->isVisible());
+    int selStart = -1;
+    const QString selection = selectedBox(&selStart);
+    QTEST(selection, "selection");
+    if (!selection.isEmpty())
+        QTEST(selStart, "selStart");
+    QTEST(m_find->BBFindNext->isEnabled(), "continuing");
+    QTEST(m_find->BBReplace->isEnabled(), "continuing");
+    QVERIFY(!PairEdited);
+}
+
+void TestTFFind::emptySearchIsRefused()
+{
+    openDeck(2);
+    m_editor->show();
+    m_editor->BBFindClick();
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Find/Replace"));
+    QTest::mouseClick(m_find->BBFind, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, 2);
+    QVERIFY(!m_find->BBFindNext->isEnabled());
+    QCOMPARE(selectedBox(), QString());
+}
+
+// ---------------------------------------------------------------- Replace
+
+void TestTFFind::replaceChangesOnlyTheMatch_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("moveSelection");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("selStart");
+    QTest::newRow("the highlighted word only") << "dog" << false << "condog cat"
+                                               << "cat-like"
+                                               << "QMemo:cat" << 7;
+    QTest::newRow("a replacement holding the search text")
+        << "cats" << false << "concats cat"
+        << "cat-like"
+        << "QMemo:cat" << 8;
+    QTest::newRow("selection moved by the user") << "dog" << true << "concat cat"
+                                                 << "cat-like"
+                                                 << "QMemo:cat" << 7;
+}
+
+void TestTFFind::replaceChangesOnlyTheMatch()
+{
+    QFETCH(QString, replacement);
+    QFETCH(bool, moveSelection);
+    openDeck(3);
+    kit::DialogScript script;
+    run(QStringLiteral("cat"), QString());
+    QCOMPARE(selectedBox(), QStringLiteral("QMemo:cat"));
+    if (moveSelection) {
+        QTextCursor cursor = m_editor->QMemo->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        m_editor->QMemo->setTextCursor(cursor);
+    }
+    m_find->EReplace->setText(replacement);
+    QTest::mouseClick(m_find->BBReplace, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, 4);
+    QTEST(m_editor->QMemo->toPlainText(), "question");
+    QTEST(m_editor->AMemo->toPlainText(), "answer");
+    int selStart = -1;
+    QTEST(selectedBox(&selStart), "selection");
+    QTEST(selStart, "selStart");
+    // The replaced pair is saved before the search goes on.
+    QTEST(DeckTable->cell(3, colQuestion).content.plainText(), "question");
+}
+
+void TestTFFind::replaceInCategory()
+{
+    openDeck(3);
+    setCell(4, colQCategory, QStringLiteral("Cats and dogs"));
+    setCell(4, colACategory, QStringLiteral("Cats and dogs"));
+    IncludeCategories = 1;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Confirm"), kit::MsgResult::No)
+        .answer(QStringLiteral("Continue Search?"), kit::MsgResult::No);
+    run(QStringLiteral("dogs"), QString());
+    int selStart = -1;
+    QCOMPARE(selectedBox(&selStart), QStringLiteral("ECategory:dogs"));
+    QCOMPARE(selStart, 9);
+    // An empty replacement is a deletion: asked first.
+    QTest::mouseClick(m_find->BBReplace, Qt::LeftButton);
+    QCOMPARE(m_editor->ECategory->currentText(), QStringLiteral("Cats and dogs"));
+    m_find->EReplace->setText(QStringLiteral("mice"));
+    QTest::mouseClick(m_find->BBReplace, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(m_editor->ECategory->currentText(), QStringLiteral("Cats and mice"));
+    QVERIFY(!m_find->BBReplace->isEnabled());
+}
+
+void TestTFFind::optionsAreStored()
+{
+    openDeck(1);
+    m_find->show();
+    QTest::mouseClick(m_find->CBWholeWord, Qt::LeftButton);
+    QTest::mouseClick(m_find->CBMatchCase, Qt::LeftButton);
+    QCOMPARE(WholeWords, 1);
+    QCOMPARE(MatchCase, 1);
+    QCOMPARE(ReadSettingInt(QStringLiteral("WholeWords")), 1);
+    QCOMPARE(ReadSettingInt(QStringLiteral("MatchCase")), 1);
+    QTest::mouseClick(m_find->CBWholeWord, Qt::LeftButton);
+    QCOMPARE(ReadSettingInt(QStringLiteral("WholeWords")), 0);
+    QVERIFY(!m_find->CBIncludeRTF->isEnabled());
+    m_find->RBDown->setChecked(true);
+    m_find->hide();
+    QCOMPARE(ReadSettingInt(QStringLiteral("FindUp")), 1);
+    FindUp = 0;
+    m_find->show();
+    QVERIFY(m_find->RBUp->isChecked());
+}
+
+QM_TEST_MAIN(TestTFFind)
+#include "tst_TFFind.moc"
