@@ -1,5 +1,6 @@
 #include "main/TFMain.h"
 
+#include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/EditorDeckSave.h"
@@ -188,7 +189,7 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     const bool rich = RichTextSource;
     const QString current = DeckPath;
     QString name;
-    enum class Mode { Reopen, Copy, ToRich, InPlace } mode = Mode::Copy;
+    enum class Mode { Reopen, Copy, ToRich, ToPlain, InPlace } mode = Mode::Copy;
     bool replace = false;
     for (;;) {
         name = kit::Dialogs::saveFileName(QStringLiteral("Save Current File to New Source File"), openDialogFolder(),
@@ -220,16 +221,13 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
                                "exit the File|Save As operation"),
                 kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
             if (answer == kit::MsgResult::Yes) {
-                kit::Dialogs::message(QStringLiteral("Save As"),
-                                      QStringLiteral("Saving a rich-text deck as a plain-text file is not available in "
-                                                     "this version. Nothing was saved."),
-                                      kit::MsgIcon::Information, kit::MsgButtons::Ok, this);
+                mode = Mode::ToPlain;
+            } else if (answer == kit::MsgResult::No) {
+                name = withExtension(name, QStringLiteral(".qzu"));
+                mode = Mode::Copy;
+            } else {
                 return;
             }
-            if (answer != kit::MsgResult::No)
-                return;
-            name = withExtension(name, QStringLiteral(".qzu"));
-            mode = Mode::Copy;
         } else if (!rich && !toPlain && root) {
             const kit::MsgResult answer = kit::Dialogs::message(
                 QStringLiteral("Replace Plain Text .qzs File With Unicode .qzu File?"),
@@ -320,7 +318,10 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
             }
         }
     }
-    const QString sourceName = mode == Mode::ToRich ? withExtension(name, QStringLiteral(".qzs")) : name;
+    // A conversion first copies the deck as it is, then converts that copy where it lies.
+    const QString sourceName = mode == Mode::ToRich    ? withExtension(name, QStringLiteral(".qzs"))
+                               : mode == Mode::ToPlain ? withExtension(name, QStringLiteral(".qzu"))
+                                                       : name;
     if (ok && QFileInfo::exists(sourceName) && !QFile::remove(sourceName)) {
         ok = false;
         error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be replaced.");
@@ -359,6 +360,33 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
             if (closeOpenDeck())
                 openDeckFile(converted);
         }
+    } else if (mode == Mode::ToPlain && DeckOpen) {
+        // The plain-text file is written from the open copy; the rich-text copy goes only once
+        // the plain one was written whole.
+        const QString richCopy = DeckPath;
+        DeckPath = name;
+        RichTextSource = false;
+        DeckModified = true;
+        DeckSourceEncoding = kit::TextEncoding::Utf8;  // the rich text's characters all survive
+        if (!SaveDeckFromEditor([] { return PlainSaveChoice::KeepPlain; }) || DeckModified) {
+            DeckPath = richCopy;
+            RichTextSource = true;
+            DeckModified = false;
+            kit::Dialogs::show(QStringLiteral("The deck was not saved as plain text; it stays open as ") + richCopy +
+                                   QStringLiteral("."),
+                               this);
+            return;
+        }
+        if (!QFile::remove(richCopy))
+            kit::Dialogs::message(QStringLiteral("Old File Kept"),
+                                  QStringLiteral("The deck was saved as ") + name + QStringLiteral(", but the file ") +
+                                      richCopy + QStringLiteral(" could not be removed."),
+                                  kit::MsgIcon::Warning);
+        RemoveUsedFile(richCopy);
+        AddUsedFile(name);
+        DeckFileRenamed();
+        if (closeOpenDeck())
+            openDeckFile(name);
     }
 }
 

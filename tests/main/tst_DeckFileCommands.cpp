@@ -267,7 +267,7 @@ void TestDeckFileCommands::saveAs_data()
     QTest::addColumn<QString>("deck");           // the open deck
     QTest::addColumn<QStringList>("existing");   // files there before
     QTest::addColumn<QString>("typed");          // the name given
-    QTest::addColumn<QStringList>("answers");    // caption=Yes/No/Cancel/Ok, in order
+    QTest::addColumn<QStringList>("answers");    // caption=Yes/No/Cancel/Ok, or @picker cancelled, in order
     QTest::addColumn<QString>("openAfter");      // the deck open afterwards ("" none expected change)
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
@@ -294,6 +294,20 @@ void TestDeckFileCommands::saveAs_data()
         << "Deck.qzs" << QStringList{QStringLiteral("Other.qzs")} << "Other.qzs"
         << QStringList{QStringLiteral("Replace Existing File?=Cancel")} << "Deck.qzs"
         << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Deck.qzs")} << QStringList{QStringLiteral("Other.qzd")};
+    QTest::newRow("rich deck as .qzs answered Yes becomes plain text")
+        << "Deck.qzu" << QStringList{} << "Other.qzs"
+        << QStringList{QStringLiteral("Save as Plain Text .qzs File?=Yes")} << "Other.qzs"
+        << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Other.qzd"), QStringLiteral("Deck.qzu")}
+        << QStringList{QStringLiteral("Other.qzu")};
+    QTest::newRow("rich deck as Deck.qzs is refused, then Cancel")
+        << "Deck.qzu" << QStringList{} << "deck.QZS"
+        << QStringList{QStringLiteral("Deck.qzu=Ok"), QStringLiteral("@Save Current File to New Source File")}
+        << "Deck.qzu"
+        << QStringList{QStringLiteral("Deck.qzu")} << QStringList{QStringLiteral("deck.QZS")};
+    QTest::newRow("a folder that cannot be written leaves the deck writable")
+        << "Deck.qzs" << QStringList{} << "missing/Other.qzs"
+        << QStringList{QStringLiteral("Write-Protected Disk Warning=Ok")} << "Deck.qzs"
+        << QStringList{QStringLiteral("Deck.qzs")} << QStringList{QStringLiteral("missing/Other.qzs")};
     QTest::newRow("plain deck to rich text under a new name")
         << "Deck.qzs" << QStringList{} << "Other.qzu" << QStringList{} << "Other.qzu"
         << QStringList{QStringLiteral("Other.qzu"), QStringLiteral("Other.qzd"), QStringLiteral("Deck.qzs")}
@@ -329,6 +343,10 @@ void TestDeckFileCommands::saveAs()
     kit::DialogScript script;
     script.text(QStringLiteral("Save Current File to New Source File"), file(typed));
     for (const QString& step : answers) {
+        if (step.startsWith(QLatin1Char('@'))) {  // the file picker again, cancelled
+            script.text(step.mid(1), std::nullopt);
+            continue;
+        }
         const QString caption = step.section(QLatin1Char('='), 0, 0);
         const QString reply = step.section(QLatin1Char('='), 1);
         script.answer(caption, reply == QLatin1String("Yes")   ? kit::MsgResult::Yes
@@ -340,6 +358,7 @@ void TestDeckFileCommands::saveAs()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(openAfter));
+    QCOMPARE(ReadOnlyDeck, 0);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), firstQuestion);
     for (const QString& name : present)
         QVERIFY2(QFile::exists(file(name)), qPrintable(name));
