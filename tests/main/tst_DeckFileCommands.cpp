@@ -1,4 +1,5 @@
 #include "main/TFMain.h"
+#include "main/TFWarningDlg.h"
 
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
@@ -12,6 +13,7 @@
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
@@ -49,6 +51,8 @@ private slots:
     void cleanup();
     void newDeckOpensWithThreePairs_data();
     void newDeckOpensWithThreePairs();
+    void plainNameAsksForTheFormat_data();
+    void plainNameAsksForTheFormat();
     void newDeckRefusesATakenName_data();
     void newDeckRefusesATakenName();
     void deleteTouchesOnlyTheDecksOwnFiles();
@@ -151,6 +155,38 @@ void TestDeckFileCommands::newDeckOpensWithThreePairs()
     QVERIFY(QFile::exists(CompanionPathFor(file(created))));
     QVERIFY(FEditor && FEditor->isVisible());
     QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 2);  // the source and its companion
+}
+
+void TestDeckFileCommands::plainNameAsksForTheFormat_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<QString>("created");  // "" none
+    QTest::newRow("Yes: rich text") << int(kit::MsgResult::Yes) << "Spanish.qzu";
+    QTest::newRow("No: plain text") << int(kit::MsgResult::No) << "Spanish.qzs";
+    QTest::newRow("Cancel: nothing") << int(kit::MsgResult::Cancel) << "";
+}
+
+void TestDeckFileCommands::plainNameAsksForTheFormat()
+{
+    QFETCH(int, reply);
+    QFETCH(QString, created);
+    TFWarningDlg presenter;
+    WarningDlgEnable = QStringLiteral("1011111111");  // the editor's own reminder off
+    kit::DialogScript script;
+    script.text(QStringLiteral("Create New Quizmark Source File"), file(QStringLiteral("Spanish.qzs")));
+    script.modal(QStringLiteral("File Type Recommendation for New Files"), [](QDialog* form) {
+        form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    script.answer(QStringLiteral("Create New-Style .QZU File?"), kit::MsgResult(reply));
+    m_main->FileNewClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(WarningDlgEnable.left(1), QStringLiteral("0"));  // the reminder is off from now on
+    QCOMPARE(DeckOpen, !created.isEmpty());
+    if (DeckOpen)
+        QCOMPARE(DeckPath, file(created));
+    else
+        QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList());
 }
 
 void TestDeckFileCommands::newDeckRefusesATakenName_data()
