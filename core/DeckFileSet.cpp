@@ -192,7 +192,7 @@ bool MirrorDeckCompanions(const QString& from, const QString& to, const QString&
 
 QString BackupPathFor(const QString& deckPath, bool rich)
 {
-    return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + (rich ? QStringLiteral("BAK.qzu") : QStringLiteral("BAK.qzs"));
+    return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + (rich ? QStringLiteral("BAK.QZU") : QStringLiteral("BAK.QZS"));
 }
 
 QString BackupMarkerPath(const QString& deckPath)
@@ -211,7 +211,7 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
 {
     const QString b = kit::Paths::upperFileName(DeckBaseOf(deckPath));
     const QString base = DeckBaseOf(deckPath);
-    const QString target = b + (rich ? QStringLiteral("BAK.QZU") : QStringLiteral("BAK.QZS"));
+    const QString target = BackupPathFor(deckPath, rich);
     // The mark goes first: a backup interrupted half-way is still known as ours and may be
     // overwritten or deleted later.
     if (!kit::AtomicFile::write(BackupMarkerPath(deckPath),

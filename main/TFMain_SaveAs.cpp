@@ -418,9 +418,8 @@ void TFMain::TutrBackupCurrentFileClick(QObject* /*sender*/)
         reportFailure(QStringLiteral("Backup Failed"),
                       error + QStringLiteral("\nThe backup of ") + path + QStringLiteral(" is not complete."));
     else
-        kit::Dialogs::show(QStringLiteral("Source file ") + DeckBaseOf(kit::Paths::upperFileName(path)) +
-                               (rich ? QStringLiteral(".qzu") : QStringLiteral(".qzs")) +
-                               QStringLiteral(" and all associated files have ") +
+        // The names as they are on disk: the file system tells letter cases apart.
+        kit::Dialogs::show(QStringLiteral("Source file ") + path + QStringLiteral(" and all associated files have ") +
                                QStringLiteral("been successfully backed up under the name ") + backup,
                            this);
     openDeckFile(path);
