@@ -340,6 +340,11 @@ void TestDeckFileCommands::saveAs_data()
         << QStringList{QStringLiteral("Deck.qzu=Ok"), QStringLiteral("@Save Current File to New Source File")}
         << "Deck.qzu"
         << QStringList{QStringLiteral("Deck.qzu")} << QStringList{QStringLiteral("deck.QZS")};
+    QTest::newRow("per-student statistics copied when the user agrees")
+        << "Deck.qzs" << QStringList{QStringLiteral("DeckCD34.qzd"), QStringLiteral("DeckAB12.qzd")} << "Other.qzs"
+        << QStringList{QStringLiteral("Copy Multi-user .QZD Files?=Yes")} << "Other.qzs"
+        << QStringList{QStringLiteral("OtherAB12.qzd"), QStringLiteral("OtherCD34.qzd"), QStringLiteral("DeckAB12.qzd")}
+        << QStringList{};
     QTest::newRow("a folder that cannot be written leaves the deck writable")
         << "Deck.qzs" << QStringList{} << "missing/Other.qzs"
         << QStringList{QStringLiteral("Write-Protected Disk Warning=Ok")} << "Deck.qzs"
