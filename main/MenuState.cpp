@@ -246,13 +246,26 @@ MenuState ReadMenuState(const QList<QObject*>& roots, const QStringList& names)
     return state;
 }
 
+void DisableMenusWithoutCommands(const QList<QMenu*>& menus)
+{
+    for (QMenu* menu : menus) {
+        const QList<QAction*> items = menu->actions();
+        if (std::none_of(items.begin(), items.end(), [](const QAction* a) {
+                return !a->isSeparator() && a->isVisible() && a->isEnabled();
+            }))
+            menu->menuAction()->setEnabled(false);
+    }
+}
+
 void ApplyMenuState(const QList<QObject*>& roots, const MenuState& state)
 {
+    QList<QMenu*> menus;
     for (const MenuItemState& item : state.items) {
         for (QObject* object : objectsNamed(roots, item.objectName)) {
             if (auto* menu = qobject_cast<QMenu*>(object)) {
                 SetMenuItemEnabled(menu->menuAction(), item.enabled);
                 menu->menuAction()->setVisible(item.visible);
+                menus.append(menu);
             } else if (auto* action = qobject_cast<QAction*>(object)) {
                 SetMenuItemEnabled(action, item.enabled);
                 action->setVisible(item.visible);
@@ -269,6 +282,7 @@ void ApplyMenuState(const QList<QObject*>& roots, const MenuState& state)
             !state.popupMenus)
             widget->setContextMenuPolicy(Qt::NoContextMenu);
     }
+    DisableMenusWithoutCommands(menus);
 }
 
 void InitMenus(const QList<QObject*>& roots)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QAction;
+class QMenu;
 class QObject;
 
 namespace qm {
@@ -38,6 +39,9 @@ struct MenuState {
 bool MenuItemEnabled(const QAction* action);
 /// Enables or disables a menu item, remembering the state for MenuItemEnabled while it is hidden.
 void SetMenuItemEnabled(QAction* action, bool enabled);
+/// A menu none of whose commands can be chosen is disabled with them (its own state is kept, so
+/// the next state applied enables it again once a command is enabled).
+void DisableMenusWithoutCommands(const QList<QMenu*>& menus);
 
 /// Marks a command whose feature this build does not have yet: it stays disabled whatever the
 /// menu state says, while the state itself keeps what the file kind would give it.

@@ -219,12 +219,12 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {FileNew, FileSaveAs, FileSubjectOutline, PrinterSetup1, PrintTables, PrintCards,
-                            LrnShowGlossary, LrnSpellCheckCurrentDeck, LrnConfigureSpellChecker,
-                            LrnDeleteCurrentSourceFile, LrnBackupCurrentSourceFile, LrnDownloadDictionaries})
+    for (QAction* action : {FileSubjectOutline, PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary,
+                            LrnSpellCheckCurrentDeck, LrnConfigureSpellChecker, LrnDownloadDictionaries})
         MarkNotBuilt(action);
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));
+    DisableMenusWithoutCommands({Learner1});
 }
 
 void TFMain::setupPanel()

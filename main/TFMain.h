@@ -124,6 +124,14 @@ public:
     int CheckSaveAsQZS();
     /// The open deck's file became DeckPath (saved in the other format): title and recent files.
     void DeckFileRenamed();
+    /// "&New...": creates a three-pair deck in either format and opens it in the pair editor.
+    void FileNewClick(QObject* sender = nullptr);
+    /// "Save &As...": the open source deck under another name or in the other format.
+    void FileSaveAsClick(QObject* sender = nullptr);
+    /// "&Backup Current Source File...": the deck's file set copied to its "BAK" set.
+    void TutrBackupCurrentFileClick(QObject* sender = nullptr);
+    /// "&Delete Current Source File...": the deck's file set and the backup the program made.
+    void TutrDeleteCurrentFileClick(QObject* sender = nullptr);
 
     // ---- cheers and jeers (TFMain_Cheers.cpp)
     /// The cheers-and-jeers lists of the deck, made anew.

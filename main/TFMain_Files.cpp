@@ -68,6 +68,13 @@ void TFMain::setupDeckCommands()
         learner("LrnBackupCurrentSourceFile", QStringLiteral("&Backup Current Source File..."), false);
     LrnDownloadDictionaries =
         learner("LrnDownloadDictionaries", QStringLiteral("Download &Additional Dictionaries..."), true);
+
+    connect(FileNew, &QAction::triggered, this, [this] { FileNewClick(FileNew); });
+    connect(FileSaveAs, &QAction::triggered, this, [this] { FileSaveAsClick(FileSaveAs); });
+    connect(LrnBackupCurrentSourceFile, &QAction::triggered, this,
+            [this] { TutrBackupCurrentFileClick(LrnBackupCurrentSourceFile); });
+    connect(LrnDeleteCurrentSourceFile, &QAction::triggered, this,
+            [this] { TutrDeleteCurrentFileClick(LrnDeleteCurrentSourceFile); });
 }
 
 void TFMain::InstallDeckHooks()

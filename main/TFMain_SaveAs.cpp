@@ -1,9 +1,19 @@
 #include "main/TFMain.h"
 
+#include "core/DeckDocument.h"
+#include "core/DeckFileSet.h"
+#include "core/DeckFiles.h"
+#include "core/EditorDeckSave.h"
 #include "core/Globals.h"
+#include "core/PairRows.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "core/WarningSlots.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace qm {
@@ -30,6 +40,423 @@ void TFMain::DeckFileRenamed()
     m_openedPath = DeckPath;
     QApplication::setApplicationDisplayName(QFileInfo(DeckPath).fileName());
     UpdateUsedFileMenu();
+}
+
+namespace {
+
+const QString NewFilter = QStringLiteral("Rich Text Source files (*.qzu);;Plain Text Source files (*.qzs)");
+const QString RichOnlyFilter = QStringLiteral("Rich Text Source files (*.qzu)");
+
+bool hasExtension(const QString& path, const char* ext)
+{
+    return path.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
+}
+
+/// A name without extension becomes a rich-text deck, as the first filter says; a name ending in
+/// "." gets "qzu" the same way.
+QString completeExtension(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.endsWith(QLatin1Char('.')))
+        return path + QStringLiteral("qzu");
+    if (info.suffix().isEmpty())
+        return path + QStringLiteral(".qzu");
+    return path;
+}
+
+QString withExtension(const QString& path, const QString& ext)
+{
+    return path.left(path.size() - 4) + ext;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+bool sameRoot(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath().chopped(4).compare(QFileInfo(b).absoluteFilePath().chopped(4),
+                                                              Qt::CaseInsensitive) == 0;
+}
+
+void writeProtected(const QString& name, const QString& last)
+{
+    kit::Dialogs::message(QStringLiteral("Write-Protected Disk Warning"),
+                          name + QStringLiteral(" would be located on a write-protected or read-only disk (perhaps a CDROM).") + last,
+                          kit::MsgIcon::Information);
+}
+
+void reportFailure(const QString& caption, const QString& error)
+{
+    kit::Dialogs::message(caption, error, kit::MsgIcon::Error);
+}
+
+/// Any source of this root, either extension, any letter case.
+bool sourceExists(const QString& path)
+{
+    for (const QString& ext : {QStringLiteral(".qzs"), QStringLiteral(".qzu")}) {
+        const QString found = kit::Paths::findExisting(withExtension(path, ext));
+        if (!found.isEmpty() && QFileInfo(found).isFile())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TFMain::FileNewClick(QObject* /*sender*/)
+{
+    if (!closeOpenDeck())
+        return;
+    const QString folder = openDialogFolder();
+    QString name;
+    for (;;) {
+        name = kit::Dialogs::saveFileName(QStringLiteral("Create New Quizmark Source File"), folder, NewFilter, this);
+        if (name.isEmpty())
+            return;
+        name = completeExtension(name);
+        if (hasExtension(name, ".qzs") && WarningSlotEnabled(wsNewFileType)) {
+            ShowWarningSlot(
+                wsNewFileType,
+                QStringLiteral("While Quizmark continues to work with the older .qzs file format, this format does not "
+                               "support the new Unicode and mixed font capabilities that were added starting with v10.0. "
+                               "We recommend using the newer .qzu format in order to take advantage of this increased "
+                               "flexibility. The dialog that follows will ask you which format you wish to use in "
+                               "creating your new file. If you wish to be able to create .qzs files without receiving "
+                               "this reminder, check the \"Don't display this information again\" box below"),
+                QStringLiteral("File Type Recommendation for New Files"));
+            const kit::MsgResult answer = kit::Dialogs::message(
+                QStringLiteral("Create New-Style .QZU File?"),
+                QStringLiteral("If you wish to create the new file in .qzu format, click \"Yes\".") +
+                    QStringLiteral(" If you wish to create it in .qzs format, click \"No\""),
+                kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
+            if (answer == kit::MsgResult::Yes)
+                name = withExtension(name, QStringLiteral(".qzu"));
+            else if (answer != kit::MsgResult::No)
+                return;
+        }
+        if (!IsFolderWritable(QFileInfo(name).absolutePath())) {
+            writeProtected(name, QStringLiteral(" New files cannot be written to read-only media"));
+            return;
+        }
+        // Any file of the set counts: a stale companion or side file would otherwise be taken
+        // over by the new deck.
+        if (sourceExists(name) || DeckNameTaken(name)) {
+            if (kit::Dialogs::message(QStringLiteral("File Already Exists"),
+                                      QStringLiteral("Creating a new source file with the same name and path as an "
+                                                     "existing file (either .QZS OR .QZU) is not allowed"),
+                                      kit::MsgIcon::Error, kit::MsgButtons::OkCancel, this) == kit::MsgResult::Ok)
+                continue;
+            return;
+        }
+        if (!hasExtension(name, ".qzs") && !hasExtension(name, ".qzu")) {
+            if (kit::Dialogs::message(QStringLiteral("Invalid Source File Extension"),
+                                      QStringLiteral("Source files must have either a .QZS or .QZU extension"),
+                                      kit::MsgIcon::Error, kit::MsgButtons::OkCancel, this) == kit::MsgResult::Ok)
+                continue;
+            return;
+        }
+        break;
+    }
+
+    ShowForAllQ = 0;
+    ShowForAllA = 0;
+    AllQGraphic.clear();
+    AllAGraphic.clear();
+    QString error;
+    if (!WriteNewDeck(name, hasExtension(name, ".qzu"), &error)) {
+        reportFailure(QStringLiteral("Cannot Create File"), error);
+        return;
+    }
+    DeckPath = name;
+    AddUsedFile(DeckPath);
+    UpdateUsedFileMenu();
+    LowRange = 1;
+    HighRange = 3;
+    RangeName.clear();
+    IncludedCategories.clear();
+    RangeKind = rkEntireFile;
+    openDeckFile(name);
+    if (DeckOpen)
+        EditFileInQMClick();
+}
+
+void TFMain::FileSaveAsClick(QObject* /*sender*/)
+{
+    if (!DeckOpen || FileKind != fkSource)
+        return;
+    const bool rich = RichTextSource;
+    const QString current = DeckPath;
+    QString name;
+    enum class Mode { Reopen, Copy, ToRich, ToPlain, InPlace } mode = Mode::Copy;
+    bool replace = false;
+    for (;;) {
+        name = kit::Dialogs::saveFileName(QStringLiteral("Save Current File to New Source File"), openDialogFolder(),
+                                          rich ? RichOnlyFilter : NewFilter, this);
+        if (name.isEmpty())
+            return;
+        name = completeExtension(name);
+        const bool toPlain = hasExtension(name, ".qzs");
+        if (!toPlain && !hasExtension(name, ".qzu"))
+            continue;
+        const bool root = sameRoot(name, current);
+        if (rich && toPlain) {
+            if (root) {
+                kit::Dialogs::show(QStringLiteral("Source files with the same root name - e.g. \"MyDeck\" cannot co-exist in "
+                                                  "the same directory.  Either save the new file to a different directory "
+                                                  "or change the root name - e.g. to MyDeck1. "),
+                                   this);
+                continue;
+            }
+            const kit::MsgResult answer = kit::Dialogs::message(
+                QStringLiteral("Save as Plain Text .qzs File?"),
+                QStringLiteral("The current source file is a Unicode (.qzu) format file. "
+                               "The target plain text (.qzs) format file will not contain any "
+                               "of the font effects used in the main sections of the program "
+                               "and all fonts will be translated to the two "
+                               "default fonts used for the Q's and A's that are set in Options|Fonts "
+                               "& Colors.  Click \"Yes\" to continue with creating the new .qzs file, "
+                               "\"No\" to create the new file in Unicode (.qzu) format or \"Cancel\" to "
+                               "exit the File|Save As operation"),
+                kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
+            if (answer == kit::MsgResult::Yes) {
+                mode = Mode::ToPlain;
+            } else if (answer == kit::MsgResult::No) {
+                name = withExtension(name, QStringLiteral(".qzu"));
+                mode = Mode::Copy;
+            } else {
+                return;
+            }
+        } else if (!rich && !toPlain && root) {
+            const kit::MsgResult answer = kit::Dialogs::message(
+                QStringLiteral("Replace Plain Text .qzs File With Unicode .qzu File?"),
+                QStringLiteral("Source files with the same root name - e.g. \"MyDeck\" cannot "
+                               "co-exist in the same directory. If you wish to permanently convert "
+                               "the currently-open .qzs file to the new Unicode (.qzu) format "
+                               "you can continue and the existing .qzs file will be deleted and "
+                               "replaced by the new Unicode (.qzu) format file. "
+                               "Click \"Yes\" to continue with deleting the existing .qzs file and replacing "
+                               "it with the new .qzu file. "
+                               "Click \"No\" or \"Cancel\" to "
+                               "exit the File|Save As operation"),
+                kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
+            if (answer != kit::MsgResult::Yes)
+                return;
+            mode = Mode::InPlace;
+        } else if (root) {
+            mode = Mode::Reopen;
+        } else {
+            mode = (!rich && !toPlain) ? Mode::ToRich : Mode::Copy;
+        }
+
+        if (mode == Mode::Reopen)
+            break;
+        // The open deck stays as it was: a folder that cannot be written is the target's, not
+        // the deck's.
+        if (!IsFolderWritable(QFileInfo(name).absolutePath())) {
+            writeProtected(name, QStringLiteral(" Files cannot be saved to read-only media"));
+            return;
+        }
+        if (mode != Mode::InPlace && sourceExists(name)) {
+            const kit::MsgResult answer = kit::Dialogs::message(
+                QStringLiteral("Replace Existing File?"),
+                QStringLiteral("The file ") + name + QStringLiteral(" already exists.  Replace the contents of") +
+                    QStringLiteral(" this file (and update its companion .QZD, .INT And .RTF Files) with") +
+                    QStringLiteral(" the current file - ") + current + QStringLiteral("??"),
+                kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
+            if (answer == kit::MsgResult::No)
+                continue;
+            if (answer != kit::MsgResult::Yes)
+                return;
+            replace = true;
+        }
+        break;
+    }
+
+    if (mode == Mode::Reopen) {
+        if (!closeOpenDeck())
+            return;
+        openDeckFile(current);
+        return;
+    }
+    if (mode == Mode::InPlace) {
+        // The rich-text file is written and checked before the plain-text one goes.
+        DeckModified = true;
+        if (!SaveDeckFromEditor([] { return PlainSaveChoice::ConvertToRich; })) {
+            kit::Dialogs::show(QStringLiteral("The deck was not converted; it stays open as ") + current +
+                                   QStringLiteral("."),
+                               this);
+            return;
+        }
+        DeckFileRenamed();
+        const QString converted = DeckPath;
+        if (!closeOpenDeck())
+            return;
+        openDeckFile(converted);
+        return;
+    }
+
+    const int pairs = PairCount;
+    const QString companion = DeckSettingsPath;
+    if (!closeOpenDeck())
+        return;
+    // Staged beside the target: the old set of that name goes only once the new source is whole.
+    const QString staged = QFileInfo(name).absolutePath() + QStringLiteral("/.") + QFileInfo(name).fileName() +
+                           QStringLiteral(".new");
+    QString error;
+    bool ok = CopyFileReplacing(current, staged, &error);
+    if (ok && replace) {
+        for (const QString& ext : {QStringLiteral(".qzs"), QStringLiteral(".qzu")}) {
+            const QString old = kit::Paths::findExisting(withExtension(name, ext));
+            if (!old.isEmpty() && !sameFile(old, current)) {
+                DeleteStudyFiles(old);
+                if (QFileInfo::exists(old)) {
+                    ok = false;
+                    error = QStringLiteral("The file ") + old + QStringLiteral(" could not be replaced.");
+                }
+            }
+        }
+    }
+    // A conversion first copies the deck as it is, then converts that copy where it lies.
+    const QString sourceName = mode == Mode::ToRich    ? withExtension(name, QStringLiteral(".qzs"))
+                               : mode == Mode::ToPlain ? withExtension(name, QStringLiteral(".qzu"))
+                                                       : name;
+    if (ok && QFileInfo::exists(sourceName) && !QFile::remove(sourceName)) {
+        ok = false;
+        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be replaced.");
+    }
+    if (ok && !QFile::rename(staged, sourceName)) {
+        ok = false;
+        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written.");
+    }
+    QFile::remove(staged);
+    if (ok) {
+        bool students = false;
+        if (!StudentStatsIDs(current).isEmpty())
+            students = kit::Dialogs::message(
+                           QStringLiteral("Copy Multi-user .QZD Files?"),
+                           QStringLiteral("The source file ") + current +
+                               QStringLiteral(" has companion multi-user .QZD files containing statistics for these") +
+                               QStringLiteral(" users. Do you want to copy these files over to the newly-named file set?"),
+                           kit::MsgIcon::Question, kit::MsgButtons::YesNo, this) == kit::MsgResult::Yes;
+        ok = MirrorDeckCompanions(current, sourceName, companion, pairs, students, &error);
+    }
+    if (!ok) {
+        reportFailure(QStringLiteral("Save As Failed"), error + QStringLiteral("\nThe deck ") + current +
+                                                            QStringLiteral(" is unchanged."));
+        openDeckFile(current);
+        return;
+    }
+    AddUsedFile(sourceName);
+    UpdateUsedFileMenu();
+    openDeckFile(sourceName);
+    if (mode == Mode::ToRich && DeckOpen) {
+        // The copy is converted where it lies; the plain-text copy goes once the rich one is whole.
+        DeckModified = true;
+        if (SaveDeckFromEditor([] { return PlainSaveChoice::ConvertToRich; })) {
+            DeckFileRenamed();
+            const QString converted = DeckPath;
+            if (closeOpenDeck())
+                openDeckFile(converted);
+        }
+    } else if (mode == Mode::ToPlain && DeckOpen) {
+        // The plain-text file is written from the open copy; the rich-text copy goes only once
+        // the plain one was written whole.
+        const QString richCopy = DeckPath;
+        DeckPath = name;
+        RichTextSource = false;
+        DeckModified = true;
+        DeckSourceEncoding = kit::TextEncoding::Utf8;  // the rich text's characters all survive
+        if (!SaveDeckFromEditor([] { return PlainSaveChoice::KeepPlain; }) || DeckModified) {
+            DeckPath = richCopy;
+            RichTextSource = true;
+            DeckModified = false;
+            kit::Dialogs::show(QStringLiteral("The deck was not saved as plain text; it stays open as ") + richCopy +
+                                   QStringLiteral("."),
+                               this);
+            return;
+        }
+        if (!QFile::remove(richCopy))
+            kit::Dialogs::message(QStringLiteral("Old File Kept"),
+                                  QStringLiteral("The deck was saved as ") + name + QStringLiteral(", but the file ") +
+                                      richCopy + QStringLiteral(" could not be removed."),
+                                  kit::MsgIcon::Warning);
+        RemoveUsedFile(richCopy);
+        AddUsedFile(name);
+        DeckFileRenamed();
+        if (closeOpenDeck())
+            openDeckFile(name);
+    }
+}
+
+void TFMain::TutrBackupCurrentFileClick(QObject* /*sender*/)
+{
+    if (!DeckOpen || FileKind != fkSource)
+        return;
+    if (ReadOnlyDeck == 1 || !IsFolderWritable(QFileInfo(DeckPath).absolutePath())) {
+        writeProtected(DeckPath, QStringLiteral(" Files cannot be saved to read-only media"));
+        return;
+    }
+    const QString path = DeckPath;
+    const bool rich = RichTextSource;
+    const QString backup = BackupPathFor(path, rich);
+    // A deck of the user's that happens to carry the backup's name is never overwritten.
+    if (BackupNameTakenByUser(path)) {
+        reportFailure(QStringLiteral("Backup Not Made"),
+                      QStringLiteral("A deck named ") + backup +
+                          QStringLiteral(" exists that was not made by a backup. It is left alone; rename it to back "
+                                         "up this deck."));
+        return;
+    }
+    const int pairs = PairCount;
+    if (!closeOpenDeck())
+        return;
+    QString error;
+    const bool ok = BackupDeckFiles(path, rich, pairs, &error);
+    if (!ok)
+        reportFailure(QStringLiteral("Backup Failed"),
+                      error + QStringLiteral("\nThe backup of ") + path + QStringLiteral(" is not complete."));
+    else
+        // The names as they are on disk: the file system tells letter cases apart.
+        kit::Dialogs::show(QStringLiteral("Source file ") + path + QStringLiteral(" and all associated files have ") +
+                               QStringLiteral("been successfully backed up under the name ") + backup,
+                           this);
+    openDeckFile(path);
+}
+
+void TFMain::TutrDeleteCurrentFileClick(QObject* /*sender*/)
+{
+    if (!DeckOpen || FileKind != fkSource)
+        return;
+    if (ReadOnlyDeck == 1) {
+        writeProtected(DeckPath, QStringLiteral(" Files cannot be deleted from read-only media"));
+        return;
+    }
+    const QString path = DeckPath;
+    const bool rich = RichTextSource;
+    if (kit::Dialogs::message(QStringLiteral("Confirm"),
+                              QStringLiteral("This operation will delete the source file ") + path +
+                                  QStringLiteral(" and its .QZD file along with any .RTF files, direct-recorded .WAV "
+                                                 "files and .INT files") +
+                                  QStringLiteral(" associated with it AND ANY BACKUPS MADE BY QUIZMARK. ARE YOU SURE??"),
+                              kit::MsgIcon::Question, kit::MsgButtons::YesNo, this) != kit::MsgResult::Yes)
+        return;
+    if (!closeOpenDeck())
+        return;
+    QString error;
+    if (!DeleteDeckFileSet(path, rich, &error)) {
+        reportFailure(QStringLiteral("Delete Failed"), error);
+        if (!QFileInfo::exists(path))
+            RemoveUsedFile(path);
+        UpdateUsedFileMenu();
+        return;
+    }
+    RemoveUsedFile(path);
+    UpdateUsedFileMenu();
+    kit::Dialogs::show(QStringLiteral("Source file ") + path + QStringLiteral(" and all associated files have ") +
+                           QStringLiteral("been successfully deleted"),
+                       this);
 }
 
 } // namespace qm

@@ -1,0 +1,309 @@
+#include "core/DeckFileSet.h"
+
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckTable.h"
+#include "core/PairRows.h"
+#include "kit/AtomicFile.h"
+#include "kit/Paths.h"
+#include "kit/RichDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace qm {
+
+namespace {
+
+const char* const SideExts[3] = {".RTF", ".WAV", ".JPG"};
+
+QString fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return text;
+}
+
+/// An existing file of this name in any letter case, else the name itself.
+QString existingOr(const QString& path)
+{
+    const QString found = kit::Paths::findExisting(path);
+    return found.isEmpty() ? path : found;
+}
+
+bool existsAnyCase(const QString& path)
+{
+    const QString found = kit::Paths::findExisting(path);
+    return !found.isEmpty() && QFileInfo(found).isFile();
+}
+
+bool removeAnyCase(const QString& path, QString* error)
+{
+    const QString found = kit::Paths::findExisting(path);
+    if (found.isEmpty() || !QFileInfo(found).isFile())
+        return true;
+    if (QFile::remove(found))
+        return true;
+    fail(error, QStringLiteral("The file ") + found + QStringLiteral(" could not be deleted."));
+    return false;
+}
+
+/// The files that name a deck set: source of either format, companion, introduction, side files.
+QRegularExpression deckSetPattern(const QString& stem)
+{
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                  QStringLiteral("(\\.(QZS|QZU|QZD|INT)|[QA][0-9]+\\.(RTF|WAV|JPG))$"),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+/// Every file left of what DeleteStudyFiles removes for path.
+QStringList leftAfterDelete(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.fileName().left(qMax<qsizetype>(0, info.fileName().size() - 4));
+    const QRegularExpression side(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                      QStringLiteral("[QA][0-9]+\\.(RTF|WAV|JPG)$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QStringList left;
+    const QDir dir(info.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (side.match(name).hasMatch())
+            left.append(dir.filePath(name));
+    const QString base = dir.filePath(stem);
+    const QStringList own{path, CompanionPathFor(path), base + QStringLiteral(".~ZS"), base + QStringLiteral(".~ZD"),
+                          base + QStringLiteral(".INT")};
+    for (const QString& file : own)
+        if (existsAnyCase(file))
+            left.append(kit::Paths::findExisting(file));
+    return left;
+}
+
+} // namespace
+
+QString DeckBaseOf(const QString& deckPath)
+{
+    return deckPath.left(qMax<qsizetype>(0, deckPath.size() - 4));
+}
+
+QString IntroPathFor(const QString& deckPath)
+{
+    return deckPath.left(qMax<qsizetype>(0, deckPath.size() - 3)) + QStringLiteral("int");
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        fail(error, QStringLiteral("The file ") + source + QStringLiteral(" could not be read: ") + in.errorString());
+        return false;
+    }
+    kit::AtomicFile::Writer out(target);
+    QString reason;
+    if (!out.open(&reason)) {
+        fail(error, QStringLiteral("The file ") + target + QStringLiteral(" could not be written: ") + reason);
+        return false;
+    }
+    QByteArray chunk;
+    for (;;) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (!out.write(chunk.constData(), chunk.size(), &reason)) {
+            out.cancel();
+            fail(error, QStringLiteral("The file ") + target + QStringLiteral(" could not be written: ") + reason);
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancel();
+        fail(error, QStringLiteral("The file ") + source + QStringLiteral(" could not be read: ") + in.errorString());
+        return false;
+    }
+    if (!out.commit(&reason)) {
+        fail(error, QStringLiteral("The file ") + target + QStringLiteral(" could not be written: ") + reason);
+        return false;
+    }
+    return true;
+}
+
+bool MirrorFile(const QString& source, const QString& target, QString* error)
+{
+    const QString from = kit::Paths::findExisting(source);
+    if (from.isEmpty() || !QFileInfo(from).isFile())
+        return removeAnyCase(target, error);
+    return CopyFileReplacing(from, existingOr(target), error);
+}
+
+bool DeckNameTaken(const QString& deckPath)
+{
+    const QFileInfo info(deckPath);
+    const QString stem = DeckBaseOf(info.fileName());
+    if (stem.isEmpty())
+        return false;
+    const QRegularExpression pattern = deckSetPattern(stem);
+    const QDir dir(info.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch())
+            return true;
+    return false;
+}
+
+QStringList StudentStatsIDs(const QString& deckPath)
+{
+    const QFileInfo info(deckPath);
+    const QString stem = DeckBaseOf(info.fileName());
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                         QStringLiteral("(.{4})\\.QZD$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QStringList ids;
+    for (const QString& name : QDir(info.absolutePath()).entryList(QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (m.hasMatch())
+            ids.append(m.captured(1));
+    }
+    return ids;
+}
+
+bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
+                          bool students, QString* error)
+{
+    if (QFileInfo(companion).isFile() &&
+        !CopyFileReplacing(companion, DeckBaseOf(to) + QStringLiteral(".qzd"), error))
+        return false;
+    if (!MirrorFile(IntroPathFor(from), IntroPathFor(to), error))
+        return false;
+    const QString fromBase = DeckBaseOf(from);
+    const QString toBase = DeckBaseOf(to);
+    for (int n = 1; n <= pairCount; ++n)
+        for (const char* side : {"Q", "A"})
+            for (const char* ext : SideExts) {
+                const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
+                if (!MirrorFile(fromBase + suffix, toBase + suffix, error))
+                    return false;
+            }
+    if (students)
+        for (const QString& id : StudentStatsIDs(from))
+            if (!MirrorFile(fromBase + id + QStringLiteral(".qzd"), toBase + id + QStringLiteral(".qzd"), error))
+                return false;
+    return true;
+}
+
+QString BackupPathFor(const QString& deckPath, bool rich)
+{
+    return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + (rich ? QStringLiteral("BAK.QZU") : QStringLiteral("BAK.QZS"));
+}
+
+QString BackupMarkerPath(const QString& deckPath)
+{
+    return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + QStringLiteral("BAK.QZBACKUP");
+}
+
+bool BackupNameTakenByUser(const QString& deckPath)
+{
+    if (existsAnyCase(BackupMarkerPath(deckPath)))
+        return false;
+    return DeckNameTaken(BackupPathFor(deckPath, true));
+}
+
+bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error)
+{
+    const QString b = kit::Paths::upperFileName(DeckBaseOf(deckPath));
+    const QString base = DeckBaseOf(deckPath);
+    const QString target = BackupPathFor(deckPath, rich);
+    // The mark goes first: a backup interrupted half-way is still known as ours and may be
+    // overwritten or deleted later.
+    if (!kit::AtomicFile::write(BackupMarkerPath(deckPath),
+                                QByteArray("Backup of ") + QFileInfo(deckPath).fileName().toUtf8() + "\r\n",
+                                error))
+        return false;
+    if (!CopyFileReplacing(deckPath, existingOr(target), error))
+        return false;
+    if (!MirrorFile(CompanionPathFor(deckPath), b + QStringLiteral("BAK.QZD"), error))
+        return false;
+    if (!MirrorFile(IntroPathFor(deckPath), b + QStringLiteral("BAK.INT"), error))
+        return false;
+    for (const char* ext : SideExts)
+        for (int n = 1; n <= pairCount; ++n)
+            for (const char* side : {"Q", "A"}) {
+                const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
+                if (!MirrorFile(base + suffix, b + QStringLiteral("BAK") + suffix, error))
+                    return false;
+            }
+    for (const QString& id : StudentStatsIDs(deckPath))
+        if (!MirrorFile(base + id + QStringLiteral(".QZD"), b + QStringLiteral("BAK") + id.toUpper() + QStringLiteral(".QZD"),
+                        error))
+            return false;
+    return true;
+}
+
+bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
+{
+    DeleteStudyFiles(deckPath);
+    QStringList left = leftAfterDelete(deckPath);
+    const QString marker = kit::Paths::findExisting(BackupMarkerPath(deckPath));
+    if (!marker.isEmpty()) {
+        const QString backup = existingOr(BackupPathFor(deckPath, rich));
+        DeleteStudyFiles(backup);
+        const QStringList backupLeft = leftAfterDelete(backup);
+        left += backupLeft;
+        if (backupLeft.isEmpty() && !QFile::remove(marker))
+            left.append(marker);
+    }
+    if (left.isEmpty())
+        return true;
+    fail(error, QStringLiteral("These files could not be deleted:\n") + left.join(QLatin1Char('\n')));
+    return false;
+}
+
+QByteArray NewPlainDeckBytes()
+{
+    const QString text =
+        QStringLiteral("[Quizmark]\r\n") +
+        QStringLiteral("Q1=This is the first dummy question in the newly-created .QZS file.  Each new file ") +
+        QStringLiteral("is initially created with three rudimentary Q&A pairs to comply with internal Quizmark ") +
+        QStringLiteral("requirements.^ ^") +
+        QStringLiteral("Simply overwrite the first three pairs with your own desired Questions and Answers ") +
+        QStringLiteral("and then continue to add to the file using the Insert function. \r\n") +
+        QStringLiteral("A1=First dummy answer\r\nQ2=Second dummy question\r\nA2=Second dummy answer\r\n"
+                       "Q3=Third dummy question\r\nA3=Third dummy answer\r\n");
+    return text.toUtf8();
+}
+
+bool WriteNewDeck(const QString& path, bool rich, QString* error)
+{
+    if (!rich)
+        return kit::AtomicFile::write(path, NewPlainDeckBytes(), error);
+
+    kit::RichDocument doc;
+    // The deck document's three text styles: menu, question and answer font.
+    const kit::RichStyleSheet kept = DeckDocument.styles;
+    RefreshDeckTextStyles();
+    doc.styles.textStyles = DeckDocument.styles.textStyles;
+    DeckDocument.styles = kept;
+    kit::RichParaStyle centered;
+    centered.alignment = kit::RichParaStyle::Align::Center;
+    doc.styles.paraStyles = {kit::RichParaStyle{}, centered};
+
+    kit::RichTable* table = doc.appendTable(3, DeckColumnCount);
+    table->bestWidth = 1000;
+    table->borderWidth = 1;
+    table->cellBorderWidth = 1;
+    const QString first =
+        QStringLiteral("This is the first dummy question in the newly-created .QZU file.  Each new file is initially "
+                       "created with three rudimentary Q&A pairs to comply with internal Quizmark requirements.") +
+        QStringLiteral("\r\n\r\n") +
+        QStringLiteral("Simply overwrite the first three pairs with your own desired Questions and") +
+        QStringLiteral(" Answers and then continue to add to the file using the Insert function");
+    const QString questions[3] = {first, QStringLiteral("Second dummy question"), QStringLiteral("Third dummy question")};
+    const QString answers[3] = {QStringLiteral("First dummy answer"), QStringLiteral("Second dummy answer"),
+                                QStringLiteral("Third dummy answer")};
+    for (int row = 0; row < 3; ++row) {
+        table->cell(row, colQuestion).content.appendParagraph(questions[row], 1);
+        table->cell(row, colAnswer).content.appendParagraph(answers[row], 2);
+    }
+    return kit::AtomicFile::write(path, doc.toNative(), error);
+}
+
+} // namespace qm

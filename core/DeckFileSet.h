@@ -1,0 +1,54 @@
+#pragma once
+
+// A deck's whole file set on disk: source, companion, introduction, numbered side files and
+// per-student statistics. New, Save As, backup and delete work on it here, each step checked:
+// copies go through a temporary file renamed into place, and a failure names the file.
+
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+/// The deck path without its dot and three-letter extension.
+QString DeckBaseOf(const QString& deckPath);
+/// The introduction file: the last three characters replaced by "int".
+QString IntroPathFor(const QString& deckPath);
+
+/// Copies source over target: written to a temporary file beside target and renamed into place.
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error);
+/// Copies source over target when source exists, else removes target when it exists.
+bool MirrorFile(const QString& source, const QString& target, QString* error);
+
+/// Whether any file of a deck with this base name exists in its folder, without regard to case:
+/// a source of either format, a companion, an introduction or a numbered side file.
+bool DeckNameTaken(const QString& deckPath);
+
+/// The IDs of per-student statistics files base + 4 characters + ".qzd" (without regard to case),
+/// sorted.
+QStringList StudentStatsIDs(const QString& deckPath);
+
+/// Copies the companion, introduction and side files of pairs 1..pairCount of the deck `from` to
+/// the set of `to`; a missing source leaves its target removed. With students, the per-student
+/// statistics files too. Stops at the first failure.
+bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
+                          bool students, QString* error);
+
+/// The backup of a deck: upper-cased base + "BAK" with the deck's extension.
+QString BackupPathFor(const QString& deckPath, bool rich);
+/// The file that marks a backup set as made by the program; a set without it is a user's deck.
+QString BackupMarkerPath(const QString& deckPath);
+/// Whether a deck file set named like this backup exists that the program did not make.
+bool BackupNameTakenByUser(const QString& deckPath);
+/// Copies the deck's set to its backup set and marks it. pairCount: pairs whose side files count.
+bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error);
+
+/// Deletes the deck's own files (DeleteStudyFiles' rule) and checks that none is left; then, when
+/// the program made it, the backup set. Per-student statistics files stay.
+bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error);
+
+/// The three-pair deck a new source file starts with.
+QByteArray NewPlainDeckBytes();
+/// Writes a new three-pair deck (rich or plain by `rich`) atomically.
+bool WriteNewDeck(const QString& path, bool rich, QString* error);
+
+} // namespace qm

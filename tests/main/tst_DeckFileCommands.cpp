@@ -1,0 +1,414 @@
+#include "main/TFMain.h"
+#include "main/TFWarningDlg.h"
+
+#include "core/DeckFiles.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "editor/TFEditor.h"
+#include "kit/AtomicFile.h"
+#include "kit/DialogScript.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace qm;
+
+namespace {
+
+QByteArray plainDeck(int pairs, const QByteArray& tag = "q")
+{
+    QByteArray source = "[Quizmark]\r\n";
+    for (int n = 1; n <= pairs; ++n)
+        source += "Q" + QByteArray::number(n) + "=" + tag + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
+                  "=a" + QByteArray::number(n) + "\r\n";
+    return source;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+/// The file commands that create, copy, back up and delete whole decks, on real files in a
+/// private folder with the real main window.
+class TestDeckFileCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void newDeckOpensWithThreePairs_data();
+    void newDeckOpensWithThreePairs();
+    void plainNameAsksForTheFormat_data();
+    void plainNameAsksForTheFormat();
+    void newDeckRefusesATakenName_data();
+    void newDeckRefusesATakenName();
+    void deleteTouchesOnlyTheDecksOwnFiles();
+    void backupIsMarkedAndDeletedWithTheDeck();
+    void backupNeverOverwritesAUsersDeck();
+    void failingBackupClaimsNoSuccess();
+    void saveAs_data();
+    void saveAs();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFMain> m_main;
+    std::unique_ptr<TFQuestion> m_question;
+    std::unique_ptr<TFAnswer> m_answer;
+    QString m_oldCurrent;
+    QString m_dir;
+    QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
+    void openDeck(const QString& name, const QByteArray& bytes);
+};
+
+void TestDeckFileCommands::initTestCase()
+{
+    QCoreApplication::setApplicationName(ProductTitle);
+    m_oldCurrent = QDir::currentPath();
+}
+
+void TestDeckFileCommands::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qm::test::usePrivateHome(m_home->path());
+    qm::test::switchOffStartupTips();
+    QDir::setCurrent(m_home->path());
+    ResetProgramState();
+    ResetSettingsCache();
+    m_dir = m_home->path() + QStringLiteral("/decks");
+    QDir().mkpath(m_dir);
+    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = m_main.get();
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    m_answer = std::make_unique<TFAnswer>();
+    FAnswer = m_answer.get();
+    WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format reminder in the editor
+}
+
+void TestDeckFileCommands::cleanup()
+{
+    kit::AtomicFile::setFailureForTests({});
+    if (FEditor)
+        FEditor->hide();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    m_question.reset();
+    m_answer.reset();
+    m_main.reset();
+    FEditor = nullptr;
+    FMain = nullptr;
+    QDir::setCurrent(m_oldCurrent);
+    ResetSettingsCache();
+    m_home.reset();
+}
+
+void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes)
+{
+    test::writeFile(file(name), bytes);
+    DeckPath = file(name);
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+}
+
+void TestDeckFileCommands::newDeckOpensWithThreePairs_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<bool>("rich");
+    QTest::newRow("no extension: rich text") << "Spanish" << "Spanish.qzu" << true;
+    QTest::newRow("rich text") << "Spanish.qzu" << "Spanish.qzu" << true;
+    QTest::newRow("plain text") << "Spanish.qzs" << "Spanish.qzs" << false;
+}
+
+void TestDeckFileCommands::newDeckOpensWithThreePairs()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, created);
+    QFETCH(bool, rich);
+    WarningDlgEnable = QStringLiteral("0011111111");  // the .qzs reminder switched off: no question
+    kit::DialogScript script;
+    script.text(QStringLiteral("Create New Quizmark Source File"), file(typed));
+    m_main->FileNewClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(created));
+    QCOMPARE(RichTextSource, rich);
+    QCOMPARE(PairCount, 3);
+    QCOMPARE(DeckTable->cell(1, colQuestion).content.plainText(), QStringLiteral("Second dummy question"));
+    QCOMPARE(DeckTable->cell(2, colAnswer).content.plainText(), QStringLiteral("Third dummy answer"));
+    QVERIFY(DeckTable->cell(0, colQuestion).content.plainText().startsWith(QStringLiteral("This is the first dummy")));
+    QVERIFY(QFile::exists(CompanionPathFor(file(created))));
+    QVERIFY(FEditor && FEditor->isVisible());
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 2);  // the source and its companion
+}
+
+void TestDeckFileCommands::plainNameAsksForTheFormat_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<QString>("created");  // "" none
+    QTest::newRow("Yes: rich text") << int(kit::MsgResult::Yes) << "Spanish.qzu";
+    QTest::newRow("No: plain text") << int(kit::MsgResult::No) << "Spanish.qzs";
+    QTest::newRow("Cancel: nothing") << int(kit::MsgResult::Cancel) << "";
+}
+
+void TestDeckFileCommands::plainNameAsksForTheFormat()
+{
+    QFETCH(int, reply);
+    QFETCH(QString, created);
+    TFWarningDlg presenter;
+    WarningDlgEnable = QStringLiteral("1011111111");  // the editor's own reminder off
+    kit::DialogScript script;
+    script.text(QStringLiteral("Create New Quizmark Source File"), file(QStringLiteral("Spanish.qzs")));
+    script.modal(QStringLiteral("File Type Recommendation for New Files"), [](QDialog* form) {
+        form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    script.answer(QStringLiteral("Create New-Style .QZU File?"), kit::MsgResult(reply));
+    m_main->FileNewClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(WarningDlgEnable.left(1), QStringLiteral("0"));  // the reminder is off from now on
+    QCOMPARE(DeckOpen, !created.isEmpty());
+    if (DeckOpen)
+        QCOMPARE(DeckPath, file(created));
+    else
+        QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList());
+}
+
+void TestDeckFileCommands::newDeckRefusesATakenName_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("plain deck, other case and format") << "SPANISH.QZS" << "spanish.qzu";
+    QTest::newRow("rich deck, other case") << "Spanish.QZU" << "spanish.qzu";
+    QTest::newRow("companion left behind") << "spanish.QZD" << "Spanish.qzu";
+    QTest::newRow("introduction") << "SPANISH.INT" << "Spanish.qzu";
+    QTest::newRow("side file") << "SPANISHQ2.JPG" << "Spanish.qzu";
+}
+
+void TestDeckFileCommands::newDeckRefusesATakenName()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    test::writeFile(file(existing), "kept");
+    kit::DialogScript script;
+    script.text(QStringLiteral("Create New Quizmark Source File"), file(typed));
+    script.answer(QStringLiteral("File Already Exists"), kit::MsgResult::Cancel);
+    m_main->FileNewClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList{existing});
+    QCOMPARE(readBytes(file(existing)), QByteArray("kept"));
+}
+
+void TestDeckFileCommands::deleteTouchesOnlyTheDecksOwnFiles()
+{
+    const QStringList others{QStringLiteral("DeckAlpha.qzs"), QStringLiteral("DeckAlpha.qzd"),
+                             QStringLiteral("DeckAlphaQ1.RTF"), QStringLiteral("DECKBAK.qzs"),
+                             QStringLiteral("DECKBAKQ1.RTF"), QStringLiteral("DeckAB12.qzd"),
+                             QStringLiteral("DeckQ1x.RTF")};
+    for (const QString& name : others)
+        test::writeFile(file(name), "other");
+    test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "own");
+    test::writeFile(file(QStringLiteral("DECKA3.WAV")), "own");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    test::writeFile(file(QStringLiteral("Deck.int")), "own");
+    QVERIFY(QFile::exists(file(QStringLiteral("Deck.qzd"))));
+
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
+    script.answer(ProductTitle);
+    m_main->TutrDeleteCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully deleted")));
+    QVERIFY(!DeckOpen);
+    QStringList left = QDir(m_dir).entryList(QDir::Files);
+    QStringList expected = others;
+    left.sort();
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestDeckFileCommands::backupIsMarkedAndDeletedWithTheDeck()
+{
+    test::writeFile(file(QStringLiteral("DeckQ2.JPG")), "picture");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    kit::DialogScript script;
+    script.answer(ProductTitle);
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully backed up")));
+    QVERIFY(DeckOpen);
+    QCOMPARE(readBytes(file(QStringLiteral("DECKBAK.QZS"))), readBytes(file(QStringLiteral("Deck.qzs"))));
+    QCOMPARE(readBytes(file(QStringLiteral("DECKBAKQ2.JPG"))), QByteArray("picture"));
+    QVERIFY(QFile::exists(file(QStringLiteral("DECKBAK.QZD"))));
+
+    // A later backup after the picture went removes its copy.
+    QVERIFY(QFile::remove(file(QStringLiteral("DeckQ2.JPG"))));
+    script.answer(ProductTitle);
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!QFile::exists(file(QStringLiteral("DECKBAKQ2.JPG"))));
+
+    script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
+    script.answer(ProductTitle);
+    m_main->TutrDeleteCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList());
+}
+
+void TestDeckFileCommands::backupNeverOverwritesAUsersDeck()
+{
+    test::writeFile(file(QStringLiteral("DeckBak.qzs")), "users own deck");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Backup Not Made"));
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 3);
+}
+
+void TestDeckFileCommands::failingBackupClaimsNoSuccess()
+{
+    test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "side");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QStringLiteral("BAKQ1.RTF")); });
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Backup Failed"));
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+}
+
+void TestDeckFileCommands::saveAs_data()
+{
+    QTest::addColumn<QString>("deck");           // the open deck
+    QTest::addColumn<QStringList>("existing");   // files there before
+    QTest::addColumn<QString>("typed");          // the name given
+    QTest::addColumn<QStringList>("answers");    // caption=Yes/No/Cancel/Ok, or @picker cancelled, in order
+    QTest::addColumn<QString>("openAfter");      // the deck open afterwards ("" none expected change)
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("plain copy to a new name")
+        << "Deck.qzs" << QStringList{QStringLiteral("DeckQ1.RTF")} << "Other.qzs" << QStringList{} << "Other.qzs"
+        << QStringList{QStringLiteral("Deck.qzs"), QStringLiteral("Other.qzs"), QStringLiteral("Other.qzd"),
+                       QStringLiteral("OtherQ1.RTF")}
+        << QStringList{};
+    QTest::newRow("rich deck as .qzs answered No becomes .qzu")
+        << "Deck.qzu" << QStringList{} << "Other.qzs"
+        << QStringList{QStringLiteral("Save as Plain Text .qzs File?=No")} << "Other.qzu"
+        << QStringList{QStringLiteral("Other.qzu"), QStringLiteral("Deck.qzu")} << QStringList{QStringLiteral("Other.qzs")};
+    QTest::newRow("Deck.qzs as Deck.qzu leaves no .qzs")
+        << "Deck.qzs" << QStringList{} << "Deck.qzu"
+        << QStringList{QStringLiteral("Replace Plain Text .qzs File With Unicode .qzu File?=Yes")} << "Deck.qzu"
+        << QStringList{QStringLiteral("Deck.qzu"), QStringLiteral("Deck.qzd")} << QStringList{QStringLiteral("Deck.qzs")};
+    QTest::newRow("Other.qzu while OTHER.QZS exists asks, Yes replaces")
+        << "Deck.qzu" << QStringList{QStringLiteral("OTHER.QZS"), QStringLiteral("OTHERQ7.RTF")} << "Other.qzu"
+        << QStringList{QStringLiteral("Replace Existing File?=Yes")} << "Other.qzu"
+        << QStringList{QStringLiteral("Other.qzu"), QStringLiteral("Deck.qzu")}
+        << QStringList{QStringLiteral("OTHER.QZS"), QStringLiteral("OTHERQ7.RTF")};
+    QTest::newRow("Replace then Cancel keeps the target")
+        << "Deck.qzs" << QStringList{QStringLiteral("Other.qzs")} << "Other.qzs"
+        << QStringList{QStringLiteral("Replace Existing File?=Cancel")} << "Deck.qzs"
+        << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Deck.qzs")} << QStringList{QStringLiteral("Other.qzd")};
+    QTest::newRow("rich deck as .qzs answered Yes becomes plain text")
+        << "Deck.qzu" << QStringList{} << "Other.qzs"
+        << QStringList{QStringLiteral("Save as Plain Text .qzs File?=Yes")} << "Other.qzs"
+        << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Other.qzd"), QStringLiteral("Deck.qzu")}
+        << QStringList{QStringLiteral("Other.qzu")};
+    QTest::newRow("rich deck as Deck.qzs is refused, then Cancel")
+        << "Deck.qzu" << QStringList{} << "deck.QZS"
+        << QStringList{QStringLiteral("Deck.qzu=Ok"), QStringLiteral("@Save Current File to New Source File")}
+        << "Deck.qzu"
+        << QStringList{QStringLiteral("Deck.qzu")} << QStringList{QStringLiteral("deck.QZS")};
+    QTest::newRow("per-student statistics copied when the user agrees")
+        << "Deck.qzs" << QStringList{QStringLiteral("DeckCD34.qzd"), QStringLiteral("DeckAB12.qzd")} << "Other.qzs"
+        << QStringList{QStringLiteral("Copy Multi-user .QZD Files?=Yes")} << "Other.qzs"
+        << QStringList{QStringLiteral("OtherAB12.qzd"), QStringLiteral("OtherCD34.qzd"), QStringLiteral("DeckAB12.qzd")}
+        << QStringList{};
+    QTest::newRow("a folder that cannot be written leaves the deck writable")
+        << "Deck.qzs" << QStringList{} << "missing/Other.qzs"
+        << QStringList{QStringLiteral("Write-Protected Disk Warning=Ok")} << "Deck.qzs"
+        << QStringList{QStringLiteral("Deck.qzs")} << QStringList{QStringLiteral("missing/Other.qzs")};
+    QTest::newRow("plain deck to rich text under a new name")
+        << "Deck.qzs" << QStringList{} << "Other.qzu" << QStringList{} << "Other.qzu"
+        << QStringList{QStringLiteral("Other.qzu"), QStringLiteral("Other.qzd"), QStringLiteral("Deck.qzs")}
+        << QStringList{QStringLiteral("Other.qzs")};
+}
+
+void TestDeckFileCommands::saveAs()
+{
+    QFETCH(QString, deck);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, openAfter);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    for (const QString& name : existing)
+        test::writeFile(file(name), "existing " + name.toUtf8());
+    if (deck.endsWith(QStringLiteral(".qzu"))) {
+        // A rich-text deck made by the program itself.
+        WarningDlgEnable = QStringLiteral("0011111111");
+        kit::DialogScript made;
+        made.text(QStringLiteral("Create New Quizmark Source File"), file(deck));
+        m_main->FileNewClick();
+        QVERIFY2(made.done(), qPrintable(made.why()));
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+        QVERIFY(!FEditor->isVisible());
+        QVERIFY(DeckOpen);
+    } else {
+        openDeck(deck, plainDeck(3));
+    }
+    const QString firstQuestion = DeckTable->cell(0, colQuestion).content.plainText();
+
+    kit::DialogScript script;
+    script.text(QStringLiteral("Save Current File to New Source File"), file(typed));
+    for (const QString& step : answers) {
+        if (step.startsWith(QLatin1Char('@'))) {  // the file picker again, cancelled
+            script.text(step.mid(1), std::nullopt);
+            continue;
+        }
+        const QString caption = step.section(QLatin1Char('='), 0, 0);
+        const QString reply = step.section(QLatin1Char('='), 1);
+        script.answer(caption, reply == QLatin1String("Yes")   ? kit::MsgResult::Yes
+                               : reply == QLatin1String("No")  ? kit::MsgResult::No
+                               : reply == QLatin1String("Ok")  ? kit::MsgResult::Ok
+                                                               : kit::MsgResult::Cancel);
+    }
+    m_main->FileSaveAsClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(openAfter));
+    QCOMPARE(ReadOnlyDeck, 0);
+    QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), firstQuestion);
+    for (const QString& name : present)
+        QVERIFY2(QFile::exists(file(name)), qPrintable(name));
+    for (const QString& name : absent)
+        QVERIFY2(!QFile::exists(file(name)), qPrintable(name));
+    for (const QString& name : existing)
+        if (present.contains(name))
+            QCOMPARE(readBytes(file(name)), "existing " + name.toUtf8());
+}
+
+QM_TEST_MAIN(TestDeckFileCommands)
+#include "tst_DeckFileCommands.moc"
