@@ -204,6 +204,7 @@ void TFMain::setupMenus()
     setupDeckCommands();
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
     connect(FileStatistics, &QAction::triggered, this, &TFMain::FileStatisticsClick);
+    connect(FileSubjectOutline, &QAction::triggered, this, &TFMain::FileSubjectOutlineClick);
 
     SaveTestExit1 = menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
     SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));
@@ -217,7 +218,7 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {FileNew, FileSaveAs, FileSubjectOutline, PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
+    for (QAction* action : {FileNew, FileSaveAs, PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
                             LrnConfigureSpellChecker, LrnDeleteCurrentSourceFile, LrnBackupCurrentSourceFile,
                             LrnDownloadDictionaries, OptionsDialog1})
         MarkNotBuilt(action);

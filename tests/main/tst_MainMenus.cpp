@@ -159,7 +159,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
         DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
         m_main->InitMenus();
     }
-    for (QAction* action : {m_main->FileNew, m_main->FileSaveAs, m_main->FileSubjectOutline, m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
+    for (QAction* action : {m_main->FileNew, m_main->FileSaveAs, m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
                             m_main->LrnShowGlossary, m_main->LrnDownloadDictionaries})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QMenu* menu : m_main->findChildren<QMenu*>()) {
@@ -176,6 +176,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
     QVERIFY(!m_main->Options1->menuAction()->isEnabled());
     QCOMPARE(MenuItemEnabled(m_main->Options1->menuAction()), kind >= 0);
     QVERIFY(m_main->FileOpenInEditor->isEnabled());
+    QVERIFY(m_main->FileSubjectOutline->isEnabled());
     QCOMPARE(m_main->FileStatistics->isEnabled(), kind >= 0);
 }
 
