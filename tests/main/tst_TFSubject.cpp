@@ -74,6 +74,7 @@ private slots:
     void cancelledCloseKeepsTheDeckOpen();
     void statisticsOfADeckNotOpenWriteNothing_data();
     void statisticsOfADeckNotOpenWriteNothing();
+    void statisticsOfAStudyArchiveWriteNothing();
     void statisticsRefuseTestFiles();
     void editOnlySourceFiles();
     void addSubjectRefusesEmptyAndPathNames();
@@ -341,6 +342,37 @@ void TestTFSubject::statisticsOfADeckNotOpenWriteNothing()
     QVERIFY(!DeckOpen);
     QCOMPARE(filesBelow(folder), before);
     QCOMPARE(outline.result(), 0);  // the statistics leave the outline open
+}
+
+void TestTFSubject::statisticsOfAStudyArchiveWriteNothing()
+{
+    // A study archive copied away from its companion file: counted with the archive's own options.
+    const QString path = m_home->path() + QStringLiteral("/decks/MULTIPLY.QZZ");
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(QFile::copy(SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZZ"), path));
+    writeOutline(QStringLiteral("Root\r\n\tSubject\r\n\t\t") + path + QStringLiteral("\r\n"));
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto before = filesBelow(folder);
+
+    kit::DialogScript script;
+    int pairs = 0;
+    QString shownName;
+    script.modal(QStringLiteral("File Statistics for:"), [&](QDialog* form) {
+        auto* stats = qobject_cast<TFStats*>(form);
+        pairs = stats->LMaxNumber->text().toInt();
+        shownName = stats->Panel2->text();
+        return int(QDialog::Accepted);
+    });
+    TFSubject outline(m_main.get());
+    outline.FormShow();
+    outline.TreeView1->setCurrentItem(node(outline, path));
+    outline.BBSelectedStats->click();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(pairs > 0);
+    QVERIFY2(shownName.endsWith(QStringLiteral(".QZZ")), qPrintable(shownName));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(filesBelow(folder), before);
+    QVERIFY(WorkFolder.isEmpty());
 }
 
 void TestTFSubject::statisticsRefuseTestFiles()
