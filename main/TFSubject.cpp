@@ -184,6 +184,9 @@ TFSubject::TFSubject(TFMain* main, QWidget* parent) : QDialog(parent), m_main(ma
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setColumnCount(1);
     TreeView1->header()->hide();
+    // Long paths with their dates are read whole, scrolling sideways, never cut short.
+    TreeView1->header()->setStretchLastSection(false);
+    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView1->setIndentation(35);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setDragEnabled(false);
