@@ -22,6 +22,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -80,6 +81,10 @@ private slots:
     void addSubjectRefusesEmptyAndPathNames();
     void addExistingFileKeepsThePathAsChosen();
     void deleteRules();
+    void missingDeckIsOfferedForRemoval_data();
+    void missingDeckIsOfferedForRemoval();
+    void popupMenusFitTheNode();
+    void renameTheRootRenamesTheWindow();
     void createNewStaysOffWithoutNewDeck();
 
 private:
@@ -485,6 +490,96 @@ void TestTFSubject::deleteRules()
     QCOMPARE(outline.TreeView1->topLevelItemCount(), 1);
     QCOMPARE(outline.Root->childCount(), 0);
     QCOMPARE(test::readFile(path), ThreePairs);  // the deck file itself stays
+}
+
+void TestTFSubject::missingDeckIsOfferedForRemoval_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("open, yes") << int(MsgResult::Yes) << QStringLiteral("BBOpenSelected");
+    QTest::newRow("open, no") << int(MsgResult::No) << QStringLiteral("BBOpenSelected");
+    QTest::newRow("statistics, yes") << int(MsgResult::Yes) << QStringLiteral("BBSelectedStats");
+}
+
+void TestTFSubject::missingDeckIsOfferedForRemoval()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, command);
+    const QString path = deck(QStringLiteral("soon gone.qzs"));
+    writeOutline(QStringLiteral("Root\r\n\tSubject\r\n\t\t") + path + QStringLiteral("\r\n"));
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Remove Missing File?"), MsgResult(answer));
+    TFSubject outline(m_main.get());
+    outline.FormShow();
+    QVERIFY(QFile::remove(path));  // deleted while the outline is up
+    outline.TreeView1->setCurrentItem(node(outline, path));
+    outline.findChild<QPushButton*>(command)->click();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QStringLiteral("Remove Missing File?")),
+             QStringLiteral("The file ") + path +
+                 QStringLiteral(" no longer exists. Do you want to delete it from this Outline?"));
+    QCOMPARE(node(outline, path) == nullptr, answer == int(MsgResult::Yes));
+    QVERIFY(!DeckOpen);
+}
+
+void TestTFSubject::popupMenusFitTheNode()
+{
+    const QString exam = deck(QStringLiteral("exam.qzt"), "x");
+    const QString notes = deck(QStringLiteral("notes.qzs"));
+    writeOutline(QStringLiteral("Root\r\n\tSubject\r\n\t\t") + exam + QStringLiteral("\r\n\t\t") + notes +
+                 QStringLiteral("\r\n"));
+    kit::DialogScript script;
+    TFSubject outline(m_main.get());
+    outline.resize(600, 400);
+    outline.show();
+    outline.FormShow();
+    auto rightClick = [&](const QString& name) {
+        QTreeWidgetItem* item = node(outline, name);
+        outline.TreeView1->scrollToItem(item);
+        outline.TreeView1MouseDown(Qt::RightButton, outline.TreeView1->visualItemRect(item).center());
+        QCOMPARE(outline.TreeView1->currentItem(), item);
+    };
+    rightClick(exam);
+    QVERIFY(outline.PopupMenu1->isVisible());
+    QVERIFY(!outline.Statistics1->isEnabled());
+    outline.PopupMenu1->hide();
+    rightClick(notes);
+    QVERIFY(outline.PopupMenu1->isVisible());
+    QVERIFY(outline.Statistics1->isEnabled());
+    outline.PopupMenu1->hide();
+    rightClick(QStringLiteral("Subject"));
+    QVERIFY(outline.PopupMenu2->isVisible());
+    QVERIFY(outline.RenameSubject1->isEnabled());
+    outline.PopupMenu2->hide();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    outline.FormCloseQuery();
+    outline.hide();
+}
+
+void TestTFSubject::renameTheRootRenamesTheWindow()
+{
+    writeOutline(QStringLiteral("Root\r\n\tSubject\r\n"));
+    kit::DialogScript script;
+    QString offered;
+    script.modal(QStringLiteral("Name for Current Subject"), [&](QDialog* form) {
+        auto* dialog = qobject_cast<TFSubjectName*>(form);
+        offered = dialog->ESubjectName->text();
+        dialog->ESubjectName->setText(QStringLiteral("My Decks"));
+        dialog->BBOKClick();
+        return dialog->result();
+    });
+    script.answer(kit::Dialogs::applicationTitle());
+    TFSubject outline(m_main.get());
+    outline.FormShow();
+    outline.TreeView1->setCurrentItem(outline.Root);
+    outline.RenameSubject1->trigger();
+    QCOMPARE(offered, QStringLiteral("Root"));
+    QCOMPARE(outline.windowTitle(), QStringLiteral("My Decks"));
+    outline.BBDelete->click();  // still the root under its new name
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(kit::Dialogs::applicationTitle()), QStringLiteral("Cannot delete My Decks"));
+    outline.FormCloseQuery();
+    QCOMPARE(test::readFile(SubjectOutlineFile()), QByteArray("My Decks\r\n\tSubject\r\n"));
 }
 
 void TestTFSubject::createNewStaysOffWithoutNewDeck()
