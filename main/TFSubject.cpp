@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -196,6 +197,7 @@ TFSubject::TFSubject(TFMain* main, QWidget* parent) : QDialog(parent), m_main(ma
     TreeView1->setExpandsOnDoubleClick(false);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
+    TreeView1->viewport()->installEventFilter(this);
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { TreeView1MouseDown(Qt::RightButton, pos); });
 
@@ -779,13 +781,26 @@ void TFSubject::BBDeleteClick()
     deleteNode(item);
 }
 
+bool TFSubject::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click beside every node selects none, so that no command acts on a node the user left.
+    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !TreeView1->itemAt(mouse->position().toPoint()))
+            TreeView1MouseDown(Qt::LeftButton, mouse->position().toPoint());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFSubject::TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos)
 {
     QTreeWidgetItem* item = TreeView1->itemAt(pos);
-    if (item)
+    if (item) {
         TreeView1->setCurrentItem(item);
-    else
+    } else {
         TreeView1->setCurrentItem(nullptr);
+        TreeView1->clearSelection();
+    }
     if (button != Qt::RightButton || !item)
         return;
     const QString path = NodePath(item);

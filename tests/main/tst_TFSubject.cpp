@@ -551,6 +551,10 @@ void TestTFSubject::popupMenusFitTheNode()
     QVERIFY(outline.PopupMenu2->isVisible());
     QVERIFY(outline.RenameSubject1->isEnabled());
     outline.PopupMenu2->hide();
+    // A click below every node leaves none selected.
+    QTest::mouseClick(outline.TreeView1->viewport(), Qt::LeftButton, {},
+                      QPoint(5, outline.TreeView1->viewport()->height() - 3));
+    QVERIFY(!outline.TreeView1->currentItem());
     QVERIFY2(script.done(), qPrintable(script.why()));
     outline.FormCloseQuery();
     outline.hide();
