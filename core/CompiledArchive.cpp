@@ -1,6 +1,7 @@
 #include "core/CompiledArchive.h"
 
 #include "core/AppHooks.h"
+#include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -332,13 +333,20 @@ bool openCompiledUnguarded()
         const QString optionsMember = findMember(*members, stem + QStringLiteral("QZG"));
         if (!optionsMember.isEmpty()) {
             const QString unpacked = unpackedPath(optionsMember);
-            if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
+            if (DeckLoadReadOnly && !QFileInfo::exists(StatsFilePath)) {
+                // Counted, not studied: the archive's own options are read where they were unpacked,
+                // and no companion file is made beside the archive.
+                StatsFilePath = unpacked;
+                DeckSettingsPath = unpacked;
+            } else if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
                 // Replaced in one step: a failed copy must not leave the student without a file.
                 QFile member(unpacked);
                 if (member.open(QIODevice::ReadOnly))
                     kit::AtomicFile::write(StatsFilePath, member.readAll());
+                QFile::remove(unpacked);
+            } else {
+                QFile::remove(unpacked);
             }
-            QFile::remove(unpacked);
         }
     }
 

@@ -43,6 +43,22 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
 void FreePairData();
 
+/// While set, a load only reads: no default progress lines, options or raised limits are written
+/// into the deck's files, and nothing is copied below "QMStats" (statistics of a deck that is not
+/// open). Set it through ReadOnlyDeckLoad.
+inline bool DeckLoadReadOnly = false;
+/// Sets DeckLoadReadOnly for its lifetime.
+class ReadOnlyDeckLoad {
+public:
+    ReadOnlyDeckLoad() : m_was(DeckLoadReadOnly) { DeckLoadReadOnly = true; }
+    ~ReadOnlyDeckLoad() { DeckLoadReadOnly = m_was; }
+    ReadOnlyDeckLoad(const ReadOnlyDeckLoad&) = delete;
+    ReadOnlyDeckLoad& operator=(const ReadOnlyDeckLoad&) = delete;
+
+private:
+    bool m_was;
+};
+
 /// Key of the deck's stamp in the file that holds its progress lines, and in a plain-text source's
 /// header.
 inline const QString DeckStampKey = QStringLiteral("DeckStamp");

@@ -142,7 +142,11 @@ void showOversizeWarning()
 void reportOverLimit(int n, kit::IniFile& companion)
 {
     const QString number = QString::number(n);
-    if (TwoKLimit == 1) {
+    if (TwoKLimit == 1 && DeckLoadReadOnly) {
+        kit::Dialogs::show(QStringLiteral("The Q&&A Pair ") + number +
+                           QStringLiteral(" exceeds the currently-set character limit of 2000 characters.  It must "
+                                          "be reduced below the 2000 character limit before the file can be opened"));
+    } else if (TwoKLimit == 1) {
         const QString question =
             QStringLiteral("Cannot load this file. Q&&A Pair ") + number +
             QStringLiteral(" exceeds the currently-set character limit of 2000 characters.  This Pair was "
@@ -356,7 +360,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
 
     // Read-only media: the statistics move below "QMStats", starting from a copy of the deck's own.
     const bool statsExisted = QFileInfo::exists(StatsFilePath);
-    if (ReadOnlyDeck == 1) {
+    if (ReadOnlyDeck == 1 && !DeckLoadReadOnly) {
         const QString folder = SharedFilesDir + QStringLiteral("/QMStats");
         QDir().mkpath(folder);
         QString moved = StatsFilePath;

@@ -747,7 +747,9 @@ bool ReadFileOptions(kit::IniFile& ini, QString* error)
         kit::IniFile withOptions = ini;
         WriteFileOptionsTo(withOptions, false);
         QString why;
-        if (withOptions.save(&why)) {
+        if (DeckLoadReadOnly) {
+            ini = std::move(withOptions);
+        } else if (withOptions.save(&why)) {
             ini = std::move(withOptions);
         } else {
             written = false;

@@ -1,5 +1,7 @@
 #include "core/PairStats.h"
 
+#include "core/DeckFiles.h"
+
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
@@ -271,7 +273,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         PairPassState[i] = pass;
     }
 
-    if (!fileChanged)
+    if (!fileChanged || DeckLoadReadOnly)
         return true;
     return stats.save(error);
 }

@@ -206,6 +206,7 @@ void TFMain::setupMenus()
     setupDeckCommands();
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
     connect(FileStatistics, &QAction::triggered, this, &TFMain::FileStatisticsClick);
+    connect(FileSubjectOutline, &QAction::triggered, this, &TFMain::FileSubjectOutlineClick);
 
     SaveTestExit1 = menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
     SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));
@@ -219,8 +220,8 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {FileSubjectOutline, PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary,
-                            LrnSpellCheckCurrentDeck, LrnConfigureSpellChecker, LrnDownloadDictionaries})
+    for (QAction* action : {PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
+                            LrnConfigureSpellChecker, LrnDownloadDictionaries})
         MarkNotBuilt(action);
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));

@@ -61,6 +61,8 @@ public:
     void HelpContentsClick(QAction* sender);
     void FileTellAFriendClick();
     void FileStatisticsClick();
+    /// "S&ubject Outline...": the outline window, modal (TFMain_Subject.cpp).
+    void FileSubjectOutlineClick();
 
     // ---- deck open and close (TFMain_Deck.cpp)
     /// Opens the deck named in DeckPath; success is visible as DeckOpen.

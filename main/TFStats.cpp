@@ -123,6 +123,8 @@ void TFStats::FormShow()
 {
     setFont(MainWindowFont());
     BBAdvanced->hide();
+    BBClearToday->setVisible(!m_readOnlyView);
+    BBClearLongTerm->setVisible(!m_readOnlyView);
     setWindowTitle(MultiUser == 1 ? QStringLiteral("File Statistics for Student ID ") + MultiUserID + QStringLiteral(" for:")
                                   : QStringLiteral("File Statistics for:"));
     QString name = ShortenFilePath(StatsDeckPath).toUpper();
@@ -159,6 +161,8 @@ void TFStats::FormShow()
 // Hiding a modal dialog would end its exec(), so a clear recounts in place.
 void TFStats::BBClearTodayClick()
 {
+    if (m_readOnlyView)
+        return;
     if (!askSure(QStringLiteral("Reset Today's Statistics"),
                  QStringLiteral("This will reset today's Statistics - are you sure?"), this))
         return;
@@ -168,6 +172,8 @@ void TFStats::BBClearTodayClick()
 
 void TFStats::BBClearLongTermClick()
 {
+    if (m_readOnlyView)
+        return;
     if (!askSure(QStringLiteral("Reset Long Term Statistics"),
                  QStringLiteral("This will reset the long term Statistics - are you sure?"), this))
         return;
@@ -183,6 +189,9 @@ void TFStats::BBCloseClick()
 
 void TFStats::FormClose()
 {
+    // Opened from the Subject Outline: no deck is open and the outline stays in front.
+    if (m_readOnlyView)
+        return;
     QWidget* study = QuestionIsUp ? static_cast<QWidget*>(FQuestion) : static_cast<QWidget*>(FAnswer);
     if (study && study->isVisible()) {
         study->raise();

@@ -18,6 +18,11 @@ class TFStats : public QDialog {
 public:
     explicit TFStats(QWidget* parent = nullptr);
 
+    /// Statistics of a deck that is not open (loaded only to be counted): nothing of it is saved,
+    /// so the clear buttons are not offered.
+    void SetReadOnlyView(bool readOnly) { m_readOnlyView = readOnly; }
+    bool ReadOnlyView() const { return m_readOnlyView; }
+
     void FormShow();
     void BBClearTodayClick();
     void BBClearLongTermClick();
@@ -44,6 +49,9 @@ public:
     QPushButton* BBClearLongTerm = nullptr;
     QPushButton* BBAdvanced = nullptr;
     QPushButton* BBClose = nullptr;
+
+private:
+    bool m_readOnlyView = false;
 };
 
 /// The one instance, created by the entry routine.

@@ -159,7 +159,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
         DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
         m_main->InitMenus();
     }
-    for (QAction* action : {m_main->FileSubjectOutline, m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
+    for (QAction* action : {m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
                             m_main->LrnShowGlossary, m_main->LrnDownloadDictionaries})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QMenu* menu : m_main->findChildren<QMenu*>()) {
@@ -175,6 +175,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
     QCOMPARE(m_main->Search1->menuAction()->isEnabled(), kind == fkSource);
     QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
     QVERIFY(m_main->FileOpenInEditor->isEnabled());
+    QVERIFY(m_main->FileSubjectOutline->isEnabled());
     QCOMPARE(m_main->FileStatistics->isEnabled(), kind >= 0);
 }
 

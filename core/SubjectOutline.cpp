@@ -1,0 +1,104 @@
+#include "core/SubjectOutline.h"
+
+#include "core/Globals.h"
+#include "kit/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+
+QString SubjectOutlineFile()
+{
+    return MyFilesDir + QLatin1Char('/') + SubjectOutlineFileName;
+}
+
+QList<OutlineLine> ParseSubjectOutline(const QString& text)
+{
+    QList<OutlineLine> result;
+    int previous = -1;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        int level = 0;
+        while (level < line.size() && (line[level] == QLatin1Char('\t') || line[level] == QLatin1Char(' ')))
+            ++level;
+        const QString nodeText = line.mid(level);
+        if (nodeText.isEmpty())
+            continue;
+        // A jump of several levels would have no parent to hang below: the node goes one level
+        // below the line before it rather than being dropped.
+        level = qMin(level, previous + 1);
+        result.append(OutlineLine{level, nodeText});
+        previous = level;
+    }
+    return result;
+}
+
+QString SubjectOutlineText(const QList<OutlineLine>& lines)
+{
+    QString text;
+    for (const OutlineLine& line : lines) {
+        text += QString(qMax(line.level, 0), QLatin1Char('\t'));
+        text += line.text;
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+bool ReadSubjectOutlineFile(const QString& path, QList<OutlineLine>* lines, kit::TextEncoding* encoding)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const kit::DecodedText decoded = kit::decodeText(file.readAll());
+    if (encoding)
+        *encoding = decoded.encoding;
+    *lines = ParseSubjectOutline(decoded.text);
+    return true;
+}
+
+bool WriteSubjectOutlineFile(const QString& path, const QList<OutlineLine>& lines, kit::TextEncoding encoding,
+                             QString* error)
+{
+    const QString text = SubjectOutlineText(lines);
+    // A path with a character Windows-1252 has no byte for would come back as '?' and be lost.
+    if (encoding == kit::TextEncoding::Windows1252 && !kit::fitsWindows1252(text))
+        encoding = kit::TextEncoding::Utf8;
+    return kit::AtomicFile::write(path, kit::encodeText(text, encoding), error);
+}
+
+bool IsDeckNodeText(const QString& text)
+{
+    return text.contains(QLatin1String(":\\")) || text.startsWith(QLatin1Char('/'));
+}
+
+int OutlineNodeImage(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return 0;
+    // By the exact extension: a deck copied with an upper-case one shows as "another file".
+    if (path.endsWith(QLatin1String(".qzs")))
+        return 1;
+    if (path.endsWith(QLatin1String(".qzz")))
+        return 2;
+    if (path.endsWith(QLatin1String(".qzu")))
+        return 4;
+    return 3;
+}
+
+QString OutlineDecoration(const QString& lastDayUsed, bool leitner, const QString& dueDate, const QString& dueCount)
+{
+    QString text = QStringLiteral(" - ") + lastDayUsed;
+    if (leitner)
+        text += QStringLiteral(" Review Date: ") + dueDate + QStringLiteral(" (") + dueCount + QLatin1Char(')');
+    return text;
+}
+
+int OutlineWindowPosition(int position, int screenExtent)
+{
+    return position > screenExtent - 50 ? 10 : position;
+}
+
+} // namespace qm
