@@ -85,7 +85,7 @@ private slots:
     void missingDeckIsOfferedForRemoval();
     void popupMenusFitTheNode();
     void renameTheRootRenamesTheWindow();
-    void createNewStaysOffWithoutNewDeck();
+    void createNewAddsTheDeckNewMade();
 
 private:
     QString deck(const QString& relative, const QByteArray& bytes = ThreePairs);
@@ -586,20 +586,25 @@ void TestTFSubject::renameTheRootRenamesTheWindow()
     QCOMPARE(test::readFile(SubjectOutlineFile()), QByteArray("My Decks\r\n\tSubject\r\n"));
 }
 
-void TestTFSubject::createNewStaysOffWithoutNewDeck()
+void TestTFSubject::createNewAddsTheDeckNewMade()
 {
     writeOutline(QStringLiteral("Root\r\n\tSubject\r\n"));
+    // A folder with " - " and capitals: the path must come back exactly as New made it.
+    const QString folder = m_home->path() + QStringLiteral("/My Decks - Spanish");
+    QVERIFY(QDir().mkpath(folder));
+    const QString created = folder + QStringLiteral("/Verbs Two.qzu");
+    WarningDlgEnable = QStringLiteral("0011111111");  // the .qzs reminder off: no question
     kit::DialogScript script;
+    script.text(QStringLiteral("Create New Quizmark Source File"), created);
     TFSubject outline(m_main.get());
     outline.FormShow();
-    QCOMPARE(outline.BBCreateNewFile->isEnabled(), MenuItemBuilt(m_main->FileNew));
+    QVERIFY(outline.BBCreateNewFile->isEnabled());
     outline.TreeView1->setCurrentItem(node(outline, QStringLiteral("Subject")));
-    if (!MenuItemBuilt(m_main->FileNew)) {
-        outline.BBCreateNewFileClick();
-        QVERIFY(!DeckOpen);
-        QCOMPARE(outline.result(), 0);
-    }
+    outline.BBCreateNewFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, created);
+    QVERIFY(test::readFile(SubjectOutlineFile()).contains(created.toUtf8()));
 }
 
 QM_TEST_MAIN(TestTFSubject)
