@@ -401,21 +401,18 @@ void SetBlinkLit(QToolButton* button, bool lit)
     if (BlinkLit(button) == lit)
         return;
     button->setProperty("blinkLit", lit);
-    QPalette palette = button->parentWidget() ? button->parentWidget()->palette() : QApplication::palette();
+    // A style sheet of the button's own: the skins style the program through the application's
+    // style sheet, which a palette change would not show through.
     if (lit) {
-        palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-        palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
-        button->setPalette(palette);
-        button->setBackgroundRole(QPalette::Button);
-        button->setAutoFillBackground(true);
+        const QPalette palette = QApplication::palette();
+        button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; color: %2; border: 1px solid %3; "
+                                             "border-radius: 3px; }")
+                                  .arg(palette.color(QPalette::Highlight).name(),
+                                       palette.color(QPalette::HighlightedText).name(),
+                                       palette.color(QPalette::Dark).name()));
     } else {
-        button->setAutoFillBackground(false);
-        button->setPalette(QPalette());
+        button->setStyleSheet(QString());
     }
-    // A style sheet that selects on the property sees the change only after a re-polish.
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-    button->update();
 }
 
 bool BlinkLit(const QToolButton* button)
