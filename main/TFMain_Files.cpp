@@ -121,6 +121,12 @@ void TFMain::InstallDeckHooks()
     StudyHooks.AnswerImage = [this](int index) {
         return index >= 0 && index < ImageList1.size() ? ImageList1[index] : QPixmap();
     };
+    // The commands the question and answer windows offer in their context menus: only those this
+    // window has (the options dialog once it is built); the others stay disabled there.
+    if (MenuItemBuilt(OptionsDialog1))
+        StudyHooks.Options = [this] { Options1Click(); };
+    StudyHooks.EditCurrentPair = [this] { EditCurrentPairClick(); };
+    StudyHooks.FileStatistics = [this] { FileStatisticsClick(); };
 }
 
 QString TFMain::openDialogFolder() const

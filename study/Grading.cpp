@@ -21,10 +21,10 @@ ChoiceAnswer ChoiceAnswerCode(const std::array<bool, 7>& shown, const std::array
     const int c = int(out.chosenSlots.size());
     if (c == 0)
         out.code = QStringLiteral("N");
-    else if (c == 1)
-        out.code = QString::number(out.stored.first());
     else if (c == out.visible)
         out.code = QStringLiteral("A");
+    else if (c == 1)
+        out.code = QString::number(out.stored.first());
     else
         out.code = QString::number(10 * sum);
     return out;
@@ -60,7 +60,9 @@ bool GradeChoice(const QString& deckCode, const QString& given, int choiceCount,
         if (want >= 0 && want == got)
             return true;
     }
-    return autoChoice && given == QLatin1String("1");
+    // Automatic multiple choice: choice 1 alone is the pair's own answer (also as "A" when it was
+    // the only choice shown).
+    return autoChoice && ChoiceSetOfCode(given, choiceCount) == 1;
 }
 
 bool GradeFillIn(const std::array<QString, 6>& accepted, const std::array<QString, 6>& given, bool multi,

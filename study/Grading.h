@@ -21,8 +21,8 @@ struct ChoiceAnswer {
 };
 
 /// shown[d] / chosen[d] for display chosenSlots d = 1..6 (entry 0 unused); order maps chosenSlots to stored
-/// choice numbers. A question whose only shown choice is chosen gives that choice's number, not
-/// "A": "all of the above" of a one-choice question would never equal a deck's single-number code.
+/// choice numbers. Every shown choice chosen gives "A", also when only one choice is shown (the
+/// grading compares the sets of choices, so it still equals a deck's single-number code).
 ChoiceAnswer ChoiceAnswerCode(const std::array<bool, 7>& shown, const std::array<bool, 7>& chosen,
                               const ChoiceSlotArray& order);
 

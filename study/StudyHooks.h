@@ -30,6 +30,16 @@ struct StudyHooksSet {
     std::function<void(const QString& path)> ZoomSideFile;
     /// A test's answer was given with QOnly (stores and grades it; empty: nothing).
     std::function<void()> CheckTestAnswer;
+
+    /// The main window's commands in the question and answer windows' context menus. An empty
+    /// hook is a command the program does not have yet: its item stays disabled.
+    std::function<void()> Options;           // the Options dialog
+    std::function<void()> EditCurrentPair;   // the editor at the current pair
+    std::function<void()> CopyCurrentPair;   // the current pair to the clipboard
+    std::function<void()> DeleteCurrentPair;
+    std::function<void()> InsertPair;        // a new pair after the current one
+    std::function<void()> InsertPairAtEnd;
+    std::function<void()> FileStatistics;    // the deck's statistics
 };
 
 inline StudyHooksSet StudyHooks;

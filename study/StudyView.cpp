@@ -1,5 +1,6 @@
 #include "study/StudyView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -28,6 +29,7 @@
 #include "kit/WindowPlace.h"
 #include "study/AnswerPanels.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 
 namespace qm {
 
@@ -212,6 +214,26 @@ void KeepDisabledUntilBuilt(QWidget* control)
     control->installEventFilter(gate);
 }
 
+void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*command)
+{
+    auto available = [command] { return static_cast<bool>(StudyHooks.*command); };
+    QObject::connect(item, &QAction::triggered, item, [command] {
+        // A copy: the command may reinstall the hooks (a reopened deck) while it runs.
+        const std::function<void()> run = StudyHooks.*command;
+        if (!run)
+            return;
+        // Statistics and options are modal: no study tick while they are up.
+        StudyTimerGuard guard;
+        run();
+    });
+    QObject::connect(item, &QAction::changed, item, [item, available] {
+        if (item->isEnabled() && !available())
+            item->setEnabled(false);
+    });
+    if (!available())
+        item->setEnabled(false);
+}
+
 int StatusBandHeight(QWidget* band, int width)
 {
     const int line = 41;
@@ -326,14 +348,14 @@ QIcon MediaButtonIcon(int button)
     return QApplication::style()->standardIcon(source.standard);
 }
 
-QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,
-                       std::array<QToolButton*, 3>& buttons)
+QWidget* NewMediaStrip(QWidget* parent, const char* prefix, std::array<QToolButton*, 3>& buttons,
+                       const std::function<void(int button)>& click)
 {
     auto* strip = Named(new QWidget(parent), prefix);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     const char* names[] = {"Play", "Stop", "Prev"};
-    const char* tips[] = {"Play", "Stop", "Play again from the start"};
+    const char* tips[] = {"Play", "Stop", "Back to the start"};
     for (size_t i = 0; i < buttons.size(); ++i) {
         buttons[i] = new QToolButton(strip);
         buttons[i]->setObjectName(QLatin1String(prefix) + QLatin1String(names[i]));
@@ -341,15 +363,61 @@ QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* pl
         buttons[i]->setToolTip(QLatin1String(tips[i]));
         buttons[i]->setIcon(MediaButtonIcon(static_cast<int>(i)));
         buttons[i]->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        buttons[i]->setEnabled(false);
         row->addWidget(buttons[i]);
+        QObject::connect(buttons[i], &QToolButton::clicked, strip, [click, i] { click(static_cast<int>(i)); });
     }
-    QObject::connect(buttons[0], &QToolButton::clicked, player, &kit::MediaPlayer::play);
-    QObject::connect(buttons[1], &QToolButton::clicked, player, &kit::MediaPlayer::stop);
-    QObject::connect(buttons[2], &QToolButton::clicked, player, [player] {
-        player->stop();
-        player->play();
-    });
     return strip;
+}
+
+void RunMediaButton(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons, int button)
+{
+    auto enable = [&buttons](bool play, bool stop, bool previous) {
+        buttons[0]->setEnabled(play);
+        buttons[1]->setEnabled(stop);
+        buttons[2]->setEnabled(previous);
+    };
+    switch (button) {
+    case 0:
+        enable(false, true, false);
+        player->play();
+        break;
+    case 1:
+        enable(true, false, true);
+        player->stop();
+        break;
+    case 2:
+        // Stopping puts the player back at the start; the next Play begins there.
+        enable(true, false, false);
+        player->stop();
+        break;
+    default:
+        break;
+    }
+}
+
+void SetBlinkLit(QToolButton* button, bool lit)
+{
+    if (BlinkLit(button) == lit)
+        return;
+    button->setProperty("blinkLit", lit);
+    // A style sheet of the button's own: the skins style the program through the application's
+    // style sheet, which a palette change would not show through.
+    if (lit) {
+        const QPalette palette = QApplication::palette();
+        button->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; color: %2; border: 1px solid %3; "
+                                             "border-radius: 3px; }")
+                                  .arg(palette.color(QPalette::Highlight).name(),
+                                       palette.color(QPalette::HighlightedText).name(),
+                                       palette.color(QPalette::Dark).name()));
+    } else {
+        button->setStyleSheet(QString());
+    }
+}
+
+bool BlinkLit(const QToolButton* button)
+{
+    return button->property("blinkLit").toBool();
 }
 
 void LayoutSideArea(int top, int width, int height, QWidget* textBox, QWidget* pictureBox, QWidget* text,

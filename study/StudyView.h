@@ -11,7 +11,9 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +22,8 @@ class QToolButton;
 class QWidget;
 
 namespace qm {
+
+struct StudyHooksSet;
 
 namespace kit {
 class MediaPlayer;
@@ -38,6 +42,10 @@ int StatusBandHeight(QWidget* band, int width);
 /// Keeps a control whose command this build does not have yet disabled, whatever the window's
 /// show code enables: a command is never enabled and silent. Remove the call with the command.
 void KeepDisabledUntilBuilt(QWidget* control);
+/// A context-menu item that runs one of the main window's commands (a StudyHooks member): while the
+/// hook is empty (a command the program does not have yet) the item is disabled and stays
+/// disabled whatever the menu state enables.
+void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*command);
 /// A sunken, centred status panel of the study windows' status band.
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).
@@ -57,10 +65,21 @@ bool ClickDefaultButton(QWidget* window, int key);
 void FocusStudyControl(QWidget* control);
 /// The icon of media button 0 (Play), 1 (Stop) or 2 (Prev): from the icon theme, else the style's.
 QIcon MediaButtonIcon(int button);
-/// The Play, Stop and Prev buttons of a window's media player, named prefix + "Play" and so on,
-/// wired to player; buttons receives them. Returns the strip, named prefix.
-QWidget* NewMediaStrip(QWidget* parent, const char* prefix, kit::MediaPlayer* player,
-                       std::array<QToolButton*, 3>& buttons);
+/// The Play, Stop and Prev buttons of a window's media player, named prefix + "Play" and so on;
+/// buttons receives them. A click calls click(0 Play, 1 Stop, 2 Prev), which sets the buttons' states
+/// and then runs the player's own action (RunMediaButton). Returns the strip, named prefix.
+QWidget* NewMediaStrip(QWidget* parent, const char* prefix, std::array<QToolButton*, 3>& buttons,
+                       const std::function<void(int button)>& click);
+/// The button states after a click of the player's button 0 (Play: only Stop), 1 (Stop: Play and
+/// Prev) or 2 (Prev: only Play), then the player's action: play, stop, or back to the start.
+/// Any other button changes nothing.
+void RunMediaButton(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons, int button);
+
+/// The blink of the hint and comment buttons: a lit button is drawn highlighted (dynamic property
+/// "blinkLit" for style sheets, and the palette's highlight), but stays enabled, so that every
+/// click on a blinking button is taken.
+void SetBlinkLit(QToolButton* button, bool lit);
+bool BlinkLit(const QToolButton* button);
 /// Lays out a side's text box and picture box (side by side when both show) in the band from top,
 /// width wide and height high, with the text, picture and side-file views inside them.
 void LayoutSideArea(int top, int width, int height, QWidget* textBox, QWidget* pictureBox, QWidget* text,

@@ -76,7 +76,7 @@ void TFAnswer::setupStatusPanel()
     SBShowMyAnswer->setText(QStringLiteral("My Answer"));
     SBComment = Named(new QToolButton(StatusPanel), "SBComment");
     SBComment->setText(QStringLiteral("Comment"));
-    MP2 = NewMediaStrip(StatusPanel, "MP2", m_player, MP2Buttons);
+    MP2 = NewMediaStrip(StatusPanel, "MP2", MP2Buttons, [this](int button) { MP2Click(button); });
     for (QWidget* w : {static_cast<QWidget*>(PCategory), static_cast<QWidget*>(PANumber), static_cast<QWidget*>(PLeft),
                        static_cast<QWidget*>(PLBox), static_cast<QWidget*>(PTotal), static_cast<QWidget*>(PCorrect),
                        static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),

@@ -50,6 +50,13 @@ public:
     void BBDisable1Click();
     void GoToPair1Click();
     void ShowMYAnswer1Click();
+    /// A click on the player's button 0 (Play), 1 (Stop) or 2 (Prev): the buttons' states, then the
+    /// player's action.
+    void MP2Click(int button);
+    /// false: the window refuses to close (a preview from the editor goes back through the editor).
+    bool FormCloseQuery();
+    /// Closes the player and the deck (the main window's exit-deck command).
+    void FormClose();
 
     /// Whether the last showing could read and grade the pair (a pair whose answer side cannot
     /// be read is not recorded).
@@ -108,6 +115,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setupStatusPanel();

@@ -4,6 +4,7 @@
 #include "study/TFAnswer.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -17,10 +18,12 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/MediaPlayer.h"
 #include "kit/Paths.h"
 #include "study/AnswerPanels.h"
 #include "study/HintLinks.h"
 #include "study/PairCommands.h"
+#include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
 #include "study/StudyKeys.h"
 #include "study/StudyTimerGuard.h"
@@ -87,7 +90,8 @@ void TFAnswer::setupExtras()
             StudyHooks.ZoomSideFile(path);
     });
 
-    // The commands of the main window that are not built yet stay disabled.
+    // The main window's commands, through its hooks; one the program does not have yet stays
+    // disabled.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char* name, const QString& caption, bool enabled) {
@@ -96,21 +100,27 @@ void TFAnswer::setupExtras()
         action->setEnabled(enabled);
         return action;
     };
-    item("RealOptions", QStringLiteral("&Options"), false);
+    OfferMainCommand(item("RealOptions", QStringLiteral("&Options"), true), &StudyHooksSet::Options);
     PopupMenu1->addSeparator();
     connect(item("ShowMYAnswer1", QStringLiteral("&Show MY Answer..."), true), &QAction::triggered, this,
             &TFAnswer::ShowMYAnswer1Click);
     PopupMenu1->addSeparator();
-    item("EditCurrentPair1", QStringLiteral("&Edit Current Q&&A Pair"), false);
-    item("CopyCurrentPair1", QStringLiteral("&Copy Current Q&&A Pair"), false);
-    item("DeleteCurrentPair1", QStringLiteral("&Delete Current Q&&A Pair"), false);
+    OfferMainCommand(item("EditCurrentPair1", QStringLiteral("&Edit Current Q&&A Pair"), true),
+                     &StudyHooksSet::EditCurrentPair);
+    OfferMainCommand(item("CopyCurrentPair1", QStringLiteral("&Copy Current Q&&A Pair"), true),
+                     &StudyHooksSet::CopyCurrentPair);
+    OfferMainCommand(item("DeleteCurrentPair1", QStringLiteral("&Delete Current Q&&A Pair"), true),
+                     &StudyHooksSet::DeleteCurrentPair);
     connect(item("GoToPair1", QStringLiteral("&Go To Pair..."), true), &QAction::triggered, this,
             &TFAnswer::GoToPair1Click);
     PopupMenu1->addSeparator();
-    item("InsertPair1", QStringLiteral("&Insert New Q&&A Pair After This One"), false);
-    item("InsertNewQAPairAtEndOfDeck1", QStringLiteral("I&nsert New Q&&A Pair At End Of Deck"), false);
+    OfferMainCommand(item("InsertPair1", QStringLiteral("&Insert New Q&&A Pair After This One"), true),
+                     &StudyHooksSet::InsertPair);
+    OfferMainCommand(item("InsertNewQAPairAtEndOfDeck1", QStringLiteral("I&nsert New Q&&A Pair At End Of Deck"), true),
+                     &StudyHooksSet::InsertPairAtEnd);
     PopupMenu1->addSeparator();
-    item("FileStatistics1", QStringLiteral("&File Statistics..."), false);
+    OfferMainCommand(item("FileStatistics1", QStringLiteral("&File Statistics..."), true),
+                     &StudyHooksSet::FileStatistics);
     for (QWidget* area : {static_cast<QWidget*>(Memo1), static_cast<QWidget*>(image), static_cast<QWidget*>(RTFEdit),
                           static_cast<QWidget*>(ScrollBox1), static_cast<QWidget*>(ScrollBox2)}) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -144,6 +154,7 @@ void TFAnswer::giveComment(int c, bool last)
     if (last) {
         Timer2->stop();
         SBComment->setEnabled(true);
+        SetBlinkLit(SBComment, false);
     }
     if (OpenCommentLink(note->plainText())) {
         ShowNoteViewer(last ? QStringLiteral("This Is The Last Comment") : QStringLiteral("There Are More Comments"),
@@ -179,11 +190,48 @@ void TFAnswer::SBCommentClick()
     }
 }
 
+void TFAnswer::MP2Click(int button)
+{
+    RunMediaButton(m_player, MP2Buttons, button);
+}
+
+bool TFAnswer::FormCloseQuery()
+{
+    return !PreviewFromEditor;
+}
+
+void TFAnswer::FormClose()
+{
+    m_player->close();
+    for (QToolButton* b : MP2Buttons)
+        b->setEnabled(false);
+    // Closing the answer closes the deck; the deck's close records nothing for this answer.
+    if (DeckOpen && SelectionHooks.ExitDeckCommand)
+        SelectionHooks.ExitDeckCommand();
+}
+
+void TFAnswer::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    // The user kept the deck at its unsaved-edits question: the window stays, since hiding it
+    // would record the answer and move on to the next pair.
+    if (DeckOpen) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
 void TFAnswer::Timer2Timer()
 {
     if (!notePresent(CurrentSide.NoteData[0]) || EnableComments == 0 || (AnswerCorrect && NoComment == 1))
         return;
-    SBComment->setEnabled(!SBComment->isEnabled());
+    // The blink lights the button on and off; it stays enabled, so that no click is lost.
+    SetBlinkLit(SBComment, !BlinkLit(SBComment));
 }
 
 // ---------------------------------------------------------------- answer timer and autopilot

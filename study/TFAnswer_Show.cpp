@@ -132,6 +132,7 @@ void TFAnswer::FormShow()
     const bool comment = CurrentSide.NoteData[0] && !CurrentSide.NoteData[0]->isEmpty() && EnableComments != 0 &&
                          !(AnswerCorrect && NoComment == 1);
     SBComment->setEnabled(comment);
+    SetBlinkLit(SBComment, false);
     if (comment)
         Timer2->start();
     else
@@ -385,6 +386,7 @@ void TFAnswer::clearShownPair()
     PCategory->setText(QStringLiteral("Category"));
     PANumber->setText(QString::number(CurrentPairNo));
     SBComment->setEnabled(false);
+    SetBlinkLit(SBComment, false);
     for (QToolButton* b : MP2Buttons)
         b->setEnabled(false);
     // Only the way on: nothing was graded, so nothing can be recorded or tried again.

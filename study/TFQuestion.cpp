@@ -85,13 +85,18 @@ void TFQuestion::setupStatusPanel()
     PPercent = NewStatusLabel(StatusPanel, "PPercent");
     SBHint = Named(new QToolButton(StatusPanel), "SBHint");
     SBHint->setText(QStringLiteral("?"));
-    MP1 = NewMediaStrip(StatusPanel, "MP1", m_player, MP1Buttons);
+    MP1 = NewMediaStrip(StatusPanel, "MP1", MP1Buttons, [this](int button) { MP1Click(button); });
     for (QWidget* w :
          {static_cast<QWidget*>(PCategory), static_cast<QWidget*>(PQNumber), static_cast<QWidget*>(PLeft),
           static_cast<QWidget*>(PLBox), static_cast<QWidget*>(SBToggleBrowse), static_cast<QWidget*>(PTotal),
           static_cast<QWidget*>(PCorrect), static_cast<QWidget*>(PIncorrect), static_cast<QWidget*>(PPercent),
           static_cast<QWidget*>(SBHint), MP1})
         row->addWidget(w, w == PCategory ? 1 : 0);
+}
+
+void TFQuestion::MP1Click(int button)
+{
+    RunMediaButton(m_player, MP1Buttons, button);
 }
 
 void TFQuestion::setupTestPanel()

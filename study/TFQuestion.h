@@ -40,6 +40,9 @@ public:
     /// The hand-over of FormHide without hiding (KeepQOpen 1).
     void HideMinus();
     void ImageClick();
+    /// A click on the player's button 0 (Play), 1 (Stop) or 2 (Prev): the buttons' states, then the
+    /// player's action.
+    void MP1Click(int button);
 
     // ---- answer panels (TFQuestion_Panels.cpp)
     /// The rich cell of the choice in display slot 1..6, or nullptr.
@@ -84,6 +87,8 @@ public:
     void CheckTestAnswer();
     /// false: the window refuses to close. In a test the close ends the test and writes its results.
     bool FormCloseQuery();
+    /// Closes the player and the deck (the main window's exit-deck command).
+    void FormClose();
 
     // status panel
     QFrame* StatusPanel = nullptr;

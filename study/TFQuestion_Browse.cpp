@@ -19,6 +19,7 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "study/PairCommands.h"
+#include "study/StudyHooks.h"
 #include "study/StudyKeys.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
@@ -76,7 +77,8 @@ void TFQuestion::setupBrowse()
     connect(BBPauseTimed, &QPushButton::clicked, this, [this] { BBStartTimedClick(BBPauseTimed); });
     connect(BBResetTimed, &QPushButton::clicked, this, [this] { BBStartTimedClick(BBResetTimed); });
 
-    // The commands of the main window that are not built yet stay disabled.
+    // The main window's commands, through its hooks; one the program does not have yet stays
+    // disabled.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char* name, const QString& caption, bool enabled) {
@@ -85,18 +87,24 @@ void TFQuestion::setupBrowse()
         action->setEnabled(enabled);
         return action;
     };
-    item("RealOptions", QStringLiteral("&Options"), false);
+    OfferMainCommand(item("RealOptions", QStringLiteral("&Options"), true), &StudyHooksSet::Options);
     PopupMenu1->addSeparator();
-    item("EditCurrentPair1", QStringLiteral("&Edit Current Q&&A Pair"), false);
-    item("CopyCurrentPair1", QStringLiteral("&Copy Current Q&&A Pair"), false);
-    item("DeleteCurrentPair1", QStringLiteral("&Delete Current Q&&A Pair"), false);
+    OfferMainCommand(item("EditCurrentPair1", QStringLiteral("&Edit Current Q&&A Pair"), true),
+                     &StudyHooksSet::EditCurrentPair);
+    OfferMainCommand(item("CopyCurrentPair1", QStringLiteral("&Copy Current Q&&A Pair"), true),
+                     &StudyHooksSet::CopyCurrentPair);
+    OfferMainCommand(item("DeleteCurrentPair1", QStringLiteral("&Delete Current Q&&A Pair"), true),
+                     &StudyHooksSet::DeleteCurrentPair);
     connect(item("GoToPair1", QStringLiteral("&Go To Pair..."), true), &QAction::triggered, this,
             [this] { GoToPair1Click(TJumpKind::GoTo); });
     PopupMenu1->addSeparator();
-    item("InsertPair1", QStringLiteral("&Insert New Q&&A Pair After This One"), false);
-    item("InsertNewQAPairAtEndOfDeck1", QStringLiteral("I&nsert New Q&&A Pair At End Of Deck"), false);
+    OfferMainCommand(item("InsertPair1", QStringLiteral("&Insert New Q&&A Pair After This One"), true),
+                     &StudyHooksSet::InsertPair);
+    OfferMainCommand(item("InsertNewQAPairAtEndOfDeck1", QStringLiteral("I&nsert New Q&&A Pair At End Of Deck"), true),
+                     &StudyHooksSet::InsertPairAtEnd);
     PopupMenu1->addSeparator();
-    item("FileStatistics1", QStringLiteral("&File Statistics..."), false);
+    OfferMainCommand(item("FileStatistics1", QStringLiteral("&File Statistics..."), true),
+                     &StudyHooksSet::FileStatistics);
     for (QWidget* area : {static_cast<QWidget*>(Memo1), static_cast<QWidget*>(image), static_cast<QWidget*>(RTFEdit),
                           static_cast<QWidget*>(ScrollBox1), static_cast<QWidget*>(ScrollBox2)}) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -15,6 +15,7 @@
 #include "study/HintLinks.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
+#include "study/StudyView.h"
 #include "study/TFZoom.h"
 
 namespace qm {
@@ -72,6 +73,8 @@ void TFQuestion::stopHintBlink()
     Timer1->stop();
     SBHint->setEnabled(true);
     SBTestHint->setEnabled(true);
+    SetBlinkLit(SBHint, false);
+    SetBlinkLit(SBTestHint, false);
 }
 
 void TFQuestion::SBHintClick()
@@ -104,9 +107,10 @@ void TFQuestion::Timer1Timer()
 {
     if (!notePresent(CurrentSide.NoteData[0]) || EnableHints != 1)
         return;
-    const bool enabled = !SBHint->isEnabled();
-    SBHint->setEnabled(enabled);
-    SBTestHint->setEnabled(enabled);
+    // The blink lights the buttons on and off; they stay enabled, so that no click is lost.
+    const bool lit = !BlinkLit(SBHint);
+    SetBlinkLit(SBHint, lit);
+    SetBlinkLit(SBTestHint, lit);
 }
 
 } // namespace qm

@@ -133,6 +133,8 @@ void TFQuestion::FormShow()
         Timer1->stop();
     SBHint->setEnabled(hint);
     SBTestHint->setEnabled(hint);
+    SetBlinkLit(SBHint, false);
+    SetBlinkLit(SBTestHint, false);
     // 21.-22. answer panel and text
     setupAnswerPanel();
     showText();
@@ -323,6 +325,8 @@ void TFQuestion::clearShownPair()
     PQNumber->setText(QString::number(CurrentPairNo));
     Timer1->stop();
     SBHint->setEnabled(false);
+    SetBlinkLit(SBHint, false);
+    SetBlinkLit(SBTestHint, false);
     for (QToolButton* b : MP1Buttons)
         b->setEnabled(false);
     // Only the way on: "Display the Answer" skips the answer window for a pair that cannot be read.

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
+#include "kit/MediaPlayer.h"
 #include "study/SelectionHooks.h"
 #include "study/TestGrading.h"
 #include "study/TestPanel.h"
@@ -52,16 +54,30 @@ bool TFQuestion::FormCloseQuery()
     return TestFormCloseQuery();
 }
 
+void TFQuestion::FormClose()
+{
+    m_player->close();
+    for (QToolButton* b : MP1Buttons)
+        b->setEnabled(false);
+    // Closing the question closes the deck (a test's results are written by now).
+    if (DeckOpen && SelectionHooks.ExitDeckCommand)
+        SelectionHooks.ExitDeckCommand();
+}
+
 void TFQuestion::closeEvent(QCloseEvent* event)
 {
     if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
+    FormClose();
+    // The user kept the deck at its unsaved-edits question: the window stays, since hiding it
+    // would hand the question over to the answer window.
+    if (DeckOpen) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    // The results are written: the test's deck closes (nothing else of a test is saved).
-    if (FileKind == fkTest && DeckOpen && SelectionHooks.ExitDeckCommand)
-        SelectionHooks.ExitDeckCommand();
 }
 
 void TFQuestion::showTestState()

@@ -6,6 +6,7 @@
 #include "kit/Dialogs.h"
 #include "study/AnswerPanels.h"
 #include "study/AutoChoice.h"
+#include "study/Grading.h"
 #include "study/TestTaking.h"
 
 #include <array>
@@ -132,7 +133,13 @@ void CheckTestAnswer()
     const QString code = CurrentSide.AnswerCode;
     bool right = false;
     if (!code.isEmpty()) {
-        right = cellText(AnswerWork.GivenAnswer[1]) == code;
+        // The same sets of choices are the same answer: a one-choice question answered "all of
+        // the above" is right for the deck's code of that one choice.
+        int choiceCount = 0;
+        for (size_t k = 0; k < choices.size(); ++k)
+            if (!choices[k].plainText().isEmpty())
+                choiceCount = int(k) + 1;
+        right = GradeChoice(code, cellText(AnswerWork.GivenAnswer[1]), choiceCount, false, false);
         if (rec->CorrectAnswerData) {
             if (firstChoice == QLatin1String("TrueFalse Pair") || firstChoice == QLatin1String("YesNo Pair"))
                 rec->CorrectAnswerData->appendParagraph(TrueFalseCorrectText(firstChoice, code), AnswerFontForStrings);

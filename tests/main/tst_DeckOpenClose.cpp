@@ -11,6 +11,7 @@
 #include "core/PairStats.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
+#include "editor/TFEditor.h"
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
@@ -113,6 +114,7 @@ private slots:
     void browseStartsAtSavedPosition();
     void clearUsedFileListLeavesTheDeck();
     void closingTheWindowClosesTheDeck();
+    void studyWindowMenusReachMainCommands();
     void quietReopenAsksAndShowsNothing();
     void commandLineArguments_data();
     void commandLineArguments();
@@ -1010,6 +1012,39 @@ void TestDeckOpenClose::closingTheWindowClosesTheDeck()
                                    [](const QString& l) { return l.startsWith(QStringLiteral("Q&A3=")); });
     QVERIFY(line != lines.cend());
     QCOMPARE(ParsePairStatsLine(*line).correctTotal, 9);
+}
+
+// The question and answer windows' context menus run this window's statistics and pair editor;
+// the commands it does not have yet stay disabled, also after a deck close enables the pair items.
+void TestDeckOpenClose::studyWindowMenusReachMainCommands()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    for (int round = 0; round < 2; ++round) {
+        DeckPath = path;
+        StartFromBeginning = 1;
+        m_main->InitQZSFile();
+        QVERIFY(DeckOpen);
+        QVERIFY(m_question->isVisible());
+        for (QWidget* window : {static_cast<QWidget*>(m_question.get()), static_cast<QWidget*>(m_answer.get())}) {
+            auto action = [window](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
+            for (const char* name : {"EditCurrentPair1", "FileStatistics1"})
+                QVERIFY2(action(name) && action(name)->isEnabled(), name);
+            for (const char* name : {"RealOptions", "CopyCurrentPair1", "DeleteCurrentPair1", "InsertPair1",
+                                     "InsertNewQAPairAtEndOfDeck1"})
+                QVERIFY2(action(name) && !action(name)->isEnabled(), name);
+        }
+        kit::DialogScript script;
+        script.modal(QStringLiteral("File Statistics for:"), [](QDialog*) { return int(QDialog::Accepted); });
+        m_question->findChild<QAction*>(QStringLiteral("FileStatistics1"))->trigger();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(m_question->isVisible());
+        m_main->FileExitQA->trigger();
+        QVERIFY(!DeckOpen);
+    }
+    DeckPath = path;
+    m_main->InitQZSFile();
+    m_question->findChild<QAction*>(QStringLiteral("EditCurrentPair1"))->trigger();
+    QVERIFY(FEditor && FEditor->isVisible());
 }
 
 void TestDeckOpenClose::quietReopenAsksAndShowsNothing()

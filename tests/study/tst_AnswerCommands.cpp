@@ -173,8 +173,14 @@ void TestAnswerCommands::commentClicks()
             texts << viewer->findChild<QTextBrowser*>(QStringLiteral("Memo1"))->toPlainText();
             return int(QDialog::Accepted);
         });
-    for (int i = 0; i < captions.size(); ++i)
+    for (int i = 0; i < captions.size(); ++i) {
+        // A blink tick before every click: each click lands in another phase of the blink, and
+        // every one is taken.
+        if (answer->Timer2->isActive())
+            answer->Timer2Timer();
+        QVERIFY(answer->SBComment->isEnabled());
         QTest::mouseClick(answer->SBComment, Qt::LeftButton);
+    }
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(texts, shown);
     QVERIFY(!answer->Timer2->isActive()); // the last comment stops the blink

@@ -113,10 +113,10 @@ void TestGrading::choiceCodes_data()
                                                               << "1"
                                                               << "312"
                                                               << "3";
-    QTest::newRow("the only shown choice chosen") << "1"
-                                                  << "1"
-                                                  << "1"
-                                                  << "1";
+    QTest::newRow("the only shown choice chosen is all of them") << "1"
+                                                                 << "1"
+                                                                 << "1"
+                                                                 << "A";
 }
 
 void TestGrading::choiceCodes()
@@ -168,6 +168,10 @@ void TestGrading::choiceGrading_data()
                                         << "1" << 4 << false << true << true;
     QTest::newRow("automatic choice 2") << ""
                                         << "2" << 4 << false << true << false;
+    QTest::newRow("automatic, the only choice shown, all of it") << ""
+                                                                 << "A" << 1 << false << true << true;
+    QTest::newRow("automatic, all of several") << ""
+                                               << "A" << 3 << false << true << false;
     QTest::newRow("standard pair, no code") << ""
                                             << "1" << 4 << false << false << false;
 }

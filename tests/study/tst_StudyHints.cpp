@@ -14,6 +14,7 @@
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
+#include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
@@ -212,16 +213,29 @@ void TestStudyHints::hintClicks()
     QVERIFY(requests.isEmpty());
 }
 
+// The blink lights both buttons on and off without disabling them: a click at any phase of the
+// blink gives the hint, and the last hint puts the light out.
 void TestStudyHints::blinkTogglesBothButtons()
 {
     setHints(1, {QStringLiteral("first")});
     showPair(1);
+    QVERIFY(!BlinkLit(question->SBHint));
     question->Timer1Timer();
-    QVERIFY(!question->SBHint->isEnabled());
-    QVERIFY(!question->SBTestHint->isEnabled());
-    question->Timer1Timer();
+    QVERIFY(BlinkLit(question->SBHint));
+    QVERIFY(BlinkLit(question->SBTestHint));
     QVERIFY(question->SBHint->isEnabled());
     QVERIFY(question->SBTestHint->isEnabled());
+    question->Timer1Timer();
+    QVERIFY(!BlinkLit(question->SBHint));
+    QVERIFY(!BlinkLit(question->SBTestHint));
+    question->Timer1Timer();
+    QVERIFY(BlinkLit(question->SBHint));
+    kit::DialogScript script;
+    script.modal(QStringLiteral("This is the last Hint"), [](QDialog*) { return int(QDialog::Accepted); });
+    QTest::mouseClick(question->SBHint, Qt::LeftButton);  // while lit
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!BlinkLit(question->SBHint));
+    QVERIFY(!question->Timer1->isActive());
 }
 
 void TestStudyHints::hintsOff()

@@ -399,7 +399,10 @@ void TestStudyWindows::onlyShownChoiceChosenIsRight()
     QVERIFY(!question->BBMC[2]->isVisible());
     QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
     QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
-    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("1"));
+    // Every shown choice was chosen: "all of the above", which is the deck's one right choice.
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("A"));
+    QCOMPARE(AnswerWork.ChosenNumbers->plainText(), QStringLiteral("All Of The Above"));
+    QCOMPARE(AnswerWork.GivenAnswer[0]->plainText(), QStringLiteral("All Of The Above"));
     QVERIFY(AnswerCorrect);
 }
 
@@ -601,7 +604,7 @@ void TestStudyWindows::automaticChoiceOfStandardPair()
     QVERIFY2(questionText().contains(QStringLiteral("1. Rome")), qPrintable(questionText()));
     QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
     QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
-    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("1"));
+    QCOMPARE(AnswerWork.GivenAnswer[1]->plainText(), QStringLiteral("A"));  // every shown choice
     QVERIFY(AnswerCorrect);
     QVERIFY(answer->MC->isVisible());
 }
