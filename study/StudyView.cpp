@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -232,6 +233,53 @@ void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*comma
     });
     if (!available())
         item->setEnabled(false);
+}
+
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+void AddPairCommandItems(QMenu* menu, const std::function<void()>& goToPair)
+{
+    OfferMainCommand(AddMenuItem(menu, "EditCurrentPair1", QStringLiteral("&Edit Current Q&&A Pair")),
+                     &StudyHooksSet::EditCurrentPair);
+    OfferMainCommand(AddMenuItem(menu, "CopyCurrentPair1", QStringLiteral("&Copy Current Q&&A Pair")),
+                     &StudyHooksSet::CopyCurrentPair);
+    OfferMainCommand(AddMenuItem(menu, "DeleteCurrentPair1", QStringLiteral("&Delete Current Q&&A Pair")),
+                     &StudyHooksSet::DeleteCurrentPair);
+    QObject::connect(AddMenuItem(menu, "GoToPair1", QStringLiteral("&Go To Pair...")), &QAction::triggered, menu,
+                     goToPair);
+    menu->addSeparator();
+    OfferMainCommand(AddMenuItem(menu, "InsertPair1", QStringLiteral("&Insert New Q&&A Pair After This One")),
+                     &StudyHooksSet::InsertPair);
+    OfferMainCommand(
+        AddMenuItem(menu, "InsertNewQAPairAtEndOfDeck1", QStringLiteral("I&nsert New Q&&A Pair At End Of Deck")),
+        &StudyHooksSet::InsertPairAtEnd);
+    menu->addSeparator();
+    OfferMainCommand(AddMenuItem(menu, "FileStatistics1", QStringLiteral("&File Statistics...")),
+                     &StudyHooksSet::FileStatistics);
+}
+
+void ShowMenuOnRightClick(QMenu* menu, std::initializer_list<QWidget*> areas)
+{
+    for (QWidget* area : areas) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(area, &QWidget::customContextMenuRequested, menu,
+                         [menu, area](const QPoint& at) { menu->popup(area->mapToGlobal(at)); });
+    }
+}
+
+QMenu* AddStatusBandMenu(QWidget* owner, QWidget* band, const std::function<void()>& reset)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("PopupMenu3"));
+    QObject::connect(AddMenuItem(menu, "ResetStatusBarStatistics1", QStringLiteral("Reset Status Bar Statistics")),
+                     &QAction::triggered, menu, reset);
+    ShowMenuOnRightClick(menu, {band});
+    return menu;
 }
 
 int StatusBandHeight(QWidget* band, int width)

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QAction;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +47,15 @@ void KeepDisabledUntilBuilt(QWidget* control);
 /// hook is empty (a command the program does not have yet) the item is disabled and stays
 /// disabled whatever the menu state enables.
 void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*command);
+/// A popup-menu item with its designer name.
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption);
+/// The pair commands both study windows' popup menus end with, from "&Edit Current Q&&A Pair" to
+/// "&File Statistics...": the main window's through its hooks, Go To Pair the window's own.
+void AddPairCommandItems(QMenu* menu, const std::function<void()>& goToPair);
+/// menu pops up on a right click in each of the areas.
+void ShowMenuOnRightClick(QMenu* menu, std::initializer_list<QWidget*> areas);
+/// The status band's popup menu (PopupMenu3) with its one command.
+QMenu* AddStatusBandMenu(QWidget* owner, QWidget* band, const std::function<void()>& reset);
 /// A sunken, centred status panel of the study windows' status band.
 QLabel* NewStatusLabel(QWidget* parent, const char* name);
 /// A study-window button that never becomes the default button by focus (Enter is the windows' own).

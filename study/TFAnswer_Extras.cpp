@@ -94,47 +94,14 @@ void TFAnswer::setupExtras()
     // disabled.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const char* name, const QString& caption, bool enabled) {
-        QAction* action = PopupMenu1->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setEnabled(enabled);
-        return action;
-    };
-    OfferMainCommand(item("RealOptions", QStringLiteral("&Options"), true), &StudyHooksSet::Options);
+    OfferMainCommand(AddMenuItem(PopupMenu1, "RealOptions", QStringLiteral("&Options")), &StudyHooksSet::Options);
     PopupMenu1->addSeparator();
-    connect(item("ShowMYAnswer1", QStringLiteral("&Show MY Answer..."), true), &QAction::triggered, this,
+    connect(AddMenuItem(PopupMenu1, "ShowMYAnswer1", QStringLiteral("&Show MY Answer...")), &QAction::triggered, this,
             &TFAnswer::ShowMYAnswer1Click);
     PopupMenu1->addSeparator();
-    OfferMainCommand(item("EditCurrentPair1", QStringLiteral("&Edit Current Q&&A Pair"), true),
-                     &StudyHooksSet::EditCurrentPair);
-    OfferMainCommand(item("CopyCurrentPair1", QStringLiteral("&Copy Current Q&&A Pair"), true),
-                     &StudyHooksSet::CopyCurrentPair);
-    OfferMainCommand(item("DeleteCurrentPair1", QStringLiteral("&Delete Current Q&&A Pair"), true),
-                     &StudyHooksSet::DeleteCurrentPair);
-    connect(item("GoToPair1", QStringLiteral("&Go To Pair..."), true), &QAction::triggered, this,
-            &TFAnswer::GoToPair1Click);
-    PopupMenu1->addSeparator();
-    OfferMainCommand(item("InsertPair1", QStringLiteral("&Insert New Q&&A Pair After This One"), true),
-                     &StudyHooksSet::InsertPair);
-    OfferMainCommand(item("InsertNewQAPairAtEndOfDeck1", QStringLiteral("I&nsert New Q&&A Pair At End Of Deck"), true),
-                     &StudyHooksSet::InsertPairAtEnd);
-    PopupMenu1->addSeparator();
-    OfferMainCommand(item("FileStatistics1", QStringLiteral("&File Statistics..."), true),
-                     &StudyHooksSet::FileStatistics);
-    for (QWidget* area : {static_cast<QWidget*>(Memo1), static_cast<QWidget*>(image), static_cast<QWidget*>(RTFEdit),
-                          static_cast<QWidget*>(ScrollBox1), static_cast<QWidget*>(ScrollBox2)}) {
-        area->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(area, &QWidget::customContextMenuRequested, this,
-                [this, area](const QPoint& at) { PopupMenu1->popup(area->mapToGlobal(at)); });
-    }
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    QAction* reset = PopupMenu3->addAction(QStringLiteral("Reset Status Bar Statistics"));
-    reset->setObjectName(QStringLiteral("ResetStatusBarStatistics1"));
-    connect(reset, &QAction::triggered, this, &TFAnswer::ResetStatusBarStatistics1Click);
-    StatusPanel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StatusPanel, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu3->popup(StatusPanel->mapToGlobal(at)); });
+    AddPairCommandItems(PopupMenu1, [this] { GoToPair1Click(); });
+    ShowMenuOnRightClick(PopupMenu1, {Memo1, image, RTFEdit, ScrollBox1, ScrollBox2});
+    PopupMenu3 = AddStatusBandMenu(this, StatusPanel, [this] { ResetStatusBarStatistics1Click(); });
     RoutePageKeysTo(this, Memo1);
     KeepCentredVertically(Memo1);
 }
