@@ -16,6 +16,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
+#include "tests/study/CycleDeck.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,28 +71,9 @@ void TestAnswerCommands::init()
     ResetProgramState();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    SharedFilesDir = dir->path() + QStringLiteral("/shared");
-    Today = 20240107;
-    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
-    SetFixedRandomSeedForTests(20240107u);
-    const QString deckPath = dir->filePath(QStringLiteral("cycle.qzs"));
-    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/study/cycle.qzs"), deckPath));
-    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    DeckPath = deckPath;
-    DeckDir = dir->path() + QLatin1Char('/');
-    FileKind = fkSource;
-    DeckSettingsPath = CompanionPathFor(deckPath);
-    StatsFilePath = DeckSettingsPath;
-    NewDeckSettings = true;
-    WriteFileOptions(false);
-    LoadStatus = lsOK;
-    QVERIFY(LoadQZSFile());
-    DeckOpen = true;
-    QAMode = qaEqual;
-    test::FakeMediaBackend::install();
-    SelectionHooks = {};
-    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
-    StudyHooks = {};
+    test::openCycleDeck(*dir);
+    if (QTest::currentTestFailed())
+        return;
     StudyDraws = {};
     StudyDraws.Unit = [] { return 0.9; };
     opened.clear();

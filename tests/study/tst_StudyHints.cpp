@@ -20,6 +20,7 @@
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
+#include "tests/study/CycleDeck.h"
 
 #include <QDialog>
 #include <QDir>
@@ -94,29 +95,10 @@ void TestStudyHints::init()
     ResetProgramState();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    SharedFilesDir = dir->path() + QStringLiteral("/shared");
-    Today = 20240107;
-    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
-    SetFixedRandomSeedForTests(20240107u);
-    const QString deckPath = dir->filePath(QStringLiteral("cycle.qzs"));
-    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/study/cycle.qzs"), deckPath));
-    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    DeckPath = deckPath;
-    DeckDir = dir->path() + QLatin1Char('/');
-    FileKind = fkSource;
-    DeckSettingsPath = CompanionPathFor(deckPath);
-    StatsFilePath = DeckSettingsPath;
-    NewDeckSettings = true;
-    WriteFileOptions(false);
-    LoadStatus = lsOK;
-    QVERIFY(LoadQZSFile());
-    DeckOpen = true;
-    QAMode = qaEqual;
+    test::openCycleDeck(*dir);
+    if (QTest::currentTestFailed())
+        return;
     AutoPlayAudio = 0;
-    test::FakeMediaBackend::install();
-    SelectionHooks = {};
-    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
-    StudyHooks = {};
     requests.clear();
     kit::Shell::setRunnerForTests([this](const kit::Shell::Request& request) {
         requests.append(request);

@@ -14,6 +14,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
+#include "tests/study/CycleDeck.h"
 
 #include <QAction>
 #include <QFile>
@@ -56,34 +57,11 @@ void TestStudyWindowCommands::init()
     ResetProgramState();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    SharedFilesDir = dir->path() + QStringLiteral("/shared");
-    Today = 20240107;
-    kit::Clock::setForTests(QDateTime(QDate(2024, 1, 7), QTime(12, 0)));
-    SetFixedRandomSeedForTests(20240107u);
-    const QString deckPath = dir->filePath(QStringLiteral("cycle.qzs"));
-    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/study/cycle.qzs"), deckPath));
-    QFile(deckPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     // Each side of pair 1 has a sound of its own.
-    for (const char* name : {"CYCLEQ1.WAV", "CYCLEA1.WAV"}) {
-        QFile sound(dir->filePath(QLatin1String(name)));
-        QVERIFY(sound.open(QIODevice::WriteOnly));
-    }
-    DeckPath = deckPath;
-    DeckDir = dir->path() + QLatin1Char('/');
-    FileKind = fkSource;
-    DeckSettingsPath = CompanionPathFor(deckPath);
-    StatsFilePath = DeckSettingsPath;
-    NewDeckSettings = true;
-    WriteFileOptions(false);
-    LoadStatus = lsOK;
-    QVERIFY(LoadQZSFile());
-    DeckOpen = true;
-    QAMode = qaEqual;
+    test::openCycleDeck(*dir, {QStringLiteral("CYCLEQ1.WAV"), QStringLiteral("CYCLEA1.WAV")});
+    if (QTest::currentTestFailed())
+        return;
     AutoPlayAudio = 0;
-    test::FakeMediaBackend::install();
-    SelectionHooks = {};
-    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
-    StudyHooks = {};
 }
 
 void TestStudyWindowCommands::cleanup()
