@@ -25,6 +25,23 @@ quint64 ignoredSignals(qint64 pid)
     return 0;
 }
 
+/// The program's environment with HOME and the XDG folders in home, whose settings switch the
+/// start-up tips off: a modal window before the main one would keep the program from listening.
+void preparePrivateHome(const QTemporaryDir& home, QProcessEnvironment& env)
+{
+    const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
+    QVERIFY(QDir().mkpath(settingsFolder));
+    IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
+    settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
+    QVERIFY(settings.save());
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
 } // namespace
 
 /// The real program, started as a process of its own: it starts, listens for later copies and
@@ -44,20 +61,10 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     QDir().mkpath(home.filePath(QStringLiteral("run")));
     QFile::setPermissions(home.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // Not about the start-up tips: a modal window before the main one would keep it from listening.
-    const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
-    QVERIFY(QDir().mkpath(settingsFolder));
-    {
-        IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
-        settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
-        QVERIFY(settings.save());
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env;
+    preparePrivateHome(home, env);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
@@ -102,20 +109,10 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n");
     }
-    // Not about the start-up tips: a modal window before the main one would keep it from listening.
-    const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
-    QVERIFY(QDir().mkpath(settingsFolder));
-    {
-        IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
-        settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
-        QVERIFY(settings.save());
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment env;
+    preparePrivateHome(home, env);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
     auto start = [&](QProcess& program, const QStringList& arguments) {
