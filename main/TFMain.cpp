@@ -184,6 +184,12 @@ void TFMain::setupMenus()
 
     Edit1 = menu("Edit1", QStringLiteral("&Edit "));
     SetMenuItemEnabled(Edit1->menuAction(), false);
+    EditCopyQ = item(Edit1, "EditCopyQ", QStringLiteral("Copy &Question to Clipboard"));
+    EditCopyA = item(Edit1, "EditCopyA", QStringLiteral("Copy &Answer to Clipboard"));
+    EditCopyBoth = item(Edit1, "EditCopyBoth", QStringLiteral("Copy &Both Question && Answer to Clipboard"));
+    connect(EditCopyQ, &QAction::triggered, this, &TFMain::EditCopyQClick);
+    connect(EditCopyA, &QAction::triggered, this, &TFMain::EditCopyAClick);
+    connect(EditCopyBoth, &QAction::triggered, this, &TFMain::EditCopyBothClick);
     Search1 = menu("Search1", QStringLiteral("&Search"));
     SetMenuItemEnabled(Search1->menuAction(), false);
     SerOpenEditorSearch = item(Search1, "SerOpenEditorSearch", QStringLiteral("&Open to Editor Find/Replace..."));

@@ -61,6 +61,11 @@ public:
     void HelpContentsClick(QAction* sender);
     void FileTellAFriendClick();
     void FileStatisticsClick();
+    /// The Edit menu's clipboard commands: the current pair's question, answer or both, as plain
+    /// text, HTML and RTF (TFMain_Clipboard.cpp).
+    void EditCopyQClick();
+    void EditCopyAClick();
+    void EditCopyBothClick();
     /// "S&ubject Outline...": the outline window, modal (TFMain_Subject.cpp).
     void FileSubjectOutlineClick();
 
@@ -166,6 +171,9 @@ public:
     // menus (designer names)
     QMenu* File1 = nullptr;
     QMenu* Edit1 = nullptr;
+    QAction* EditCopyQ = nullptr;
+    QAction* EditCopyA = nullptr;
+    QAction* EditCopyBoth = nullptr;
     QMenu* Search1 = nullptr;
     QAction* SerOpenEditorSearch = nullptr;
     QMenu* Options1 = nullptr;
