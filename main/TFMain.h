@@ -66,6 +66,9 @@ public:
     void EditCopyQClick();
     void EditCopyAClick();
     void EditCopyBothClick();
+    /// Ctrl+Alt+V: the clipboard's text, without its formatting, into the pair editor's box that
+    /// has the focus; nothing (and no message) otherwise.
+    void PasteSpecial1Click();
     /// "S&ubject Outline...": the outline window, modal (TFMain_Subject.cpp).
     void FileSubjectOutlineClick();
 
@@ -174,6 +177,7 @@ public:
     QAction* EditCopyQ = nullptr;
     QAction* EditCopyA = nullptr;
     QAction* EditCopyBoth = nullptr;
+    QAction* PasteSpecial1 = nullptr;
     QMenu* Search1 = nullptr;
     QAction* SerOpenEditorSearch = nullptr;
     QMenu* Options1 = nullptr;

@@ -5,6 +5,8 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "editor/TFEditor.h"
+#include "kit/RichEdit.h"
 #include "kit/RtfReader.h"
 #include "kit/RtfWriter.h"
 #include "tests/TestFiles.h"
@@ -12,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -66,6 +69,8 @@ private slots:
     void copyingKeepsTheShownQuestion();
     void editMenuCopiesTextHtmlAndRtf_data();
     void editMenuCopiesTextHtmlAndRtf();
+    void pasteSpecialTakesPlainTextOnly_data();
+    void pasteSpecialTakesPlainTextOnly();
 
 private:
     QTemporaryDir m_home;
@@ -233,6 +238,57 @@ void TestPairTexts::editMenuCopiesTextHtmlAndRtf()
     QVERIFY(rtf);
     QCOMPARE(rtf->plainText(), text);
     DeckOpen = false;
+}
+
+void TestPairTexts::pasteSpecialTakesPlainTextOnly_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rich text goes in plain") << false << false << QStringLiteral("keep <b>bold</b>");
+    QTest::newRow("an image inserts nothing") << true << false << QString();
+    QTest::newRow("a read-only box takes nothing") << false << true << QString();
+}
+
+void TestPairTexts::pasteSpecialTakesPlainTextOnly()
+{
+    QFETCH(bool, image);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, expected);
+    TFMain main(QStringList{QStringLiteral("quizmark-learner")});
+    // Without the editor the key does nothing and says nothing.
+    main.PasteSpecial1Click();
+    makeDeck({cells({{colQuestion, "first"}})});
+    main.show();
+    main.SetupEditor();
+    QVERIFY(FEditor);
+    FEditor->show();
+    QVERIFY(QTest::qWaitForWindowActive(FEditor));
+    // While the editor is up the copy commands, which read the stored deck, are off.
+    Q_EMIT main.Edit1->aboutToShow();
+    QVERIFY(!main.EditCopyQ->isEnabled());
+    QVERIFY(!main.EditCopyBoth->isEnabled());
+    kit::RichEdit* box = FEditor->QMemo;
+    box->clear();
+    box->setReadOnly(readOnly);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    auto* mime = new QMimeData;
+    if (image)
+        mime->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    else {
+        mime->setHtml(QStringLiteral("<p>keep <b>bold</b></p>"));
+        mime->setText(QStringLiteral("keep <b>bold</b>"));
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
+    // The key works in the editor's own window.
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(box->toPlainText(), expected);
+    // Inserted as plain text: one format throughout, no bold.
+    QVERIFY(!box->toHtml().contains(QStringLiteral("font-weight:700")));
+    FEditor->hide();
+    Q_EMIT main.Edit1->aboutToShow();
+    QVERIFY(main.EditCopyA->isEnabled());
 }
 
 QM_TEST_MAIN(TestPairTexts)
