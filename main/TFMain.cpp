@@ -184,6 +184,24 @@ void TFMain::setupMenus()
 
     Edit1 = menu("Edit1", QStringLiteral("&Edit "));
     SetMenuItemEnabled(Edit1->menuAction(), false);
+    EditCopyQ = item(Edit1, "EditCopyQ", QStringLiteral("Copy &Question to Clipboard"));
+    EditCopyA = item(Edit1, "EditCopyA", QStringLiteral("Copy &Answer to Clipboard"));
+    EditCopyBoth = item(Edit1, "EditCopyBoth", QStringLiteral("Copy &Both Question && Answer to Clipboard"));
+    connect(EditCopyQ, &QAction::triggered, this, &TFMain::EditCopyQClick);
+    connect(EditCopyA, &QAction::triggered, this, &TFMain::EditCopyAClick);
+    connect(EditCopyBoth, &QAction::triggered, this, &TFMain::EditCopyBothClick);
+    // The copy commands compose from the stored deck, which the pair editor may be changing.
+    connect(Edit1, &QMenu::aboutToShow, this, [this] {
+        for (QAction* copy : {EditCopyQ, EditCopyA, EditCopyBoth})
+            copy->setEnabled(!EditorIsVisible());
+    });
+    // No menu entry, only its key; it pastes into the pair editor, a window of its own.
+    PasteSpecial1 = new QAction(QStringLiteral("Paste Special"), this);
+    PasteSpecial1->setObjectName(QStringLiteral("PasteSpecial1"));
+    PasteSpecial1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    PasteSpecial1->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(PasteSpecial1);
+    connect(PasteSpecial1, &QAction::triggered, this, &TFMain::PasteSpecial1Click);
     Search1 = menu("Search1", QStringLiteral("&Search"));
     SetMenuItemEnabled(Search1->menuAction(), false);
     SerOpenEditorSearch = item(Search1, "SerOpenEditorSearch", QStringLiteral("&Open to Editor Find/Replace..."));

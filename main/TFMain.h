@@ -61,6 +61,14 @@ public:
     void HelpContentsClick(QAction* sender);
     void FileTellAFriendClick();
     void FileStatisticsClick();
+    /// The Edit menu's clipboard commands: the current pair's question, answer or both, as plain
+    /// text, HTML and RTF (TFMain_Clipboard.cpp).
+    void EditCopyQClick();
+    void EditCopyAClick();
+    void EditCopyBothClick();
+    /// Ctrl+Alt+V: the clipboard's text, without its formatting, into the pair editor's box that
+    /// has the focus; nothing (and no message) otherwise.
+    void PasteSpecial1Click();
     /// "S&ubject Outline...": the outline window, modal (TFMain_Subject.cpp).
     void FileSubjectOutlineClick();
 
@@ -166,6 +174,10 @@ public:
     // menus (designer names)
     QMenu* File1 = nullptr;
     QMenu* Edit1 = nullptr;
+    QAction* EditCopyQ = nullptr;
+    QAction* EditCopyA = nullptr;
+    QAction* EditCopyBoth = nullptr;
+    QAction* PasteSpecial1 = nullptr;
     QMenu* Search1 = nullptr;
     QAction* SerOpenEditorSearch = nullptr;
     QMenu* Options1 = nullptr;

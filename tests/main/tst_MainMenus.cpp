@@ -170,7 +170,8 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
                              [](const QAction* a) { return !a->isSeparator() && a->isVisible() && a->isEnabled(); }),
                  qPrintable(menu->objectName()));
     }
-    QVERIFY(!m_main->Edit1->menuAction()->isEnabled());
+    // The Edit menu holds the clipboard commands, which need an open deck.
+    QCOMPARE(m_main->Edit1->menuAction()->isEnabled(), kind >= 0);
     // The search menu opens the editor's find window, for a source deck only.
     QCOMPARE(m_main->Search1->menuAction()->isEnabled(), kind == fkSource);
     QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
