@@ -202,11 +202,6 @@ void TFAnswer::keyPressEvent(QKeyEvent* event)
 {
     if (ClickDefaultButton(this, event->key()))
         return;
-    // Page Up and Page Down scroll the text: they take the focus there.
-    if ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && Memo1->isVisible()) {
-        Memo1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 

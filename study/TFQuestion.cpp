@@ -280,11 +280,6 @@ void TFQuestion::keyPressEvent(QKeyEvent* event)
 {
     if (ClickDefaultButton(this, event->key()))
         return;
-    // Page Up and Page Down scroll the text: they take the focus there.
-    if ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && Memo1->isVisible()) {
-        Memo1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 
