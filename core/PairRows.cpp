@@ -476,17 +476,22 @@ void reportRenumberFailure(const QString& reason)
 
 } // namespace
 
+void ShowPairLimitMessage(QWidget* parent)
+{
+    kit::Dialogs::message(QStringLiteral("File Size Limit"),
+                          QStringLiteral("For performance considerations, Quizmark limits the file size "
+                                         "to 5000 Question/Answer pairs.  This file has reached that limit "
+                                         "and no more pairs can be added. "),
+                          kit::MsgIcon::Warning, kit::MsgButtons::Ok, parent);
+}
+
 PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks)
 {
     if (!DeckTable || FileKind != fkSource || ReadOnlyDeck == 1)
         return PairEditResult::Refused;
     const int pairs = DeckTable->rows;
     if ((edit == PairEdit::Insert || edit == PairEdit::Copy) && pairs >= MaxPlainPairs) {
-        kit::Dialogs::message(QStringLiteral("File Size Limit"),
-                              QStringLiteral("For performance considerations, Quizmark limits the file size "
-                                             "to 5000 Question/Answer pairs.  This file has reached that limit "
-                                             "and no more pairs can be added. "),
-                              kit::MsgIcon::Warning);
+        ShowPairLimitMessage();
         return PairEditResult::Refused;
     }
     if (edit == PairEdit::Delete && pairs <= 3) {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace qm {
 
 /// The six side-file kinds in the order they are always handled: Q.RTF, A.RTF, Q.WAV, A.WAV,
@@ -161,5 +163,8 @@ struct PairEditHooks {
 /// (delete). The deck is saved before the side files are renamed; a failed save or rename puts
 /// rows, progress entries and files back. PairCount is the table's row count afterwards.
 PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks);
+
+/// "File Size Limit": the deck holds the most pairs it may, so no pair can be added.
+void ShowPairLimitMessage(QWidget* parent = nullptr);
 
 } // namespace qm

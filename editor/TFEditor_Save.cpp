@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
+#include "core/PairRows.h"
 #include "core/PlainSource.h"
 #include "editor/EditorHooks.h"
 #include "kit/Dialogs.h"
@@ -92,6 +93,24 @@ bool hasContent(const kit::RichEdit* box)
     return !box->isEmptyRich();
 }
 
+/// The six choice or fill-in boxes into their cells from firstColumn; when all are empty the first
+/// cell gets "Dummy Answer", so the pair keeps its kind, and the result says so.
+bool boxesInto(PairRow& row, int firstColumn, const std::array<kit::RichEdit*, 6>& boxes)
+{
+    bool any = false;
+    for (int k = 0; k < 6; ++k) {
+        if (hasContent(boxes[static_cast<size_t>(k)])) {
+            boxInto(row, firstColumn + k, boxes[static_cast<size_t>(k)]);
+            any = true;
+        } else {
+            clearInto(row, firstColumn + k);
+        }
+    }
+    if (!any)
+        textInto(row, firstColumn, QStringLiteral("Dummy Answer"));
+    return !any;
+}
+
 QString tooLargeText(bool question, int length)
 {
     return QStringLiteral("The total contents of a Question or Answer must be less than ") +
@@ -114,12 +133,7 @@ bool TFEditor::SavePair(int mode)
     if (mode == 0) {
         const int n = CurrentPairNo;
         if (n > MaxPairs) {
-            kit::Dialogs::message(
-                QStringLiteral("File Size Limit"),
-                QStringLiteral("For performance considerations, Quizmark limits the file size ") +
-                    QStringLiteral("to 5000 Question/Answer pairs.  This file has reached that limit ") +
-                    QStringLiteral("and no more pairs can be added. "),
-                kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+            ShowPairLimitMessage(this);
             return false;
         }
         if (!checkLimits())
@@ -147,19 +161,7 @@ bool TFEditor::SavePair(int mode)
         // Choices.
         bool dummyChoice = false;
         if (RBMultipleChoice->isChecked()) {
-            bool any = false;
-            for (int k = 0; k < 6; ++k) {
-                if (hasContent(EMC[k])) {
-                    boxInto(row, colChoice1 + k, EMC[k]);
-                    any = true;
-                } else {
-                    clearInto(row, colChoice1 + k);
-                }
-            }
-            if (!any) {
-                dummyChoice = true;
-                textInto(row, colChoice1, QStringLiteral("Dummy Answer"));
-            }
+            dummyChoice = boxesInto(row, colChoice1, EMC);
         } else {
             // A true/false or yes/no pair's kind text goes into choice 1 below.
             const bool kindText = RBTrueFalse->isChecked() || RBYesNo->isChecked();
@@ -229,21 +231,8 @@ bool TFEditor::SavePair(int mode)
 
         // Fill-in answers.
         bool dummyFillIn = false;
-        if (RBFillIn->isChecked()) {
-            bool any = false;
-            for (int k = 0; k < 6; ++k) {
-                if (hasContent(EFIB[k])) {
-                    boxInto(row, colFillIn1 + k, EFIB[k]);
-                    any = true;
-                } else {
-                    clearInto(row, colFillIn1 + k);
-                }
-            }
-            if (!any) {
-                dummyFillIn = true;
-                textInto(row, colFillIn1, QStringLiteral("Dummy Answer"));
-            }
-        }
+        if (RBFillIn->isChecked())
+            dummyFillIn = boxesInto(row, colFillIn1, EFIB);
 
         // Comments and answer files.
         for (int k = 0; k < 3; ++k) {
@@ -343,12 +332,7 @@ bool TFEditor::SavePair(int mode)
     case 1:
     case 3:
         if (PairCount >= MaxPairs) {
-            kit::Dialogs::message(
-                QStringLiteral("File Size Limit"),
-                QStringLiteral("For performance considerations, Quizmark limits the file size ") +
-                    QStringLiteral("to 5000 Question/Answer pairs.  This file has reached that limit ") +
-                    QStringLiteral("and no more pairs can be added. "),
-                kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+            ShowPairLimitMessage(this);
             result = false;
             break;
         }
