@@ -1,5 +1,6 @@
 #include "editor/EditorPages.h"
 
+#include "editor/PairTableView.h"
 #include "kit/RichEdit.h"
 
 #include <QCheckBox>
@@ -224,20 +225,28 @@ EditorTablePage::EditorTablePage(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(new QLabel(QStringLiteral("Font Size"), this));
+    auto* fontLabel = new QLabel(QStringLiteral("Font size"), this);
+    tools->addWidget(fontLabel);
     SETableFont = named(new QSpinBox(this), QStringLiteral("SETableFont"));
-    SETableFont->setRange(6, 72);
+    SETableFont->setRange(6, 16);
+    // Only the arrows change the size: a half-typed number would re-lay the whole table.
+    if (auto* edit = SETableFont->findChild<QLineEdit*>())
+        edit->setReadOnly(true);
+    fontLabel->setBuddy(SETableFont);
     tools->addWidget(SETableFont);
-    CBOneLineTable = named(new QCheckBox(QStringLiteral("One Line per Pair"), this), QStringLiteral("CBOneLineTable"));
+    CBOneLineTable = named(new QCheckBox(QStringLiteral("One line per pair"), this), QStringLiteral("CBOneLineTable"));
     tools->addWidget(CBOneLineTable);
-    CBUpdateGrid = named(new QCheckBox(QStringLiteral("Update"), this), QStringLiteral("CBUpdateGrid"));
+    CBUpdateGrid =
+        named(new QCheckBox(QStringLiteral("Update grid after each save"), this), QStringLiteral("CBUpdateGrid"));
     CBUpdateGrid->hide();
-    BBUpdateGrid = named(new QPushButton(QStringLiteral("Update"), this), QStringLiteral("BBUpdateGrid"));
+    BBUpdateGrid = named(new QPushButton(QStringLiteral("U&pdate Grid"), this), QStringLiteral("BBUpdateGrid"));
     BBUpdateGrid->hide();
     tools->addStretch(1);
     layout->addLayout(tools);
-    RichViewEdit1 = richBox(QStringLiteral("RichViewEdit1"), this, 80);
-    RichViewEdit1->setReadOnly(true);
+    RichViewEdit1 = named(new PairTableView(this), QStringLiteral("RichViewEdit1"));
+    RichViewEdit1->setMinimumHeight(80);
+    // Shown by its first build.
+    RichViewEdit1->hide();
     layout->addWidget(RichViewEdit1, 1);
 }
 

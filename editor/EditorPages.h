@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace qm {
 
+class PairTableView;
+
 namespace kit {
 class RichEdit;
 }
@@ -104,7 +106,7 @@ class EditorTablePage : public QWidget {
     Q_OBJECT
 public:
     explicit EditorTablePage(QWidget* parent = nullptr);
-    kit::RichEdit* RichViewEdit1 = nullptr;
+    PairTableView* RichViewEdit1 = nullptr;
     QSpinBox* SETableFont = nullptr;
     QCheckBox* CBOneLineTable = nullptr;
     QCheckBox* CBUpdateGrid = nullptr;   // hidden

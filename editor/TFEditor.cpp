@@ -249,6 +249,7 @@ void TFEditor::connectHandlers()
     connect(CBAutoResetPage, &QCheckBox::toggled, this, &TFEditor::CBAutoResetPageClick);
     connect(CBOpenToRavevAdid, &QCheckBox::toggled, this, &TFEditor::CBOpenToRavevAdidClick);
     connect(BBUpdateGrid, &QPushButton::clicked, this, &TFEditor::BBUpdateGridClick);
+    setupTableView();
     connect(BBHelp, &QPushButton::clicked, this, [] { kit::Help::show(10); });
 
     connect(BBSave, &QPushButton::clicked, this, &TFEditor::BBSaveClick);
@@ -417,11 +418,6 @@ void TFEditor::ChangeParasBiDi(kit::RichDocument& data, bool rightToLeft)
     if (data.content.blocks.isEmpty())
         return;
     changeParas(data.content, data.styles, rightToLeft);
-}
-
-void TFEditor::BBUpdateGridClick()
-{
-    // The Table View is built by its own feature; until then the page shows nothing stale.
 }
 
 void TFEditor::showEvent(QShowEvent* event)

@@ -32,6 +32,7 @@ class EditorHintsPage;
 class EditorQuestionPage;
 class EditorQuickDeckPage;
 class EditorTablePage;
+class PairTableView;
 
 /// The pair editor: edits the pairs of an open source deck one at a time. Created on first use and
 /// kept, hidden between uses, for the whole run. Every real show loads one pair (or prepares a new
@@ -65,8 +66,22 @@ public:
     static int GetParaNo(kit::RichStyleSheet& styles, int k, bool rightToLeft);
     /// Gives every paragraph of data the given direction.
     static void ChangeParasBiDi(kit::RichDocument& data, bool rightToLeft);
-    /// Refreshes the Table View (the table page's own feature).
+
+    // ---- Table View and QuickDeck pages (TFEditor_Table.cpp)
+    /// Builds the Table View when the deck or a pair changed since the last build, then selects
+    /// the current pair's row and scrolls it to the top.
     void BBUpdateGridClick();
+    /// The mouse button was released on a row: that pair becomes the editor's pair; with Shift the
+    /// page of the clicked column is shown.
+    void RichViewEdit1RVMouseUp(Qt::KeyboardModifiers modifiers);
+    void SETableFontChange();
+    void CBOneLineTableClick();
+    /// Tab (shift: Shift+Tab) leaves AQDMemo: to the question box, to the next pair, or to a new pair.
+    void AQDMemoExit(bool shift);
+    /// Shift+Tab leaves QQDMemo: to the previous pair's answer box (the first pair stays put).
+    void QQDMemoExit(bool shift);
+    /// A key in QQDMemo or AQDMemo; true when it was Tab navigation and has been handled.
+    bool QuickDeckKeyPress(QObject* box, QKeyEvent* event);
 
     // ---- the load (TFEditor_Load.cpp)
     /// Loads pair CurrentPairNo, or prepares a new pair when AddingPair is set.
@@ -160,7 +175,7 @@ public:
     QGroupBox* GBMultipleChoice = nullptr;
     QGroupBox* GBFillIn = nullptr;
     QGroupBox* GBQDQuestion = nullptr;
-    kit::RichEdit* RichViewEdit1 = nullptr;
+    PairTableView* RichViewEdit1 = nullptr;
     QSpinBox* SETableFont = nullptr;
     QCheckBox* CBOneLineTable = nullptr;
     QCheckBox* CBUpdateGrid = nullptr;
@@ -202,6 +217,7 @@ private:
     void setupPages();
     void setupPanel();
     void connectHandlers();
+    void setupTableView();
     // Load steps (TFEditor_Load.cpp).
     void loadWindowGeometry();
     void setMainWindowForEditing(bool editing);
@@ -227,6 +243,8 @@ private:
     QString m_storedQPicture;
     QString m_storedAPicture;
     bool m_mirroring = false;
+    /// A deck was loaded since the Table View was last built (kept while the editor is created).
+    bool m_tableReloadPending = false;
 };
 
 /// The one editor, created on first use (TFMain.SetupEditor) and kept for the whole run.
