@@ -248,17 +248,21 @@ EditorTablePage::EditorTablePage(QWidget* parent)
     // Shown by its first build.
     RichViewEdit1->hide();
     layout->addWidget(RichViewEdit1, 1);
+    // Keeps the tools at the top while the table is not shown yet.
+    layout->addStretch(0);
 }
 
 EditorQuickDeckPage::EditorQuickDeckPage(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    GBQDQuestion = named(new QGroupBox(QStringLiteral("Question"), this), QStringLiteral("GBQDQuestion"));
+    GBQDQuestion = named(new QGroupBox(QStringLiteral("Text for Question - Tab to Move To Text for Answer"), this),
+                         QStringLiteral("GBQDQuestion"));
     auto* q = new QVBoxLayout(GBQDQuestion);
     QQDMemo = richBox(QStringLiteral("QQDMemo"), GBQDQuestion, 40);
     q->addWidget(QQDMemo);
-    GBQDAnswer = named(new QGroupBox(QStringLiteral("Answer"), this), QStringLiteral("GBQDAnswer"));
+    GBQDAnswer = named(new QGroupBox(QStringLiteral("Text for Answer - Tab to Move To or Add Next Pair"), this),
+                       QStringLiteral("GBQDAnswer"));
     auto* a = new QVBoxLayout(GBQDAnswer);
     AQDMemo = richBox(QStringLiteral("AQDMemo"), GBQDAnswer, 40);
     a->addWidget(AQDMemo);

@@ -164,6 +164,8 @@ void PairTableModel::setOneLine(bool oneLine)
         return;
     m_oneLine = oneLine;
     dropDocuments();
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, PairTableColumnCount - 1));
 }
 
 void PairTableModel::dropDocuments()
@@ -247,8 +249,9 @@ QVariant PairTableModel::data(const QModelIndex& index, int role) const
     case Qt::FontRole:
         return tableFont();
     case Qt::TextAlignmentRole:
+        // Tall rows keep the number and marks beside the first line of their texts.
         if (column < ptcQuestion)
-            return int(Qt::AlignCenter);
+            return int(m_oneLine ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignTop));
         return int(Qt::AlignLeft | Qt::AlignTop);
     default:
         return {};
