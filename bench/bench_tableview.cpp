@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -188,6 +189,22 @@ void BM_TableViewScrollPage(benchmark::State& state)
     }
 }
 
+/// One click on the font size arrows: every row takes the new size, the rows in sight are painted.
+void BM_TableViewFontChange(benchmark::State& state)
+{
+    TFEditor& e = editor();
+    setOneLine(e, state.range(0) == 1);
+    e.TableViewStale = true;
+    e.BBUpdateGridClick();
+    PairTableView* view = e.RichViewEdit1;
+    int size = 10;
+    for (auto _ : state) {
+        size = size == 10 ? 11 : 10;
+        e.SETableFont->setValue(size);
+        paintInSight(view);
+    }
+}
+
 void BM_BaselineWalkDeckTable(benchmark::State& state)
 {
     editor();
@@ -204,6 +221,7 @@ void BM_BaselineWalkDeckTable(benchmark::State& state)
 
 BENCHMARK(BM_BaselineWalkDeckTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableViewBuildAndShow)->ArgName("oneLine")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableViewFontChange)->ArgName("oneLine")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableViewScrollPage)->ArgName("oneLine")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
