@@ -39,12 +39,11 @@ namespace {
 /// The quality pasted pictures are saved at: small side files that still show well on screen.
 constexpr int PastedPictureQuality = 25;
 
-const QStringList MediaPatterns{QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("asf"),
-                                QStringLiteral("au"),  QStringLiteral("avi"),  QStringLiteral("mid"),
-                                QStringLiteral("mov"), QStringLiteral("mp2"),  QStringLiteral("mp3"),
-                                QStringLiteral("mpa"), QStringLiteral("mpe"),  QStringLiteral("mpeg"),
-                                QStringLiteral("mpg"), QStringLiteral("qt"),   QStringLiteral("rmi"),
-                                QStringLiteral("snd"), QStringLiteral("wav")};
+const QStringList MediaPatterns{
+    QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("asf"), QStringLiteral("au"),  QStringLiteral("avi"),
+    QStringLiteral("mid"), QStringLiteral("mov"),  QStringLiteral("mp2"), QStringLiteral("mp3"), QStringLiteral("mpa"),
+    QStringLiteral("mpe"), QStringLiteral("mpeg"), QStringLiteral("mpg"), QStringLiteral("qt"),  QStringLiteral("rmi"),
+    QStringLiteral("snd"), QStringLiteral("wav")};
 const QStringList PicturePatterns{QStringLiteral("bmp"), QStringLiteral("cms"), QStringLiteral("gif"),
                                   QStringLiteral("ico"), QStringLiteral("jpg"), QStringLiteral("pcx"),
                                   QStringLiteral("png"), QStringLiteral("scm"), QStringLiteral("wmf")};
@@ -310,8 +309,8 @@ void TFEditor::displaySidePicture(bool question)
     QString path;
     // A pasted picture comes first, as in the study windows; the box then is disabled.
     if (box->isEnabled() && !box->text().trimmed().isEmpty()) {
-        path = ValidateMediaFileNamed(question ? QStringLiteral("BMPEQ") : QStringLiteral("BMPEA"),
-                                      box->text().trimmed());
+        path =
+            ValidateMediaFileNamed(question ? QStringLiteral("BMPEQ") : QStringLiteral("BMPEA"), box->text().trimmed());
     } else {
         path = FindSideFile(pastedPictureFile(question));
     }
@@ -362,8 +361,8 @@ void TFEditor::BPlayH1Click(QObject* sender)
 
 QString TFEditor::pastedPictureFile(bool question) const
 {
-    const QString path =
-        SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), CurrentPairNo, QStringLiteral(".JPG"));
+    const QString path = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), CurrentPairNo,
+                                      QStringLiteral(".JPG"));
     // A deck copied from Windows may carry the file in another case: that file is the pair's.
     const QString existing = FindSideFile(path);
     return existing.isEmpty() ? path : existing;

@@ -148,7 +148,7 @@ void TestEditorAttach::init()
     requests.clear();
     kit::Shell::setRunnerForTests([this](const kit::Shell::Request& request) {
         requests.append(request);
-        return 0;
+        return request.program.contains(QLatin1String("unreachable")) ? -1 : 0;
     });
     editor = std::make_unique<TFEditor>();
     FEditor = editor.get();
@@ -184,29 +184,54 @@ void TestEditorAttach::browseStoresNameOrPath_data()
     QTest::addColumn<QString>("start");  // the folder the dialog opens in
     QTest::addColumn<QString>("stored"); // what the box holds afterwards
 
-    QTest::newRow("picture beside the deck") << "BQBMP" << "@/cat.jpg" << "" << 0 << "" << 0 << "@/" << "cat.jpg";
-    QTest::newRow("picture from another folder")
-        << "BQBMP" << "@/other/cat.jpg" << "" << 0 << "" << 0 << "@/" << "@/other/cat.jpg";
-    QTest::newRow("answer picture in the graphics folder, not in use")
-        << "BABMP" << "@/pics/map.png" << "" << 0 << "@/pics/" << 0 << "@/" << "map.png";
-    QTest::newRow("graphics folder in use opens there")
-        << "BABMP" << "@/pics/map.png" << "" << 0 << "@/pics" << 1 << "@/pics" << "map.png";
-    QTest::newRow("sound from SoundDIR, not in use")
-        << "BQAVI" << "@/sounds/bell.wav" << "@/sounds/" << 0 << "" << 0 << "@/" << "bell.wav";
-    QTest::newRow("sound folder in use opens there")
-        << "BAAVI" << "@/sounds/bell.wav" << "@/sounds/" << 1 << "" << 0 << "@/sounds/" << "bell.wav";
-    QTest::newRow("sound folder spelled in other case")
-        << "BQAVI" << "@/sounds/bell.wav" << "@/SOUNDS/" << 0 << "" << 0 << "@/" << "bell.wav";
-    QTest::newRow("sound in the graphics folder keeps its path")
-        << "BAAVI" << "@/pics/bell.wav" << "" << 0 << "@/pics/" << 0 << "@/" << "@/pics/bell.wav";
-    QTest::newRow("a second folder differing only in case keeps its path")
-        << "BQAVI" << "@/media/bell.wav" << "@/Media/" << 0 << "" << 0 << "@/" << "@/media/bell.wav";
-    QTest::newRow("hint beside the deck") << "BBrowseH2" << "@/note.txt" << "" << 0 << "" << 0 << "@/"
+    QTest::newRow("picture beside the deck") << "BQBMP"
+                                             << "@/cat.jpg"
+                                             << "" << 0 << "" << 0 << "@/"
+                                             << "cat.jpg";
+    QTest::newRow("picture from another folder") << "BQBMP"
+                                                 << "@/other/cat.jpg"
+                                                 << "" << 0 << "" << 0 << "@/"
+                                                 << "@/other/cat.jpg";
+    QTest::newRow("answer picture in the graphics folder, not in use") << "BABMP"
+                                                                       << "@/pics/map.png"
+                                                                       << "" << 0 << "@/pics/" << 0 << "@/"
+                                                                       << "map.png";
+    QTest::newRow("graphics folder in use opens there") << "BABMP"
+                                                        << "@/pics/map.png"
+                                                        << "" << 0 << "@/pics" << 1 << "@/pics"
+                                                        << "map.png";
+    QTest::newRow("sound from SoundDIR, not in use") << "BQAVI"
+                                                     << "@/sounds/bell.wav"
+                                                     << "@/sounds/" << 0 << "" << 0 << "@/"
+                                                     << "bell.wav";
+    QTest::newRow("sound folder in use opens there") << "BAAVI"
+                                                     << "@/sounds/bell.wav"
+                                                     << "@/sounds/" << 1 << "" << 0 << "@/sounds/"
+                                                     << "bell.wav";
+    QTest::newRow("sound folder spelled in other case") << "BQAVI"
+                                                        << "@/sounds/bell.wav"
+                                                        << "@/SOUNDS/" << 0 << "" << 0 << "@/"
+                                                        << "bell.wav";
+    QTest::newRow("sound in the graphics folder keeps its path") << "BAAVI"
+                                                                 << "@/pics/bell.wav"
+                                                                 << "" << 0 << "@/pics/" << 0 << "@/"
+                                                                 << "@/pics/bell.wav";
+    QTest::newRow("a second folder differing only in case keeps its path") << "BQAVI"
+                                                                           << "@/media/bell.wav"
+                                                                           << "@/Media/" << 0 << "" << 0 << "@/"
+                                                                           << "@/media/bell.wav";
+    QTest::newRow("hint beside the deck") << "BBrowseH2"
+                                          << "@/note.txt"
+                                          << "" << 0 << "" << 0 << "@/"
                                           << "note.txt";
-    QTest::newRow("comment from SoundDIR in use")
-        << "BBrowseC3" << "@/sounds/tip.mp3" << "@/sounds/" << 1 << "" << 0 << "@/sounds/" << "tip.mp3";
-    QTest::newRow("hint from the graphics folder keeps its path")
-        << "BBrowseH1" << "@/pics/tip.mp3" << "" << 0 << "@/pics/" << 1 << "@/" << "@/pics/tip.mp3";
+    QTest::newRow("comment from SoundDIR in use") << "BBrowseC3"
+                                                  << "@/sounds/tip.mp3"
+                                                  << "@/sounds/" << 1 << "" << 0 << "@/sounds/"
+                                                  << "tip.mp3";
+    QTest::newRow("hint from the graphics folder keeps its path") << "BBrowseH1"
+                                                                  << "@/pics/tip.mp3"
+                                                                  << "" << 0 << "@/pics/" << 1 << "@/"
+                                                                  << "@/pics/tip.mp3";
 }
 
 void TestEditorAttach::browseStoresNameOrPath()
@@ -243,8 +268,8 @@ void TestEditorAttach::browseStoresNameOrPath()
 
     QString shown;
     if (button.startsWith(QLatin1String("BBrowse"))) {
-        const QString box = (button[7] == QLatin1Char('H') ? QStringLiteral("EH") : QStringLiteral("ECMT")) +
-                            button.right(1);
+        const QString box =
+            (button[7] == QLatin1Char('H') ? QStringLiteral("EH") : QStringLiteral("ECMT")) + button.right(1);
         shown = editor->findChild<kit::RichEdit*>(box)->plainTextCRLF();
         QVERIFY(dialogs.seen().first().text.startsWith(QLatin1String("All Files")));
     } else {
@@ -403,14 +428,34 @@ void TestEditorAttach::playSideMedia_data()
     QTest::addColumn<QString>("opened");  // what the player opened, "" for nothing
     QTest::addColumn<bool>("video");
 
-    QTest::newRow("question sound") << "BQPAVI" << "bell.wav" << "" << "@/bell.wav" << false;
-    QTest::newRow("answer sound in SoundDIR") << "BAPAVI" << "chime.mp3" << "" << "@/sounds/chime.mp3" << false;
-    QTest::newRow("video gets a window") << "BQPAVI" << "clip.avi" << "" << "@/clip.avi" << true;
-    QTest::newRow("empty box does nothing") << "BQPAVI" << "" << "" << "" << false;
-    QTest::newRow("file the player cannot play")
-        << "BAPAVI" << "broken.wav" << "Can't Open File" << "@/broken.wav" << false;
-    QTest::newRow("missing file") << "BQPAVI" << "gone.wav" << "Missing Multi-Media File" << "" << false;
-    QTest::newRow("not a sound") << "BQPAVI" << "run.sh" << "Incompatible Multi-Media File" << "" << false;
+    QTest::newRow("question sound") << "BQPAVI"
+                                    << "bell.wav"
+                                    << ""
+                                    << "@/bell.wav" << false;
+    QTest::newRow("answer sound in SoundDIR") << "BAPAVI"
+                                              << "chime.mp3"
+                                              << ""
+                                              << "@/sounds/chime.mp3" << false;
+    QTest::newRow("video gets a window") << "BQPAVI"
+                                         << "clip.avi"
+                                         << ""
+                                         << "@/clip.avi" << true;
+    QTest::newRow("empty box does nothing") << "BQPAVI"
+                                            << ""
+                                            << ""
+                                            << "" << false;
+    QTest::newRow("file the player cannot play") << "BAPAVI"
+                                                 << "broken.wav"
+                                                 << "Can't Open File"
+                                                 << "@/broken.wav" << false;
+    QTest::newRow("missing file") << "BQPAVI"
+                                  << "gone.wav"
+                                  << "Missing Multi-Media File"
+                                  << "" << false;
+    QTest::newRow("not a sound") << "BQPAVI"
+                                 << "run.sh"
+                                 << "Incompatible Multi-Media File"
+                                 << "" << false;
 }
 
 void TestEditorAttach::playSideMedia()
@@ -435,7 +480,8 @@ void TestEditorAttach::playSideMedia()
     QTest::mouseClick(this->button(button), Qt::LeftButton);
     QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
     const QStringList log = test::FakeMediaBackend::log();
-    QCOMPARE(log.filter(QStringLiteral("open ")), opened.isEmpty() ? QStringList{} : QStringList{QStringLiteral("open ") + at(opened)});
+    QCOMPARE(log.filter(QStringLiteral("open ")),
+             opened.isEmpty() ? QStringList{} : QStringList{QStringLiteral("open ") + at(opened)});
     const bool played = !opened.isEmpty() && message.isEmpty();
     QCOMPARE(log.contains(QStringLiteral("play")), played);
     QCOMPARE(editor->PlayerBusy, played);
@@ -480,34 +526,74 @@ void TestEditorAttach::noteRouting_data()
     QTest::addColumn<QString>("shown");      // the text the viewer showed, "" for none
 
     const QString viewer = QStringLiteral("The Hint/Comment Is...");
-    QTest::newRow("web address, lower case") << "BPlayH1" << "http://example.org/a" << QStringList{} << 0
-                                             << "url http://example.org/a" << "" << "";
-    QTest::newRow("web address, upper case") << "BPlayH2" << "HTTP://EXAMPLE.ORG/A" << QStringList{} << 0
-                                             << "url HTTP://EXAMPLE.ORG/A" << "" << "";
-    QTest::newRow("secure web address") << "BPlayC1" << "hTTps://example.org/b" << QStringList{} << 0
-                                        << "url hTTps://example.org/b" << "" << "";
+    QTest::newRow("web address, lower case")
+        << "BPlayH1"
+        << "http://example.org/a" << QStringList{} << 0 << "url http://example.org/a"
+        << ""
+        << "";
+    QTest::newRow("web address, upper case")
+        << "BPlayH2"
+        << "HTTP://EXAMPLE.ORG/A" << QStringList{} << 0 << "url HTTP://EXAMPLE.ORG/A"
+        << ""
+        << "";
+    QTest::newRow("secure web address") << "BPlayC1"
+                                        << "hTTps://example.org/b" << QStringList{} << 0 << "url hTTps://example.org/b"
+                                        << ""
+                                        << "";
+    QTest::newRow("web address the desktop cannot open")
+        << "BPlayC2"
+        << "http://unreachable.example" << QStringList{QStringLiteral("Can't Open File")} << 0
+        << "url http://unreachable.example"
+        << ""
+        << "";
     QTest::newRow("windows program, lower-case extension")
-        << "BPlayH1" << "setup.exe" << QStringList{QStringLiteral("Program Not Run")} << 0 << "" << "" << "";
-    QTest::newRow("program declined") << "BPlayH3" << "@/tool.sh" << QStringList{QStringLiteral("Run Program")}
-                                      << int(MsgResult::No) << "" << "" << "";
-    QTest::newRow("program confirmed") << "BPlayC2" << "@/tool.sh" << QStringList{QStringLiteral("Run Program")}
-                                       << int(MsgResult::Yes) << "run @/tool.sh" << "" << "";
-    QTest::newRow("sound beside the deck") << "BPlayH1" << "bell.wav" << QStringList{} << 0 << ""
-                                           << "@/bell.wav" << "";
-    QTest::newRow("sound in SoundDIR") << "BPlayC3" << "chime.mp3" << QStringList{} << 0 << ""
-                                       << "@/sounds/chime.mp3" << "";
+        << "BPlayH1"
+        << "setup.exe" << QStringList{QStringLiteral("Program Not Run")} << 0 << ""
+        << ""
+        << "";
+    QTest::newRow("program declined") << "BPlayH3"
+                                      << "@/tool.sh" << QStringList{QStringLiteral("Run Program")} << int(MsgResult::No)
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("program confirmed") << "BPlayC2"
+                                       << "@/tool.sh" << QStringList{QStringLiteral("Run Program")}
+                                       << int(MsgResult::Yes) << "run @/tool.sh"
+                                       << ""
+                                       << "";
+    QTest::newRow("sound beside the deck") << "BPlayH1"
+                                           << "bell.wav" << QStringList{} << 0 << ""
+                                           << "@/bell.wav"
+                                           << "";
+    QTest::newRow("sound in SoundDIR") << "BPlayC3"
+                                       << "chime.mp3" << QStringList{} << 0 << ""
+                                       << "@/sounds/chime.mp3"
+                                       << "";
     QTest::newRow("sound the player cannot play")
-        << "BPlayH2" << "broken.wav" << QStringList{QStringLiteral("Can't Open File")} << 0 << ""
-        << "@/broken.wav" << "";
-    QTest::newRow("comment 2 shows comment 2")
-        << "BPlayC2" << "Remember the Alps" << QStringList{viewer} << 0 << "" << "" << "Remember the Alps";
-    QTest::newRow("comment 3 shows comment 3")
-        << "BPlayC3" << "Not the Pyrenees" << QStringList{viewer} << 0 << "" << "" << "Not the Pyrenees";
-    QTest::newRow("a text file is shown as text")
-        << "BPlayH3" << "notes.txt" << QStringList{viewer} << 0 << "" << "" << "notes.txt";
-    QTest::newRow("file address is text") << "BPlayH1" << "file:///etc/passwd" << QStringList{viewer} << 0 << ""
-                                          << "" << "file:///etc/passwd";
-    QTest::newRow("empty note does nothing") << "BPlayC1" << "" << QStringList{} << 0 << "" << "" << "";
+        << "BPlayH2"
+        << "broken.wav" << QStringList{QStringLiteral("Can't Open File")} << 0 << ""
+        << "@/broken.wav"
+        << "";
+    QTest::newRow("comment 2 shows comment 2") << "BPlayC2"
+                                               << "Remember the Alps" << QStringList{viewer} << 0 << ""
+                                               << ""
+                                               << "Remember the Alps";
+    QTest::newRow("comment 3 shows comment 3") << "BPlayC3"
+                                               << "Not the Pyrenees" << QStringList{viewer} << 0 << ""
+                                               << ""
+                                               << "Not the Pyrenees";
+    QTest::newRow("a text file is shown as text") << "BPlayH3"
+                                                  << "notes.txt" << QStringList{viewer} << 0 << ""
+                                                  << ""
+                                                  << "notes.txt";
+    QTest::newRow("file address is text") << "BPlayH1"
+                                          << "file:///etc/passwd" << QStringList{viewer} << 0 << ""
+                                          << ""
+                                          << "file:///etc/passwd";
+    QTest::newRow("empty note does nothing") << "BPlayC1"
+                                             << "" << QStringList{} << 0 << ""
+                                             << ""
+                                             << "";
 }
 
 void TestEditorAttach::noteRouting()
@@ -563,7 +649,8 @@ void TestEditorAttach::noteRouting()
                     r.program;
     QCOMPARE(seen, request.isEmpty() ? QStringList{} : QStringList{at(request)});
     const QStringList log = test::FakeMediaBackend::log();
-    QCOMPARE(log.filter(QStringLiteral("open ")), media.isEmpty() ? QStringList{} : QStringList{QStringLiteral("open ") + at(media)});
+    QCOMPARE(log.filter(QStringLiteral("open ")),
+             media.isEmpty() ? QStringList{} : QStringList{QStringLiteral("open ") + at(media)});
     QCOMPARE(editor->PlayerBusy, !media.isEmpty() && script.isEmpty());
     QCOMPARE(viewerText, at(shown));
 }
@@ -577,10 +664,12 @@ void TestEditorAttach::namesSurviveSaveAndReopen()
         test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
     showPair(1);
     kit::DialogScript dialogs;
-    const QList<QPair<QString, QString>> choices{
-        {QStringLiteral("BQAVI"), QStringLiteral("bell.wav")},     {QStringLiteral("BQBMP"), QStringLiteral("cat.jpg")},
-        {QStringLiteral("BAAVI"), QStringLiteral("other/song.mp3")}, {QStringLiteral("BABMP"), QStringLiteral("other/dog.png")},
-        {QStringLiteral("BBrowseH2"), QStringLiteral("tip.wav")},  {QStringLiteral("BBrowseC3"), QStringLiteral("other/more.txt")}};
+    const QList<QPair<QString, QString>> choices{{QStringLiteral("BQAVI"), QStringLiteral("bell.wav")},
+                                                 {QStringLiteral("BQBMP"), QStringLiteral("cat.jpg")},
+                                                 {QStringLiteral("BAAVI"), QStringLiteral("other/song.mp3")},
+                                                 {QStringLiteral("BABMP"), QStringLiteral("other/dog.png")},
+                                                 {QStringLiteral("BBrowseH2"), QStringLiteral("tip.wav")},
+                                                 {QStringLiteral("BBrowseC3"), QStringLiteral("other/more.txt")}};
     for (const auto& choice : choices)
         dialogs.text(QStringLiteral("Open"), dir->filePath(choice.second));
     for (const auto& choice : choices)
