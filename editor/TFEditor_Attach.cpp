@@ -145,8 +145,9 @@ void TFEditor::setupAttachments()
     // Qt's player reports a file it cannot play after it started: the message comes then.
     connect(EDMP1, &kit::MediaPlayer::finished, this, [this] {
         if (PlayerBusy && EDMP1->state() == kit::MediaBackend::State::Failed) {
-            PlayerBusy = false;
-            ShowCannotOpenMedia(EDMP1->fileName());
+            const QString name = EDMP1->fileName();
+            CloseEditorPlayer();
+            ShowCannotOpenMedia(name);
         }
     });
 

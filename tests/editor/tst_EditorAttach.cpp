@@ -63,6 +63,48 @@ QString pictureControls(TFEditor* e, const QString& s)
     return state;
 }
 
+/// A backend that starts playing and fails afterwards (on play, or when the test says so), as Qt's
+/// player reports a file it cannot decode.
+class LateFailingBackend : public test::FakeMediaBackend {
+public:
+    static LateFailingBackend*& last()
+    {
+        static LateFailingBackend* backend = nullptr;
+        return backend;
+    }
+    static bool& failOnPlay()
+    {
+        static bool fail = false;
+        return fail;
+    }
+    LateFailingBackend() { last() = this; }
+    ~LateFailingBackend() override
+    {
+        if (last() == this)
+            last() = nullptr;
+    }
+    void play() override
+    {
+        m_state = State::Playing;
+        if (failOnPlay())
+            fail();
+    }
+    State state() const override { return m_state == State::Closed ? FakeMediaBackend::state() : m_state; }
+    void close() override
+    {
+        m_state = State::Closed;
+        FakeMediaBackend::close();
+    }
+    void fail()
+    {
+        m_state = State::Failed;
+        emit finished();
+    }
+
+private:
+    State m_state = State::Closed;
+};
+
 } // namespace
 
 /// The pair editor's attachments: choosing, playing and showing a pair's files, pictures pasted
@@ -85,6 +127,8 @@ private slots:
     void playSideMedia_data();
     void playSideMedia();
     void displayNamedPicture();
+    void playerFailureIsReportedOnce_data();
+    void playerFailureIsReportedOnce();
     void noteRouting_data();
     void noteRouting();
     void namesSurviveSaveAndReopen();
@@ -494,6 +538,39 @@ void TestEditorAttach::playSideMedia()
     editor->hide();
     QVERIFY(!editor->PlayerBusy);
     QVERIFY(!window || !window->isVisible());
+}
+
+void TestEditorAttach::playerFailureIsReportedOnce_data()
+{
+    QTest::addColumn<bool>("onPlay");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("fails as it starts") << true << "bell.wav";
+    QTest::newRow("fails while it plays") << false << "clip.avi";
+}
+
+void TestEditorAttach::playerFailureIsReportedOnce()
+{
+    QFETCH(bool, onPlay);
+    QFETCH(QString, file);
+    test::writeFile(dir->filePath(file), QByteArray("data"));
+    LateFailingBackend::failOnPlay() = onPlay;
+    kit::MediaPlayer::setBackendFactoryForTests([] { return new LateFailingBackend; });
+    showPair(1);
+    editor->EQAVI->setText(file);
+    kit::DialogScript dialogs;
+    dialogs.answer(QStringLiteral("Can't Open File"));
+    QTest::mouseClick(button(QStringLiteral("BQPAVI")), Qt::LeftButton);
+    if (!onPlay) {
+        QVERIFY(editor->PlayerBusy);
+        QVERIFY(LateFailingBackend::last());
+        LateFailingBackend::last()->fail();
+    }
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    QVERIFY(dialogs.seen().first().text.contains(dir->filePath(file)));
+    QVERIFY(!editor->PlayerBusy);
+    auto* window = editor->findChild<QWidget*>(QStringLiteral("EDMP1Display"));
+    QVERIFY(!window || !window->isVisible());
+    QVERIFY(requests.isEmpty());
 }
 
 void TestEditorAttach::displayNamedPicture()
