@@ -174,7 +174,8 @@ void buildSide(EditorSideFiles& side, const QString& s, const QString& title, QW
     side.BPBMP = button(QStringLiteral("B") + s + QStringLiteral("PBMP"), QStringLiteral("Display"));
     grid->addWidget(side.BBMP, 1, 2);
     grid->addWidget(side.BPBMP, 1, 3);
-    side.BPasteGraphic = button(QStringLiteral("B") + s + QStringLiteral("PasteGraphic"), QStringLiteral("Paste"));
+    side.BPasteGraphic = button(QStringLiteral("B") + s + QStringLiteral("PasteGraphic"),
+                             QStringLiteral("Paste from Clipboard"));
     side.BDeletePasted = button(QStringLiteral("B") + s + QStringLiteral("DeletePasted"), QStringLiteral("Delete"));
     grid->addWidget(side.BPasteGraphic, 2, 2);
     grid->addWidget(side.BDeletePasted, 2, 3);
@@ -205,14 +206,27 @@ EditorHintsPage::EditorHintsPage(QWidget* parent)
     auto* h = new QGridLayout(hints);
     auto* comments = named(new QGroupBox(QStringLiteral("Comments"), this), QStringLiteral("GBComments"));
     auto* c = new QGridLayout(comments);
+    auto button = [](const QString& name, const QString& caption, QWidget* parent) {
+        auto* b = named(new QPushButton(caption, parent), name);
+        b->setAutoDefault(false);
+        return b;
+    };
     for (int k = 0; k < 3; ++k) {
         EH[k] = lineBox(QStringLiteral("EH") + num(k + 1), hints);
         h->addWidget(new QLabel(QStringLiteral("Hint #") + num(k + 1), hints), k, 0);
         h->addWidget(EH[k], k, 1);
+        BBrowseH[k] = button(QStringLiteral("BBrowseH") + num(k + 1), QStringLiteral("Browse"), hints);
+        BPlayH[k] = button(QStringLiteral("BPlayH") + num(k + 1), QStringLiteral("Play"), hints);
+        h->addWidget(BBrowseH[k], k, 2);
+        h->addWidget(BPlayH[k], k, 3);
         h->setColumnStretch(1, 1);
         ECMT[k] = lineBox(QStringLiteral("ECMT") + num(k + 1), comments);
         c->addWidget(new QLabel(QStringLiteral("Comment #") + num(k + 1), comments), k, 0);
         c->addWidget(ECMT[k], k, 1);
+        BBrowseC[k] = button(QStringLiteral("BBrowseC") + num(k + 1), QStringLiteral("Browse"), comments);
+        BPlayC[k] = button(QStringLiteral("BPlayC") + num(k + 1), QStringLiteral("Play"), comments);
+        c->addWidget(BBrowseC[k], k, 2);
+        c->addWidget(BPlayC[k], k, 3);
         c->setColumnStretch(1, 1);
     }
     layout->addWidget(hints);

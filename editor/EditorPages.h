@@ -99,6 +99,10 @@ public:
     explicit EditorHintsPage(QWidget* parent = nullptr);
     std::array<kit::RichEdit*, 3> EH{};
     std::array<kit::RichEdit*, 3> ECMT{};
+    std::array<QPushButton*, 3> BBrowseH{}; // "Browse" beside EH1..EH3
+    std::array<QPushButton*, 3> BPlayH{};   // "Play" beside EH1..EH3
+    std::array<QPushButton*, 3> BBrowseC{}; // "Browse" beside ECMT1..ECMT3
+    std::array<QPushButton*, 3> BPlayC{};   // "Play" beside ECMT1..ECMT3
 };
 
 /// "Ta&ble View": the whole deck as a table.

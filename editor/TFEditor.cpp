@@ -58,6 +58,7 @@ TFEditor::TFEditor(QWidget* parent)
     setupPages();
     setupPanel();
     connectHandlers();
+    setupAttachments();
     FormCreate();
 }
 

@@ -23,8 +23,9 @@ class QToolBar;
 namespace qm {
 
 namespace kit {
+class MediaPlayer;
 class RichEdit;
-}
+} // namespace kit
 
 class EditorAnswerPage;
 class EditorFilesPage;
@@ -125,6 +126,28 @@ public:
     bool PairRowsInsert(int pairNo);
     bool PairRowsDelete(int pairNo);
     bool PairRowsStoreCopy();
+
+    // ---- attachments: the Associated Files and Hints/Comments pages (TFEditor_Attach.cpp)
+    void BQAVIClick();
+    void BAAVIClick();
+    void BQBMPClick();
+    void BABMPClick();
+    void BQPAVIClick();
+    void BAPAVIClick();
+    void BQPBMPClick();
+    void BAPBMPClick();
+    /// Handler of BQPasteGraphic and BAPasteGraphic, told apart by the sender.
+    void BQPasteGraphicClick(QObject* sender);
+    /// Handler of BQDeletePasted and BADeletePasted, told apart by the sender.
+    void BQDeletePastedClick(QObject* sender);
+    /// Handler of BBrowseH1..BBrowseH3 and BBrowseC1..BBrowseC3.
+    void BBrowseH1Click(QObject* sender);
+    /// Handler of BPlayH1..BPlayH3 and BPlayC1..BPlayC3.
+    void BPlayH1Click(QObject* sender);
+    /// Stops and closes the editor's player (and its video window).
+    void CloseEditorPlayer();
+    /// The editor's own player, without controls of its own: a side's or a note's sound or video.
+    kit::MediaPlayer* EDMP1 = nullptr;
 
     // ---- state of the window
     bool PlayerBusy = false;
@@ -237,6 +260,19 @@ private:
     bool reopenQuietly();
     // Navigation steps (TFEditor_Navigate.cpp).
     void structuralStepFailed(bool wasAdding);
+    // Attachment steps (TFEditor_Attach.cpp).
+    enum class PictureState { File, Pasted, None };
+    void setupAttachments();
+    void browseSideFile(bool question, bool picture);
+    void playSideMedia(bool question);
+    void displaySidePicture(bool question);
+    void setPictureState(bool question, PictureState state);
+    /// The pasted-picture side file of a side of the shown pair (an existing one in another case
+    /// when there is one).
+    QString pastedPictureFile(bool question) const;
+    /// Opens path in EDMP1 and starts it; false when it cannot be opened or played.
+    bool playInEditor(const QString& path);
+    QWidget* m_videoWindow = nullptr;
 
     /// The picture names as stored in the pair's row, kept while a side file hides them from the
     /// box, so that saving an unchanged pair writes them back unchanged.

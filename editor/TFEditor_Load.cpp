@@ -31,15 +31,14 @@ namespace qm {
 
 namespace {
 
-// The attachment buttons (browse, play, display, paste, delete) and the pair spell check belong to
-// features of their own; until those are part of the program their buttons stay disabled.
-constexpr bool AttachmentCommandsBuilt = false;
+// The pair spell check belongs to a feature of its own; until that is part of the program its
+// button stays disabled.
 constexpr bool SpellCheckBuilt = false;
 
 void enableCommand(QWidget* button, bool on)
 {
     if (button)
-        button->setEnabled(on && AttachmentCommandsBuilt);
+        button->setEnabled(on);
 }
 
 /// Letters A to Z compared without regard to case; every other character as it is.

@@ -449,6 +449,7 @@ void TFEditor::FormHide()
             FNGChar->hide();
     }
     EditorShowing = false;
+    CloseEditorPlayer();
     if (RBStandard->isChecked())
         NewPairType = ptStandard;
     else if (RBMultipleChoice->isChecked())

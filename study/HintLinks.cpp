@@ -117,6 +117,11 @@ TNoteTarget ClassifyNoteText(const QString& rawText)
 
 bool OpenHintLink(const QString& text, kit::MediaPlayer* player)
 {
+    return OpenHintLink(text, [player](const QString& path) { return playToTheEnd(path, player); });
+}
+
+bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia)
+{
     const TNoteTarget target = ClassifyNoteText(text);
     switch (target.kind) {
     case TNoteKind::Empty:
@@ -146,7 +151,7 @@ bool OpenHintLink(const QString& text, kit::MediaPlayer* player)
         return false;
     }
     case TNoteKind::Media:
-        if (!playToTheEnd(target.path, player)) {
+        if (!playMedia || !playMedia(target.path)) {
             StudyTimerGuard guard;
             ShowCannotOpenMedia(target.path);
         }

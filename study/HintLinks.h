@@ -4,6 +4,7 @@
 // address, a sound or video file, a program, or text to show) and opens it the one safe way.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -37,6 +38,14 @@ TNoteTarget ClassifyNoteText(const QString& text);
 /// player: the window's player, whose own file is opened again (not resumed) after a media note.
 /// Every wait and prompt runs with the study timers stopped.
 bool OpenHintLink(const QString& text, kit::MediaPlayer* player);
+
+/// How a sound or video note is played: true when it played (or started to). The study windows
+/// play it to its end; the pair editor starts it in its own player and carries on.
+using NoteMediaPlayer = std::function<bool(const QString& path)>;
+
+/// The same routing, with the caller's way of playing a media note. A media note that does not
+/// play gets the cannot-open message; it is never handed to the desktop's default opener.
+bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia);
 
 /// The modal note viewer: content (work-document styles) under caption, with OK.
 void ShowNoteViewer(const QString& caption, const kit::RichContent& content, QWidget* parent = nullptr);

@@ -79,6 +79,8 @@ void TFBmpview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // A picture set while the viewer was hidden was fitted to a viewport not laid out yet.
+    fit();
 }
 
 void TFBmpview::resizeEvent(QResizeEvent* event)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
     void zoomCoversTheScreenAndHidesOnClick();
     void pictureViewerKeepsItsMinimumSize();
+    void pictureSetWhileHiddenFillsTheViewer();
     void graphicsEditor_data();
     void graphicsEditor();
     void givenAnswerIsShown();
@@ -73,6 +75,23 @@ void TestViewers::pictureViewerKeepsItsMinimumSize()
     QVERIFY(viewer.width() >= 377);
     QVERIFY(viewer.height() >= 452);
     QCOMPARE(viewer.windowTitle(), QStringLiteral(".BMP Viewer"));
+}
+
+void TestViewers::pictureSetWhileHiddenFillsTheViewer()
+{
+    // The pair editor gives the hidden viewer its picture and then shows it.
+    const QString picturePath = dir.filePath(QStringLiteral("wide.png"));
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(picturePath));
+    TFBmpview viewer;
+    QVERIFY(viewer.SetImageName(picturePath));
+    viewer.show();
+    const QSize area = viewer.ScrollBox1->viewport()->size();
+    const QPixmap shown = viewer.image->pixmap();
+    QVERIFY(!shown.isNull());
+    QVERIFY2(shown.width() >= area.width() - 2,
+             qPrintable(QStringLiteral("%1 wide in a %2 wide area").arg(shown.width()).arg(area.width())));
 }
 
 void TestViewers::graphicsEditor_data()
