@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "editor/EditorPages.h"
+#include "editor/EditorTextTools.h"
 #include "kit/Help.h"
 #include "kit/RichEdit.h"
 
@@ -58,6 +59,7 @@ TFEditor::TFEditor(QWidget* parent)
     setupPages();
     setupPanel();
     connectHandlers();
+    TextTools = new EditorTextTools(this);
     FormCreate();
 }
 
