@@ -147,11 +147,36 @@ void RichEdit::prepareTyping(const RichTextStyle& style, bool wholeText)
     setCurrentCharFormat(format);
 }
 
+QString RichEdit::nativeMimeType()
+{
+    return QStringLiteral("application/x-quizmark-rich");
+}
+
+QMimeData* RichEdit::createMimeDataFromSelection() const
+{
+    // Qt's own data lists a fixed set of types; ours goes into a copy that lists all it holds.
+    const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+    if (!standard)
+        return nullptr;
+    auto* data = new QMimeData;
+    for (const QString& format : standard->formats())
+        data->setData(format, standard->data(format));
+    QTextDocument scratch;
+    QTextCursor(&scratch).insertFragment(textCursor().selection());
+    forEachPictureName(scratch, [&](const QString& name) {
+        const QUrl url(name);
+        scratch.addResource(QTextDocument::ImageResource, url, document()->resource(QTextDocument::ImageResource, url));
+    });
+    const RichDocument selected = RichDocument::fromTextDocument(scratch);
+    data->setData(nativeMimeType(), RichDocument::contentToNative(selected.content, selected.styles));
+    return data;
+}
+
 bool RichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
     if (m_plainOnly)
         return source->hasText();
-    return QTextEdit::canInsertFromMimeData(source) || source->hasImage();
+    return QTextEdit::canInsertFromMimeData(source) || source->hasImage() || source->hasFormat(nativeMimeType());
 }
 
 void RichEdit::insertFromMimeData(const QMimeData* source)
@@ -166,7 +191,12 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     const QString richType = QStringLiteral("application/x-qrichtext");
     std::optional<RichDocument> incoming;
     bool picture = false;
-    if (source->hasFormat(richType) || source->hasHtml()) {
+    if (source->hasFormat(nativeMimeType())) {
+        incoming = RichDocument::contentFromNative(source->data(nativeMimeType()));
+        if (incoming)
+            picture = keepLoadedPictures(incoming->content);
+    }
+    if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
         const QString html =
             source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
         QTextDocument scratch;

@@ -49,7 +49,13 @@ signals:
     /// offered plain text as well.
     void mimeInserted(bool picture, bool text);
 
+public:
+    /// The clipboard type holding a selection of ours in the native snippet format, pictures
+    /// included (HTML names a picture by a resource of the box it came from).
+    static QString nativeMimeType();
+
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
