@@ -66,7 +66,7 @@ void EditorTextTools::buildToolBar()
 {
     QToolBar* bar = m_editor->ToolBar1;
     bar->setIconSize(QSize(16, 16));
-    // Two rows of buttons, so the narrow button panel never has to hide any behind an extension.
+    // Two rows of buttons, so that at the smallest window width none hides behind an extension.
     auto* grid = new QWidget(bar);
     grid->setObjectName(QStringLiteral("ToolBar1Buttons"));
     auto* layout = new QGridLayout(grid);

@@ -510,6 +510,11 @@ void TestEditorTextTools::formatsSurviveSaveAndReload()
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(PairEdited);
+    // The buttons show the state of the text at the caret.
+    kit::RichFormatActions* actions = editor->TextTools->formatActions();
+    QCOMPARE(actions->action(Cmd::Bold)->isChecked(), command == Cmd::Bold && times % 2 == 1);
+    QCOMPARE(actions->action(Cmd::AlignCenter)->isChecked(), command == Cmd::AlignCenter);
+    QCOMPARE(actions->action(Cmd::AlignRight)->isChecked(), command == Cmd::AlignRight);
 
     auto expectedStyle = [&] {
         kit::RichTextStyle s = before;
