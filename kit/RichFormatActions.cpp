@@ -377,20 +377,30 @@ void RichFormatActions::changeIndent(double delta)
     QTextDocument* document = m_target->document();
     const QTextBlock first = document->findBlock(selection.selectionStart());
     const QTextBlock last = document->findBlock(selection.selectionEnd());
-    QTextCursor edit(document);
-    edit.beginEditBlock();
+    // Paragraphs already at the margin are left alone: no edit, nothing to undo.
+    QList<QPair<QTextBlock, QTextBlockFormat>> changes;
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         // A right-to-left paragraph is indented from the right.
-        if (format.layoutDirection() == Qt::RightToLeft)
-            format.setRightMargin(std::max(0.0, format.rightMargin() + delta));
-        else
-            format.setLeftMargin(std::max(0.0, format.leftMargin() + delta));
-        QTextCursor at(block);
-        at.setBlockFormat(format);
+        const bool rtl = format.layoutDirection() == Qt::RightToLeft;
+        const double before = rtl ? format.rightMargin() : format.leftMargin();
+        const double after = std::max(0.0, before + delta);
+        if (after != before) {
+            if (rtl)
+                format.setRightMargin(after);
+            else
+                format.setLeftMargin(after);
+            changes.append({block, format});
+        }
         if (block == last)
             break;
     }
+    if (changes.isEmpty())
+        return;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (const auto& [block, format] : changes)
+        QTextCursor(block).setBlockFormat(format);
     edit.endEditBlock();
 }
 

@@ -509,7 +509,8 @@ void TestEditorTextTools::formatsSurviveSaveAndReload()
         editor->TextTools->formatActions()->action(command)->trigger();
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(PairEdited);
+    // Decreasing an indent already at the margin changes nothing and is no edit.
+    QCOMPARE(PairEdited, command != Cmd::IndentLess);
     // The buttons show the state of the text at the caret.
     kit::RichFormatActions* actions = editor->TextTools->formatActions();
     QCOMPARE(actions->action(Cmd::Bold)->isChecked(), command == Cmd::Bold && times % 2 == 1);
