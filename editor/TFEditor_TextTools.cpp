@@ -51,9 +51,9 @@ void TFEditor::AQDMemoEnter(QObject* sender)
 void TFEditor::EMC1Enter(QObject* sender)
 {
     auto* box = qobject_cast<kit::RichEdit*>(sender);
+    // Already empty: emptying it again would also drop the paragraph direction the load gave it.
     if (!box || !box->isEmptyRich())
         return;
-    box->clearRich();
     box->prepareTyping(deckTextStyle(2), false);
 }
 
@@ -62,7 +62,6 @@ void TFEditor::EH1Enter(QObject* sender)
     auto* box = qobject_cast<kit::RichEdit*>(sender);
     if (!box || !box->isEmptyRich())
         return;
-    box->clearRich();
     box->prepareTyping(deckTextStyle(1), false);
 }
 

@@ -93,6 +93,7 @@ private slots:
     void entryPreparesTyping_data();
     void entryPreparesTyping();
     void doubleClickSelectsDummyText();
+    void entryKeepsParagraphDirection();
     void leavingDropsSelection_data();
     void leavingDropsSelection();
     void pictureWarning_data();
@@ -297,6 +298,24 @@ void TestEditorTextTools::doubleClickSelectsDummyText()
     QTRY_COMPARE(q->textCursor().selectedText(), text);
     QTest::keyClicks(q, QStringLiteral("y"));
     QCOMPARE(styleAt(q->richDocument(), 0), DeckDocument.styles.textStyles[1]);
+}
+
+void TestEditorTextTools::entryKeepsParagraphDirection()
+{
+    openDeck(true);
+    showPair(2);
+    editor->Notebook->setCurrentIndex(TFEditor::pgQuestion);
+    for (kit::RichEdit* b : {editor->EMC[4], editor->EMC[5]}) {
+        QVERIFY(b->isEmptyRich());
+        b->setParagraphDirection(Qt::RightToLeft);
+        b->setFocus();
+        QTRY_VERIFY(b->hasFocus());
+        QTest::keyClicks(b, QStringLiteral("x"));
+        const kit::RichDocument typed = b->richDocument();
+        QCOMPARE(typed.plainText(), QStringLiteral("x"));
+        QVERIFY(typed.styles.paraStyles.value(typed.content.blocks.value(0).paraStyle).rightToLeft);
+        QCOMPARE(styleAt(typed, 0), DeckDocument.styles.textStyles[2]);
+    }
 }
 
 void TestEditorTextTools::leavingDropsSelection_data()
