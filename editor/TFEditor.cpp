@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "editor/EditorPages.h"
+#include "editor/EditorTextTools.h"
 #include "kit/Help.h"
 #include "kit/RichEdit.h"
 
@@ -59,6 +60,7 @@ TFEditor::TFEditor(QWidget* parent)
     setupPanel();
     connectHandlers();
     setupAttachments();
+    TextTools = new EditorTextTools(this);
     FormCreate();
 }
 
@@ -176,8 +178,8 @@ void TFEditor::setupPanel()
         named(new QCheckBox(QStringLiteral("Open To RavevAdid"), TPanel1), QStringLiteral("CBOpenToRavevAdid"));
     panel->addWidget(CBAutoResetPage);
     panel->addWidget(CBOpenToRavevAdid);
-    ToolBar1 = named(new QToolBar(TPanel1), QStringLiteral("ToolBar1"));
-    panel->addWidget(ToolBar1);
+    // The formatting toolbar sits above the pages, where the boxes give up the height it takes.
+    ToolBar1 = named(new QToolBar(this), QStringLiteral("ToolBar1"));
     Panel10 = named(new QWidget(TPanel1), QStringLiteral("Panel10"));
     panel->addWidget(Panel10);
     panel->addStretch(1);
@@ -185,6 +187,7 @@ void TFEditor::setupPanel()
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
+    left->addWidget(ToolBar1);
     left->addWidget(Notebook, 1);
     left->addWidget(TabSet);
     auto* main = new QHBoxLayout(this);

@@ -28,6 +28,7 @@ class RichEdit;
 } // namespace kit
 
 class EditorAnswerPage;
+class EditorTextTools;
 class EditorFilesPage;
 class EditorHintsPage;
 class EditorQuestionPage;
@@ -148,6 +149,22 @@ public:
     void CloseEditorPlayer();
     /// The editor's own player, without controls of its own: a side's or a note's sound or video.
     kit::MediaPlayer* EDMP1 = nullptr;
+    // ---- text tools around the boxes (TFEditor_TextTools.cpp)
+    /// Entering QMemo, AMemo, QQDMemo or AQDMemo: a placeholder, a dummy pair's text or an empty
+    /// box is selected whole in its side's default text style, so typing replaces it.
+    void AQDMemoEnter(QObject* sender);
+    /// Double click in one of those four boxes: the same selection, without the entry's extras.
+    void QMemoRVDblClick(QObject* sender);
+    /// Entering an empty choice, accepted fill-in or comment box: typing in the answer style.
+    void EMC1Enter(QObject* sender);
+    /// Entering an empty hint box: typing in the question style.
+    void EH1Enter(QObject* sender);
+    /// Leaving a box: its selection is removed.
+    void QMemoExit(QObject* sender);
+    /// After something was pasted into QMemo, AMemo, QQDMemo or AQDMemo: the warning on a picture
+    /// pasted without text (the paste itself has gone ahead).
+    void QMemoPaste(QObject* sender, bool picture, bool text);
+    EditorTextTools* TextTools = nullptr;
 
     // ---- state of the window
     bool PlayerBusy = false;

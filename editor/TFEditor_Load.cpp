@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
+#include "editor/EditorTextTools.h"
 #include "kit/RichEdit.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
@@ -239,6 +240,7 @@ void TFEditor::FormShow()
     // 5. Formatting tools only for rich-text decks.
     Panel10->setVisible(RichTextSource);
     ToolBar1->setVisible(RichTextSource);
+    TextTools->setRichDeck(RichTextSource);
 
     // 6. The main window's commands while the editor is up.
     setMainWindowForEditing(true);

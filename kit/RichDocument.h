@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class QTextCharFormat;
 class QTextDocument;
 class QTextCursor;
 
@@ -212,6 +213,9 @@ public:
     /// Content with these styles into a QTextDocument (a cell shown on its own).
     static void contentToTextDocument(const RichContent& content, const RichStyleSheet& styles,
                                       QTextDocument& target);
+    /// The character format runs of this style get in a QTextDocument (so editing commands can
+    /// give text a style of the sheet exactly as a load would).
+    static QTextCharFormat textStyleFormat(const RichTextStyle& style);
 };
 
 } // namespace qm::kit

@@ -10,6 +10,8 @@ namespace qm::kit {
 /// (RichContent with the style sheet it uses). Content put in from code does not count as an edit;
 /// edited() fires only for changes the user (or an editing command) makes. With plainOnly set,
 /// pasting and dropping insert the text alone, because a plain-text deck cannot keep formatting.
+/// Otherwise what is pasted or dropped goes through our model on its way in, so the box shows only
+/// what a save keeps; a picture alone (a screenshot) is inserted as a picture.
 class RichEdit : public QTextEdit {
     Q_OBJECT
 public:
@@ -35,15 +37,32 @@ public:
     /// No item, or one empty paragraph.
     bool isEmptyRich() const;
 
+    /// Gets the box ready for typing in `style` (not an edit): with wholeText every character of
+    /// the box takes the style and all of it is selected, so the first key typed replaces it; an
+    /// empty box types in the style wherever the user clicks.
+    void prepareTyping(const RichTextStyle& style, bool wholeText);
+
 signals:
     /// The user changed the content.
     void edited();
+    /// Something was pasted or dropped in: whether a picture went in, and whether the source
+    /// offered plain text as well.
+    void mimeInserted(bool picture, bool text);
+
+public:
+    /// The clipboard type holding a selection of ours in the native snippet format, pictures
+    /// included (HTML names a picture by a resource of the box it came from).
+    static QString nativeMimeType();
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    /// Inserts content given in its own style sheet at the cursor, pictures included.
+    void insertRich(const RichDocument& document);
+
     bool m_plainOnly = false;
     int m_loading = 0;
 };

@@ -608,6 +608,11 @@ void RichDocument::contentToTextDocument(const RichContent& content, const RichS
     cursor.endEditBlock();
 }
 
+QTextCharFormat RichDocument::textStyleFormat(const RichTextStyle& style)
+{
+    return charFormat(style);
+}
+
 RichDocument RichDocument::fromTextDocument(const QTextDocument& source)
 {
     RichDocument doc;

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace qm::kit;
 
@@ -20,6 +22,9 @@ private slots:
     void paste_data();
     void paste();
     void plainTextJoinsParagraphsWithCrLf();
+    void pasteShowsOnlyWhatTheModelKeeps();
+    void pictureCopiedBetweenBoxes();
+    void prepareTypingIsNoEdit();
 };
 
 namespace {
@@ -103,6 +108,84 @@ void TestRichEdit::plainTextJoinsParagraphsWithCrLf()
     QVERIFY(!edit.isEmptyRich());
     edit.clearRich();
     QVERIFY(edit.isEmptyRich());
+}
+
+void TestRichEdit::pasteShowsOnlyWhatTheModelKeeps()
+{
+    RichEdit edit;
+    QSignalSpy inserted(&edit, &RichEdit::mimeInserted);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<p><span style=\"text-decoration: overline; letter-spacing: 5px\">over</span>"
+                                 "<img src=\"https://example.invalid/x.png\"><i>it</i></p>"));
+    data->setText(QStringLiteral("overit"));
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    // The box shows no overline: the model has none, so a save could not keep it.
+    bool overline = false;
+    bool picture = false;
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            overline = overline || it.fragment().charFormat().fontOverline();
+            picture = picture || it.fragment().charFormat().isImageFormat();
+        }
+    QVERIFY(!overline);
+    QVERIFY(!picture);  // a picture elsewhere on the web is not part of the document
+    QCOMPARE(edit.richDocument().plainText(), QStringLiteral("overit"));
+    // What the box shows comes back unchanged through the model.
+    RichEdit again;
+    again.setRichDocument(edit.richDocument());
+    QVERIFY(again.richDocument().content == edit.richDocument().content);
+    QVERIFY(again.richDocument().styles == edit.richDocument().styles);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][0].toBool(), false);
+    QCOMPARE(inserted[0][1].toBool(), true);
+}
+
+void TestRichEdit::pictureCopiedBetweenBoxes()
+{
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    RichEdit from;
+    QSignalSpy inserted(&from, &RichEdit::mimeInserted);
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    QApplication::clipboard()->setMimeData(data);
+    from.paste();
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][0].toBool(), true);
+    QCOMPARE(inserted[0][1].toBool(), false);
+    const RichDocument pasted = from.richDocument();
+    QCOMPARE(pasted.content.blocks.value(0).inlines.value(0).kind, RichInline::Kind::Picture);
+    const QByteArray bytes = pasted.content.blocks[0].inlines[0].picture->data;
+    QCOMPARE(QImage::fromData(bytes).pixelColor(2, 2), QColor(200, 30, 30));
+
+    // Copied from that box and pasted into another: the picture's bytes go along.
+    from.selectAll();
+    from.copy();
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(RichEdit::nativeMimeType()));
+    RichEdit to;
+    to.paste();
+    const RichDocument copied = to.richDocument();
+    QCOMPARE(copied.content.blocks.value(0).inlines.value(0).kind, RichInline::Kind::Picture);
+    QCOMPARE(copied.content.blocks[0].inlines[0].picture->data, bytes);
+}
+
+void TestRichEdit::prepareTypingIsNoEdit()
+{
+    RichEdit edit;
+    edit.setRichDocument(styledDocument());
+    QSignalSpy edited(&edit, &RichEdit::edited);
+    RichTextStyle big;
+    big.fontFamily = QStringLiteral("Tahoma");
+    big.pointSize = 14;
+    edit.prepareTyping(big, true);
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(edit.textCursor().selectedText().size(), edit.document()->characterCount() - 1);
+    QTest::keyClicks(&edit, QStringLiteral("z"));
+    const RichDocument typed = edit.richDocument();
+    QCOMPARE(typed.plainText(), QStringLiteral("z"));
+    QCOMPARE(typed.styles.textStyles.value(typed.content.blocks[0].inlines[0].textStyle), big);
+    QVERIFY(edited.count() > 0);
 }
 
 QM_TEST_MAIN(TestRichEdit)
