@@ -264,6 +264,8 @@ void TestPrintTables::currentRangePrintsItsPairsAndLeavesTheRunAlone()
     const int current = CurrentPairNo;
     const PairArray passStates = PairPassState;
     const int mode = QAMode, numerical = Numerical, onePass = OnePass, reverse = Reverse;
+    // The deck's colour number: red in the low byte.
+    const QColor panel(MWCurBkGndColor & 0xFF, (MWCurBkGndColor >> 8) & 0xFF, (MWCurBkGndColor >> 16) & 0xFF);
 
     const QString pdf = m_home->filePath(QStringLiteral("range.pdf"));
     kit::DialogScript script;
@@ -289,6 +291,8 @@ void TestPrintTables::currentRangePrintsItsPairsAndLeavesTheRunAlone()
     QVERIFY(QuestionIsUp);
     QVERIFY(!m_answer->isVisible());
     QVERIFY(m_main->isVisible());
+    // Shown again in the deck's colours.
+    QCOMPARE(m_main->Panel1->palette().color(QPalette::Window), panel);
     QVERIFY(!JumpInProgress);
 }
 
