@@ -2,39 +2,40 @@
 // tools among them) does not link Qt's printing support.
 
 #include "core/GeneralRoutines.h"
+#include "core/ProgramPrinter.h"
+#include "core/Settings.h"
+#include "kit/Printing.h"
 
 #include <QPrinter>
 
 namespace qm {
 
+QPrinter& ProgramPrinter()
+{
+    // Installed on every call: tests point the settings file elsewhere between cases, and the
+    // store reads through the settings cache, which follows.
+    kit::Printing::setStore({[](const QString& key) { return ReadSettingString(key); },
+                             [](const QString& key, const QString& value) { WriteSettingString(key, value); }});
+    return kit::Printing::printer();
+}
+
 void ReadPrinterMetrics()
 {
-    // A fresh QPrinter stands on the default printer with its default settings; without any
-    // printer it is a PDF printer on the default page, whose metrics are just as usable.
-    QPrinter printer(QPrinter::HighResolution);
-    int dpiX = printer.logicalDpiX();
-    int dpiY = printer.logicalDpiY();
-    if (dpiX <= 0)
-        dpiX = printer.resolution() > 0 ? printer.resolution() : 600;
-    if (dpiY <= 0)
-        dpiY = dpiX;
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    PrinterDpiX = dpiX;
-    PrinterDpiY = dpiY;
-    PrinterPageWidth = qRound(paper.width());
-    PrinterPageHeight = qRound(paper.height());
-    PrinterOffsetX = qMax(0, qRound(page.left() - paper.left()));
-    PrinterOffsetY = qMax(0, qRound(page.top() - paper.top()));
-    if (PrinterPageWidth <= 0 || PrinterPageHeight <= 0) {
-        // Letter at the printer's resolution, so that no caller divides by zero.
-        PrinterPageWidth = qRound(8.5 * dpiX);
-        PrinterPageHeight = 11 * dpiY;
-    }
-    PageWidthInches = double(PrinterPageWidth) / dpiX;
-    PageHeightInches = double(PrinterPageHeight) / dpiY;
-    PageOffsetXInches = double(PrinterOffsetX) / dpiX;
-    PageOffsetYInches = double(PrinterOffsetY) / dpiY;
+    // The kept settings first, as the printer setup left them: a print command then sets its own
+    // orientation and margins on top.
+    ProgramPrinter();
+    kit::Printing::reloadSettings();
+    const kit::PageMetrics m = kit::Printing::metrics();
+    PrinterDpiX = m.dpiX;
+    PrinterDpiY = m.dpiY;
+    PrinterPageWidth = m.pageWidth;
+    PrinterPageHeight = m.pageHeight;
+    PrinterOffsetX = m.offsetX;
+    PrinterOffsetY = m.offsetY;
+    PageWidthInches = m.widthInches;
+    PageHeightInches = m.heightInches;
+    PageOffsetXInches = m.offsetXInches;
+    PageOffsetYInches = m.offsetYInches;
 }
 
 } // namespace qm
