@@ -1,6 +1,7 @@
 #include "main/TFQMPrintCards.h"
 
 #include "core/Globals.h"
+#include "core/PrintOptions.h"
 #include "core/RecentFiles.h"
 #include "kit/Dialogs.h"
 #include "main/CardLayout.h"
@@ -173,24 +174,25 @@ void TFQMPrintCards::FormShow()
 {
     setFont(MainWindowFont());
     setWindowTitle(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper());
-    m_remembered = CheckedPrintResult(PrintResult);
-    PrintResult = m_remembered;
+    if (PrintResult.size() != PrintResultLength)
+        PrintResult = DefaultPrintResult;
+    m_remembered = PrintResult;
     m_choice = Choice::Cancelled;
-    const CardPrintOptions o = ReadCardOptions(m_remembered);
-    RGStyle->setItemIndex(o.style);
+    const TPrintOptions o = DecodePrintResult(m_remembered);
+    RGStyle->setItemIndex(o.style == psCardsPictures ? 1 : 0);
     RGPrintRange->setItemIndex(o.range);
-    RGCardOptions->setItemIndex(o.twoSided ? 1 : 0);
+    RGCardOptions->setItemIndex(o.bothSides == 1 ? 1 : 0);
     // Both settings run the click handler, which enables the stock list or not.
-    RBFullSheet->setChecked(o.severalPerSheet);
-    RBSingle->setChecked(!o.severalPerSheet);
+    RBFullSheet->setChecked(o.sheetLayout == 1);
+    RBSingle->setChecked(o.sheetLayout != 1);
     RBSingleClick();
     CBSize->setCurrentIndex(o.stock);
-    SEXOffset->setValue(o.xOffset);
-    SEYOffset->setValue(o.yOffset);
+    SEXOffset->setValue(o.offsetX);
+    SEYOffset->setValue(o.offsetY);
     SECardMargin->setValue(o.cardMargin);
     SEXScale->setValue(XScale);
     SEYScale->setValue(YScale);
-    CBCutLines->setChecked(o.outlines);
+    CBCutLines->setChecked(o.outlines == 1);
     RGFontSize->setItemIndex(OriginalFontSize == 1 ? 1 : 0);
     EQPFont->setText(QString::number(QPTFontSize));
     CBCenterH->setChecked(Center == 1);
@@ -215,17 +217,18 @@ void TFQMPrintCards::AnyOptionOKClick(bool preview)
     }
     if (preview && OnPreviewWarning)
         OnPreviewWarning();
-    CardPrintOptions o;
-    o.style = std::max(RGStyle->itemIndex(), 0);
+    // The table dialog's fields stay as the dialog found them.
+    TPrintOptions o = DecodePrintResult(m_remembered);
+    o.style = RGStyle->itemIndex() == 1 ? psCardsPictures : psCardsText;
     o.range = std::max(RGPrintRange->itemIndex(), 0);
-    o.twoSided = RGCardOptions->itemIndex() == 1;
-    o.severalPerSheet = !RBSingle->isChecked();
+    o.bothSides = RGCardOptions->itemIndex() == 1 ? 1 : 0;
+    o.sheetLayout = RBSingle->isChecked() ? 0 : 1;
     o.stock = std::max(CBSize->currentIndex(), 0);
-    o.xOffset = SEXOffset->value();
-    o.yOffset = SEYOffset->value();
+    o.offsetX = SEXOffset->value();
+    o.offsetY = SEYOffset->value();
     o.cardMargin = SECardMargin->value();
-    o.outlines = CBCutLines->isChecked();
-    PrintResult = WriteCardOptions(m_remembered, o);
+    o.outlines = CBCutLines->isChecked() ? 1 : 0;
+    PrintResult = EncodePrintResult(o);
     XScale = SEXScale->value();
     YScale = SEYScale->value();
     OriginalFontSize = RGFontSize->itemIndex() == 1 ? 1 : 0;

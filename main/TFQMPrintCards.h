@@ -4,8 +4,6 @@
 // and font size. It shows the deck's print options and writes them back on OK or "&Preview";
 // Cancel leaves them as they were and always closes.
 
-#include "main/CardPrintOptions.h"
-
 #include <QDialog>
 #include <functional>
 
