@@ -221,19 +221,24 @@ QList<CardPage> CardPages(const CardPrintJob& job, const QList<int>& passes, boo
     return pages;
 }
 
-bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error)
+CardSheet CardSheetFor(const QPrinter& printer, const CardPrintJob& job)
 {
-    const CardStock& stock = job.stock();
     CardSheetInput input;
     input.pageInches = printer.pageLayout().pageSize().size(QPageSize::Inch);
-    input.stock = stock;
+    input.stock = job.stock();
     input.xOffset = job.options.offsetX;
     input.yOffset = job.options.offsetY;
     input.cardMargin = job.options.cardMargin;
     input.xScale = job.xScale;
     input.yScale = job.yScale;
     input.pictures = job.pictures();
-    const CardSheet sheet = LayoutCardSheet(input);
+    return LayoutCardSheet(input);
+}
+
+bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error)
+{
+    const CardStock& stock = job.stock();
+    const CardSheet sheet = CardSheetFor(printer, job);
     if (!sheet.ok) {
         if (error)
             *error = sheet.error;

@@ -64,6 +64,10 @@ struct CardPage {
 /// PDF or preview), otherwise pass after pass. A single test sheet keeps the first sheet of each pass.
 QList<CardPage> CardPages(const CardPrintJob& job, const QList<int>& passes, bool interleaved);
 
+/// The sheet layout of the job on the printer's paper; not ok, with a reason, when the paper is too
+/// small for the stock.
+CardSheet CardSheetFor(const QPrinter& printer, const CardPrintJob& job);
+
 /// Sets the printer's orientation and zero margins for the job and paints the pages, one sheet to
 /// a page. False with a reason when the page is too small for the stock or the printer cannot start.
 bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error);
