@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -107,6 +108,8 @@ private slots:
     void everyPairOnceOnLetter();
     void testSheetPrintsOneSheetPerPass();
     void pagesOfPasses();
+    void previewPaintsEverySheet_data();
+    void previewPaintsEverySheet();
     void tinyPageIsRefused();
     void picturesAreDrawnOrSkipped();
     void dialogShowsAndWritesTheOptions();
@@ -204,6 +207,40 @@ void tst_CardPrinting::pagesOfPasses()
     QCOMPARE(together, (QList<CardPage>{{1, 0}, {2, 0}, {1, 1}, {2, 1}, {1, 2}, {2, 2}}));
     QCOMPARE(CardPages(job, {2}, false), (QList<CardPage>{{2, 0}, {2, 1}, {2, 2}}));
     QVERIFY(CardPages(cardJob(0, 5, true), {1, 2}, true).isEmpty());
+}
+
+// The preview's printer gets the stock's orientation from the painter itself.
+void tst_CardPrinting::previewPaintsEverySheet_data()
+{
+    QTest::addColumn<int>("stock");
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("2x5 portrait") << 5 << 23 << 6 << false;
+    QTest::newRow("2x2 landscape") << 2 << 5 << 4 << true;
+}
+
+void tst_CardPrinting::previewPaintsEverySheet()
+{
+    QFETCH(int, stock);
+    QFETCH(int, pairs);
+    QFETCH(int, pages);
+    QFETCH(bool, landscape);
+    makeDeck(pairs);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(landscape ? QPageLayout::Portrait : QPageLayout::Landscape);
+    QPrintPreviewWidget preview(&printer);
+    const CardPrintJob job = cardJob(pairs, stock, true);
+    bool painted = false;
+    connect(&preview, &QPrintPreviewWidget::paintRequested, this, [&](QPrinter* target) {
+        painted = PaintCardPages(*target, job, CardPages(job, {1, 2}, true), nullptr);
+    });
+    preview.updatePreview();
+    QVERIFY(painted);
+    QCOMPARE(preview.pageCount(), pages);
+    QCOMPARE(printer.pageLayout().orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 void tst_CardPrinting::tinyPageIsRefused()
