@@ -327,19 +327,32 @@ void Printing::paginate(QTextDocument& document)
     document.setPageSize(QSizeF(paint.width() * dpi, paint.height() * dpi));
 }
 
-void Printing::paint(QTextDocument& document, QPrinter& target)
+bool Printing::paint(QTextDocument& document, QPrinter& target)
 {
     document.print(&target);
+    return target.printerState() != QPrinter::Error && target.printerState() != QPrinter::Aborted;
+}
+
+Printing::Painter Printing::documentPainter(QTextDocument& document)
+{
+    return [&document](QPrinter& target) {
+        paginate(document);
+        return paint(document, target);
+    };
 }
 
 bool Printing::print(QTextDocument& document, const PrintJob& job, QString* error, bool* cancelled,
                      QWidget* parent)
 {
+    return print(documentPainter(document), job, error, cancelled, parent);
+}
+
+bool Printing::print(const Painter& painter, const PrintJob& job, QString* error, bool* cancelled, QWidget* parent)
+{
     if (cancelled)
         *cancelled = false;
     QPrinter& p = printer();
     const bool pdf = p.outputFormat() == QPrinter::PdfFormat;
-    const QString chosenFile = p.outputFileName();
     QString target;
     std::unique_ptr<QTemporaryDir> work;
     if (pdf) {
@@ -369,9 +382,7 @@ bool Printing::print(QTextDocument& document, const PrintJob& job, QString* erro
     p.setDocName(job.title);
     p.setCopyCount(1);
     p.setFromTo(job.fromPage, job.toPage);
-    paginate(document);
-    paint(document, p);
-    const bool failed = p.printerState() == QPrinter::Error || p.printerState() == QPrinter::Aborted;
+    const bool failed = !painter(p) || p.printerState() == QPrinter::Error;
     p.setFromTo(0, 0);
 
     bool ok = !failed;
@@ -383,7 +394,6 @@ bool Printing::print(QTextDocument& document, const PrintJob& job, QString* erro
         // Back to PDF output without a file: the next job names its own.
         p.setOutputFileName(QString());
         p.setOutputFormat(QPrinter::PdfFormat);
-        Q_UNUSED(chosenFile);
         QFile file(temp);
         if (ok && (!file.open(QIODevice::ReadOnly) || file.size() == 0)) {
             ok = false;

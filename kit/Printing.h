@@ -90,17 +90,26 @@ public:
     /// confirmed both; the new settings are then stored. Cancel leaves the stored choice as it was.
     static bool runSetupDialogs(QWidget* parent);
 
-    /// Prints document (laid out to the printer's page as it stands) with the job's range and
-    /// title. Into a PDF file when the printer prints to PDF: the user names the file, which is
-    /// written whole or not at all. False with a readable reason when nothing was printed;
-    /// cancelled is set when the user cancelled the file picker (no error then).
+    /// Paints a whole job onto a printer (ours, or the preview's), honouring its page range
+    /// (fromPage/toPage, 0 for every page). False when painting failed.
+    using Painter = std::function<bool(QPrinter& target)>;
+
+    /// Runs painter on the printer with the job's range and title. Into a PDF file when the
+    /// printer prints to PDF: the user names the file, which is written whole or not at all.
+    /// False with a readable reason when nothing was printed; cancelled is set when the user
+    /// cancelled the file picker (no error then).
+    static bool print(const Painter& painter, const PrintJob& job, QString* error = nullptr,
+                      bool* cancelled = nullptr, QWidget* parent = nullptr);
+    /// The same for a document, laid out to the printer's page first.
     static bool print(QTextDocument& document, const PrintJob& job, QString* error = nullptr,
                       bool* cancelled = nullptr, QWidget* parent = nullptr);
+    /// The painter of a document (paginate, then paint).
+    static Painter documentPainter(QTextDocument& document);
     /// Lays document out on the printer's printable page (96 pixels an inch, no margin of its
     /// own), so that the preview and the printout break pages alike.
     static void paginate(QTextDocument& document);
     /// Paints document onto a printer (the preview's or ours), honouring its page range.
-    static void paint(QTextDocument& document, QPrinter& target);
+    static bool paint(QTextDocument& document, QPrinter& target);
 
     /// Tests and shutdown: drops the printer; the next use creates it afresh from the store.
     static void reset();

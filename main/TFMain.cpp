@@ -225,6 +225,8 @@ void TFMain::setupMenus()
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
     connect(FileStatistics, &QAction::triggered, this, &TFMain::FileStatisticsClick);
     connect(FileSubjectOutline, &QAction::triggered, this, &TFMain::FileSubjectOutlineClick);
+    connect(PrinterSetup1, &QAction::triggered, this, &TFMain::PrinterSetup1Click);
+    connect(PrintTables, &QAction::triggered, this, &TFMain::PrintTablesClick);
 
     SaveTestExit1 = menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
     SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));
@@ -238,7 +240,7 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {PrinterSetup1, PrintTables, PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
+    for (QAction* action : {PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
                             LrnConfigureSpellChecker, LrnDownloadDictionaries})
         MarkNotBuilt(action);
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})

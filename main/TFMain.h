@@ -158,6 +158,15 @@ public:
     /// Lets a test reach the countdown (study/TestTaking.h TestHooks).
     static void InstallTestHooks();
 
+    // ---- printing (TFMain_Print.cpp)
+    /// "Print &Tables...": the print dialog, then the pair table printed or previewed, until the
+    /// user prints or cancels.
+    void PrintTablesClick();
+    /// "&Printer Setup...": the printer and page-setup dialogs on the program's printer.
+    void PrinterSetup1Click();
+    /// The suppressible warning before a preview is built.
+    void PrintPreviewWarning();
+
     // ---- components other windows use
     QWidget* Panel1 = nullptr;
     kit::RichStyleSheet RVStyleQ;

@@ -1,0 +1,126 @@
+#include "main/PrintTables.h"
+
+#include "core/Globals.h"
+#include "core/PrintOptions.h"
+#include "main/PairTexts.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+namespace qm {
+
+namespace {
+
+void fillSide(kit::RichDocument& out, kit::RichContent& cell, kit::RichDocument& work, int pairNo, bool question)
+{
+    if (question)
+        FormatQuestionText(work, pairNo);
+    else
+        FormatAnswerText(work, pairNo);
+    out.copyInto(cell, work.content, work.styles);
+    if ((question ? DefaultBiDirQ : DefaultBiDirA) == 1)
+        ApplyBiDiToParas(cell, out.styles, true);
+}
+
+} // namespace
+
+int GetBiDiParaStyle(kit::RichStyleSheet& sheet, int n, bool rightToLeft)
+{
+    if (n < 0 || n >= sheet.paraStyles.size())
+        n = 0;
+    kit::RichParaStyle copy = sheet.paraStyles[n];
+    copy.rightToLeft = rightToLeft;
+    return sheet.paraStyleIndex(copy);
+}
+
+void ApplyBiDiToParas(kit::RichContent& content, kit::RichStyleSheet& sheet, bool rightToLeft)
+{
+    int lastFrom = -1, lastTo = 0;
+    for (kit::RichBlock& block : content.blocks) {
+        if (block.kind == kit::RichBlock::Kind::Table) {
+            if (block.table)
+                for (kit::RichTableCell& cell : block.table->cells)
+                    ApplyBiDiToParas(cell.content, sheet, rightToLeft);
+            continue;
+        }
+        // Runs of paragraphs in one style look it up once.
+        if (block.paraStyle != lastFrom) {
+            lastFrom = block.paraStyle;
+            lastTo = GetBiDiParaStyle(sheet, block.paraStyle, rightToLeft);
+        }
+        block.paraStyle = lastTo;
+    }
+}
+
+void BuildPairTable(kit::RichDocument& out, const QList<int>& pairs, int style, const kit::RichStyleSheet& base)
+{
+    out.clear();
+    out.styles = base;
+    const bool question = style != psTableA;
+    const bool answer = style != psTableQ;
+    const int columns = question && answer ? 3 : 2;
+    kit::RichTable* table = out.appendTable(int(pairs.size()) + 1, columns);
+    table->borderWidth = 1;
+    table->cellBorderWidth = 1;
+    table->bestWidth = 0;
+
+    kit::RichTextStyle headingStyle = out.styles.textStyles.value(0);
+    headingStyle.bold = true;
+    const int heading = out.styles.textStyleIndex(headingStyle);
+    QStringList headings{QStringLiteral("Pair")};
+    if (question)
+        headings << QStringLiteral("Question");
+    if (answer)
+        headings << QStringLiteral("Answer");
+    for (int c = 0; c < columns; ++c)
+        table->cell(0, c).content = kit::RichContent::fromPlainText(headings[c], heading);
+
+    kit::RichDocument work;
+    for (int r = 1; r <= pairs.size(); ++r) {
+        const int pairNo = pairs[r - 1];
+        // The table may have moved: the style sheet grows as the sides bring their styles.
+        kit::RichTable* t = out.firstTable();
+        t->cell(r, 0).content = kit::RichContent::fromPlainText(QString::number(r));
+        int column = 1;
+        if (question)
+            fillSide(out, out.firstTable()->cell(r, column++).content, work, pairNo, true);
+        if (answer)
+            fillSide(out, out.firstTable()->cell(r, column).content, work, pairNo, false);
+    }
+    if (OriginalFontSize == 1 && QPTFontSize > 0)
+        for (kit::RichTextStyle& s : out.styles.textStyles)
+            s.pointSize = QPTFontSize;
+}
+
+void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target)
+{
+    table.toTextDocument(target);
+    for (QTextFrame* frame : target.rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(frame);
+        if (!t)
+            continue;
+        QTextTableFormat format = t->format();
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        if (t->columns() == 3)
+            format.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 6),
+                                              QTextLength(QTextLength::PercentageLength, 47),
+                                              QTextLength(QTextLength::PercentageLength, 47)});
+        else
+            format.setColumnWidthConstraints(
+                {QTextLength(QTextLength::PercentageLength, 6), QTextLength(QTextLength::PercentageLength, 94)});
+        // The heading row starts every page; long rows go on over the page break.
+        format.setHeaderRowCount(1);
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderBrush(Qt::black);
+        format.setBorderCollapse(true);
+        format.setCellSpacing(0);
+        format.setCellPadding(3);
+        format.setBackground(Qt::white);
+        t->setFormat(format);
+        break;
+    }
+}
+
+} // namespace qm

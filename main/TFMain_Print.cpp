@@ -1,0 +1,92 @@
+#include "main/TFMain.h"
+
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "core/PrintOptions.h"
+#include "core/ProgramPrinter.h"
+#include "core/WarningSlots.h"
+#include "kit/Dialogs.h"
+#include "kit/Printing.h"
+#include "main/PrintRun.h"
+#include "main/PrintTables.h"
+#include "main/TFQMPrintTables.h"
+
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace qm {
+
+void TFMain::PrintPreviewWarning()
+{
+    ShowWarningSlot(wsPrintPreview,
+                    QStringLiteral("This operation may take some time for larger, more complex files. Please be "
+                                   "patient. The operation will begin when you click OK on this dialog."),
+                    QStringLiteral("Generating Print Preview"));
+}
+
+void TFMain::PrinterSetup1Click()
+{
+    RunPrinterSetup(this);
+}
+
+void TFMain::PrintTablesClick()
+{
+    // One run at a time: the menu stays reachable from the preview's owner while it is up.
+    static bool running = false;
+    if (running || !DeckOpen)
+        return;
+    running = true;
+    struct Done {
+        bool& flag;
+        ~Done()
+        {
+            flag = false;
+            PrintConfirmed = 0;
+            PrintFromPreview = 0;
+            PreviewShowing = 0;
+        }
+    } done{running};
+
+    // The study state (mode, order, pair, pass states, choice order) is left alone: the rows are
+    // computed from the range, and the sides are composed from the deck in stored order.
+    PrintConfirmed = 1;
+    PrintFromPreview = 0;
+    PrintWindowsHidden windows(this);
+    while (PrintConfirmed == 1) {
+        // Each cycle a new dialog, which shows the choices of the last one.
+        TFQMPrintTables dialog(this);
+        if (dialog.ShowModal() != QDialog::Accepted) {
+            PrintConfirmed = 0;
+            break;
+        }
+        const TPrintOptions options = DecodePrintResult(PrintResult);
+        ReadPrinterMetrics();
+        windows.hide();
+        const QList<int> rows = PrintPairOrder(options.range == prCurrentRange);
+        if (rows.isEmpty()) {
+            kit::Dialogs::show(QStringLiteral("There are no pairs in the current range to print."), this);
+            continue;
+        }
+        kit::RichDocument table;
+        BuildPairTable(table, rows, qBound(0, options.style, int(psTableA)), RVStyleQ);
+        QTextDocument document;
+        PairTableTextDocument(table, document);
+
+        QPrinter& printer = ProgramPrinter();
+        printer.setPageOrientation(PrintOrient == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        // Left and top from the dialog; right and bottom as the printer setup left them.
+        const QMarginsF kept = printer.pageLayout().margins(QPageLayout::Millimeter);
+        const double margin = TableMarginMm(options.tableMargin);
+        printer.setPageMargins(QMarginsF(margin, margin, kept.right(), kept.bottom()), QPageLayout::Millimeter);
+        const kit::PrintJob job = DeckPrintJob(1, options.range == prTestSheet ? 1 : 0);
+        const kit::PrintJob fullJob = options.range == prTestSheet ? job : DeckPrintJob(0, 0);
+
+        PreviewShowing = 1;
+        // Each pass either prints (and ends the command) or shows the preview, which ends with
+        // PreviewShowing 0 (back to the dialog) or PrintFromPreview 1 (print on the next pass).
+        while (PreviewShowing == 1)
+            PrintOrPreview(kit::Printing::documentPainter(document), fullJob, this);
+    }
+}
+
+} // namespace qm
