@@ -812,28 +812,6 @@ void removeCandidate(int mode, int pair)
 
 // ---------------------------------------------------------------- predicates
 
-QList<int> CurrentRangePairs()
-{
-    QList<int> pairs;
-    const int n = std::min<int>(PairCount, static_cast<int>(PairFlags.size()) - 1);
-    if (n <= 0)
-        return pairs;
-    const int first = RangeKind == rkPairRange ? std::max(LowRange, 1) : 1;
-    const int last = RangeKind == rkPairRange ? std::min(HighRange, n) : n;
-    for (int i = first; i <= last; ++i) {
-        if (!enabledOrIncluded(i))
-            continue;
-        if (RangeKind == rkCategory &&
-            (static_cast<size_t>(i) >= PairCategories.size() || !IsSelectedRange(PairCategories[static_cast<size_t>(i)])))
-            continue;
-        if (RangeKind == rkLeitnerBoxes &&
-            (static_cast<size_t>(i) >= PairLeitnerBox.size() || !InLeitnerRange(PairLeitnerBox[static_cast<size_t>(i)])))
-            continue;
-        pairs.append(i);
-    }
-    return pairs;
-}
-
 bool IsSelectedRange(const QString& category)
 {
     // The list's exact lookup; a plain loop because it runs for every pair at every pick.

@@ -5,7 +5,6 @@
 
 #include "core/DeckStore.h"
 
-#include <QList>
 #include <QString>
 
 namespace qm {
@@ -16,12 +15,6 @@ void SelectNextPair();
 /// Rebuilds the candidate lists, counts and group percentages of the current mode; sets RangeFirst
 /// and RangeLast.
 void BuildCandidateLists();
-
-/// The pairs of the current range in numerical order, as one numerical pass of mode 1 would ask
-/// them: enabled pairs (all of them with IncludeDisabled) within the pair range, the chosen
-/// categories or the chosen Leitner boxes. Reads the state only (no pass state, current pair,
-/// dialog or deck close) and returns at most PairCount pairs; an empty range gives none.
-QList<int> CurrentRangePairs();
 
 bool IsSelectedRange(const QString& category);
 bool InLeitnerRange(int box);
