@@ -227,6 +227,7 @@ void TFMain::setupMenus()
     connect(FileSubjectOutline, &QAction::triggered, this, &TFMain::FileSubjectOutlineClick);
     connect(PrinterSetup1, &QAction::triggered, this, &TFMain::PrinterSetup1Click);
     connect(PrintTables, &QAction::triggered, this, &TFMain::PrintTablesClick);
+    connect(PrintCards, &QAction::triggered, this, &TFMain::PrintCardsClick);
 
     SaveTestExit1 = menuBar()->addAction(QStringLiteral("Save Results && E&xit Test"));
     SaveTestExit1->setObjectName(QStringLiteral("SaveTestExit1"));
@@ -240,8 +241,7 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {PrintCards, LrnShowGlossary, LrnSpellCheckCurrentDeck,
-                            LrnConfigureSpellChecker, LrnDownloadDictionaries})
+    for (QAction* action : {LrnShowGlossary, LrnSpellCheckCurrentDeck, LrnConfigureSpellChecker, LrnDownloadDictionaries})
         MarkNotBuilt(action);
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));

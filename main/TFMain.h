@@ -166,6 +166,9 @@ public:
     void PrinterSetup1Click();
     /// The suppressible warning before a preview is built.
     void PrintPreviewWarning();
+    /// "Print &Cards...": the card dialog, then flash cards on one or both sides printed or
+    /// previewed, until the user prints or cancels (TFMain_PrintCards.cpp).
+    void PrintCardsClick();
 
     // ---- components other windows use
     QWidget* Panel1 = nullptr;
