@@ -31,10 +31,9 @@ namespace qm {
 
 namespace {
 
-// The attachment buttons (browse, play, display, paste, delete) and the pair spell check belong to
-// features of their own; until those are part of the program their buttons stay disabled.
+// The attachment buttons (browse, play, display, paste, delete) belong to a feature of their own;
+// until it is part of the program their buttons stay disabled.
 constexpr bool AttachmentCommandsBuilt = false;
-constexpr bool SpellCheckBuilt = false;
 
 void enableCommand(QWidget* button, bool on)
 {
@@ -288,9 +287,8 @@ void TFEditor::FormShow()
         enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !aWav);
 
     // 13.
-    for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo})
+    for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo, BBSpellPair})
         b->setEnabled(true);
-    BBSpellPair->setEnabled(SpellCheckBuilt);
 
     // 14. and 19. Table View and page check boxes.
     BBUpdateGrid->setEnabled(UpdateGrid != 1);
