@@ -116,12 +116,12 @@ void TFEditor::BBSpellPairClick()
     } catch (...) {
         // An error stops the check early: the sequence still ends, quietly, on the start page.
         Speller->setCancelled(true);
-        Speller->endSequence();
+        Speller->endSequence(this);
         Notebook->setCurrentIndex(SpellStartPage);
         throw;
     }
     Notebook->setCurrentIndex(SpellStartPage);
-    Speller->endSequence();
+    Speller->endSequence(this);
 }
 
 } // namespace qm

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -195,9 +197,14 @@ SpellConfigDialog::SpellConfigDialog(Speller& speller, QWidget* parent)
     BRemoveWord = named(new QPushButton(QStringLiteral("&Remove"), this), "BRemoveWord");
     BRemoveWord->setAutoDefault(false);
     connect(BRemoveWord, &QPushButton::clicked, this, [this] { qDeleteAll(LBWords->selectedItems()); });
+    BRemoveWord->setEnabled(false);
+    connect(LBWords, &QListWidget::itemSelectionChanged, this,
+            [this] { BRemoveWord->setEnabled(!LBWords->selectedItems().isEmpty()); });
 
     QStringList folders{speller.dictionaryFolder()};
-    folders << Speller::systemFolders();
+    for (const QString& folder : Speller::systemFolders())
+        if (QFileInfo(folder).isDir())
+            folders << folder;
     LFolders = named(new QLabel(QStringLiteral("Dictionaries (Hunspell .aff and .dic files) are taken from:\n") +
                                     folders.join(QLatin1Char('\n')),
                                 this),
@@ -271,6 +278,34 @@ bool ConfigureSpeller(Speller& speller, QWidget* parent)
 
 namespace {
 
+/// Keeps the dialog off the word it asks about: below the word, or above it when the screen has
+/// no room below, centred on the box's window.
+void placeAwayFromWord(QDialog& dialog, QTextEdit* box)
+{
+    if (!box->isVisible())
+        return;
+    const QTextCursor selection = box->textCursor();
+    QTextCursor start(selection);
+    start.setPosition(selection.selectionStart());
+    QTextCursor end(selection);
+    end.setPosition(selection.selectionEnd());
+    const QRect local = box->cursorRect(start).united(box->cursorRect(end));
+    const QRect word(box->viewport()->mapToGlobal(local.topLeft()), local.size());
+    dialog.adjustSize();
+    // The frame is not known before the first show: allow for a title bar.
+    const QSize size = dialog.size() + QSize(8, 32);
+    const QRect screen = box->screen()->availableGeometry();
+    const QRect window = box->window()->frameGeometry();
+    constexpr int Gap = 12;
+    int x = window.center().x() - size.width() / 2;
+    int y = word.bottom() + Gap;
+    if (y + size.height() > screen.bottom())
+        y = word.top() - Gap - size.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - size.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
+    dialog.move(x, y);
+}
+
 void selectWord(QTextEdit* box, int position, int length)
 {
     QTextCursor cursor(box->document());
@@ -301,9 +336,10 @@ bool CheckTextSpelling(Speller& speller, QTextEdit* box, QWidget* parent)
         speller.beginSequence();
     else if (speller.cancelled())
         return false;
-    if (speller.reportMissingDictionary()) {
+    QWidget* owner = parent ? parent : box->window();
+    if (speller.reportMissingDictionary(owner)) {
         if (ownSequence)
-            speller.endSequence();
+            speller.endSequence(owner);
         return false;
     }
     QTextDocument* document = box->document();
@@ -316,9 +352,10 @@ bool CheckTextSpelling(Speller& speller, QTextEdit* box, QWidget* parent)
         }
         selectWord(box, found->position, found->length);
         const QTextBlock block = document->findBlock(found->position);
-        SpellCheckDialog dialog(parent ? parent : box->window());
+        SpellCheckDialog dialog(owner);
         dialog.setWord(found->text, block.text(), found->position - block.position(),
                        speller.suggestions(found->text));
+        placeAwayFromWord(dialog, box);
         const auto choice = static_cast<SpellChoice>(Dialogs::execModal(&dialog));
         const QString replacement = dialog.replacement();
         position = found->position + found->length;
@@ -345,19 +382,19 @@ bool CheckTextSpelling(Speller& speller, QTextEdit* box, QWidget* parent)
                                  QStringLiteral("The word is accepted for now, but your word list could not be "
                                                 "saved: ") +
                                      error,
-                                 MsgIcon::Warning, MsgButtons::Ok, parent);
+                                 MsgIcon::Warning, MsgButtons::Ok, owner);
             break;
         }
         case SpellChoice::Cancel:
         default:
             speller.setCancelled(true);
             if (ownSequence)
-                speller.endSequence();
+                speller.endSequence(owner);
             return false;
         }
     }
     if (ownSequence)
-        speller.endSequence();
+        speller.endSequence(owner);
     return true;
 }
 

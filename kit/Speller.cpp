@@ -458,18 +458,19 @@ void Speller::beginSequence()
     m_changeAll.clear();
 }
 
-bool Speller::endSequence()
+bool Speller::endSequence(QWidget* parent)
 {
     const bool wasRunning = m_sequence;
     m_sequence = false;
     m_changeAll.clear();
     if (!wasRunning || m_cancelled)
         return false;
-    Dialogs::message(EndCaption, QStringLiteral("The spelling check is complete."), MsgIcon::Information);
+    Dialogs::message(EndCaption, QStringLiteral("The spelling check is complete."), MsgIcon::Information,
+                     MsgButtons::Ok, parent);
     return true;
 }
 
-bool Speller::reportMissingDictionary()
+bool Speller::reportMissingDictionary(QWidget* parent)
 {
     if (dictionary())
         return false;
@@ -483,7 +484,7 @@ bool Speller::reportMissingDictionary()
                              QStringLiteral(" Put a Hunspell dictionary (a .aff and a .dic file) into ") + m_folder +
                              QStringLiteral(" or install one of the system's hunspell dictionary packages, then "
                                             "choose it with \"Configure Spell Checker...\"."),
-                         MsgIcon::Warning);
+                         MsgIcon::Warning, MsgButtons::Ok, parent);
     }
     m_cancelled = true;
     return true;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QTextDocument;
+class QWidget;
 
 namespace qm::kit {
 
@@ -130,13 +131,13 @@ public:
     /// Starts a sequence: the cancel state and the sequence's change-all list are reset.
     void beginSequence();
     bool inSequence() const { return m_sequence; }
-    /// Ends the sequence: shows the end message unless the user cancelled, or nothing stopped
-    /// early; returns whether it was shown.
-    bool endSequence();
+    /// Ends the sequence: shows the end message (over parent) unless the user cancelled or
+    /// something stopped the check early; returns whether it was shown.
+    bool endSequence(QWidget* parent = nullptr);
     bool cancelled() const { return m_cancelled; }
     void setCancelled(bool cancelled) { m_cancelled = cancelled; }
     /// A missing dictionary is reported once per sequence; true when the caller should stop.
-    bool reportMissingDictionary();
+    bool reportMissingDictionary(QWidget* parent = nullptr);
 
 private:
     void loadSettings();

@@ -68,14 +68,14 @@ void TFMain::TutrSpellCheckCurrentDeckClick()
         throw;
     }
     if (keepEditor) {
-        speller.endSequence();
+        speller.endSequence(FEditor);
         FEditor->raise();
         FEditor->activateWindow();
         return;
     }
     if (FEditor->isVisible())
         FEditor->hide();
-    speller.endSequence();
+    speller.endSequence(this);
     CurrentPairNo = SavedPairNo;
     showQuestionWindow();
 }

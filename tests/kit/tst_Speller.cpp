@@ -363,8 +363,10 @@ void TestSpeller::configurationDialogApplies()
     QVERIFY(speller.addWord(QStringLiteral("keepme")));
     QVERIFY(speller.addWord(QStringLiteral("dropme")));
     DialogScript script;
-    script.modal(QStringLiteral("Configure Spell Checker"), [](QDialog* form) {
+    bool removeWaitsForASelection = false;
+    script.modal(QStringLiteral("Configure Spell Checker"), [&removeWaitsForASelection](QDialog* form) {
         auto* dialog = qobject_cast<SpellConfigDialog*>(form);
+        removeWaitsForASelection = !dialog->BRemoveWord->isEnabled();
         dialog->CBLanguage->setCurrentIndex(dialog->CBLanguage->findData(QStringLiteral("bb_BB")));
         dialog->CBIgnoreUppercase->setChecked(false);
         dialog->LBWords->item(1)->setSelected(true);
@@ -373,6 +375,7 @@ void TestSpeller::configurationDialogApplies()
     });
     QVERIFY(ConfigureSpeller(speller));
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(removeWaitsForASelection);
     const Speller next(folder());
     QCOMPARE(next.options().language, QStringLiteral("bb_BB"));
     QVERIFY(!next.options().ignoreUppercase);
