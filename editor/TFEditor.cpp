@@ -269,6 +269,7 @@ void TFEditor::connectHandlers()
     connect(BBMovePairTo, &QPushButton::clicked, this, [this] { BBCopyPairToClick(BBMovePairTo); });
     connect(BBFind, &QPushButton::clicked, this, &TFEditor::BBFindClick);
     connect(BBRunPair, &QPushButton::clicked, this, &TFEditor::BBRunPairClick);
+    connect(BBSpellPair, &QPushButton::clicked, this, &TFEditor::BBSpellPairClick);
 }
 
 void TFEditor::FormCreate()
@@ -280,6 +281,7 @@ void TFEditor::FormCreate()
     // The introduction page and the direct-record and RTF side-file buttons are not part of this
     // edition; they are never built.
     LoadingPair = true;
+    SetupSpeller();
     BBUpdateGridClick();
     const QSignalBlocker block(TabSet);
     for (const QString& name : PageNames)

@@ -3,6 +3,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/RichDocument.h"
+#include "kit/Speller.h"
 
 #include <QWidget>
 #include <array>
@@ -165,6 +166,18 @@ public:
     /// pasted without text (the paste itself has gone ahead).
     void QMemoPaste(QObject* sender, bool picture, bool text);
     EditorTextTools* TextTools = nullptr;
+    // ---- spelling (TFEditor_Spell.cpp)
+    /// "Spell Check Pair": the three groups of boxes, in the order the page shown gives, in one
+    /// check sequence; a check started on the question, answer or hints page asks before going on.
+    void BBSpellPairClick();
+    /// One group each: the question and its choices; the answer and its accepted fill-in answers;
+    /// the hints and comments. Skipped while SpellFirstPage is clear; cleared on cancel.
+    void SpellCheckQ();
+    void SpellCheckA();
+    void SpellCheckHC();
+    /// Creates the spell checker over the shared files' dictionaries folder (with the editor).
+    void SetupSpeller();
+    std::unique_ptr<kit::Speller> Speller;
 
     // ---- state of the window
     bool PlayerBusy = false;
@@ -302,6 +315,11 @@ private:
 
 /// The one editor, created on first use (TFMain.SetupEditor) and kept for the whole run.
 inline TFEditor* FEditor = nullptr;
+
+/// The page a spell check started on (a Page; the main window's deck check uses pgQuickDeck).
+inline int SpellStartPage = 0;
+/// While set, the spell check goes on to the next group of boxes.
+inline bool SpellFirstPage = false;
 
 /// Shown once per run for a plain-text deck.
 inline bool PlainFormatWarningDue = true;

@@ -32,9 +32,6 @@ namespace qm {
 
 namespace {
 
-// The pair spell check belongs to a feature of its own; until that is part of the program its
-// button stays disabled.
-constexpr bool SpellCheckBuilt = false;
 
 void enableCommand(QWidget* button, bool on)
 {
@@ -289,9 +286,8 @@ void TFEditor::FormShow()
         enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !aWav);
 
     // 13.
-    for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo})
+    for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo, BBSpellPair})
         b->setEnabled(true);
-    BBSpellPair->setEnabled(SpellCheckBuilt);
 
     // 14. and 19. Table View and page check boxes.
     BBUpdateGrid->setEnabled(UpdateGrid != 1);

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -80,6 +82,15 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
         box.setTextFormat(Qt::PlainText);
         if (request.defaultNo)
             box.setDefaultButton(QMessageBox::No);
+        // A caption longer than a short text would be cut in the title bar: the box is made wide
+        // enough for it (with room for the title bar's icon and buttons).
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            QFont title = box.font();
+            title.setBold(true);
+            const int width = QFontMetrics(title).horizontalAdvance(request.caption) + 120;
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                          1, grid->columnCount());
+        }
         answer.result = fromButton(box.exec());
         break;
     }

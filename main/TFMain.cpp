@@ -241,7 +241,8 @@ void TFMain::setupMenus()
 
     // Commands whose features this build does not have yet stay disabled (never enabled and
     // silent); a menu with no built command in it stays disabled with them.
-    for (QAction* action : {LrnShowGlossary, LrnSpellCheckCurrentDeck, LrnConfigureSpellChecker, LrnDownloadDictionaries})
+    setupSpellCommands();
+    for (QAction* action : {LrnShowGlossary})
         MarkNotBuilt(action);
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));

@@ -143,6 +143,15 @@ public:
     /// "&Delete Current Source File...": the deck's file set and the backup the program made.
     void TutrDeleteCurrentFileClick(QObject* sender = nullptr);
 
+    // ---- spelling (TFMain_Spell.cpp)
+    /// "Spell C&heck Current File...": every pair of the deck through the pair editor's checks,
+    /// in one check sequence, until the user cancels.
+    void TutrSpellCheckCurrentDeckClick();
+    /// "Con&figure Spell Checker... ": the spell checker's configuration dialog.
+    void TutrConfigureSpellCheckerClick();
+    /// "Download &Additional Dictionaries...": a web page listing Hunspell dictionaries.
+    void TutrDownloadDictionariesClick();
+
     // ---- cheers and jeers (TFMain_Cheers.cpp)
     /// The cheers-and-jeers lists of the deck, made anew.
     void CreateCheersAndJeers();
@@ -255,6 +264,7 @@ private:
     void setupMenus();
     void setupHelpMenu();
     void setupDeckCommands();
+    void setupSpellCommands();
     // Deck open and close steps (TFMain_Deck.cpp).
     bool askStudentID(bool& accepted);
     bool moveStatsForReadOnly();

@@ -59,9 +59,9 @@ void TFMain::setupDeckCommands()
     };
     LrnShowGlossary = learner("LrnShowGlossary", QStringLiteral("Show &Glossary..."), false);
     LrnSpellCheckCurrentDeck =
-        learner("LrnSpellCheckCurrentDeck", QStringLiteral("&Spell Check Current Deck..."), false);
+        learner("LrnSpellCheckCurrentDeck", QStringLiteral("Spell C&heck Current File..."), false);
     LrnConfigureSpellChecker =
-        learner("LrnConfigureSpellChecker", QStringLiteral("&Configure Spell Checker..."), false);
+        learner("LrnConfigureSpellChecker", QStringLiteral("Con&figure Spell Checker... "), false);
     LrnDeleteCurrentSourceFile =
         learner("LrnDeleteCurrentSourceFile", QStringLiteral("&Delete Current Source File..."), false);
     LrnBackupCurrentSourceFile =

@@ -159,7 +159,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
         DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
         m_main->InitMenus();
     }
-    for (QAction* action : {m_main->LrnShowGlossary, m_main->LrnDownloadDictionaries})
+    for (QAction* action : {m_main->LrnShowGlossary})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QMenu* menu : m_main->findChildren<QMenu*>()) {
         if (!menu->menuAction()->isEnabled())

@@ -1,0 +1,127 @@
+#include "editor/TFEditor.h"
+
+#include "core/Globals.h"
+#include "kit/Dialogs.h"
+#include "kit/Folders.h"
+#include "kit/RichEdit.h"
+#include "kit/SpellDialogs.h"
+
+#include <QCoreApplication>
+#include <QStackedWidget>
+#include <QTextCursor>
+
+namespace qm {
+
+namespace {
+
+QList<kit::RichEdit*> group(kit::RichEdit* first, const auto& rest)
+{
+    QList<kit::RichEdit*> boxes{first};
+    for (kit::RichEdit* box : rest)
+        boxes.append(box);
+    return boxes;
+}
+
+/// What leaving a box does: its selection goes and it is painted again.
+void leaveBox(kit::RichEdit* box)
+{
+    QTextCursor cursor = box->textCursor();
+    if (cursor.hasSelection()) {
+        cursor.clearSelection();
+        box->setTextCursor(cursor);
+    }
+    box->viewport()->update();
+}
+
+/// Checks one group of boxes on its page: the question, answer or hints page.
+void checkGroup(TFEditor& editor, int page, const QList<kit::RichEdit*>& boxes)
+{
+    if (!SpellFirstPage)
+        return;
+    kit::Speller& speller = *editor.Speller;
+    if (page != SpellStartPage) {
+        editor.Notebook->setCurrentIndex(page);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    for (kit::RichEdit* box : boxes) {
+        if (!speller.cancelled())
+            kit::CheckTextSpelling(speller, box, &editor);
+        leaveBox(box);
+    }
+    if (page == SpellStartPage && !speller.cancelled()) {
+        if (kit::Dialogs::message(QStringLiteral("Continue Spelling Check?"),
+                                  QStringLiteral("Spell check all Editor panels?"), kit::MsgIcon::Information,
+                                  kit::MsgButtons::YesNo, &editor) != kit::MsgResult::Yes)
+            SpellFirstPage = false;
+    } else if (speller.cancelled()) {
+        SpellFirstPage = false;
+    }
+}
+
+} // namespace
+
+void TFEditor::SetupSpeller()
+{
+    if (Speller)
+        return;
+    const QString shared = SharedFilesDir.isEmpty() ? kit::Folders::sharedFiles() : SharedFilesDir;
+    Speller = std::make_unique<kit::Speller>(shared + QStringLiteral("/dictionaries"));
+}
+
+void TFEditor::SpellCheckQ()
+{
+    checkGroup(*this, pgQuestion, group(QMemo, EMC));
+}
+
+void TFEditor::SpellCheckA()
+{
+    checkGroup(*this, pgAnswer, group(AMemo, EFIB));
+}
+
+void TFEditor::SpellCheckHC()
+{
+    QList<kit::RichEdit*> boxes;
+    for (kit::RichEdit* box : EH)
+        boxes.append(box);
+    for (kit::RichEdit* box : ECMT)
+        boxes.append(box);
+    checkGroup(*this, pgHints, boxes);
+}
+
+void TFEditor::BBSpellPairClick()
+{
+    SetupSpeller();
+    SpellStartPage = Notebook->currentIndex();
+    Speller->beginSequence();
+    SpellFirstPage = true;
+    try {
+        switch (SpellStartPage) {
+        case pgAnswer:
+            SpellCheckA();
+            SpellCheckHC();
+            SpellCheckQ();
+            break;
+        case pgFiles:
+        case pgHints:
+            SpellCheckHC();
+            SpellCheckQ();
+            SpellCheckA();
+            break;
+        default:
+            SpellCheckQ();
+            SpellCheckA();
+            SpellCheckHC();
+            break;
+        }
+    } catch (...) {
+        // An error stops the check early: the sequence still ends, quietly, on the start page.
+        Speller->setCancelled(true);
+        Speller->endSequence(this);
+        Notebook->setCurrentIndex(SpellStartPage);
+        throw;
+    }
+    Notebook->setCurrentIndex(SpellStartPage);
+    Speller->endSequence(this);
+}
+
+} // namespace qm
