@@ -530,6 +530,17 @@ void TestTableView::fontSizeAndOneLine()
     // Three lines of question: the rows in sight grow to them.
     QVERIFY2(view()->rowHeight(0) > 2 * oneLine, qPrintable(QString::number(view()->rowHeight(0))));
     QCOMPARE(view()->rowAt(0), 0);
+    // Every row in sight is as tall as its texts at the width they are painted at.
+    const int lastInSight = view()->rowAt(view()->viewport()->height() - 1);
+    QVERIFY(lastInSight >= 1);
+    for (int row = 0; row <= lastInSight; ++row) {
+        for (int column : {int(ptcQuestion), int(ptcAnswer)}) {
+            QTextDocument* doc = model()->cellDocument(row, column);
+            QVERIFY(doc);
+            doc->setTextWidth(view()->visualRect(model()->index(row, column)).width());
+            QVERIFY(view()->rowHeight(row) >= doc->size().height());
+        }
+    }
 
     m_editor->CBOneLineTable->setChecked(true);
     QCOMPARE(OneLineTable, 1);
