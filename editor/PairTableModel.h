@@ -21,8 +21,8 @@ namespace qm {
 enum TPairTableColumn : int {
     ptcPair = 0,
     ptcType = 1,
-    ptcFiles = 2,  // "A/F": attached files
-    ptcNotes = 3,  // "H/C": a first hint or first comment
+    ptcFiles = 2, // "A/F": attached files
+    ptcNotes = 3, // "H/C": a first hint or first comment
     ptcQuestion = 4,
     ptcAnswer = 5,
 };

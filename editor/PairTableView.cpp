@@ -96,8 +96,10 @@ void PairTableView::fitVisibleRows()
     if (m_fitted.size() != static_cast<size_t>(m_model->rowCount()))
         m_fitted.assign(static_cast<size_t>(m_model->rowCount()), false);
     const int bottom = viewport()->height();
-    const int questionWidth = columnWidth(ptcQuestion);
-    const int answerWidth = columnWidth(ptcAnswer);
+    // The widths the cells are painted at: the grid line takes a pixel of each column.
+    const int grid = showGrid() ? 1 : 0;
+    const int questionWidth = columnWidth(ptcQuestion) - grid;
+    const int answerWidth = columnWidth(ptcAnswer) - grid;
     int row = rowAt(0);
     if (row < 0)
         row = 0;

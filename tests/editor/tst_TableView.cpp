@@ -94,10 +94,7 @@ private:
     void installCloseAndReopen();
     PairTableView* view() const { return m_editor->RichViewEdit1; }
     PairTableModel* model() const { return m_editor->RichViewEdit1->pairModel(); }
-    QString cell(int pairNo, int column) const
-    {
-        return model()->data(model()->index(pairNo - 1, column)).toString();
-    }
+    QString cell(int pairNo, int column) const { return model()->data(model()->index(pairNo - 1, column)).toString(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFWarningDlg> m_warning;
@@ -201,24 +198,30 @@ void TestTableView::marks_data()
     const QColor sky = PairTableModel::skyBlue();
     const QColor green = PairTableModel::moneyGreen();
     const QColor silver = PairTableModel::silver();
-    QTest::newRow("standard") << 1 << true << true << "STD" << "" << "" << silver;
-    QTest::newRow("true/false: its first choice is filled") << 2 << true << true << "T/F" << "" << "" << sky;
-    QTest::newRow("yes/no") << 3 << true << true << "Y/N" << "" << "" << sky;
-    QTest::newRow("multiple choice") << 4 << true << true << "MC" << "" << "" << sky;
-    QTest::newRow("empty choice 1, later choices filled") << 5 << true << true << "STD" << "" << "" << silver;
-    QTest::newRow("fill-in") << 6 << true << true << "FIB" << "" << "" << green;
-    QTest::newRow("multiple fill-in") << 7 << true << true << "MFIB" << "" << "" << green;
-    QTest::newRow("fill-in, empty choice 1, choice 2 filled") << 8 << true << true << "FIB" << "" << "" << green;
-    QTest::newRow("pasted answer picture only") << 9 << true << true << "STD" << "Y" << "" << silver;
-    QTest::newRow("only hint 2") << 10 << true << true << "STD" << "" << "" << silver;
-    QTest::newRow("only comment 1") << 11 << true << true << "STD" << "" << "Y" << silver;
-    QTest::newRow("only hint 1") << 12 << true << true << "STD" << "" << "Y" << silver;
-    QTest::newRow("picture name") << 13 << true << true << "STD" << "Y" << "" << silver;
-    QTest::newRow("picture name, graphics off") << 13 << false << true << "STD" << "" << "" << silver;
-    QTest::newRow("question RTF side file in lower case") << 14 << true << true << "STD" << "Y" << "" << silver;
-    QTest::newRow("answer media name") << 15 << true << true << "STD" << "Y" << "" << silver;
-    QTest::newRow("answer media name, media off") << 15 << true << false << "STD" << "" << "" << silver;
-    QTest::newRow("recorded question sound") << 16 << false << false << "STD" << "Y" << "" << silver;
+    const QString yes = QStringLiteral("Y");
+    const QString no;
+    QTest::newRow("standard") << 1 << true << true << QStringLiteral("STD") << no << no << silver;
+    QTest::newRow("true/false: its first choice is filled")
+        << 2 << true << true << QStringLiteral("T/F") << no << no << sky;
+    QTest::newRow("yes/no") << 3 << true << true << QStringLiteral("Y/N") << no << no << sky;
+    QTest::newRow("multiple choice") << 4 << true << true << QStringLiteral("MC") << no << no << sky;
+    QTest::newRow("empty choice 1, later choices filled")
+        << 5 << true << true << QStringLiteral("STD") << no << no << silver;
+    QTest::newRow("fill-in") << 6 << true << true << QStringLiteral("FIB") << no << no << green;
+    QTest::newRow("multiple fill-in") << 7 << true << true << QStringLiteral("MFIB") << no << no << green;
+    QTest::newRow("fill-in, empty choice 1, choice 2 filled")
+        << 8 << true << true << QStringLiteral("FIB") << no << no << green;
+    QTest::newRow("pasted answer picture only") << 9 << true << true << QStringLiteral("STD") << yes << no << silver;
+    QTest::newRow("only hint 2") << 10 << true << true << QStringLiteral("STD") << no << no << silver;
+    QTest::newRow("only comment 1") << 11 << true << true << QStringLiteral("STD") << no << yes << silver;
+    QTest::newRow("only hint 1") << 12 << true << true << QStringLiteral("STD") << no << yes << silver;
+    QTest::newRow("picture name") << 13 << true << true << QStringLiteral("STD") << yes << no << silver;
+    QTest::newRow("picture name, graphics off") << 13 << false << true << QStringLiteral("STD") << no << no << silver;
+    QTest::newRow("question RTF side file in lower case")
+        << 14 << true << true << QStringLiteral("STD") << yes << no << silver;
+    QTest::newRow("answer media name") << 15 << true << true << QStringLiteral("STD") << yes << no << silver;
+    QTest::newRow("answer media name, media off") << 15 << true << false << QStringLiteral("STD") << no << no << silver;
+    QTest::newRow("recorded question sound") << 16 << false << false << QStringLiteral("STD") << yes << no << silver;
 }
 
 void TestTableView::marks()
@@ -226,22 +229,38 @@ void TestTableView::marks()
     QFETCH(int, pair);
     QFETCH(bool, graphics);
     QFETCH(bool, media);
-    openDeck(deckOf({"Q1=A plain question", "A1=A plain answer",
-                     "Q2=<MC1>TrueFalse Pair%The sun is a star.", "A2=<FIB>A%True",
-                     "Q3=<MC1>YesNo Pair%Is ice cold?", "A3=<FIB>Y%Yes",
-                     "Q4=<MC1>red<MC2>blue%Which colour?", "A4=<FIB>1%Red",
-                     "Q5=<MC1>x<MC2>y%Choice 1 is cleared below", "A5=<FIB>2%y",
-                     "Q6=<FIB>%The capital of France is ____", "A6=<MC1>Paris%Paris",
-                     "Q7=<FCO>%Two colours: ____ and ____", "A7=<MC1>white<MC2>red%White and red",
-                     "Q8=<FIB>%Choice 2 is set below", "A8=<MC1>x%x",
-                     "Q9=A pasted picture", "A9=Its answer",
-                     "Q10=Hint 2 is set below", "A10=x",
-                     "Q11=Only a comment", "A11=<HNT>A comment%x",
-                     "Q12=<HNT>A hint%Only a hint", "A12=x",
-                     "Q13=<BMP>map.bmp%A picture", "A13=x",
-                     "Q14=An RTF side file", "A14=x",
-                     "Q15=A media answer", "A15=<WAV>bell.wav%x",
-                     "Q16=A recorded sound", "A16=x"}));
+    openDeck(deckOf({"Q1=A plain question",
+                     "A1=A plain answer",
+                     "Q2=<MC1>TrueFalse Pair%The sun is a star.",
+                     "A2=<FIB>A%True",
+                     "Q3=<MC1>YesNo Pair%Is ice cold?",
+                     "A3=<FIB>Y%Yes",
+                     "Q4=<MC1>red<MC2>blue%Which colour?",
+                     "A4=<FIB>1%Red",
+                     "Q5=<MC1>x<MC2>y%Choice 1 is cleared below",
+                     "A5=<FIB>2%y",
+                     "Q6=<FIB>%The capital of France is ____",
+                     "A6=<MC1>Paris%Paris",
+                     "Q7=<FCO>%Two colours: ____ and ____",
+                     "A7=<MC1>white<MC2>red%White and red",
+                     "Q8=<FIB>%Choice 2 is set below",
+                     "A8=<MC1>x%x",
+                     "Q9=A pasted picture",
+                     "A9=Its answer",
+                     "Q10=Hint 2 is set below",
+                     "A10=x",
+                     "Q11=Only a comment",
+                     "A11=<HNT>A comment%x",
+                     "Q12=<HNT>A hint%Only a hint",
+                     "A12=x",
+                     "Q13=<BMP>map.bmp%A picture",
+                     "A13=x",
+                     "Q14=An RTF side file",
+                     "A14=x",
+                     "Q15=A media answer",
+                     "A15=<WAV>bell.wav%x",
+                     "Q16=A recorded sound",
+                     "A16=x"}));
     setCellText(5, colChoice1, QString());
     setCellText(8, colChoice2, QStringLiteral("later"));
     setCellText(10, colHint2, QStringLiteral("second hint"));
@@ -410,8 +429,7 @@ void TestTableView::rowClickGoesToPair()
     kit::DialogScript script;
     const QRect target = view()->visualRect(model()->index(5, column));
     QVERIFY(view()->viewport()->rect().contains(target.center()));
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
-                      target.center());
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, target.center());
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, 6);
     QVERIFY(m_editor->isVisible());
@@ -436,7 +454,8 @@ void TestTableView::headerClickIsIgnored()
     QHeaderView* header = view()->horizontalHeader();
     QVERIFY(header->isVisible());
     for (int column : {int(ptcPair), int(ptcQuestion)}) {
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
     }
@@ -478,7 +497,8 @@ void TestTableView::fontSizeAndOneLine()
     QList<QByteArray> lines;
     for (int n = 1; n <= 40; ++n) {
         const QByteArray k = QByteArray::number(n);
-        lines << "Q" + k + "=first line " + k + "^second line^third line" << "A" + k + "=answer " + k;
+        lines << "Q" + k + "=first line " + k + "^second line^third line"
+              << "A" + k + "=answer " + k;
     }
     openDeck(deckOf(lines));
     EditorTableFontSize = 10;
@@ -504,13 +524,23 @@ void TestTableView::fontSizeAndOneLine()
 
     m_editor->CBOneLineTable->setChecked(false);
     QCOMPARE(OneLineTable, 0);
-    QCOMPARE(kit::IniFile(ProgramSettingsPath).readString(SettingsSection, QStringLiteral("OneLineTable"),
-                                                            QString()),
+    QCOMPARE(kit::IniFile(ProgramSettingsPath).readString(SettingsSection, QStringLiteral("OneLineTable"), QString()),
              QStringLiteral("0"));
     view()->fitVisibleRows();
     // Three lines of question: the rows in sight grow to them.
     QVERIFY2(view()->rowHeight(0) > 2 * oneLine, qPrintable(QString::number(view()->rowHeight(0))));
     QCOMPARE(view()->rowAt(0), 0);
+    // Every row in sight is as tall as its texts at the width they are painted at.
+    const int lastInSight = view()->rowAt(view()->viewport()->height() - 1);
+    QVERIFY(lastInSight >= 1);
+    for (int row = 0; row <= lastInSight; ++row) {
+        for (int column : {int(ptcQuestion), int(ptcAnswer)}) {
+            QTextDocument* doc = model()->cellDocument(row, column);
+            QVERIFY(doc);
+            doc->setTextWidth(view()->visualRect(model()->index(row, column)).width());
+            QVERIFY(view()->rowHeight(row) >= doc->size().height());
+        }
+    }
 
     m_editor->CBOneLineTable->setChecked(true);
     QCOMPARE(OneLineTable, 1);
@@ -589,8 +619,7 @@ void TestTableView::quickDeckTab()
     QCOMPARE(m_editor->focusWidget(), static_cast<QWidget*>(inAnswer ? m_editor->AQDMemo : m_editor->QQDMemo));
     // No Tab went into the text; what was typed is kept, in the box or in the deck.
     const int typedPair = start;
-    const QString stored =
-        DeckTable->cell(typedPair - 1, fromAnswer ? colAnswer : colQuestion).content.plainText();
+    const QString stored = DeckTable->cell(typedPair - 1, fromAnswer ? colAnswer : colQuestion).content.plainText();
     if (CurrentPairNo == start)
         QCOMPARE(from->plainTextCRLF(), typed);
     else
@@ -636,8 +665,7 @@ void TestTableView::enteringQuickDeckQuestionStopsPageReset()
     QTRY_VERIFY(m_editor->QQDMemo->hasFocus());
     QVERIFY(!m_editor->CBAutoResetPage->isChecked());
     QCOMPARE(AutoResetPage, 0);
-    QCOMPARE(kit::IniFile(ProgramSettingsPath).readString(SettingsSection, QStringLiteral("AutoResetPage"),
-                                                            QString()),
+    QCOMPARE(kit::IniFile(ProgramSettingsPath).readString(SettingsSection, QStringLiteral("AutoResetPage"), QString()),
              QStringLiteral("0"));
 }
 
