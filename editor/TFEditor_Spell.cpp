@@ -33,18 +33,37 @@ void leaveBox(kit::RichEdit* box)
     box->viewport()->update();
 }
 
-/// Checks one group of boxes on its page: the question, answer or hints page.
+/// A box the check passes over: one the pair's kind has switched off (the choices of a
+/// true/false pair hold the kind's own text), and one showing the program's own text.
+bool passedOver(const kit::RichEdit* box)
+{
+    if (!box->isEnabled())
+        return true;
+    const QString text = box->plainTextCRLF();
+    return text == NewQuestionPlaceholder || text == NewAnswerPlaceholder || text == AutomaticAnswerHeader();
+}
+
+/// Checks one group of boxes on its page: the question, answer or hints page. A group without
+/// anything to ask about is checked without turning to its page.
 void checkGroup(TFEditor& editor, int page, const QList<kit::RichEdit*>& boxes)
 {
     if (!SpellFirstPage)
         return;
     kit::Speller& speller = *editor.Speller;
-    if (page != SpellStartPage) {
+    QList<kit::RichEdit*> checked;
+    for (kit::RichEdit* box : boxes)
+        if (!passedOver(box))
+            checked.append(box);
+    const bool anything = !speller.dictionary() ||
+                          std::any_of(checked.begin(), checked.end(), [&speller](const kit::RichEdit* box) {
+                              return speller.hasMisspelt(box->toPlainText());
+                          });
+    if (page != SpellStartPage && anything) {
         editor.Notebook->setCurrentIndex(page);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    for (kit::RichEdit* box : boxes) {
-        if (!speller.cancelled())
+    for (kit::RichEdit* box : checked) {
+        if (anything && !speller.cancelled())
             kit::CheckTextSpelling(speller, box, &editor);
         leaveBox(box);
     }

@@ -216,6 +216,7 @@ bool Speller::setOptions(const SpellerOptions& options, QString* error)
     if (languageInUse() != m_loadedLanguage) {
         m_dictionary.reset();
         m_dictionaryTried = false;
+        m_known.clear();
     }
     if (!QDir().mkpath(m_folder)) {
         if (error)
@@ -285,6 +286,7 @@ SpellDictionary* Speller::dictionary()
     if (m_dictionary || m_dictionaryTried)
         return m_dictionary.get();
     m_dictionaryTried = true;
+    m_known.clear();
     m_loadedLanguage = languageInUse();
     const auto [aff, dic] = dictionaryFiles(m_loadedLanguage);
     if (aff.isEmpty())
@@ -300,6 +302,7 @@ SpellDictionary* Speller::dictionary()
 
 void Speller::setDictionary(std::unique_ptr<SpellDictionary> dictionary)
 {
+    m_known.clear();
     m_dictionary = std::move(dictionary);
     m_dictionaryTried = true;
     m_loadedLanguage = languageInUse();
@@ -342,7 +345,16 @@ bool Speller::isMisspelt(const QString& word)
     if (std::any_of(forms.begin(), forms.end(), [this](const QString& form) { return m_personalSet.contains(form); }))
         return false;
     SpellDictionary* words = dictionary();
-    return words && !words->check(word);
+    if (!words)
+        return false;
+    auto known = m_known.constFind(word);
+    if (known == m_known.cend()) {
+        // Bounded: a run over a huge deck must not keep every word it met.
+        if (m_known.size() > 200000)
+            m_known.clear();
+        known = m_known.insert(word, words->check(word));
+    }
+    return !*known;
 }
 
 QStringList Speller::suggestions(const QString& word)
@@ -364,6 +376,14 @@ std::optional<SpellWord> Speller::nextMisspelt(const QTextDocument& document, in
         }
     }
     return std::nullopt;
+}
+
+bool Speller::hasMisspelt(const QString& text)
+{
+    const QList<SpellWord> found = words(text);
+    return std::any_of(found.begin(), found.end(), [this](const SpellWord& word) {
+        return changeAllReplacement(word.text) || isMisspelt(word.text);
+    });
 }
 
 void Speller::ignoreAll(const QString& word)
@@ -422,6 +442,7 @@ bool Speller::addWord(const QString& word, QString* error)
         m_personalSet.insert(trimmed);
         if (m_dictionary)
             m_dictionary->add(trimmed);
+        m_known.clear();
     }
     return writePersonalWords(error);
 }
@@ -447,6 +468,7 @@ bool Speller::setPersonalWords(const QStringList& words, QString* error)
         m_dictionary.reset();
         m_dictionaryTried = false;
     }
+    m_known.clear();
     return writePersonalWords(error);
 }
 

@@ -111,8 +111,10 @@ public:
     bool isMisspelt(const QString& word);
     QStringList suggestions(const QString& word);
     /// The first misspelt word of document that starts at or after position (document
-    /// positions); nullopt when there is none.
+    /// positions); nullopt when there is none. A word with a change-all replacement counts.
     std::optional<SpellWord> nextMisspelt(const QTextDocument& document, int position);
+    /// Whether text holds a word a check would stop at (misspelt or to be changed).
+    bool hasMisspelt(const QString& text);
 
     // ---- the user's choices
     /// Not asked again while this checker lives.
@@ -156,6 +158,8 @@ private:
     QStringList m_personal;  // in the order added
     QSet<QString> m_personalSet;
     QSet<QString> m_ignored;
+    /// The dictionary's answers so far: a deck repeats its words, and a lookup is dearer than a hash.
+    QHash<QString, bool> m_known;
     QHash<QString, QString> m_changeAll;
     bool m_sequence = false;
     bool m_cancelled = false;

@@ -1,5 +1,7 @@
 #include "main/TFMain.h"
 
+#include "core/DeckDocument.h"
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
@@ -14,6 +16,28 @@
 namespace qm {
 
 namespace {
+
+/// Whether pair n holds a word the check would stop at, read from the deck table. A pair without
+/// one is passed over without loading it into the editor, which makes a large deck's check take
+/// moments instead of minutes; what the editor would show is the same text.
+bool pairNeedsCheck(kit::Speller& speller, int n)
+{
+    static constexpr int Columns[] = {colQuestion, colChoice1,  colChoice2,  colChoice3,  colChoice4,  colChoice5,
+                                      colChoice6,  colHint1,    colHint2,    colHint3,    colAnswer,   colFillIn1,
+                                      colFillIn2,  colFillIn3,  colFillIn4,  colFillIn5,  colFillIn6,  colComment1,
+                                      colComment2, colComment3};
+    if (!DeckTable || n < 1 || n > DeckTable->rows)
+        return false;
+    for (const int column : Columns) {
+        const QString text = DeckTable->cell(n - 1, column).content.plainText();
+        // The kind text of a true/false or yes/no pair is no text of the user's.
+        if (column == colChoice1 && (text == QStringLiteral("TrueFalse Pair") || text == QStringLiteral("YesNo Pair")))
+            continue;
+        if (speller.hasMisspelt(text))
+            return true;
+    }
+    return false;
+}
 
 /// A page listing Hunspell dictionaries by language, each a ".aff" and ".dic" pair named after
 /// its language, ready for the dictionaries folder.
@@ -38,11 +62,17 @@ void TFMain::TutrSpellCheckCurrentDeckClick()
     SpellStartPage = TFEditor::pgQuickDeck;
     speller.beginSequence();
     SpellFirstPage = true;
+    if (speller.reportMissingDictionary(this)) {
+        speller.endSequence(this);
+        return;
+    }
     // Showing and hiding the editor for every pair writes its window settings: once for the run.
     SettingsWriteBatch batch;
     bool keepEditor = false;
     try {
         for (int n = 1; n <= PairCount; ++n) {
+            if (!pairNeedsCheck(speller, n))
+                continue;
             CurrentPairNo = n;
             FEditor->show();
             FEditor->SpellCheckQ();

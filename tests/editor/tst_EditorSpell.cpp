@@ -127,7 +127,8 @@ void TestEditorSpell::init()
     QCOMPARE(m_editor->Speller->dictionaryFolder(), SharedFilesDir + QStringLiteral("/dictionaries"));
     m_editor->Speller->setDictionary(std::make_unique<test::XWordsDictionary>());
 
-    // Pair 2 is a multiple-choice pair; one misspelt word in a box of each group's first two.
+    // Pair 2 is a multiple-choice pair; one misspelt word in a box of each group's first two
+    // (its fill-in boxes are switched off).
     CurrentPairNo = 2;
     AddingPair = false;
     m_editor->show();
@@ -158,7 +159,8 @@ void TestEditorSpell::boxOrderFromEachPage_data()
     const int yes = int(MsgResult::Yes);
     const int no = int(MsgResult::No);
     const QStringList q = strings({"xquestion@0", "xchoice@0"});
-    const QStringList a = strings({"xanswer@1", "xfib@1"});
+    // The fill-in boxes of a multiple-choice pair are switched off: "xfib" is passed over.
+    const QStringList a = strings({"xanswer@1"});
     const QStringList hc = strings({"xhint@3", "xcomment@3"});
     const QStringList ask{QStringLiteral("ask")};
     const QStringList end{QStringLiteral("end")};
@@ -174,7 +176,7 @@ void TestEditorSpell::boxOrderFromEachPage_data()
     // Cancel stops the rest of its own group and every later group, without the end message.
     QTest::newRow("cancel in the first box") << 0 << yes << 0 << QStringList{QStringLiteral("xquestion@0")};
     QTest::newRow("cancel after going on") << 0 << yes << 2 << q + ask + QStringList{QStringLiteral("xanswer@1")};
-    QTest::newRow("cancel in the middle group") << 4 << yes << 3 << q + a;
+    QTest::newRow("cancel in the middle group") << 4 << yes << 2 << q + a;
 }
 
 void TestEditorSpell::boxOrderFromEachPage()
@@ -210,7 +212,7 @@ void TestEditorSpell::correctionMarksThePairEdited()
         ++asked;
         return int(kit::SpellChoice::Change);
     });
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 4; ++i)
         script.modal(QStringLiteral("Check Spelling"), [&asked](QDialog*) {
             ++asked;
             return int(kit::SpellChoice::Ignore);
@@ -218,7 +220,7 @@ void TestEditorSpell::correctionMarksThePairEdited()
     script.answer(QStringLiteral("Spell Check"));
     m_editor->BBSpellPairClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QCOMPARE(asked, 6);
+    QCOMPARE(asked, 5);
     QCOMPARE(m_editor->QMemo->toPlainText(), QStringLiteral("Which question is this?"));
     QCOMPARE(m_editor->QQDMemo->toPlainText(), QStringLiteral("Which question is this?"));
     QVERIFY(PairEdited);

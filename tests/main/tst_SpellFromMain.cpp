@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <memory>
@@ -45,6 +46,24 @@ QStringList strings(std::initializer_list<const char*> list)
     return result;
 }
 
+/// Counts the real shows of a window.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* window)
+    {
+        window->installEventFilter(this);
+    }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            ++shows;
+        return false;
+    }
+};
+
 } // namespace
 
 /// The Learner menu's spelling commands with the real main window, editor and study windows:
@@ -59,6 +78,7 @@ private slots:
     void cancelStopsTheRun();
     void deckWithoutMistakesStaysUnmodified();
     void readOnlyDeckIsNotChecked();
+    void missingDictionaryIsReported();
     void configureFromTheMenu();
     void downloadDictionaries_data();
     void downloadDictionaries();
@@ -153,6 +173,7 @@ void TestSpellFromMain::deckCheckCorrectsAPair()
     openDeck(strings({"good day", "I recieve mail", "fine"}), strings({"good", "day", "i", "mail", "fine", "receive"}));
     const int before = CurrentPairNo;
     const int editDate1 = PairEditDate[1];
+    ShowCounter editorShows(FEditor);
     kit::DialogScript script;
     int pairShown = 0;
     QString selected;
@@ -170,6 +191,8 @@ void TestSpellFromMain::deckCheckCorrectsAPair()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(pairShown, 2);
     QVERIFY(editorShown);
+    // Pairs without a word to ask about are not loaded into the editor at all.
+    QCOMPARE(editorShows.shows, 1);
     QCOMPARE(selected, QStringLiteral("recieve"));
     QCOMPARE(question(2), QStringLiteral("I receive mail"));
     QCOMPARE(question(1), QStringLiteral("good day"));
@@ -244,6 +267,22 @@ void TestSpellFromMain::readOnlyDeckIsNotChecked()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!FEditor->isVisible());
     QCOMPARE(question(1), QStringLiteral("teh"));
+}
+
+// Without a dictionary every word would pass: the run says so and stops instead of calling the
+// deck free of mistakes.
+void TestSpellFromMain::missingDictionaryIsReported()
+{
+    openDeck(strings({"teh"}), strings({"the"}));
+    FEditor->Speller->setDictionary(nullptr);
+    ShowCounter editorShows(FEditor);
+    kit::DialogScript script;
+    script.answer(EndCaption);
+    m_main->LrnSpellCheckCurrentDeck->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(EndCaption).contains(QStringLiteral("Hunspell")));
+    QCOMPARE(editorShows.shows, 0);
+    QVERIFY(!FEditor->Speller->inSequence());
 }
 
 void TestSpellFromMain::configureFromTheMenu()
