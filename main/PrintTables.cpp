@@ -87,9 +87,9 @@ void BuildPairTable(kit::RichDocument& out, const QList<int>& pairs, int style, 
         if (answer)
             fillSide(out, table->cell(r, column).content, work, pairNo, false);
     }
-    if (OriginalFontSize == 1 && QPTFontSize > 0)
+    if (OriginalFontSize == 1)
         for (kit::RichTextStyle& s : out.styles.textStyles)
-            s.pointSize = QPTFontSize;
+            s.pointSize = ForcedPrintFontSize(QPTFontSize);
 }
 
 void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target)

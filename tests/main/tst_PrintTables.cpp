@@ -86,6 +86,8 @@ private slots:
     void printerSetupPaperIsWhatTheMetricsReport();
     void previewWindowSizeFollowsThePage();
     void rightToLeftSidesPrintRightToLeft();
+    void forcedFontSizeFromTheCompanionFile_data();
+    void forcedFontSizeFromTheCompanionFile();
 
 private:
     QString writeDeck(int pairs, const std::function<QString(int)>& answer = {});
@@ -584,6 +586,36 @@ void TestPrintTables::rightToLeftSidesPrintRightToLeft()
     }
     QVERIFY(rtl);
     QVERIFY(ltr);
+}
+
+void TestPrintTables::forcedFontSizeFromTheCompanionFile_data()
+{
+    QTest::addColumn<int>("forced");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("expected"); // 0: the deck's own sizes
+    QTest::newRow("forced to 9") << 1 << 9 << 9;
+    QTest::newRow("forced to a size no font has") << 1 << 30000 << 12;
+    QTest::newRow("forced to 0") << 1 << 0 << 12;
+    QTest::newRow("original sizes") << 0 << 30000 << 0;
+}
+
+void TestPrintTables::forcedFontSizeFromTheCompanionFile()
+{
+    QFETCH(int, forced);
+    QFETCH(int, size);
+    QFETCH(int, expected);
+    openDeck(writeDeck(3), false);
+    OriginalFontSize = forced;
+    QPTFontSize = size;
+    kit::RichDocument table;
+    BuildPairTable(table, {1, 2, 3}, psTableQA, m_main->RVStyleQ);
+    kit::RichDocument original;
+    OriginalFontSize = 0;
+    BuildPairTable(original, {1, 2, 3}, psTableQA, m_main->RVStyleQ);
+    QCOMPARE(table.styles.textStyles.size(), original.styles.textStyles.size());
+    for (int i = 0; i < table.styles.textStyles.size(); ++i)
+        QCOMPARE(table.styles.textStyles[i].pointSize,
+                 expected ? double(expected) : original.styles.textStyles[i].pointSize);
 }
 
 QM_TEST_MAIN(TestPrintTables)
