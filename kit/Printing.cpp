@@ -188,6 +188,12 @@ void Printing::setStore(Store store)
 QPrinter& Printing::printer()
 {
     if (!g_printer) {
+        // Gone before the application object: a printer's engine must not outlive it.
+        static bool cleanupAdded = false;
+        if (!cleanupAdded && QCoreApplication::instance()) {
+            qAddPostRoutine([] { g_printer.reset(); });
+            cleanupAdded = true;
+        }
         g_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         applyChoice(storedChoice());
     }
