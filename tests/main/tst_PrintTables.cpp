@@ -83,6 +83,8 @@ private slots:
     void previewPrintGivesOneJob();
     void previewWarningCanBeSwitchedOff();
     void failedPrintIsReportedAndWindowsComeBack();
+    void cancelledPdfPickerEndsQuietly();
+    void testSheetPreviewShowsPageOneOnly();
     void printerSetupPaperIsWhatTheMetricsReport();
     void previewWindowSizeFollowsThePage();
     void rightToLeftSidesPrintRightToLeft();
@@ -523,6 +525,45 @@ void TestPrintTables::failedPrintIsReportedAndWindowsComeBack()
     QVERIFY(m_main->isVisible());
     QVERIFY(m_question->isVisible());
     QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::cancelledPdfPickerEndsQuietly()
+{
+    openDeck(writeDeck(5), true);
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, std::nullopt);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why())); // no error message, no second dialog
+    QVERIFY(m_main->isVisible());
+    QVERIFY(m_question->isVisible());
+    QVERIFY(!JumpInProgress);
+    QCOMPARE(PrintConfirmed, 0);
+    QCOMPARE(PreviewShowing, 0);
+}
+
+void TestPrintTables::testSheetPreviewShowsPageOneOnly()
+{
+    openDeck(writeDeck(150), false);
+    WarningDlgEnable = QStringLiteral("1110111111");
+    int pages = 0;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prTestSheet, "BBPrintPreview"));
+    script.modal(PreviewCaption, [&pages](QDialog* form) {
+        auto* preview = qobject_cast<TFPrintPreview*>(form);
+        pages = preview->pageCount();
+        preview->SBClose->click();
+        return preview->result();
+    });
+    script.modal(dialogCaption(), [](QDialog* form) {
+        qobject_cast<TFQMPrintTables*>(form)->BBCancel->click();
+        return form->result();
+    });
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(pages, 1);
+    // The range was that preview's only.
+    QCOMPARE(ProgramPrinter().fromPage(), 0);
 }
 
 void TestPrintTables::printerSetupPaperIsWhatTheMetricsReport()
