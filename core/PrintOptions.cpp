@@ -83,6 +83,11 @@ QString EncodePrintResult(const TPrintOptions& o)
     return s;
 }
 
+int ForcedPrintFontSize(int size)
+{
+    return size >= 1 && size <= MaxPrintFontSize ? size : 12;
+}
+
 int TableMarginMm(int tenths)
 {
     return qRound(qBound(0, tenths, 15) * 127 / 50.0);

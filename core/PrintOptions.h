@@ -50,6 +50,11 @@ QString EncodePrintResult(const TPrintOptions& options);
 /// A card offset as stored in two digits: 0..49 as is, a negative v as 50 - v (51..99).
 QString EncodeCardOffset(int offset);
 
+/// The point size every text of a printed table is forced to: QPTFontSize as the companion file
+/// or the dialog gave it, or 12 when that is no size a font can have (1 to 400 points).
+int ForcedPrintFontSize(int size);
+constexpr int MaxPrintFontSize = 400;
+
 /// The table margin in millimetres for the print margins: tenths of an inch x 127 / 50, rounded.
 int TableMarginMm(int tenths);
 

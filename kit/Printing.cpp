@@ -188,6 +188,12 @@ void Printing::setStore(Store store)
 QPrinter& Printing::printer()
 {
     if (!g_printer) {
+        // Gone before the application object: a printer's engine must not outlive it.
+        static bool cleanupAdded = false;
+        if (!cleanupAdded && QCoreApplication::instance()) {
+            qAddPostRoutine([] { g_printer.reset(); });
+            cleanupAdded = true;
+        }
         g_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         applyChoice(storedChoice());
     }
@@ -263,7 +269,6 @@ PageMetrics Printing::metrics()
     m.dpiX = p.logicalDpiX() > 0 ? p.logicalDpiX() : (p.resolution() > 0 ? p.resolution() : 600);
     m.dpiY = p.logicalDpiY() > 0 ? p.logicalDpiY() : m.dpiX;
     const QRectF paper = p.paperRect(QPrinter::DevicePixel);
-    const QRectF page = p.pageRect(QPrinter::DevicePixel);
     m.pageWidth = qRound(paper.width());
     m.pageHeight = qRound(paper.height());
     // The printable area's edge; our margins lie inside it and are the print commands' own.
@@ -271,7 +276,6 @@ PageMetrics Printing::metrics()
     const QSizeF pts = p.pageLayout().fullRect(QPageLayout::Point).size();
     m.offsetX = pts.width() > 0 ? qMax(0, qRound(unprintable.left() * paper.width() / pts.width())) : 0;
     m.offsetY = pts.height() > 0 ? qMax(0, qRound(unprintable.top() * paper.height() / pts.height())) : 0;
-    Q_UNUSED(page);
     if (m.pageWidth <= 0 || m.pageHeight <= 0) {
         // Letter at the printer's resolution, so that no caller divides by zero.
         m.pageWidth = qRound(8.5 * m.dpiX);

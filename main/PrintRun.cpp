@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QWidget>
-#include <memory>
+#include <QCoreApplication>
 
 namespace qm {
 
@@ -41,15 +41,22 @@ bool pairEnabled(int i)
     return static_cast<size_t>(i) >= PairFlags.size() || PairFlags[size_t(i)] < pfDisabled;
 }
 
+TFPrintPreview* g_ownPreview = nullptr;
+
 TFPrintPreview& previewWindow()
 {
-    // The start-up instance; a program part run on its own (tests) gets one kept for the run.
-    static std::unique_ptr<TFPrintPreview> own;
+    // The start-up instance; a program part run on its own (tests) gets one kept for the run and
+    // deleted with the application object, as a window must be.
     if (FPrintPreview)
         return *FPrintPreview;
-    if (!own)
-        own = std::make_unique<TFPrintPreview>();
-    return *own;
+    if (!g_ownPreview) {
+        g_ownPreview = new TFPrintPreview();
+        qAddPostRoutine([] {
+            delete g_ownPreview;
+            g_ownPreview = nullptr;
+        });
+    }
+    return *g_ownPreview;
 }
 
 } // namespace

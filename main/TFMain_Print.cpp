@@ -78,14 +78,14 @@ void TFMain::PrintTablesClick()
         const QMarginsF kept = printer.pageLayout().margins(QPageLayout::Millimeter);
         const double margin = TableMarginMm(options.tableMargin);
         printer.setPageMargins(QMarginsF(margin, margin, kept.right(), kept.bottom()), QPageLayout::Millimeter);
-        const kit::PrintJob job = DeckPrintJob(1, options.range == prTestSheet ? 1 : 0);
-        const kit::PrintJob fullJob = options.range == prTestSheet ? job : DeckPrintJob(0, 0);
+        // The single test sheet is page 1 only, in the preview as on paper.
+        const kit::PrintJob job = options.range == prTestSheet ? DeckPrintJob(1, 1) : DeckPrintJob(0, 0);
 
         PreviewShowing = 1;
         // Each pass either prints (and ends the command) or shows the preview, which ends with
         // PreviewShowing 0 (back to the dialog) or PrintFromPreview 1 (print on the next pass).
         while (PreviewShowing == 1)
-            PrintOrPreview(kit::Printing::documentPainter(document), fullJob, this);
+            PrintOrPreview(kit::Printing::documentPainter(document), job, this);
     }
 }
 

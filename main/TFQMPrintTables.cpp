@@ -144,7 +144,7 @@ void TFQMPrintTables::AnyOptionOKClick(bool preview)
     bool ok = false;
     const int size = EQPFont->text().trimmed().toInt(&ok);
     // A size that is no number, or none a font can have, leaves the size as it was.
-    if (ok && size > 0 && size <= 400)
+    if (ok && size >= 1 && size <= MaxPrintFontSize)
         QPTFontSize = size;
     PrintOrient = RGOrient->itemIndex() == 1 ? 1 : 0;
     accept();

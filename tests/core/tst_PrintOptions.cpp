@@ -14,6 +14,8 @@ private slots:
     void offsetsRoundTrip();
     void encodeClampsOutOfRange();
     void marginInMillimetres();
+    void forcedFontSizeIsASize_data();
+    void forcedFontSizeIsASize();
 };
 
 void TestPrintOptions::decodeChecksEachField_data()
@@ -116,6 +118,25 @@ void TestPrintOptions::marginInMillimetres()
     QCOMPARE(TableMarginMm(0), 0);
     QCOMPARE(TableMarginMm(15), 38);  // 38.1
     QCOMPARE(TableMarginMm(2), 5);    // 5.08
+}
+
+void TestPrintOptions::forcedFontSizeIsASize_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("used");
+    QTest::newRow("12") << 12 << 12;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("400") << 400 << 400;
+    QTest::newRow("0") << 0 << 12;
+    QTest::newRow("negative") << -8 << 12;
+    QTest::newRow("huge") << 30000 << 12;
+}
+
+void TestPrintOptions::forcedFontSizeIsASize()
+{
+    QFETCH(int, stored);
+    QFETCH(int, used);
+    QCOMPARE(ForcedPrintFontSize(stored), used);
 }
 
 QM_TEST_MAIN(TestPrintOptions)

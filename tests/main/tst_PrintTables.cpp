@@ -83,9 +83,13 @@ private slots:
     void previewPrintGivesOneJob();
     void previewWarningCanBeSwitchedOff();
     void failedPrintIsReportedAndWindowsComeBack();
+    void cancelledPdfPickerEndsQuietly();
+    void testSheetPreviewShowsPageOneOnly();
     void printerSetupPaperIsWhatTheMetricsReport();
     void previewWindowSizeFollowsThePage();
     void rightToLeftSidesPrintRightToLeft();
+    void forcedFontSizeFromTheCompanionFile_data();
+    void forcedFontSizeFromTheCompanionFile();
 
 private:
     QString writeDeck(int pairs, const std::function<QString(int)>& answer = {});
@@ -523,6 +527,45 @@ void TestPrintTables::failedPrintIsReportedAndWindowsComeBack()
     QVERIFY(!JumpInProgress);
 }
 
+void TestPrintTables::cancelledPdfPickerEndsQuietly()
+{
+    openDeck(writeDeck(5), true);
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, std::nullopt);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why())); // no error message, no second dialog
+    QVERIFY(m_main->isVisible());
+    QVERIFY(m_question->isVisible());
+    QVERIFY(!JumpInProgress);
+    QCOMPARE(PrintConfirmed, 0);
+    QCOMPARE(PreviewShowing, 0);
+}
+
+void TestPrintTables::testSheetPreviewShowsPageOneOnly()
+{
+    openDeck(writeDeck(150), false);
+    WarningDlgEnable = QStringLiteral("1110111111");
+    int pages = 0;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prTestSheet, "BBPrintPreview"));
+    script.modal(PreviewCaption, [&pages](QDialog* form) {
+        auto* preview = qobject_cast<TFPrintPreview*>(form);
+        pages = preview->pageCount();
+        preview->SBClose->click();
+        return preview->result();
+    });
+    script.modal(dialogCaption(), [](QDialog* form) {
+        qobject_cast<TFQMPrintTables*>(form)->BBCancel->click();
+        return form->result();
+    });
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(pages, 1);
+    // The range was that preview's only.
+    QCOMPARE(ProgramPrinter().fromPage(), 0);
+}
+
 void TestPrintTables::printerSetupPaperIsWhatTheMetricsReport()
 {
     QVERIFY(m_main->PrinterSetup1->isEnabled());
@@ -584,6 +627,36 @@ void TestPrintTables::rightToLeftSidesPrintRightToLeft()
     }
     QVERIFY(rtl);
     QVERIFY(ltr);
+}
+
+void TestPrintTables::forcedFontSizeFromTheCompanionFile_data()
+{
+    QTest::addColumn<int>("forced");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("expected"); // 0: the deck's own sizes
+    QTest::newRow("forced to 9") << 1 << 9 << 9;
+    QTest::newRow("forced to a size no font has") << 1 << 30000 << 12;
+    QTest::newRow("forced to 0") << 1 << 0 << 12;
+    QTest::newRow("original sizes") << 0 << 30000 << 0;
+}
+
+void TestPrintTables::forcedFontSizeFromTheCompanionFile()
+{
+    QFETCH(int, forced);
+    QFETCH(int, size);
+    QFETCH(int, expected);
+    openDeck(writeDeck(3), false);
+    OriginalFontSize = forced;
+    QPTFontSize = size;
+    kit::RichDocument table;
+    BuildPairTable(table, {1, 2, 3}, psTableQA, m_main->RVStyleQ);
+    kit::RichDocument original;
+    OriginalFontSize = 0;
+    BuildPairTable(original, {1, 2, 3}, psTableQA, m_main->RVStyleQ);
+    QCOMPARE(table.styles.textStyles.size(), original.styles.textStyles.size());
+    for (int i = 0; i < table.styles.textStyles.size(); ++i)
+        QCOMPARE(table.styles.textStyles[i].pointSize,
+                 expected ? double(expected) : original.styles.textStyles[i].pointSize);
 }
 
 QM_TEST_MAIN(TestPrintTables)
