@@ -115,6 +115,7 @@ QWidget* TFQMPrintCards::setupMaterial()
     RBSingle->setObjectName(QStringLiteral("RBSingle"));
     CBSize = new QComboBox(group);
     CBSize->setObjectName(QStringLiteral("CBSize"));
+    CBSize->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const CardStock& stock : CardStocks())
         CBSize->addItem(stock.text);
     connect(RBFullSheet, &QRadioButton::toggled, this, &TFQMPrintCards::RBSingleClick);
@@ -197,6 +198,7 @@ void TFQMPrintCards::FormShow()
     EQPFont->setText(QString::number(QPTFontSize));
     CBCenterH->setChecked(Center == 1);
     CBCenterV->setChecked(CenterV == 1);
+    BBOK->setFocus();
 }
 
 void TFQMPrintCards::RBSingleClick()
