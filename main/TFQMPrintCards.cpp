@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -175,6 +177,15 @@ void TFQMPrintCards::FormShow()
 {
     setFont(MainWindowFont());
     setWindowTitle(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper());
+    // The stock names in full, in the font just taken.
+    int textWidth = 0;
+    for (int i = 0; i < CBSize->count(); ++i)
+        textWidth = std::max(textWidth, CBSize->fontMetrics().horizontalAdvance(CBSize->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(CBSize);
+    CBSize->setMinimumWidth(
+        CBSize->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth + 8, CBSize->fontMetrics().height()), CBSize)
+            .width());
     if (PrintResult.size() != PrintResultLength)
         PrintResult = DefaultPrintResult;
     m_remembered = PrintResult;
