@@ -77,6 +77,7 @@ private slots:
     void twoSidedCardsToPdf();
     void previewThenPrintGivesBothPasses();
     void currentRangeLeavesStudyStateAlone();
+    void emptyRangeGoesBackToTheDialog();
     void cancelEndsWithWindowsBack_data();
     void cancelEndsWithWindowsBack();
 
@@ -199,6 +200,26 @@ void tst_PrintCardsCommand::currentRangeLeavesStudyStateAlone()
     QCOMPARE(CurrentPairNo, 4);
     QVERIFY(PairPassState == passBefore);
     QCOMPARE(RangeKind, int(rkPairRange));
+}
+
+// A range without pairs prints nothing and never loops: the user is told and gets the dialog back.
+void tst_PrintCardsCommand::emptyRangeGoesBackToTheDialog()
+{
+    RangeKind = rkPairRange;
+    LowRange = 9;
+    HighRange = 12;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), chooseCards(false, 4, false, prCurrentRange))
+        .answer(kit::Dialogs::applicationTitle())
+        .modal(dialogCaption(), [](QDialog* dialog) {
+            qobject_cast<TFQMPrintCards*>(dialog)->BBCancelClick();
+            return dialog->result();
+        });
+    m_main->PrintCards->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(kit::Dialogs::applicationTitle()).contains(QStringLiteral("no pairs")));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!JumpInProgress);
 }
 
 void tst_PrintCardsCommand::cancelEndsWithWindowsBack_data()
