@@ -4,6 +4,7 @@
 #include "kit/Dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -261,7 +263,6 @@ PageMetrics Printing::metrics()
     m.dpiX = p.logicalDpiX() > 0 ? p.logicalDpiX() : (p.resolution() > 0 ? p.resolution() : 600);
     m.dpiY = p.logicalDpiY() > 0 ? p.logicalDpiY() : m.dpiX;
     const QRectF paper = p.paperRect(QPrinter::DevicePixel);
-    const QRectF page = p.pageRect(QPrinter::DevicePixel);
     m.pageWidth = qRound(paper.width());
     m.pageHeight = qRound(paper.height());
     // The printable area's edge; our margins lie inside it and are the print commands' own.
@@ -269,7 +270,6 @@ PageMetrics Printing::metrics()
     const QSizeF pts = p.pageLayout().fullRect(QPageLayout::Point).size();
     m.offsetX = pts.width() > 0 ? qMax(0, qRound(unprintable.left() * paper.width() / pts.width())) : 0;
     m.offsetY = pts.height() > 0 ? qMax(0, qRound(unprintable.top() * paper.height() / pts.height())) : 0;
-    Q_UNUSED(page);
     if (m.pageWidth <= 0 || m.pageHeight <= 0) {
         // Letter at the printer's resolution, so that no caller divides by zero.
         m.pageWidth = qRound(8.5 * m.dpiX);
@@ -287,6 +287,16 @@ PageMetrics Printing::metrics()
 bool Printing::runSetupDialogs(QWidget* parent)
 {
     QPrinter& p = printer();
+    // The dialog proposes a PDF file named after the job; a setup has no job, so it starts at the
+    // PDF file named last (or one in the documents folder).
+    p.setDocName(QString());
+    if (p.outputFormat() == QPrinter::PdfFormat) {
+        QString file = storedChoice().pdfFile;
+        if (file.isEmpty())
+            file = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                       .filePath(QStringLiteral("print.pdf"));
+        p.setOutputFileName(file);
+    }
     {
         QPrintDialog dialog(&p, parent);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
@@ -297,6 +307,10 @@ bool Printing::runSetupDialogs(QWidget* parent)
         dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        // It chooses; it does not print.
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
         if (Dialogs::execModal(&dialog) != QDialog::Accepted) {
             reloadSettings();
             return false;
@@ -384,6 +398,7 @@ bool Printing::print(const Painter& painter, const PrintJob& job, QString* error
     p.setFromTo(job.fromPage, job.toPage);
     const bool failed = !painter(p) || p.printerState() == QPrinter::Error;
     p.setFromTo(0, 0);
+    p.setDocName(QString());
 
     bool ok = !failed;
     QString reason;

@@ -1,5 +1,6 @@
 #include "main/PrintRun.h"
 
+#include "core/AppHooks.h"
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
@@ -99,8 +100,13 @@ void PrintWindowsHidden::restore()
     m_hidden = false;
     // Still within the jump: showing a study window again shows its pair and selects nothing.
     JumpInProgress = true;
-    if (m_mainWasUp && m_main)
+    if (m_mainWasUp && m_main) {
         m_main->show();
+        // Showing the main window puts the skin's panel colour back; the deck's own colour, which
+        // the study windows take from it, goes on top again.
+        if (DeckOpen && AppHooks.applyMainWindowColour)
+            AppHooks.applyMainWindowColour();
+    }
     if (DeckOpen) {
         if (m_questionWasUp && FQuestion)
             FQuestion->show();
@@ -152,6 +158,7 @@ bool PrintOrPreview(const kit::Printing::Painter& painter, const kit::PrintJob& 
     printer.setFromTo(job.fromPage, job.toPage);
     previewWindow().ShowPages(painter);
     printer.setFromTo(0, 0);
+    printer.setDocName(QString());
     return true;
 }
 

@@ -79,14 +79,13 @@ void BuildPairTable(kit::RichDocument& out, const QList<int>& pairs, int style, 
     kit::RichDocument work;
     for (int r = 1; r <= pairs.size(); ++r) {
         const int pairNo = pairs[r - 1];
-        // The table may have moved: the style sheet grows as the sides bring their styles.
-        kit::RichTable* t = out.firstTable();
-        t->cell(r, 0).content = kit::RichContent::fromPlainText(QString::number(r));
+        // The row's sequence number: the pair number when every pair is printed.
+        table->cell(r, 0).content = kit::RichContent::fromPlainText(QString::number(r));
         int column = 1;
         if (question)
-            fillSide(out, out.firstTable()->cell(r, column++).content, work, pairNo, true);
+            fillSide(out, table->cell(r, column++).content, work, pairNo, true);
         if (answer)
-            fillSide(out, out.firstTable()->cell(r, column).content, work, pairNo, false);
+            fillSide(out, table->cell(r, column).content, work, pairNo, false);
     }
     if (OriginalFontSize == 1 && QPTFontSize > 0)
         for (kit::RichTextStyle& s : out.styles.textStyles)

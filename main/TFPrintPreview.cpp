@@ -75,8 +75,9 @@ TFPrintPreview::TFPrintPreview(QWidget* parent) : QDialog(parent)
 
 void TFPrintPreview::createPreview()
 {
-    if (RVPrintPreview1)
-        return;
+    // Made for each showing and dropped after it: its pages are pictures of the whole job, and
+    // the printer it draws on is the one of this showing.
+    delete RVPrintPreview1;
     RVPrintPreview1 = new QPrintPreviewWidget(&ProgramPrinter(), this);
     RVPrintPreview1->setObjectName(QStringLiteral("RVPrintPreview1"));
     static_cast<QVBoxLayout*>(layout())->addWidget(RVPrintPreview1, 1);
@@ -98,6 +99,9 @@ int TFPrintPreview::ShowPages(const kit::Printing::Painter& painter)
     m_painter = painter;
     FormShow();
     const int result = kit::Dialogs::execModal(this);
+    hide();
+    delete RVPrintPreview1;
+    RVPrintPreview1 = nullptr;
     m_painter = nullptr;
     // Whatever ended it, only the print button leaves the command's build loop running.
     if (result != QDialog::Accepted || PrintFromPreview != 1) {
@@ -120,10 +124,12 @@ void TFPrintPreview::FormShow()
     resize(size);
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
-    RVPrintPreview1->setViewMode(QPrintPreviewWidget::SinglePageView);
-    RVPrintPreview1->updatePreview();
-    RVPrintPreview1->fitInView();
-    RVPrintPreview1->setCurrentPage(1);
+    if (RVPrintPreview1) {
+        RVPrintPreview1->setViewMode(QPrintPreviewWidget::SinglePageView);
+        RVPrintPreview1->updatePreview();
+        RVPrintPreview1->fitInView();
+        RVPrintPreview1->setCurrentPage(1);
+    }
     updatePageLabel();
     SBClose->setFocus();
 }
@@ -150,6 +156,8 @@ void TFPrintPreview::updatePageLabel()
 
 void TFPrintPreview::SBFirstClick()
 {
+    if (!RVPrintPreview1)
+        return;
     RVPrintPreview1->setCurrentPage(1);
     updatePageLabel();
 }
@@ -170,6 +178,8 @@ void TFPrintPreview::SBNextClick()
 
 void TFPrintPreview::SBLastClick()
 {
+    if (!RVPrintPreview1)
+        return;
     RVPrintPreview1->setCurrentPage(pageCount());
     updatePageLabel();
 }

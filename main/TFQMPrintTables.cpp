@@ -10,10 +10,12 @@
 #include "study/RadioGroup.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -120,6 +122,8 @@ void TFQMPrintTables::FormShow()
     RGOrient->setItemIndex(PrintOrient == 1 ? 1 : 0);
     EQPFont->setText(QString::number(QPTFontSize));
     BBOK->setFocus();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TFQMPrintTables::AnyOptionOKClick(bool preview)

@@ -1,0 +1,590 @@
+#include "main/PrintRun.h"
+#include "main/PrintTables.h"
+#include "main/TFMain.h"
+#include "main/TFPrintPreview.h"
+#include "main/TFQMPrintTables.h"
+#include "main/TFWarningDlg.h"
+#include "tests/PdfTools.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include "core/DeckStore.h"
+#include "core/GeneralRoutines.h"
+#include "core/Globals.h"
+#include "core/PrintOptions.h"
+#include "core/ProgramPrinter.h"
+#include "editor/TFEditor.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "kit/AtomicFile.h"
+#include "kit/DialogScript.h"
+#include "kit/Printing.h"
+#include "study/RadioGroup.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/fakes/FakeMediaBackend.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+using namespace qm;
+using kit::MsgResult;
+
+namespace {
+
+const QString PdfCaption = QStringLiteral("Print to PDF File");
+const QString PreviewCaption = QStringLiteral("Print Preview");
+const QString WarningCaption = QStringLiteral("Generating Print Preview");
+
+// How many times each "Question number n" occurs in text.
+QMap<int, int> questionCounts(const QString& text)
+{
+    QMap<int, int> counts;
+    static const QRegularExpression re(QStringLiteral("Question number (\\d+)\\b"));
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        ++counts[it.next().captured(1).toInt()];
+    return counts;
+}
+
+} // namespace
+
+/// The Print Tables command as a user reaches it: the dialog, the pair table printed to PDF or
+/// previewed page by page, the printer setup, and the study run left as it was.
+class TestPrintTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void defaultChoicesPrintTheFirstPageOnly();
+    void allPrintsEveryPairOnceWithHeadingsOnEveryPage();
+    void currentRangePrintsItsPairsAndLeavesTheRunAlone();
+    void emptyRangeOrClosedDeckPrintsNothing_data();
+    void emptyRangeOrClosedDeckPrintsNothing();
+    void longPairPrintsWhole();
+    void dialogKeepsTheCardFields();
+    void previewGoesBackToTheDialog_data();
+    void previewGoesBackToTheDialog();
+    void previewPrintGivesOneJob();
+    void previewWarningCanBeSwitchedOff();
+    void failedPrintIsReportedAndWindowsComeBack();
+    void printerSetupPaperIsWhatTheMetricsReport();
+    void previewWindowSizeFollowsThePage();
+    void rightToLeftSidesPrintRightToLeft();
+
+private:
+    QString writeDeck(int pairs, const std::function<QString(int)>& answer = {});
+    void openDeck(const QString& path, bool run);
+    QString dialogCaption() const;
+    /// Fills the table dialog and presses button (an objectName) in it.
+    std::function<int(QDialog*)> choose(int range, const char* button, int style = 0);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFMain> m_main;
+    std::unique_ptr<TFQuestion> m_question;
+    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<TFWarningDlg> m_warning;
+    QString m_oldCurrent;
+};
+
+void TestPrintTables::init()
+{
+    m_oldCurrent = QDir::currentPath();
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    test::usePrivateHome(m_home->path());
+    test::switchOffStartupTips();
+    QDir::setCurrent(m_home->path());
+    ResetProgramState();
+    ResetSettingsCache();
+    ResetPrintState();
+    PlainFormatWarningDue = false;
+    kit::Printing::reset();
+    kit::Printing::setNoPrintersForTests(true);
+    test::FakeMediaBackend::install();
+    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = m_main.get();
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    m_answer = std::make_unique<TFAnswer>();
+    FAnswer = m_answer.get();
+    m_warning = std::make_unique<TFWarningDlg>();
+    FWarningDlg = m_warning.get();
+}
+
+void TestPrintTables::cleanup()
+{
+    kit::AtomicFile::setFailureForTests({});
+    DeckOpen = false;
+    m_warning.reset();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    m_question.reset();
+    m_answer.reset();
+    FMain = nullptr;
+    m_main.reset();
+    kit::Printing::reset();
+    QDir::setCurrent(m_oldCurrent);
+    ResetSettingsCache();
+    test::FakeMediaBackend::uninstall();
+    m_home.reset();
+}
+
+QString TestPrintTables::writeDeck(int pairs, const std::function<QString(int)>& answer)
+{
+    QByteArray text = "[Quizmark]\r\n";
+    for (int n = 1; n <= pairs; ++n) {
+        text += QStringLiteral("Q%1=Question number %1\r\n").arg(n).toUtf8();
+        text += QStringLiteral("A%1=%2\r\n").arg(n).arg(answer ? answer(n) : QStringLiteral("Answer %1").arg(n)).toUtf8();
+    }
+    const QString path = m_home->filePath(QStringLiteral("table.qzs"));
+    test::writeFile(path, text);
+    return path;
+}
+
+void TestPrintTables::openDeck(const QString& path, bool run)
+{
+    kit::DialogScript script;
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    m_main->show();
+    if (run) {
+        m_main->RunQZSFile();
+        QTRY_VERIFY(m_question->isVisible());
+    }
+}
+
+QString TestPrintTables::dialogCaption() const
+{
+    return QStringLiteral("Print Tables from File ") + ShortenFilePath(DeckPath).toUpper();
+}
+
+std::function<int(QDialog*)> TestPrintTables::choose(int range, const char* button, int style)
+{
+    return [range, button, style](QDialog* form) {
+        auto* dialog = qobject_cast<TFQMPrintTables*>(form);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        if (range >= 0)
+            dialog->RGPrintRange->setItemIndex(range);
+        dialog->RGStyle->setItemIndex(style);
+        dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+        return dialog->result();
+    };
+}
+
+// With the string it starts from, the dialog offers the Q&A table, the single test sheet and a
+// margin of 5 tenths; OK prints page 1 only.
+void TestPrintTables::defaultChoicesPrintTheFirstPageOnly()
+{
+    openDeck(writeDeck(150), false);
+    const QString pdf = m_home->filePath(QStringLiteral("sheet.pdf"));
+    kit::DialogScript script;
+    script.modal(dialogCaption(), [](QDialog* form) {
+        auto* dialog = qobject_cast<TFQMPrintTables*>(form);
+        if (dialog->RGStyle->itemIndex() != 0 || dialog->RGPrintRange->itemIndex() != 2 ||
+            dialog->SEBottomMargin->value() != 5)
+            return int(QDialog::Rejected);
+        dialog->BBOK->click();
+        return dialog->result();
+    });
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PrintResult, DefaultPrintResult);
+    QCOMPARE(test::pdfPageCount(pdf), 1);
+    const QString text = test::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Pair")));
+    QVERIFY(text.contains(QStringLiteral("Answer 1")));
+    QVERIFY(!text.contains(QStringLiteral("Question number 150")));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::allPrintsEveryPairOnceWithHeadingsOnEveryPage()
+{
+    const int pairs = 150;
+    openDeck(writeDeck(pairs), false);
+    // The pages expected: the same table laid out on the same page.
+    ReadPrinterMetrics();
+    kit::RichDocument table;
+    BuildPairTable(table, PrintPairOrder(false), psTableQA, m_main->RVStyleQ);
+    QTextDocument expected;
+    PairTableTextDocument(table, expected);
+    ProgramPrinter().setPageMargins(QMarginsF(13, 13, 10, 10), QPageLayout::Millimeter);
+    kit::Printing::paginate(expected);
+    const int pages = expected.pageCount();
+    QVERIFY(pages >= 3);
+
+    const QString pdf = m_home->filePath(QStringLiteral("all.pdf"));
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(test::pdfPageCount(pdf), pages);
+    const QMap<int, int> counts = questionCounts(test::pdfText(pdf));
+    QCOMPARE(counts.size(), pairs);
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = test::pdfText(pdf, page, page);
+        QVERIFY2(text.contains(QStringLiteral("Question\n")) || text.contains(QStringLiteral("Question ")),
+                 qPrintable(QString::number(page)));
+        QVERIFY2(text.trimmed().startsWith(QStringLiteral("Pair")), qPrintable(text.left(80)));
+    }
+}
+
+void TestPrintTables::currentRangePrintsItsPairsAndLeavesTheRunAlone()
+{
+    openDeck(writeDeck(20), false);
+    RangeKind = rkPairRange;
+    LowRange = 5;
+    HighRange = 9;
+    m_main->RunQZSFile();
+    QTRY_VERIFY(m_question->isVisible());
+    const int current = CurrentPairNo;
+    const PairArray passStates = PairPassState;
+    const int mode = QAMode, numerical = Numerical, onePass = OnePass, reverse = Reverse;
+    // The deck's colour number: red in the low byte.
+    const QColor panel(MWCurBkGndColor & 0xFF, (MWCurBkGndColor >> 8) & 0xFF, (MWCurBkGndColor >> 16) & 0xFF);
+
+    const QString pdf = m_home->filePath(QStringLiteral("range.pdf"));
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prCurrentRange, "BBOK"));
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+
+    const QString text = test::pdfText(pdf);
+    const QMap<int, int> counts = questionCounts(text);
+    QCOMPARE(counts.keys(), (QList<int>{5, 6, 7, 8, 9}));
+    // Rows numbered 1 to 5.
+    QVERIFY(text.contains(QStringLiteral("5\n")));
+    QVERIFY(!text.contains(QRegularExpression(QStringLiteral("^6$"), QRegularExpression::MultilineOption)));
+    // The run goes on where it was.
+    QCOMPARE(CurrentPairNo, current);
+    QVERIFY(PairPassState == passStates);
+    QCOMPARE(QAMode, mode);
+    QCOMPARE(Numerical, numerical);
+    QCOMPARE(OnePass, onePass);
+    QCOMPARE(Reverse, reverse);
+    QVERIFY(m_question->isVisible());
+    QVERIFY(QuestionIsUp);
+    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_main->isVisible());
+    // Shown again in the deck's colours.
+    QCOMPARE(m_main->Panel1->palette().color(QPalette::Window), panel);
+    QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::emptyRangeOrClosedDeckPrintsNothing_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("no pair in the range") << false;
+    QTest::newRow("deck closed") << true;
+}
+
+void TestPrintTables::emptyRangeOrClosedDeckPrintsNothing()
+{
+    QFETCH(bool, closed);
+    openDeck(writeDeck(6), false);
+    kit::DialogScript script;
+    if (closed) {
+        DeckOpen = false;
+        QVERIFY(PrintPairOrder(true).isEmpty());
+        QVERIFY(PrintPairOrder(false).isEmpty());
+    } else {
+        // Every pair disabled: the range has nothing to ask.
+        for (int i = 1; i <= PairCount; ++i)
+            PairFlags[size_t(i)] = pfDisabled;
+        QVERIFY(PrintPairOrder(true).isEmpty());
+        script.modal(dialogCaption(), choose(prCurrentRange, "BBOK"));
+        script.answer(kit::Dialogs::applicationTitle()); // the plain message box
+    }
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (!closed)
+        QVERIFY(script.lastText(kit::Dialogs::applicationTitle()).contains(QStringLiteral("no pairs")));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::longPairPrintsWhole()
+{
+    // One answer longer than a page, between two short pairs.
+    const auto answer = [](int n) {
+        if (n != 2)
+            return QStringLiteral("Short %1").arg(n);
+        QString text;
+        // "^" is a line break in the plain format.
+        for (int line = 1; line <= 90; ++line)
+            text += QStringLiteral("Long line %1%2").arg(line).arg(line < 90 ? QStringLiteral("^") : QString());
+        return text;
+    };
+    openDeck(writeDeck(3, answer), false);
+    const QString pdf = m_home->filePath(QStringLiteral("long.pdf"));
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(test::pdfPageCount(pdf) >= 2);
+    const QString text = test::pdfText(pdf);
+    for (int line = 1; line <= 90; ++line)
+        QVERIFY2(text.contains(QStringLiteral("Long line %1\n").arg(line)), qPrintable(QString::number(line)));
+    QVERIFY(text.contains(QStringLiteral("Short 3")));
+}
+
+// Printing tables rewrites style, range and margin only; the card positions survive.
+void TestPrintTables::dialogKeepsTheCardFields()
+{
+    openDeck(writeDeck(3), false);
+    PrintResult = QStringLiteral("411005155512501");
+    QPTFontSize = 12;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), [](QDialog* form) {
+        auto* dialog = qobject_cast<TFQMPrintTables*>(form);
+        // Cards style shows as the first table style.
+        if (dialog->RGStyle->itemIndex() != 0 || dialog->SEBottomMargin->value() != 15)
+            return int(QDialog::Rejected);
+        dialog->RGStyle->setItemIndex(1);
+        dialog->RGPrintRange->setItemIndex(0);
+        dialog->SEBottomMargin->setValue(9);
+        dialog->RGOrient->setItemIndex(1);
+        dialog->RGFontSize->setItemIndex(0);
+        dialog->EQPFont->setText(QStringLiteral("twelve")); // not a number: the size stays
+        dialog->BBCancel->click();
+        return dialog->result();
+    });
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PrintResult, QStringLiteral("411005155512501")); // Cancel changes nothing
+
+    TFQMPrintTables dialog;
+    dialog.FormShow();
+    dialog.RGStyle->setItemIndex(1);
+    dialog.RGPrintRange->setItemIndex(0);
+    dialog.SEBottomMargin->setValue(9);
+    dialog.RGOrient->setItemIndex(1);
+    dialog.RGFontSize->setItemIndex(1);
+    dialog.EQPFont->setText(QStringLiteral("twelve"));
+    dialog.AnyOptionOKClick(false);
+    QCOMPARE(PrintResult, QStringLiteral("101005095512501"));
+    QCOMPARE(PrintOrient, 1);
+    QCOMPARE(OriginalFontSize, 1);
+    QCOMPARE(QPTFontSize, 12);
+    QCOMPARE(PrintConfirmed, 0);
+}
+
+void TestPrintTables::previewGoesBackToTheDialog_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Close button") << "button";
+}
+
+void TestPrintTables::previewGoesBackToTheDialog()
+{
+    QFETCH(QString, how);
+    openDeck(writeDeck(150), true);
+    const int current = CurrentPairNo;
+    QStringList seen;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBPrintPreview"));
+    script.modal(WarningCaption, [](QDialog* form) { return form->result() == 0 ? int(QDialog::Accepted) : 0; });
+    script.modal(PreviewCaption, [&seen, how](QDialog* form) {
+        auto* preview = qobject_cast<TFPrintPreview*>(form);
+        preview->show();
+        seen << preview->PageLabel->text();
+        // Page buttons: Previous on page 1 and Next on the last page do nothing.
+        preview->SBPrevious->click();
+        seen << QString::number(preview->currentPage());
+        preview->SBNext->click();
+        seen << preview->PageLabel->text();
+        preview->SBLast->click();
+        const int last = preview->currentPage();
+        preview->SBNext->click();
+        seen << QString::number(preview->currentPage() - last);
+        preview->SBFirst->click();
+        seen << QString::number(preview->currentPage());
+        if (how == QLatin1String("esc"))
+            QTest::keyClick(preview, Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            preview->close();
+        else
+            preview->SBClose->click();
+        seen << (preview->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden"));
+        return preview->result();
+    });
+    // Back in the dialog with the same choices; Cancel ends the command without printing.
+    script.modal(dialogCaption(), [&seen](QDialog* form) {
+        auto* dialog = qobject_cast<TFQMPrintTables*>(form);
+        seen << QString::number(dialog->RGPrintRange->itemIndex());
+        dialog->BBCancel->click();
+        return dialog->result();
+    });
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(seen.size(), 7);
+    QVERIFY2(seen[0].startsWith(QStringLiteral("Page 1 of ")), qPrintable(seen[0]));
+    QCOMPARE(seen[1], QStringLiteral("1"));
+    QVERIFY2(seen[2].startsWith(QStringLiteral("Page 2 of ")), qPrintable(seen[2]));
+    QCOMPARE(seen[3], QStringLiteral("0"));
+    QCOMPARE(seen[4], QStringLiteral("1"));
+    QCOMPARE(seen[5], QStringLiteral("hidden"));
+    QCOMPARE(seen[6], QStringLiteral("0"));
+    QCOMPARE(PreviewShowing, 0);
+    QCOMPARE(PrintConfirmed, 0);
+    QVERIFY(m_question->isVisible());
+    QCOMPARE(CurrentPairNo, current);
+    QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::previewPrintGivesOneJob()
+{
+    openDeck(writeDeck(150), false);
+    WarningDlgEnable = QStringLiteral("1110111111"); // the preview warning switched off
+    const QString pdf = m_home->filePath(QStringLiteral("from-preview.pdf"));
+    int previewPages = 0;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBPrintPreview"));
+    script.modal(PreviewCaption, [&previewPages](QDialog* form) {
+        auto* preview = qobject_cast<TFPrintPreview*>(form);
+        preview->show();
+        previewPages = preview->pageCount();
+        preview->SpeedButton1->click();
+        return preview->result();
+    });
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(previewPages >= 3);
+    QCOMPARE(test::pdfPageCount(pdf), previewPages);
+    QCOMPARE(questionCounts(test::pdfText(pdf)).size(), 150);
+    QCOMPARE(PrintFromPreview, 0);
+    QCOMPARE(PreviewShowing, 0);
+    QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::previewWarningCanBeSwitchedOff()
+{
+    WarningDlgEnable = QStringLiteral("1111111111");
+    kit::DialogScript script;
+    script.modal(WarningCaption, [](QDialog* form) {
+        form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    m_main->PrintPreviewWarning();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(WarningDlgEnable, QStringLiteral("1110111111"));
+    QVERIFY(script.seen().constFirst().caption == WarningCaption);
+    // Off: no dialog at all (the strict handler fails any).
+    m_main->PrintPreviewWarning();
+    // The command that brings every warning back brings this one back.
+    m_main->findChild<QAction*>(QStringLiteral("HelpReenableWarnings"))->trigger();
+    QCOMPARE(WarningDlgEnable.at(3), QLatin1Char('1'));
+}
+
+void TestPrintTables::failedPrintIsReportedAndWindowsComeBack()
+{
+    openDeck(writeDeck(5), true);
+    const QString pdf = m_home->filePath(QStringLiteral("fails.pdf"));
+    kit::AtomicFile::setFailureForTests([pdf](const QString& path) { return path == pdf; });
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, pdf);
+    script.answer(QStringLiteral("Print Error"));
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Print Error")).contains(QStringLiteral("could not be completed")));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(m_question->isVisible());
+    QVERIFY(!JumpInProgress);
+}
+
+void TestPrintTables::printerSetupPaperIsWhatTheMetricsReport()
+{
+    QVERIFY(m_main->PrinterSetup1->isEnabled());
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Printer Setup"), [](QDialog*) { return int(QDialog::Accepted); });
+    script.modal(QStringLiteral("Page Setup"), [](QDialog* form) {
+        auto* setup = qobject_cast<QPageSetupDialog*>(form);
+        setup->printer()->setPageSize(QPageSize(QPageSize::A4));
+        setup->printer()->setPageOrientation(QPageLayout::Portrait);
+        return int(QDialog::Accepted);
+    });
+    m_main->PrinterSetup1->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // Kept in the program settings: a fresh printer (the next run) starts from A4.
+    QCOMPARE(ReadSettingString(QStringLiteral("PrinterPaper")), QStringLiteral("A4"));
+    kit::Printing::reset();
+    ReadPrinterMetrics();
+    QVERIFY2(qAbs(PageWidthInches - 210 / 25.4) < 0.02, qPrintable(QString::number(PageWidthInches)));
+    QVERIFY2(qAbs(PageHeightInches - 297 / 25.4) < 0.02, qPrintable(QString::number(PageHeightInches)));
+}
+
+void TestPrintTables::previewWindowSizeFollowsThePage()
+{
+    QCOMPARE(TFPrintPreview::PreviewWindowSize(96, 8.5, 11), QSize(550, 488));
+    QCOMPARE(TFPrintPreview::PreviewWindowSize(96, 210 / 25.4, 297 / 25.4), QSize(583, 477));
+}
+
+void TestPrintTables::rightToLeftSidesPrintRightToLeft()
+{
+    openDeck(writeDeck(3), false);
+    DefaultBiDirQ = 1;
+    DefaultBiDirA = 0;
+    kit::RichDocument table;
+    BuildPairTable(table, {1, 2}, psTableQA, m_main->RVStyleQ);
+    const kit::RichTable* t = table.firstTable();
+    QVERIFY(t);
+    QCOMPARE(t->rows, 3);
+    QCOMPARE(t->columns, 3);
+    for (int row = 1; row <= 2; ++row) {
+        QCOMPARE(t->cell(row, 0).content.plainText(), QString::number(row));
+        for (const kit::RichBlock& block : t->cell(row, 1).content.blocks)
+            QVERIFY(table.styles.paraStyles[block.paraStyle].rightToLeft);
+        for (const kit::RichBlock& block : t->cell(row, 2).content.blocks)
+            QVERIFY(!table.styles.paraStyles[block.paraStyle].rightToLeft);
+    }
+    // One style per direction: the sheet does not grow pair by pair.
+    const int styles = table.styles.paraStyles.size();
+    BuildPairTable(table, {1, 2, 1, 2}, psTableQA, m_main->RVStyleQ);
+    QCOMPARE(table.styles.paraStyles.size(), styles);
+    // The printed document keeps the directions.
+    QTextDocument document;
+    PairTableTextDocument(table, document);
+    bool rtl = false, ltr = false;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        if (b.text().startsWith(QStringLiteral("Question number")))
+            rtl = rtl || b.blockFormat().layoutDirection() == Qt::RightToLeft;
+        if (b.text().startsWith(QStringLiteral("Answer")) && b.text() != QStringLiteral("Answer"))
+            ltr = ltr || b.blockFormat().layoutDirection() != Qt::RightToLeft;
+    }
+    QVERIFY(rtl);
+    QVERIFY(ltr);
+}
+
+QM_TEST_MAIN(TestPrintTables)
+#include "tst_PrintTables.moc"
