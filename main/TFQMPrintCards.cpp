@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -115,6 +117,7 @@ QWidget* TFQMPrintCards::setupMaterial()
     RBSingle->setObjectName(QStringLiteral("RBSingle"));
     CBSize = new QComboBox(group);
     CBSize->setObjectName(QStringLiteral("CBSize"));
+    CBSize->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const CardStock& stock : CardStocks())
         CBSize->addItem(stock.text);
     connect(RBFullSheet, &QRadioButton::toggled, this, &TFQMPrintCards::RBSingleClick);
@@ -174,6 +177,15 @@ void TFQMPrintCards::FormShow()
 {
     setFont(MainWindowFont());
     setWindowTitle(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper());
+    // The stock names in full, in the font just taken.
+    int textWidth = 0;
+    for (int i = 0; i < CBSize->count(); ++i)
+        textWidth = std::max(textWidth, CBSize->fontMetrics().horizontalAdvance(CBSize->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(CBSize);
+    CBSize->setMinimumWidth(
+        CBSize->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth + 8, CBSize->fontMetrics().height()), CBSize)
+            .width());
     if (PrintResult.size() != PrintResultLength)
         PrintResult = DefaultPrintResult;
     m_remembered = PrintResult;
@@ -197,6 +209,7 @@ void TFQMPrintCards::FormShow()
     EQPFont->setText(QString::number(QPTFontSize));
     CBCenterH->setChecked(Center == 1);
     CBCenterV->setChecked(CenterV == 1);
+    BBOK->setFocus();
 }
 
 void TFQMPrintCards::RBSingleClick()

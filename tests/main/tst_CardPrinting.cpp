@@ -281,6 +281,15 @@ void tst_CardPrinting::picturesAreDrawnOrSkipped()
     QVERIFY(face.picture.isNull());
     face = ComposeCardFace(4, CardSide::Question, true);
     QVERIFY(!face.pictureNamed);
+    QVERIFY(!face.textless);
+    // A side that is only a picture spreads it over the whole card.
+    DeckTable->cell(0, colQuestion).content.clear();
+    QVERIFY(ComposeCardFace(1, CardSide::Question, true).textless);
+    DeckTable->cell(0, colAnswer).content.clear();
+    QVERIFY(ComposeCardFace(1, CardSide::Answer, true).textless);
+    DeckTable->cell(0, colAnswerCode).content = kit::RichContent::fromPlainText(QStringLiteral("2"));
+    QVERIFY(!ComposeCardFace(1, CardSide::Answer, true).textless);
+    makeDeck(4, {{1, good}, {2, empty}, {3, missing}});
 
     kit::DialogScript script;
     script.answer(QStringLiteral("Missing Graphics File"));

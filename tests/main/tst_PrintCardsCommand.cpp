@@ -77,6 +77,7 @@ private slots:
     void twoSidedCardsToPdf();
     void previewThenPrintGivesBothPasses();
     void currentRangeLeavesStudyStateAlone();
+    void emptyRangeGoesBackToTheDialog();
     void cancelEndsWithWindowsBack_data();
     void cancelEndsWithWindowsBack();
 
@@ -91,6 +92,9 @@ void tst_PrintCardsCommand::initTestCase()
     QVERIFY(m_home.isValid());
     test::usePrivateHome(m_home.path());
     test::switchOffStartupTips();
+    // Once for the run: the preview window kept for the run holds on to the program's printer.
+    kit::Printing::reset();
+    kit::Printing::setNoPrintersForTests(true);
 }
 
 void tst_PrintCardsCommand::init()
@@ -98,8 +102,6 @@ void tst_PrintCardsCommand::init()
     ResetProgramState();
     ResetSettingsCache();
     ResetPrintState();
-    kit::Printing::reset();
-    kit::Printing::setNoPrintersForTests(true);
     m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
     makeDeck();
     DeckOpen = true;
@@ -113,7 +115,6 @@ void tst_PrintCardsCommand::cleanup()
 {
     DeckOpen = false;
     m_main.reset();
-    kit::Printing::reset();
 }
 
 void tst_PrintCardsCommand::twoSidedCardsToPdf()
@@ -201,6 +202,26 @@ void tst_PrintCardsCommand::currentRangeLeavesStudyStateAlone()
     QCOMPARE(RangeKind, int(rkPairRange));
 }
 
+// A range without pairs prints nothing and never loops: the user is told and gets the dialog back.
+void tst_PrintCardsCommand::emptyRangeGoesBackToTheDialog()
+{
+    RangeKind = rkPairRange;
+    LowRange = 9;
+    HighRange = 12;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), chooseCards(false, 4, false, prCurrentRange))
+        .answer(kit::Dialogs::applicationTitle())
+        .modal(dialogCaption(), [](QDialog* dialog) {
+            qobject_cast<TFQMPrintCards*>(dialog)->BBCancelClick();
+            return dialog->result();
+        });
+    m_main->PrintCards->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(kit::Dialogs::applicationTitle()).contains(QStringLiteral("no pairs")));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!JumpInProgress);
+}
+
 void tst_PrintCardsCommand::cancelEndsWithWindowsBack_data()
 {
     QTest::addColumn<QString>("where");
@@ -208,6 +229,7 @@ void tst_PrintCardsCommand::cancelEndsWithWindowsBack_data()
     QTest::newRow("one side question") << QStringLiteral("one side");
     QTest::newRow("two pass question") << QStringLiteral("two pass");
     QTest::newRow("file picker") << QStringLiteral("picker");
+    QTest::newRow("preview closed, then the dialog") << QStringLiteral("preview");
 }
 
 void tst_PrintCardsCommand::cancelEndsWithWindowsBack()
@@ -228,12 +250,33 @@ void tst_PrintCardsCommand::cancelEndsWithWindowsBack()
     } else if (where == QLatin1String("two pass")) {
         script.modal(dialogCaption(), chooseCards(true, 2, false))
             .answer(QStringLiteral("Print Entire File"), kit::MsgResult::Cancel);
-    } else {
+    } else if (where == QLatin1String("picker")) {
         script.modal(dialogCaption(), chooseCards(true, 2, false))
             .answer(QStringLiteral("Print Entire File"))
             .text(QStringLiteral("Print to PDF File"), std::nullopt);
+    } else {
+        // Closing the preview leads back to the dialog, which shows the choices made.
+        bool twoSidedShownAgain = false;
+        WarningDlgEnable[3] = QLatin1Char('0');
+        script.modal(dialogCaption(), chooseCards(true, 2, true))
+            .answer(QStringLiteral("Print Entire File"))
+            .modal(QStringLiteral("Print Preview"),
+                   [](QDialog* preview) {
+                       preview->reject();
+                       return preview->result();
+                   })
+            .modal(dialogCaption(), [&](QDialog* dialog) {
+                auto* form = qobject_cast<TFQMPrintCards*>(dialog);
+                twoSidedShownAgain = form->RGCardOptions->itemIndex() == 1 && form->CBSize->currentIndex() == 2;
+                form->BBCancelClick();
+                return form->result();
+            });
+        m_main->PrintCards->trigger();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(twoSidedShownAgain);
     }
-    m_main->PrintCards->trigger();
+    if (where != QLatin1String("preview"))
+        m_main->PrintCards->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(m_main->isVisible());
     QVERIFY(!JumpInProgress);
