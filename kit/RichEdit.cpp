@@ -197,8 +197,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
             picture = keepLoadedPictures(incoming->content);
     }
     if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
-        const QString html =
-            source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
+        const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
         QTextDocument scratch;
         QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(html, &scratch));
         // Pictures copied from one of our boxes name resources of that box's document.
@@ -246,8 +245,7 @@ void RichEdit::insertRich(const RichDocument& incoming)
     incoming.toTextDocument(scratch);
     forEachPictureName(scratch, [&](const QString& name) {
         const QUrl url(name);
-        document()->addResource(QTextDocument::ImageResource, url,
-                                scratch.resource(QTextDocument::ImageResource, url));
+        document()->addResource(QTextDocument::ImageResource, url, scratch.resource(QTextDocument::ImageResource, url));
     });
     textCursor().insertFragment(QTextDocumentFragment(&scratch));
 }
