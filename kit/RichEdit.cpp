@@ -36,6 +36,12 @@ template <typename F> void forEachPictureName(const QTextDocument& document, F&&
         }
 }
 
+QString withoutObjectMarks(QString text)
+{
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
 /// Drops pictures whose bytes could not be had (a web address in pasted HTML): the model keeps
 /// no reference to a file elsewhere, and an empty picture would be saved as nothing.
 /// Returns whether a picture is left.
@@ -159,8 +165,15 @@ QMimeData* RichEdit::createMimeDataFromSelection() const
     if (!standard)
         return nullptr;
     auto* data = new QMimeData;
+    const QString plainType = QStringLiteral("text/plain");
     for (const QString& format : standard->formats())
-        data->setData(format, standard->data(format));
+        if (format != plainType)
+            data->setData(format, standard->data(format));
+    // Qt stands a picture in the text for U+FFFC: that is no text anyone can paste, and a
+    // selected picture alone is a picture, not text.
+    const QString text = withoutObjectMarks(standard->text());
+    if (!text.isEmpty())
+        data->setText(text);
     QTextDocument scratch;
     QTextCursor(&scratch).insertFragment(textCursor().selection());
     forEachPictureName(scratch, [&](const QString& name) {
@@ -169,21 +182,31 @@ QMimeData* RichEdit::createMimeDataFromSelection() const
     });
     const RichDocument selected = RichDocument::fromTextDocument(scratch);
     data->setData(nativeMimeType(), RichDocument::contentToNative(selected.content, selected.styles));
+    // A picture alone goes to other programs as a picture too.
+    if (text.isEmpty() && selected.content.blocks.size() == 1 && selected.content.blocks[0].inlines.size() == 1) {
+        const RichInline& item = selected.content.blocks[0].inlines[0];
+        if (item.kind == RichInline::Kind::Picture && item.picture) {
+            const QImage image = QImage::fromData(item.picture->data);
+            if (!image.isNull())
+                data->setImageData(image);
+        }
+    }
     return data;
 }
 
 bool RichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
     if (m_plainOnly)
-        return source->hasText();
+        return !withoutObjectMarks(source->text()).isEmpty();
     return QTextEdit::canInsertFromMimeData(source) || source->hasImage() || source->hasFormat(nativeMimeType());
 }
 
 void RichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (m_plainOnly) {
-        if (source->hasText()) {
-            textCursor().insertText(source->text());
+        const QString text = withoutObjectMarks(source->text());
+        if (!text.isEmpty()) {
+            textCursor().insertText(text);
             emit mimeInserted(false, true);
         }
         return;
@@ -197,8 +220,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
             picture = keepLoadedPictures(incoming->content);
     }
     if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
-        const QString html =
-            source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
+        const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
         QTextDocument scratch;
         QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(html, &scratch));
         // Pictures copied from one of our boxes name resources of that box's document.
@@ -246,8 +268,7 @@ void RichEdit::insertRich(const RichDocument& incoming)
     incoming.toTextDocument(scratch);
     forEachPictureName(scratch, [&](const QString& name) {
         const QUrl url(name);
-        document()->addResource(QTextDocument::ImageResource, url,
-                                scratch.resource(QTextDocument::ImageResource, url));
+        document()->addResource(QTextDocument::ImageResource, url, scratch.resource(QTextDocument::ImageResource, url));
     });
     textCursor().insertFragment(QTextDocumentFragment(&scratch));
 }

@@ -25,8 +25,8 @@ struct CommandInfo {
     const char* text;
     const char* tip;
     const char* shortcut;
-    const char* themeName;  // freedesktop icon name; empty: drawn here
-    const char* glyph;      // what the drawn icon shows
+    const char* themeName; // freedesktop icon name; empty: drawn here
+    const char* glyph;     // what the drawn icon shows
     bool checkable;
 };
 
@@ -54,9 +54,8 @@ QIcon tangoIcon(const QString& name)
     QIcon icon;
     for (const QString& root : QIcon::themeSearchPaths())
         for (const char* size : {"16x16", "22x22", "24x24", "32x32"}) {
-            const QString file =
-                root + QStringLiteral("/Tango/") + QLatin1String(size) + QStringLiteral("/actions/") + name +
-                QStringLiteral(".png");
+            const QString file = root + QStringLiteral("/Tango/") + QLatin1String(size) + QStringLiteral("/actions/") +
+                                 name + QStringLiteral(".png");
             if (QFileInfo::exists(file))
                 icon.addFile(file);
         }
@@ -184,8 +183,7 @@ RichFormatActions::RichFormatActions(QWidget* dialogParent)
         if (!shortcut.isEmpty()) {
             action->setShortcut(QKeySequence(shortcut));
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            tip += QStringLiteral(" (") + QKeySequence(shortcut).toString(QKeySequence::NativeText) +
-                   QLatin1Char(')');
+            tip += QStringLiteral(" (") + QKeySequence(shortcut).toString(QKeySequence::NativeText) + QLatin1Char(')');
         }
         action->setToolTip(tip);
         action->setCheckable(info.checkable);
@@ -271,18 +269,39 @@ void RichFormatActions::run(Command command)
     case Bold:
     case Italic:
     case Underline:
-    case StrikeOut: toggleCharFormat(command); break;
-    case ShrinkFont: changeFontSize(-1); break;
-    case GrowFont: changeFontSize(1); break;
-    case TextColor: chooseColor(false); break;
-    case BackColor: chooseColor(true); break;
+    case StrikeOut:
+        toggleCharFormat(command);
+        break;
+    case ShrinkFont:
+        changeFontSize(-1);
+        break;
+    case GrowFont:
+        changeFontSize(1);
+        break;
+    case TextColor:
+        chooseColor(false);
+        break;
+    case BackColor:
+        chooseColor(true);
+        break;
     // Leading and trailing edges, as the model keeps them (a right-to-left paragraph mirrors).
-    case AlignLeft: m_target->setAlignment(Qt::AlignLeft); break;
-    case AlignCenter: m_target->setAlignment(Qt::AlignHCenter); break;
-    case AlignRight: m_target->setAlignment(Qt::AlignRight); break;
-    case IndentMore: changeIndent(IndentStep); break;
-    case IndentLess: changeIndent(-IndentStep); break;
-    case CommandCount: break;
+    case AlignLeft:
+        m_target->setAlignment(Qt::AlignLeft);
+        break;
+    case AlignCenter:
+        m_target->setAlignment(Qt::AlignHCenter);
+        break;
+    case AlignRight:
+        m_target->setAlignment(Qt::AlignRight);
+        break;
+    case IndentMore:
+        changeIndent(IndentStep);
+        break;
+    case IndentLess:
+        changeIndent(-IndentStep);
+        break;
+    case CommandCount:
+        break;
     }
     updateChecks();
 }
@@ -292,11 +311,20 @@ void RichFormatActions::toggleCharFormat(Command command)
     const QTextCharFormat current = m_target->currentCharFormat();
     QTextCharFormat change;
     switch (command) {
-    case Bold: change.setFontWeight(m_target->fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold); break;
-    case Italic: change.setFontItalic(!current.fontItalic()); break;
-    case Underline: change.setFontUnderline(!current.fontUnderline()); break;
-    case StrikeOut: change.setFontStrikeOut(!current.fontStrikeOut()); break;
-    default: return;
+    case Bold:
+        change.setFontWeight(m_target->fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
+        break;
+    case Italic:
+        change.setFontItalic(!current.fontItalic());
+        break;
+    case Underline:
+        change.setFontUnderline(!current.fontUnderline());
+        break;
+    case StrikeOut:
+        change.setFontStrikeOut(!current.fontStrikeOut());
+        break;
+    default:
+        return;
     }
     m_target->mergeCurrentCharFormat(change);
 }
@@ -324,8 +352,7 @@ void RichFormatActions::changeFontSize(double delta)
     };
     QList<Piece> pieces;
     QTextDocument* document = m_target->document();
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
-         block = block.next())
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to; block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int start = std::max(from, fragment.position());
@@ -352,13 +379,11 @@ void RichFormatActions::chooseColor(bool background)
     QPointer<RichEdit> box = m_target;
     const QTextCursor kept = box->textCursor();
     const QTextCharFormat current = box->currentCharFormat();
-    const QColor initial = background ? (current.background().style() != Qt::NoBrush ? current.background().color()
-                                                                                        : QColor(Qt::white))
-                                      : (current.foreground().style() != Qt::NoBrush ? current.foreground().color()
-                                                                                        : QColor(Qt::black));
-    const std::optional<QColor> chosen =
-        Dialogs::color(background ? QStringLiteral("Text Background Color") : QStringLiteral("Text Color"), initial,
-                       m_dialogParent);
+    const QColor initial =
+        background ? (current.background().style() != Qt::NoBrush ? current.background().color() : QColor(Qt::white))
+                   : (current.foreground().style() != Qt::NoBrush ? current.foreground().color() : QColor(Qt::black));
+    const std::optional<QColor> chosen = Dialogs::color(
+        background ? QStringLiteral("Text Background Color") : QStringLiteral("Text Color"), initial, m_dialogParent);
     if (!chosen || !chosen->isValid() || !box)
         return;
     box->setTextCursor(kept);

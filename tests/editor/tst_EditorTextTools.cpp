@@ -222,7 +222,7 @@ void TestEditorTextTools::entryPreparesTyping_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("selectedWhole");
-    QTest::addColumn<int>("typingStyle");  // -1: the text keeps its own style (0)
+    QTest::addColumn<int>("typingStyle"); // -1: the text keeps its own style (0)
     const QString dummyQ = QStringLiteral("Pair 3: dummy question");
     QTest::newRow("question placeholder") << "QMemo" << 0 << NewQuestionPlaceholder << true << 1;
     QTest::newRow("empty question") << "QMemo" << 0 << QString() << false << 1;
@@ -263,7 +263,7 @@ void TestEditorTextTools::entryPreparesTyping()
 
     b->setFocus();
     QTRY_VERIFY(b->hasFocus());
-    QCOMPARE(PairEdited, editedBefore);  // getting ready to type is no edit
+    QCOMPARE(PairEdited, editedBefore); // getting ready to type is no edit
     QCOMPARE(b->textCursor().hasSelection(), selectedWhole);
     if (selectedWhole)
         QCOMPARE(b->textCursor().selectedText(), text);
@@ -355,8 +355,7 @@ void TestEditorTextTools::pictureWarning_data()
     QTest::addColumn<QString>("enableAfter");
     QTest::addColumn<bool>("pictureIn");
     QTest::newRow("picture alone") << true << false << "1111111111" << false << 1 << "1111111111" << true;
-    QTest::newRow("picture alone, box ticked")
-        << true << false << "1101111011" << true << 1 << "1101011011" << true;
+    QTest::newRow("picture alone, box ticked") << true << false << "1101111011" << true << 1 << "1101011011" << true;
     QTest::newRow("picture with text") << true << true << "1111111111" << false << 0 << "1111111111" << true;
     QTest::newRow("warning switched off") << true << false << "1111011111" << false << 0 << "1111011111" << true;
     QTest::newRow("plain-text deck takes no picture")
@@ -456,7 +455,7 @@ void TestEditorTextTools::toolsFollowDeckFormat()
         QCOMPARE(action->isEnabled(), rich);
         QVERIFY2(!action->toolTip().isEmpty(), qPrintable(action->objectName()));
         QVERIFY2(!action->icon().isNull(), qPrintable(action->objectName()));
-        QVERIFY(!action->text().contains(QStringLiteral("verline")));  // nothing the model cannot keep
+        QVERIFY(!action->text().contains(QStringLiteral("verline"))); // nothing the model cannot keep
     }
     auto* symbol = editor->ToolBar1->findChild<QToolButton*>(QStringLiteral("ToolButton13"));
     QVERIFY(symbol);
@@ -539,25 +538,49 @@ void TestEditorTextTools::formatsSurviveSaveAndReload()
     auto expectedStyle = [&] {
         kit::RichTextStyle s = before;
         switch (command) {
-        case Cmd::Bold: s.bold = times % 2 == 1; break;
-        case Cmd::Italic: s.italic = true; break;
-        case Cmd::Underline: s.underline = true; break;
-        case Cmd::StrikeOut: s.strikeOut = true; break;
-        case Cmd::GrowFont: s.pointSize += times; break;
-        case Cmd::ShrinkFont: s.pointSize -= times; break;
-        case Cmd::TextColor: s.color = QColor(0, 128, 0); break;
-        case Cmd::BackColor: s.background = QColor(255, 255, 0); break;
-        default: break;
+        case Cmd::Bold:
+            s.bold = times % 2 == 1;
+            break;
+        case Cmd::Italic:
+            s.italic = true;
+            break;
+        case Cmd::Underline:
+            s.underline = true;
+            break;
+        case Cmd::StrikeOut:
+            s.strikeOut = true;
+            break;
+        case Cmd::GrowFont:
+            s.pointSize += times;
+            break;
+        case Cmd::ShrinkFont:
+            s.pointSize -= times;
+            break;
+        case Cmd::TextColor:
+            s.color = QColor(0, 128, 0);
+            break;
+        case Cmd::BackColor:
+            s.background = QColor(255, 255, 0);
+            break;
+        default:
+            break;
         }
         return s;
     };
     auto expectedPara = [&] {
         kit::RichParaStyle p;
         switch (command) {
-        case Cmd::AlignCenter: p.alignment = kit::RichParaStyle::Align::Center; break;
-        case Cmd::AlignRight: p.alignment = kit::RichParaStyle::Align::Right; break;
-        case Cmd::IndentMore: p.leftIndent = times * kit::RichFormatActions::IndentStep; break;
-        default: break;
+        case Cmd::AlignCenter:
+            p.alignment = kit::RichParaStyle::Align::Center;
+            break;
+        case Cmd::AlignRight:
+            p.alignment = kit::RichParaStyle::Align::Right;
+            break;
+        case Cmd::IndentMore:
+            p.leftIndent = times * kit::RichFormatActions::IndentStep;
+            break;
+        default:
+            break;
         }
         return p;
     };

@@ -129,7 +129,7 @@ void TestRichEdit::pasteShowsOnlyWhatTheModelKeeps()
             picture = picture || it.fragment().charFormat().isImageFormat();
         }
     QVERIFY(!overline);
-    QVERIFY(!picture);  // a picture elsewhere on the web is not part of the document
+    QVERIFY(!picture); // a picture elsewhere on the web is not part of the document
     QCOMPARE(edit.richDocument().plainText(), QStringLiteral("overit"));
     // What the box shows comes back unchanged through the model.
     RichEdit again;
@@ -162,7 +162,15 @@ void TestRichEdit::pictureCopiedBetweenBoxes()
     // Copied from that box and pasted into another: the picture's bytes go along.
     from.selectAll();
     from.copy();
-    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(RichEdit::nativeMimeType()));
+    const QMimeData* held = QApplication::clipboard()->mimeData();
+    QVERIFY(held->hasFormat(RichEdit::nativeMimeType()));
+    // A picture alone is no text (Qt would give U+FFFC), and other programs get the picture.
+    QVERIFY(!held->hasText());
+    QCOMPARE(qvariant_cast<QImage>(held->imageData()).pixelColor(1, 1), QColor(200, 30, 30));
+    RichEdit plain;
+    plain.setPlainOnly(true);
+    plain.paste();
+    QVERIFY(plain.richDocument().isEmpty());
     RichEdit to;
     to.paste();
     const RichDocument copied = to.richDocument();
