@@ -19,7 +19,7 @@ const QStringList MainFileItems{QStringLiteral("FileStatistics"), QStringLiteral
                                 QStringLiteral("PrintCards"), QStringLiteral("FileExitQA")};
 const QStringList PairEditItems{QStringLiteral("EditFileInQM"), QStringLiteral("EditCurrentPair"),
                                 QStringLiteral("DeleteCurrentPair"), QStringLiteral("InsertNewPair"),
-                                QStringLiteral("AddPairAtEnd")};
+                                QStringLiteral("AddPairAtEnd"), QStringLiteral("CopyCurrentQAPair1")};
 const QStringList LearnerItems{QStringLiteral("LrnShowGlossary"), QStringLiteral("LrnSpellCheckCurrentDeck"),
                                QStringLiteral("LrnConfigureSpellChecker"), QStringLiteral("LrnDeleteCurrentSourceFile"),
                                QStringLiteral("LrnBackupCurrentSourceFile")};

@@ -235,6 +235,45 @@ void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*comma
         item->setEnabled(false);
 }
 
+namespace {
+
+/// Keeps a control disabled while its main-window command is missing, and enabled while it is
+/// there, each time its window shows.
+class MainCommandGate : public QObject {
+public:
+    MainCommandGate(QWidget* control, std::function<void()> StudyHooksSet::*command)
+        : QObject(control), m_command(command)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* control = static_cast<QWidget*>(watched);
+        const bool available = static_cast<bool>(StudyHooks.*m_command);
+        if (event->type() == QEvent::Show || (event->type() == QEvent::EnabledChange && !available))
+            if (control->isEnabled() != available)
+                control->setEnabled(available);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> StudyHooksSet::*m_command;
+};
+
+} // namespace
+
+void OfferMainCommand(QAbstractButton* control, std::function<void()> StudyHooksSet::*command)
+{
+    control->installEventFilter(new MainCommandGate(control, command));
+    control->setEnabled(static_cast<bool>(StudyHooks.*command));
+    QObject::connect(control, &QAbstractButton::clicked, control, [command] {
+        const std::function<void()> run = StudyHooks.*command;
+        if (run)
+            run();
+    });
+}
+
 QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* action = menu->addAction(caption);

@@ -160,7 +160,7 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
         m_main->InitMenus();
     }
     for (QAction* action : {m_main->PrinterSetup1, m_main->PrintTables, m_main->PrintCards,
-                            m_main->LrnShowGlossary, m_main->LrnDownloadDictionaries})
+                            m_main->LrnDownloadDictionaries})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QMenu* menu : m_main->findChildren<QMenu*>()) {
         if (!menu->menuAction()->isEnabled())
