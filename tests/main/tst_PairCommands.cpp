@@ -525,6 +525,8 @@ void TestPairCommands::glossarySwitchTwiceReturnsItsCaption()
     open(makeDeck(5));
     QAction* item = m_main->LrnShowGlossary;
     QVERIFY(item->isEnabled());
+    // Its menu had no command to offer before the deck; now it opens.
+    QVERIFY(m_main->Learner1->menuAction()->isEnabled());
     const QString start = item->text();
     QCOMPARE(start, QStringLiteral("Hide &Glossary Buttons in Editor && F.I.B. Panel"));
     QCOMPARE(ShowGlossary, 1);
