@@ -76,6 +76,9 @@ void TFMain::setupToolbar()
          "Show the deck's introduction again", &TFMain::SBReplayIntroClick, false, false},
     };
 
+    // The study windows are usually the active ones while the toolbar is used: its hints show
+    // all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     auto* row = qobject_cast<QHBoxLayout*>(Panel1->layout());
     auto* hints = new HintSwitch(this);
     int at = 0;

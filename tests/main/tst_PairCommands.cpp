@@ -50,6 +50,7 @@ private slots:
     void keysOfADisabledMenuDoNothing();
     void editorKeepsItsOwnKeys();
     void goToFromTheAnswerRecordsNoUngradedPair();
+    void findAndFindNextFromTheSearchMenu();
     void glossarySwitchTwiceReturnsItsCaption();
     void toolbarButtonsRunTheirCommands_data();
     void toolbarButtonsRunTheirCommands();
@@ -518,6 +519,28 @@ void TestPairCommands::goToFromTheAnswerRecordsNoUngradedPair()
     QCOMPARE(PairIncorrectTotal[3], wrong);
     QVERIFY(m_question->isVisible());
     QVERIFY(!m_answer->isVisible());
+}
+
+// "&Find Pair Containing..." asks for the text and jumps to the next pair holding it; "Find &Next
+// Pair Containing..." searches again for the same text without asking.
+void TestPairCommands::findAndFindNextFromTheSearchMenu()
+{
+    open(makeDeck(10));
+    goTo(2);
+    kit::DialogScript script;
+    script.text(QStringLiteral("Enter the string to search for"), QStringLiteral("a9"));
+    m_main->SerFindPair->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, 9);
+    QCOMPARE(m_question->LastSearchString, QStringLiteral("a9"));
+
+    kit::DialogScript again;
+    again.answer(QStringLiteral("Continue Search?"), kit::MsgResult::Yes);
+    again.answer(QStringLiteral("Only In Current Pair"));
+    m_main->SerFindNextPair->trigger();
+    QVERIFY2(again.done(), qPrintable(again.why()));
+    QCOMPARE(CurrentPairNo, 9);
+    QVERIFY(m_question->isVisible());
 }
 
 void TestPairCommands::glossarySwitchTwiceReturnsItsCaption()
