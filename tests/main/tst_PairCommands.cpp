@@ -51,6 +51,7 @@ private slots:
     void editorKeepsItsOwnKeys();
     void goToFromTheAnswerRecordsNoUngradedPair();
     void findAndFindNextFromTheSearchMenu();
+    void hintKeyGivesTheHint();
     void glossarySwitchTwiceReturnsItsCaption();
     void toolbarButtonsRunTheirCommands_data();
     void toolbarButtonsRunTheirCommands();
@@ -541,6 +542,24 @@ void TestPairCommands::findAndFindNextFromTheSearchMenu()
     QVERIFY2(again.done(), qPrintable(again.why()));
     QCOMPARE(CurrentPairNo, 9);
     QVERIFY(m_question->isVisible());
+}
+
+// Ctrl+H in the question window gives the pair's hint, as its hint button does.
+void TestPairCommands::hintKeyGivesTheHint()
+{
+    const QString path = m_home->path() + QStringLiteral("/hints.qzs");
+    test::writeFile(path, "[Quizmark]\r\nIntroAudio=\r\nQ1=q1\r\nA1=a1\r\nQ2=<HC1>think of two%q2\r\nA2=a2\r\n"
+                          "Q3=q3\r\nA3=a3\r\n");
+    open(path);
+    goTo(2);
+    auto* hint = m_question->findChild<QToolButton*>(QStringLiteral("SBHint"));
+    QVERIFY(hint && hint->isEnabled());
+    m_question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_question.get()));
+    kit::DialogScript script;
+    script.modal(QStringLiteral("This is the last Hint"), [](QDialog*) { return int(QDialog::Accepted); });
+    QTest::keyClick(m_question.get(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 void TestPairCommands::glossarySwitchTwiceReturnsItsCaption()
