@@ -38,7 +38,7 @@ private:
     QWidget* m_window;
 };
 
-struct ButtonSpec {
+struct ToolButtonDef {
     QToolButton* TFMain::*button;
     const char* name;
     const char* icon;
@@ -53,7 +53,7 @@ struct ButtonSpec {
 
 void TFMain::setupToolbar()
 {
-    static const ButtonSpec buttons[] = {
+    static const ToolButtonDef buttons[] = {
         {&TFMain::SBFileNew, "SBFileNew", "document-new", QStyle::SP_FileIcon, "New Q&A file", &TFMain::SBFileNewClick,
          true, false},
         {&TFMain::SBFileOpen, "SBFileOpen", "document-open", QStyle::SP_DialogOpenButton, "Open a Quizmark file",
@@ -82,23 +82,23 @@ void TFMain::setupToolbar()
     auto* row = qobject_cast<QHBoxLayout*>(Panel1->layout());
     auto* hints = new HintSwitch(this);
     int at = 0;
-    for (const ButtonSpec& spec : buttons) {
+    for (const ToolButtonDef& def : buttons) {
         auto* button = new QToolButton(Panel1);
-        this->*spec.button = button;
-        button->setObjectName(QLatin1String(spec.name));
-        button->setIcon(kit::ThemeIcon(QLatin1String(spec.icon), spec.fallback));
+        this->*def.button = button;
+        button->setObjectName(QLatin1String(def.name));
+        button->setIcon(kit::ThemeIcon(QLatin1String(def.icon), def.fallback));
         button->setIconSize(QSize(22, 22));
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         // Speed buttons: a click leaves the focus where it was (a study window keeps its answer box).
         button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(QLatin1String(spec.hint));
-        button->setAccessibleName(QLatin1String(spec.hint));
-        button->setEnabled(spec.enabled);
+        button->setToolTip(QLatin1String(def.hint));
+        button->setAccessibleName(QLatin1String(def.hint));
+        button->setEnabled(def.enabled);
         button->installEventFilter(hints);
-        connect(button, &QToolButton::clicked, this, spec.click);
+        connect(button, &QToolButton::clicked, this, def.click);
         row->insertWidget(at++, button);
-        if (spec.groupEnd)
+        if (def.groupEnd)
             row->insertSpacing(at++, 8);
     }
 }
