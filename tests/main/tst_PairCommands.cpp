@@ -39,6 +39,7 @@ private slots:
     void cleanup();
     void readOnlyDeckOpensNoEditor_data();
     void readOnlyDeckOpensNoEditor();
+    void onlyASourceDeckIsEdited();
     void deleteLandsOnThePairThatExists_data();
     void deleteLandsOnThePairThatExists();
     void browseToggleRoundTrip_data();
@@ -204,6 +205,33 @@ void TestPairCommands::readOnlyDeckOpensNoEditor()
     QCOMPARE(PairCount, 10);
     QCOMPARE(CurrentPairNo, 5);
     QVERIFY(m_question->isVisible());
+}
+
+// A compiled study file is an unpacked copy and a test is being taken: the editor commands do
+// nothing there, even when reached directly (a key, a hook), and say nothing.
+void TestPairCommands::onlyASourceDeckIsEdited()
+{
+    for (int kind : {int(fkStudy), int(fkTest)}) {
+        open(makeDeck(10));
+        goTo(5);
+        FileKind = kind;
+        ConfirmDelete = 0;
+        kit::DialogScript script;
+        m_main->EditCurrentPairClick();
+        m_main->InsertNewPairClick();
+        m_main->AddPairAtEndClick();
+        m_main->CopyCurrentQAPair1Click();
+        m_main->DeleteCurrentPairClick();
+        m_main->EditFileInQMClick();
+        m_main->SerOpenEditorSearchClick();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(!FEditor || !FEditor->isVisible());
+        QCOMPARE(PairCount, 10);
+        QCOMPARE(CurrentPairNo, 5);
+        FileKind = fkSource;
+        m_main->FileExitQA->trigger();
+        QVERIFY(!DeckOpen);
+    }
 }
 
 void TestPairCommands::deleteLandsOnThePairThatExists_data()
