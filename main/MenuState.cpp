@@ -19,7 +19,7 @@ const QStringList MainFileItems{QStringLiteral("FileStatistics"), QStringLiteral
                                 QStringLiteral("PrintCards"), QStringLiteral("FileExitQA")};
 const QStringList PairEditItems{QStringLiteral("EditFileInQM"), QStringLiteral("EditCurrentPair"),
                                 QStringLiteral("DeleteCurrentPair"), QStringLiteral("InsertNewPair"),
-                                QStringLiteral("AddPairAtEnd")};
+                                QStringLiteral("AddPairAtEnd"), QStringLiteral("CopyCurrentQAPair1")};
 const QStringList LearnerItems{QStringLiteral("LrnShowGlossary"), QStringLiteral("LrnSpellCheckCurrentDeck"),
                                QStringLiteral("LrnConfigureSpellChecker"), QStringLiteral("LrnDeleteCurrentSourceFile"),
                                QStringLiteral("LrnBackupCurrentSourceFile")};
@@ -69,6 +69,8 @@ QList<QObject*> objectsNamed(const QList<QObject*>& roots, const QString& name)
 
 const char* const EnabledProperty = "qmMenuItemEnabled";
 const char* const NotBuiltProperty = "qmNotBuilt";
+// A menu disabled only because none of its commands can be chosen; its own state is kept beside it.
+const char* const NoCommandsProperty = "qmNoCommands";
 
 } // namespace
 
@@ -94,6 +96,8 @@ void MarkNotBuilt(QAction* action)
 
 bool MenuItemEnabled(const QAction* action)
 {
+    if (action->property(NoCommandsProperty).toBool())
+        return action->property(EnabledProperty).toBool();
     // A command not built yet keeps the state its file kind gives it beside it, so that the menu
     // state reads as the table says while the command itself stays disabled.
     const QVariant kept = action->property(EnabledProperty);
@@ -106,6 +110,7 @@ bool MenuItemEnabled(const QAction* action)
 
 void SetMenuItemEnabled(QAction* action, bool enabled)
 {
+    action->setProperty(NoCommandsProperty, QVariant());
     action->setProperty(EnabledProperty, enabled);
     action->setEnabled(enabled && MenuItemBuilt(action));
 }
@@ -252,8 +257,16 @@ void DisableMenusWithoutCommands(const QList<QMenu*>& menus)
         const QList<QAction*> items = menu->actions();
         if (std::none_of(items.begin(), items.end(), [](const QAction* a) {
                 return !a->isSeparator() && a->isVisible() && a->isEnabled();
-            }))
-            menu->menuAction()->setEnabled(false);
+            })) {
+            // The menu's own state stays what the file kind gives it, so that the next state applied
+            // enables it again once one of its commands is enabled.
+            QAction* item = menu->menuAction();
+            if (!item->property(NoCommandsProperty).toBool()) {
+                item->setProperty(EnabledProperty, MenuItemEnabled(item));
+                item->setProperty(NoCommandsProperty, true);
+            }
+            item->setEnabled(false);
+        }
     }
 }
 

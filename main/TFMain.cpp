@@ -98,6 +98,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent) : QMainWindow(pare
     connect(Timer2, &QTimer::timeout, this, &TFMain::Timer2Timer);
     FormCreate();
     InstallDeckHooks();
+    InstallPairCommandHooks();
     InstallEditorHooks();
     InstallCheersHooks();
     InstallTestHooks();
@@ -222,6 +223,7 @@ void TFMain::setupMenus()
     Help1 = menu("Help1", QStringLiteral("&Help  "));
     setupHelpMenu();
     setupDeckCommands();
+    setupPairCommands();
     connect(FileTellAFriend, &QAction::triggered, this, &TFMain::FileTellAFriendClick);
     connect(FileStatistics, &QAction::triggered, this, &TFMain::FileStatisticsClick);
     connect(FileSubjectOutline, &QAction::triggered, this, &TFMain::FileSubjectOutlineClick);
@@ -239,11 +241,8 @@ void TFMain::setupMenus()
     FileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     HelpContents->setShortcut(QKeySequence::HelpContents);
 
-    // Commands whose features this build does not have yet stay disabled (never enabled and
-    // silent); a menu with no built command in it stays disabled with them.
     setupSpellCommands();
-    for (QAction* action : {LrnShowGlossary})
-        MarkNotBuilt(action);
+    // A menu with no command for the open file kind stays disabled.
     for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));
     DisableMenusWithoutCommands({Learner1});
@@ -261,6 +260,7 @@ void TFMain::setupPanel()
     layout->setSpacing(2);
     layout->addStretch();
     setCentralWidget(Panel1);
+    setupToolbar();
 }
 
 void TFMain::setupImages()

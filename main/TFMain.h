@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QTimer;
+class QToolButton;
 
 namespace qm {
 
@@ -127,6 +128,40 @@ public:
     /// On restore from the task bar: brings the pair editor back when it was showing, without
     /// reloading its pair; false when it was not showing.
     bool RestoreEditor();
+
+    // ---- pair commands, hidden shortcut items, browse toggle (TFMain_PairCommands.cpp)
+    /// "&Insert New Q&&A Pair...": the editor with a new pair after the current one.
+    void InsertNewPairClick();
+    /// "Add New Q&&A &Pair at End of Deck...": the editor with a new pair at the end.
+    void AddPairAtEndClick();
+    /// "&Copy Current Q&&A Pair...": the editor's copy-pair dialog for the current pair.
+    void CopyCurrentQAPair1Click();
+    /// "&Delete Current Q&&A Pair": deletes the current pair and goes on at the pair that takes
+    /// its place (the one before it when it was the last).
+    void DeleteCurrentPairClick();
+    /// "&GoTo Pair...", "&Find Pair Containing...", "Find &Next Pair Containing..." (by sender).
+    void GoToPairClick(QObject* sender);
+    /// Ctrl+B: into browse mode at the pair browsed last, or back to the mode and pair before.
+    void EditToggleBrowseClick();
+    void ShowMyAnswer1Click();
+    void ClickHorCButtonClick();
+    void ENextPairClick();
+    void EPreviousPairClick();
+    void MoveToMemoClick();
+    void ResetCurrentStats1Click();
+    /// The glossary switch of the Learner menu: its caption says what the next click does.
+    void TutrShowGlossaryClick();
+    /// The main window's menu shortcuts also work while window (a study window) is active.
+    void ShareShortcutsWith(QWidget* window);
+    /// Installs the hooks through which the study windows' context menus run the pair commands.
+    void InstallPairCommandHooks();
+
+    // ---- the toolbar (TFMain_Toolbar.cpp)
+    void SBFileOpenClick();
+    void SBFileNewClick();
+    void SBFileSaveClick();
+    /// Shows the deck's introduction again, then the study window that was up.
+    void SBReplayIntroClick();
 
     // ---- saving from the pair editor (TFMain_SaveAs.cpp)
     /// The format question before a plain-text deck is saved: 1 keep the plain format, 2 save as
@@ -249,6 +284,35 @@ public:
     QAction* HelpDownloadAdditionalSkins = nullptr;
     QAction* HelpAbout = nullptr;
     QAction* SaveTestExit1 = nullptr;  // on the menu bar, shown only during a test
+    QAction* EditFileInQM = nullptr;
+    QAction* EditCurrentPair = nullptr;
+    QAction* InsertNewPair = nullptr;
+    QAction* AddPairAtEnd = nullptr;
+    QAction* CopyCurrentQAPair1 = nullptr;
+    QAction* DeleteCurrentPair = nullptr;
+    QAction* GoToPair = nullptr;
+    QAction* SerFindPair = nullptr;
+    QAction* SerFindNextPair = nullptr;
+    // Hidden items: no menu entry, only their keys.
+    QAction* EditToggleBrowse = nullptr;
+    QAction* ShowMyAnswer1 = nullptr;
+    QAction* ClickHorCButton = nullptr;
+    QAction* ENextPair = nullptr;
+    QAction* EPreviousPair = nullptr;
+    QAction* MoveToMemo = nullptr;
+    QAction* ResetCurrentStats1 = nullptr;
+    QAction* TutrShowGlossary = nullptr;  // the hidden Tutor menu's glossary item, kept in step
+
+    // toolbar buttons on Panel1
+    QToolButton* SBFileNew = nullptr;
+    QToolButton* SBFileOpen = nullptr;
+    QToolButton* SBFileSave = nullptr;
+    QToolButton* SBSubjectOutline = nullptr;
+    QToolButton* SBEditCurrentPair = nullptr;
+    QToolButton* SBInsertPair = nullptr;
+    QToolButton* SBInsertAtEnd = nullptr;
+    QToolButton* SBCopyCurrentPair = nullptr;
+    QToolButton* SBReplayIntro = nullptr;
 
 signals:
     /// The main window closed for good: the program ends.
@@ -265,6 +329,8 @@ private:
     void setupHelpMenu();
     void setupDeckCommands();
     void setupSpellCommands();
+    void setupPairCommands();
+    void setupToolbar();
     // Deck open and close steps (TFMain_Deck.cpp).
     bool askStudentID(bool& accepted);
     bool moveStatsForReadOnly();

@@ -13,6 +13,9 @@ void TFMain::SetupEditor()
         // A child window of the main window, so that it never outlives it.
         FEditor = new TFEditor(this);
         FEditor->hide();
+        // Ctrl+M ("&Move to Memo") is this window's item but acts in the editor, where it is used.
+        if (MoveToMemo)
+            FEditor->addAction(MoveToMemo);
     }
     EditorPairNo = 0;
 }
@@ -27,22 +30,6 @@ void TFMain::InstallEditorHooks()
     EditorHooks.UpdateUsedFileMenu = [this] { UpdateUsedFileMenu(); };
     EditorHooks.CheckSaveAsQZS = [this] { return CheckSaveAsQZS(); };
     EditorHooks.DeckFileRenamed = [this] { DeckFileRenamed(); };
-}
-
-bool TFMain::EditorPrologue()
-{
-    if (ReadOnlyDeck == 1) {
-        kit::Dialogs::message(QStringLiteral("Write-Protected Disk Warning"),
-                              DeckPath +
-                                  QStringLiteral(" is located on a write-protected or read-only disk (perhaps a "
-                                                 "CDROM).") +
-                                  QStringLiteral(" It cannot be edited"),
-                              kit::MsgIcon::Information, kit::MsgButtons::Ok, this);
-        return false;
-    }
-    SetupEditor();
-    SavedPairNo = CurrentPairNo;
-    return true;
 }
 
 void TFMain::EditFileInQMClick()

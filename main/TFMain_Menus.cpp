@@ -30,8 +30,10 @@ void TFMain::InitMenus()
     // The question and answer windows carry the same pair commands; they are found by name.
     QList<QObject*> roots{this};
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String("TFQuestion") || top->objectName() == QLatin1String("TFAnswer"))
+        if (top->objectName() == QLatin1String("TFQuestion") || top->objectName() == QLatin1String("TFAnswer")) {
             roots.append(top);
+            ShareShortcutsWith(top);
+        }
     }
     qm::InitMenus(roots);
 }

@@ -35,11 +35,13 @@ struct StudyHooksSet {
     /// hook is a command the program does not have yet: its item stays disabled.
     std::function<void()> Options;           // the Options dialog
     std::function<void()> EditCurrentPair;   // the editor at the current pair
-    std::function<void()> CopyCurrentPair;   // the current pair to the clipboard
+    std::function<void()> CopyCurrentPair;   // the editor's copy of the current pair
     std::function<void()> DeleteCurrentPair;
     std::function<void()> InsertPair;        // a new pair after the current one
     std::function<void()> InsertPairAtEnd;
     std::function<void()> FileStatistics;    // the deck's statistics
+    /// Browse mode on or off (the question window's browse button; empty: the button is disabled).
+    std::function<void()> ToggleBrowse;
 };
 
 inline StudyHooksSet StudyHooks;

@@ -26,6 +26,7 @@
 #include "core/MediaFiles.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Picture.h"
+#include "kit/ThemeIcon.h"
 #include "kit/RtfReader.h"
 #include "kit/WindowPlace.h"
 #include "study/AnswerPanels.h"
@@ -235,6 +236,45 @@ void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*comma
         item->setEnabled(false);
 }
 
+namespace {
+
+/// Keeps a control disabled while its main-window command is missing, and enabled while it is
+/// there, each time its window shows.
+class MainCommandGate : public QObject {
+public:
+    MainCommandGate(QWidget* control, std::function<void()> StudyHooksSet::*command)
+        : QObject(control), m_command(command)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* control = static_cast<QWidget*>(watched);
+        const bool available = static_cast<bool>(StudyHooks.*m_command);
+        if (event->type() == QEvent::Show || (event->type() == QEvent::EnabledChange && !available))
+            if (control->isEnabled() != available)
+                control->setEnabled(available);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> StudyHooksSet::*m_command;
+};
+
+} // namespace
+
+void OfferMainCommand(QAbstractButton* control, std::function<void()> StudyHooksSet::*command)
+{
+    control->installEventFilter(new MainCommandGate(control, command));
+    control->setEnabled(static_cast<bool>(StudyHooks.*command));
+    QObject::connect(control, &QAbstractButton::clicked, control, [command] {
+        const std::function<void()> run = StudyHooks.*command;
+        if (run)
+            run();
+    });
+}
+
 QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption)
 {
     QAction* action = menu->addAction(caption);
@@ -375,25 +415,7 @@ QIcon MediaButtonIcon(int button)
                                      {"media-playback-stop", QStyle::SP_MediaStop},
                                      {"media-skip-backward", QStyle::SP_MediaSkipBackward}};
     const Source& source = sources[std::clamp(button, 0, 2)];
-    const QString name = QLatin1String(source.themeName);
-    // The desktop's icon theme first, when it can draw the icon (a theme of SVG-only symbolic
-    // icons cannot without the SVG plugin).
-    QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull() && !icon.availableSizes().isEmpty())
-        return icon;
-    // Then Tango, which the program's packages install (public domain, PNG at every size).
-    icon = QIcon();
-    for (const QString& root : QIcon::themeSearchPaths())
-        for (const char* size : {"16x16", "22x22", "24x24", "32x32"}) {
-            const QString file = root + QStringLiteral("/Tango/") + QLatin1String(size) + QStringLiteral("/actions/") +
-                                 name + QStringLiteral(".png");
-            if (QFileInfo::exists(file))
-                icon.addFile(file);
-        }
-    if (!icon.availableSizes().isEmpty())
-        return icon;
-    // Last, the style's own media icons.
-    return QApplication::style()->standardIcon(source.standard);
+    return kit::ThemeIcon(QLatin1String(source.themeName), source.standard);
 }
 
 QWidget* NewMediaStrip(QWidget* parent, const char* prefix, std::array<QToolButton*, 3>& buttons,

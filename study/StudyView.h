@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QMenu;
 class QLabel;
@@ -47,6 +48,9 @@ void KeepDisabledUntilBuilt(QWidget* control);
 /// hook is empty (a command the program does not have yet) the item is disabled and stays
 /// disabled whatever the menu state enables.
 void OfferMainCommand(QAction* item, std::function<void()> StudyHooksSet::*command);
+/// A button that runs one of the main window's commands (a StudyHooks member): disabled while
+/// the hook is empty, enabled when its window shows with the hook there.
+void OfferMainCommand(QAbstractButton* control, std::function<void()> StudyHooksSet::*command);
 /// A popup-menu item with its designer name.
 QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption);
 /// The pair commands both study windows' popup menus end with, from "&Edit Current Q&&A Pair" to

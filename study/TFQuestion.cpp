@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "kit/FlowRow.h"
 #include "kit/MediaPlayer.h"
+#include "study/StudyHooks.h"
 #include "study/StudyView.h"
 #include "study/TestPanel.h"
 
@@ -46,8 +47,9 @@ TFQuestion::TFQuestion(QWidget* parent)
     setupBrowsePanel();
     setupTimedPanel();
 
-    // The browse toggle waits for the main window's browse command.
-    KeepDisabledUntilBuilt(SBToggleBrowse);
+    // Browse mode on and off is the main window's command (Ctrl+B there).
+    SBToggleBrowse->setToolTip(QStringLiteral("Toggle between browser and normal mode"));
+    OfferMainCommand(SBToggleBrowse, &StudyHooksSet::ToggleBrowse);
 
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer2 = Named(new QTimer(this), "Timer2");

@@ -1014,8 +1014,8 @@ void TestDeckOpenClose::closingTheWindowClosesTheDeck()
     QCOMPARE(ParsePairStatsLine(*line).correctTotal, 9);
 }
 
-// The question and answer windows' context menus run this window's options, statistics and pair editor;
-// the commands it does not have yet stay disabled, also after a deck close enables the pair items.
+// The question and answer windows' context menus run this window's options, statistics and pair
+// commands, also after a deck close enabled the pair items again.
 void TestDeckOpenClose::studyWindowMenusReachMainCommands()
 {
     const QString path = deck(QStringLiteral("notes.qzs"));
@@ -1027,11 +1027,9 @@ void TestDeckOpenClose::studyWindowMenusReachMainCommands()
         QVERIFY(m_question->isVisible());
         for (QWidget* window : {static_cast<QWidget*>(m_question.get()), static_cast<QWidget*>(m_answer.get())}) {
             auto action = [window](const char* name) { return window->findChild<QAction*>(QLatin1String(name)); };
-            for (const char* name : {"EditCurrentPair1", "FileStatistics1", "RealOptions"})
+            for (const char* name : {"EditCurrentPair1", "FileStatistics1", "RealOptions", "CopyCurrentPair1",
+                                     "DeleteCurrentPair1", "InsertPair1", "InsertNewQAPairAtEndOfDeck1"})
                 QVERIFY2(action(name) && action(name)->isEnabled(), name);
-            for (const char* name : {"CopyCurrentPair1", "DeleteCurrentPair1", "InsertPair1",
-                                     "InsertNewQAPairAtEndOfDeck1"})
-                QVERIFY2(action(name) && !action(name)->isEnabled(), name);
         }
         kit::DialogScript script;
         script.modal(QStringLiteral("File Statistics for:"), [](QDialog*) { return int(QDialog::Accepted); });

@@ -33,8 +33,8 @@ private slots:
     void recentFilesInTheFileMenu();
     void testFileHidesTheMenus();
     void reenableWarnings();
-    void commandsNotBuiltStayDisabled_data();
-    void commandsNotBuiltStayDisabled();
+    void enabledMenusOfferACommand_data();
+    void enabledMenusOfferACommand();
     void usualShortcuts_data();
     void usualShortcuts();
 
@@ -141,7 +141,7 @@ void TestMainMenus::reenableWarnings()
     QCOMPARE(WarningDlgEnable, QStringLiteral("1111111111"));
 }
 
-void TestMainMenus::commandsNotBuiltStayDisabled_data()
+void TestMainMenus::enabledMenusOfferACommand_data()
 {
     QTest::addColumn<int>("kind");
     QTest::newRow("no deck") << -1;
@@ -149,9 +149,8 @@ void TestMainMenus::commandsNotBuiltStayDisabled_data()
     QTest::newRow("study file") << int(fkStudy);
 }
 
-// A command without its feature is disabled (never enabled and silent), and an enabled menu
-// always has a command to choose, whatever file kind opened.
-void TestMainMenus::commandsNotBuiltStayDisabled()
+// An enabled menu always has a command to choose, whatever file kind opened.
+void TestMainMenus::enabledMenusOfferACommand()
 {
     QFETCH(int, kind);
     if (kind >= 0) {
@@ -159,8 +158,6 @@ void TestMainMenus::commandsNotBuiltStayDisabled()
         DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
         m_main->InitMenus();
     }
-    for (QAction* action : {m_main->LrnShowGlossary})
-        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QMenu* menu : m_main->findChildren<QMenu*>()) {
         if (!menu->menuAction()->isEnabled())
             continue;

@@ -60,6 +60,7 @@ void TestMenuState::table_data()
         {"DeleteCurrentPair", E, S, D, S, E, S},
         {"InsertNewPair", E, S, D, S, E, S},
         {"AddPairAtEnd", E, S, D, S, E, S},
+        {"CopyCurrentQAPair1", E, S, D, S, E, S},
         {"Search1", E, S, D, S, D, H},
         {"Learner1", E, S, E, S, E, H},
         {"LrnShowGlossary", E, S, D, S, D, S},
