@@ -9,6 +9,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/EditorTextTools.h"
 #include "kit/RichEdit.h"
+#include "kit/WindowPlace.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -143,8 +144,9 @@ void TFEditor::loadWindowGeometry()
         left = 10;
     if (top > screenArea.height() - 50)
         top = 10;
-    move(left, top);
     resize(EditorWidth, EditorHeight);
+    // Stored places are frame places; the title bar stays on the screen wherever it came from.
+    kit::MoveFrame(this, kit::KeepFrameOnScreen(QPoint(left, top), frameGeometry().size(), kit::AvailableArea(this)));
     SETableFont->setValue(EditorTableFontSize);
 }
 

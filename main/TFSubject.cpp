@@ -11,6 +11,7 @@
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
+#include "kit/WindowPlace.h"
 #include "main/DeckOpenRules.h"
 #include "main/FormSupport.h"
 #include "main/MenuState.h"
@@ -404,8 +405,9 @@ void TFSubject::FormShow()
         left = OutlineWindowPosition(left, screen->geometry().width());
         top = OutlineWindowPosition(top, screen->geometry().height());
     }
-    move(left, top);
     resize(width, height);
+    // Stored places are frame places; the title bar stays on the screen wherever it came from.
+    kit::MoveFrame(this, kit::KeepFrameOnScreen(QPoint(left, top), frameGeometry().size(), kit::AvailableArea(this)));
     CBExpandAll->setChecked(expandAll == 1);
     setFont(MainWindowFont());
     BBCreateNewFile->setEnabled(newDeckBuilt());
