@@ -78,10 +78,16 @@ int pairNumberIn(const QLineEdit* box)
 
 void TFEditor::BBDownClick()
 {
-    hide();
+    const bool wasAdding = AddingPair;
     AddingPair = false;
-    const bool saved = (PairEdited || IntroChanged) ? SavePair(0) : true;
-    if (saved && CurrentPairNo > 1) {
+    // A refused save keeps the editor on the pair as typed: hiding and showing would reload the
+    // stored pair over the user's edits.
+    if ((PairEdited || IntroChanged) && !SavePair(0)) {
+        AddingPair = wasAdding;
+        return;
+    }
+    hide();
+    if (CurrentPairNo > 1) {
         BBUp->setEnabled(true);
         --CurrentPairNo;
         if (CurrentPairNo == 1)
@@ -92,10 +98,16 @@ void TFEditor::BBDownClick()
 
 void TFEditor::BBUpClick()
 {
-    hide();
+    const bool wasAdding = AddingPair;
     AddingPair = false;
-    const bool saved = (PairEdited || IntroChanged) ? SavePair(0) : true;
-    if (saved && CurrentPairNo < PairCount) {
+    // A refused save keeps the editor on the pair as typed: hiding and showing would reload the
+    // stored pair over the user's edits.
+    if ((PairEdited || IntroChanged) && !SavePair(0)) {
+        AddingPair = wasAdding;
+        return;
+    }
+    hide();
+    if (CurrentPairNo < PairCount) {
         BBDown->setEnabled(true);
         ++CurrentPairNo;
         if (CurrentPairNo == PairCount)
@@ -106,10 +118,12 @@ void TFEditor::BBUpClick()
 
 void TFEditor::BBGoToPairClick()
 {
-    const bool saved = PairEdited ? SavePair(0) : true;
+    // The refused save has said why; the pair stays as typed.
+    if (PairEdited && !SavePair(0))
+        return;
     AddingPair = false;
     const int n = pairNumberIn(EGoToPair);
-    if (n >= 1 && n <= PairCount && saved) {
+    if (n >= 1 && n <= PairCount) {
         hide();
         CurrentPairNo = n;
         show();

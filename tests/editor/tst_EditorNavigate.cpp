@@ -60,8 +60,8 @@ private slots:
     void structuralCommands_data();
     void structuralCommands();
     void moveWhoseRemovalFailsIsReported();
-    void refusedSaveStopsInsertCopyAndClose_data();
-    void refusedSaveStopsInsertCopyAndClose();
+    void refusedSaveKeepsTheEditedPair_data();
+    void refusedSaveKeepsTheEditedPair();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -462,16 +462,19 @@ void TestEditorNavigate::moveWhoseRemovalFailsIsReported()
     QVERIFY(m_editor->isVisible());
 }
 
-void TestEditorNavigate::refusedSaveStopsInsertCopyAndClose_data()
+void TestEditorNavigate::refusedSaveKeepsTheEditedPair_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("insert") << QStringLiteral("insert");
     QTest::newRow("add at the end") << QStringLiteral("end");
     QTest::newRow("copy") << QStringLiteral("copy");
     QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("next pair") << QStringLiteral("next");
+    QTest::newRow("previous pair") << QStringLiteral("previous");
+    QTest::newRow("go to pair") << QStringLiteral("goto");
 }
 
-void TestEditorNavigate::refusedSaveStopsInsertCopyAndClose()
+void TestEditorNavigate::refusedSaveKeepsTheEditedPair()
 {
     QFETCH(QString, command);
     openDeck(5, 2);
@@ -482,10 +485,15 @@ void TestEditorNavigate::refusedSaveStopsInsertCopyAndClose()
     if (command == QLatin1String("copy"))
         script.modal(QStringLiteral("Copy Current Pair To..."), [](QDialog*) { return int(TFCopyPair::mrNo); });
     script.answer(QStringLiteral("Question Section Too Large"));
-    QPushButton* button = command == QLatin1String("insert") ? m_editor->BBAddPair
-                          : command == QLatin1String("end")  ? m_editor->BBAddAtEnd
-                          : command == QLatin1String("copy") ? m_editor->BBCopyPairTo
-                                                             : m_editor->BBClose;
+    if (command == QLatin1String("goto"))
+        m_editor->EGoToPair->setText(QStringLiteral("4"));
+    QPushButton* button = command == QLatin1String("insert")     ? m_editor->BBAddPair
+                          : command == QLatin1String("end")      ? m_editor->BBAddAtEnd
+                          : command == QLatin1String("copy")     ? m_editor->BBCopyPairTo
+                          : command == QLatin1String("next")     ? m_editor->BBUp
+                          : command == QLatin1String("previous") ? m_editor->BBDown
+                          : command == QLatin1String("goto")     ? m_editor->BBGoToPair
+                                                                 : m_editor->BBClose;
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(DeckTable->rows, 5);
