@@ -95,12 +95,19 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
         break;
     }
     case DialogRequest::Kind::InputText: {
-        bool ok = false;
-        const QString value =
-            QInputDialog::getText(parent, request.caption, request.text,
-                                  request.password ? QLineEdit::Password : QLineEdit::Normal, request.initial, &ok);
-        if (ok)
-            answer.text = value;
+        QInputDialog input(parent);
+        input.setWindowTitle(request.caption);
+        input.setLabelText(request.text);
+        input.setTextEchoMode(request.password ? QLineEdit::Password : QLineEdit::Normal);
+        input.setTextValue(request.initial);
+        // Wide enough for its caption, as the message boxes are.
+        QFont title = input.font();
+        title.setBold(true);
+        // (the dialog's layout fixes its size from its contents, so the edit box is widened).
+        if (auto* edit = input.findChild<QLineEdit*>())
+            edit->setMinimumWidth(QFontMetrics(title).horizontalAdvance(request.caption) + 100);
+        if (input.exec() == QDialog::Accepted)
+            answer.text = input.textValue();
         break;
     }
     case DialogRequest::Kind::OpenFile:
