@@ -338,6 +338,7 @@ private:
     bool saveOnClose();
     void resetAfterClose();
     void showQuestionWindow();
+    void showPairStatus();
     QString openDialogFolder() const;
     bool closeOpenDeck();
     /// What every editor command does first: refuses a read-only deck, creates the editor,

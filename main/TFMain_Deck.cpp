@@ -386,10 +386,15 @@ void TFMain::RunQZSFile()
         showQuestionWindow();
 }
 
-void TFMain::showQuestionWindow()
+void TFMain::showPairStatus()
 {
     statusBar()->showMessage(QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
                              QString::number(PairCount));
+}
+
+void TFMain::showQuestionWindow()
+{
+    showPairStatus();
     if (!FQuestion)
         return;
     QuestionIsUp = true;

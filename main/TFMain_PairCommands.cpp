@@ -244,6 +244,11 @@ void TFMain::InstallPairCommandHooks()
     StudyHooks.InsertPair = [this] { InsertNewPairClick(); };
     StudyHooks.InsertPairAtEnd = [this] { AddPairAtEndClick(); };
     StudyHooks.ToggleBrowse = [this] { EditToggleBrowseClick(); };
+    // Every pair the question window shows, by study, go to or browse, is named in the status line.
+    StudyHooks.QuestionShown = [this] {
+        if (DeckOpen)
+            showPairStatus();
+    };
 }
 
 // ---------------------------------------------------------------- the editor commands

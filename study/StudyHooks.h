@@ -42,6 +42,8 @@ struct StudyHooksSet {
     std::function<void()> FileStatistics;    // the deck's statistics
     /// Browse mode on or off (the question window's browse button; empty: the button is disabled).
     std::function<void()> ToggleBrowse;
+    /// The question window has shown a pair (the main window's status line names it).
+    std::function<void()> QuestionShown;
 };
 
 inline StudyHooksSet StudyHooks;

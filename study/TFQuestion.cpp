@@ -267,8 +267,11 @@ void TFQuestion::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A window manager's restore is no new showing of a pair.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    FormShow();
+    if (StudyHooks.QuestionShown)
+        StudyHooks.QuestionShown();
 }
 
 void TFQuestion::hideEvent(QHideEvent* event)

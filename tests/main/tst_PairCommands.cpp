@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -143,6 +144,7 @@ void TestPairCommands::goTo(int n)
     m_main->GoToPairClick(m_main->GoToPair);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, n);
+    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
 }
 
 QString TestPairCommands::currentQuestion() const
@@ -341,6 +343,7 @@ void TestPairCommands::browseToggleRoundTrip()
     QVERIFY(next && next->isVisible());
     QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(CurrentPairNo, browsedPair + 1);
+    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
 
     // The question window's browse button does the same as the key.
     auto* toggle = m_question->findChild<QToolButton*>(QStringLiteral("SBToggleBrowse"));
