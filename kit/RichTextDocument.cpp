@@ -104,6 +104,11 @@ QTextBlockFormat blockFormat(const RichParaStyle& s)
     f.setLeftMargin(s.leftIndent);
     f.setRightMargin(s.rightIndent);
     f.setTextIndent(s.firstIndent);
+    // A hanging first line (a bullet or number, then a tab) has its text start at the paragraph's
+    // indent, as word processors place it, not at the next default tab stop. Tab stops count from
+    // the first line's start.
+    if (s.firstIndent < 0)
+        f.setTabPositions({QTextOption::Tab(-s.firstIndent, QTextOption::LeftTab)});
     f.setTopMargin(s.spaceBefore);
     f.setBottomMargin(s.spaceAfter);
     f.setLayoutDirection(s.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);

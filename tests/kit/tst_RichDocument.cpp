@@ -205,6 +205,7 @@ private slots:
     void deleteUnusedStyles();
     void textDocumentRoundTrip();
     void textDocumentShowsTheModel();
+    void hangingIndentTabLandsAtTheIndent();
     void textDocumentEmptyContent_data();
     void textDocumentEmptyContent();
     void fromTextDocumentSharesEqualFormats();
@@ -731,6 +732,34 @@ void TestRichDocument::textDocumentRoundTrip()
     QCOMPARE(again.styles, back.styles);
     QVERIFY(again.content == back.content);
     QCOMPARE(again.toNative(), back.toNative());
+}
+
+// A bullet, a tab, then the text: the text starts at the paragraph's indent, not at a default
+// tab stop far beyond it.
+void TestRichDocument::hangingIndentTabLandsAtTheIndent()
+{
+    RichDocument doc;
+    RichParaStyle hanging;
+    hanging.leftIndent = 18;
+    hanging.firstIndent = -12;
+    doc.content.appendParagraph(QStringLiteral("\u2022\tItem"), 0, doc.styles.paraStyleIndex(hanging));
+    RichParaStyle indented;
+    indented.leftIndent = 18;
+    doc.content.appendParagraph(QStringLiteral("Item"), 0, doc.styles.paraStyleIndex(indented));
+    QTextDocument text;
+    text.setTextWidth(400);
+    doc.toTextDocument(text);
+    text.documentLayout(); // lays the blocks out
+    const QTextBlock block = text.begin();
+    const int itemAt = int(block.text().indexOf(QLatin1Char('I')));
+    QVERIFY(itemAt > 0);
+    const qreal x = block.layout()->position().x() + block.layout()->lineAt(0).cursorToX(itemAt);
+    const QTextLayout* plain = block.next().layout();
+    const qreal plainX = plain->position().x() + plain->lineAt(0).cursorToX(0);
+    QVERIFY2(qAbs(x - plainX) <= 1, qPrintable(QStringLiteral("%1 %2").arg(x).arg(plainX)));
+    // The tab stop is only shown: the model reads back unchanged.
+    const RichDocument back = RichDocument::fromTextDocument(text);
+    QCOMPARE(back.styles.paraStyles.value(back.content.blocks.value(0).paraStyle), hanging);
 }
 
 void TestRichDocument::textDocumentShowsTheModel()
