@@ -1,6 +1,7 @@
 #include "editor/EditorPages.h"
 
 #include "kit/RichEdit.h"
+#include "study/GlossaryRow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -50,20 +51,41 @@ QString num(int k)
 } // namespace
 
 EditorGlossaryPanel::EditorGlossaryPanel(const QString& name, const QString& setName, const QString& pageButtonName,
-                                         QWidget* parent)
+                                         bool twoRows, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(name);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Glossary"), this));
-    SetNumber = named(new QSpinBox(this), setName);
-    SetNumber->setRange(1, 10);
-    layout->addWidget(SetNumber);
+    // SBG1Q..SBG10Q on the question page, SBG1A..SBG10A on the answer page. Two rows of five
+    // where the panel stands beside the pair kinds, one row of ten below the answer boxes.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    auto* second = twoRows ? new QHBoxLayout : first;
+    grid->addLayout(first, 0, 0);
+    if (twoRows)
+        grid->addLayout(second, 1, 0);
+    const GlossaryButtonArray made = MakeGlossaryButtons(this, first, name.right(1));
+    for (int n = 1; n <= 10; ++n) {
+        Buttons[n] = made[n];
+        if (twoRows && n > 5) {
+            first->removeWidget(made[n]);
+            second->addWidget(made[n]);
+        }
+    }
     PageButton = named(new QToolButton(this), pageButtonName);
-    PageButton->setText(QStringLiteral(">"));
-    layout->addWidget(PageButton);
-    layout->addStretch(1);
+    PageButton->setText(QStringLiteral("Edit Buttons..."));
+    PageButton->setFocusPolicy(Qt::NoFocus);
+    SetNumber = named(new GlossarySetSpinBox(this), setName);
+    if (twoRows) {
+        grid->addWidget(PageButton, 0, 1);
+        grid->addWidget(SetNumber, 1, 1, Qt::AlignLeft);
+    } else {
+        first->addSpacing(6);
+        first->addWidget(PageButton);
+        first->addWidget(SetNumber);
+        first->addStretch(1);
+    }
 }
 
 EditorQuestionPage::EditorQuestionPage(QWidget* parent)
@@ -102,19 +124,24 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     GBType = named(new QGroupBox(QStringLiteral("Type of Question"), this), QStringLiteral("GBType"));
-    auto* type = new QHBoxLayout(GBType);
+    // Three and two kinds a row, so that the glossary panel fits beside them at the least width.
+    auto* type = new QGridLayout(GBType);
+    type->setVerticalSpacing(2);
     RBStandard = named(new QRadioButton(QStringLiteral("S&tandard"), GBType), QStringLiteral("RBStandard"));
     RBMultipleChoice =
         named(new QRadioButton(QStringLiteral("Multiple &Choice"), GBType), QStringLiteral("RBMultipleChoice"));
     RBFillIn = named(new QRadioButton(QStringLiteral("&Fill-in-the-Blank"), GBType), QStringLiteral("RBFillIn"));
     RBTrueFalse = named(new QRadioButton(QStringLiteral("T&rue/False"), GBType), QStringLiteral("RBTrueFalse"));
     RBYesNo = named(new QRadioButton(QStringLiteral("&Yes/No"), GBType), QStringLiteral("RBYesNo"));
-    for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo})
-        type->addWidget(radio);
+    int k = 0;
+    for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo}) {
+        type->addWidget(radio, k / 3, k % 3);
+        ++k;
+    }
     bottom->addWidget(GBType, 1);
-    PGlossaryQ =
-        new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"), this);
-    bottom->addWidget(PGlossaryQ);
+    PGlossaryQ = new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"),
+                                         true, this);
+    bottom->addWidget(PGlossaryQ, 0, Qt::AlignBottom);
     layout->addLayout(bottom);
 }
 
@@ -146,7 +173,7 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent)
     fib->setColumnStretch(1, 1);
     layout->addWidget(GBFillIn, 3);
     PGlossaryA =
-        new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), this);
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), false, this);
     layout->addWidget(PGlossaryA);
 }
 

@@ -111,6 +111,16 @@ public:
     bool PairRowsDelete(int pairNo);
     bool PairRowsStoreCopy();
 
+    // ---- glossary buttons (TFEditor_Glossary.cpp)
+    /// Captions and fonts of both glossary rows.
+    void SetupGlossaryButtons();
+    /// A click of button n (1..10) of the question row or the answer row.
+    void InsertGlossaryItem(bool questionRow, int n);
+    /// "Edit Buttons..." of either page, told apart by the sender.
+    void SBPQClick(QObject* sender);
+    /// Either set selector, told apart by the sender: the other one follows.
+    void SEQChange(QObject* sender);
+
     // ---- state of the window
     bool PlayerBusy = false;
     int CopyTarget = 0;
@@ -202,6 +212,7 @@ private:
     void setupPages();
     void setupPanel();
     void connectHandlers();
+    void connectGlossary();
     // Load steps (TFEditor_Load.cpp).
     void loadWindowGeometry();
     void setMainWindowForEditing(bool editing);

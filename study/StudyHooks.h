@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <functional>
 
+class QWidget;
+
 namespace qm {
 
 struct StudyHooksSet {
@@ -40,6 +42,8 @@ struct StudyHooksSet {
     std::function<void()> InsertPair;        // a new pair after the current one
     std::function<void()> InsertPairAtEnd;
     std::function<void()> FileStatistics;    // the deck's statistics
+    /// The insert-symbol command into target, a box of window (empty: the buttons stay disabled).
+    std::function<void(QWidget* window, QWidget* target)> InsertSymbol;
 };
 
 inline StudyHooksSet StudyHooks;

@@ -1,0 +1,77 @@
+#include "study/GlossaryRow.h"
+
+#include "core/Glossary.h"
+#include "kit/Keys.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace qm {
+
+GlossarySetSpinBox::GlossarySetSpinBox(QWidget* parent) : QSpinBox(parent)
+{
+    setRange(1, GlossarySetCount);
+    lineEdit()->setReadOnly(true);
+    setToolTip(QStringLiteral("Select glossary button set to use"));
+}
+
+GlossaryButtonArray MakeGlossaryButtons(QWidget* parent, QBoxLayout* layout, const QString& suffix)
+{
+    GlossaryButtonArray buttons{};
+    for (int n = 1; n <= GlossaryButtonCount; ++n) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QStringLiteral("SBG") + QString::number(n) + suffix);
+        b->setText(QStringLiteral("G") + QString::number(n));
+        // The text goes into the box that has the focus: the button must not take it.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumWidth(24);
+        buttons[n] = b;
+        layout->addWidget(b);
+    }
+    return buttons;
+}
+
+QFont GlossaryRowFont(bool question, const QFont& base)
+{
+    QFont f = base;
+    f.setFamily(question ? QFontName : AFontName);
+    const int bits = question ? QFontStyle : AFontStyle;
+    f.setBold(bits & 1);
+    f.setItalic(bits & 2);
+    f.setUnderline(bits & 4);
+    f.setStrikeOut(bits & 8);
+    return f;
+}
+
+void CaptionGlossaryButtons(const GlossaryButtonArray& buttons, const GlossaryTextArray& texts, bool questionFont,
+                            const QFont& mainFont)
+{
+    const bool letters = UseFirstCharacter == gcFirstCharacter || UseFirstCharacter == gcFirstTwoChars;
+    for (int n = 1; n <= GlossaryButtonCount; ++n) {
+        QToolButton* b = buttons[n];
+        if (!b)
+            continue;
+        b->setFont(letters ? GlossaryRowFont(questionFont, mainFont) : mainFont);
+        // A caption is plain text: an "&" in a glossary text is shown, not taken as a mnemonic.
+        QString caption = GlossaryCaption(texts[n], n, UseFirstCharacter);
+        caption.replace(QStringLiteral("&"), QStringLiteral("&&"));
+        b->setText(caption);
+        b->setToolTip(texts[n]);
+    }
+}
+
+void TypeGlossaryText(const QString& text)
+{
+    // A button holds at most 300 characters of its text.
+    const QString buffer = text.left(300);
+    if (buffer.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QApplication::clipboard()->setText(buffer);
+    SendKeys(QStringLiteral("^v"));
+}
+
+} // namespace qm
