@@ -7,6 +7,8 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QToolButton>
 
 namespace qm {
@@ -16,6 +18,24 @@ GlossarySetSpinBox::GlossarySetSpinBox(QWidget* parent) : QSpinBox(parent)
     setRange(1, GlossarySetCount);
     lineEdit()->setReadOnly(true);
     setToolTip(QStringLiteral("Select glossary button set to use"));
+}
+
+QSize GlossarySetSpinBox::minimumSizeHint() const
+{
+    QSize size = QSpinBox::minimumSizeHint();
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), size);
+    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    const int missing = lineEdit()->minimumSizeHint().width() - field.width();
+    if (missing > 0)
+        size.rwidth() += missing;
+    return size;
+}
+
+QSize GlossarySetSpinBox::sizeHint() const
+{
+    return QSpinBox::sizeHint().expandedTo(minimumSizeHint());
 }
 
 GlossaryButtonArray MakeGlossaryButtons(QWidget* parent, QBoxLayout* layout, const QString& suffix)

@@ -19,6 +19,9 @@ class GlossarySetSpinBox : public QSpinBox {
     Q_OBJECT
 public:
     explicit GlossarySetSpinBox(QWidget* parent = nullptr);
+    /// Wide enough that its number box is never narrower than a line box needs in its font.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 };
 
 using GlossaryButtonArray = std::array<QToolButton*, 11>; // buttons 1..10, entry 0 unused
