@@ -51,41 +51,23 @@ QString num(int k)
 } // namespace
 
 EditorGlossaryPanel::EditorGlossaryPanel(const QString& name, const QString& setName, const QString& pageButtonName,
-                                         bool twoRows, QWidget* parent)
+                                         QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(name);
-    // SBG1Q..SBG10Q on the question page, SBG1A..SBG10A on the answer page. Two rows of five
-    // where the panel stands beside the pair kinds, one row of ten below the answer boxes.
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(2);
-    auto* first = new QHBoxLayout;
-    auto* second = twoRows ? new QHBoxLayout : first;
-    grid->addLayout(first, 0, 0);
-    if (twoRows)
-        grid->addLayout(second, 1, 0);
-    const GlossaryButtonArray made = MakeGlossaryButtons(this, first, name.right(1));
-    for (int n = 1; n <= 10; ++n) {
-        Buttons[n] = made[n];
-        if (twoRows && n > 5) {
-            first->removeWidget(made[n]);
-            second->addWidget(made[n]);
-        }
-    }
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    // SBG1Q..SBG10Q on the question page, SBG1A..SBG10A on the answer page.
+    Buttons = MakeGlossaryButtons(this, layout, name.right(1));
+    layout->addSpacing(6);
     PageButton = named(new QToolButton(this), pageButtonName);
     PageButton->setText(QStringLiteral("Edit Buttons..."));
     PageButton->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(PageButton);
     SetNumber = named(new GlossarySetSpinBox(this), setName);
-    if (twoRows) {
-        grid->addWidget(PageButton, 0, 1);
-        grid->addWidget(SetNumber, 1, 1, Qt::AlignLeft);
-    } else {
-        first->addSpacing(6);
-        first->addWidget(PageButton);
-        first->addWidget(SetNumber);
-        first->addStretch(1);
-    }
+    layout->addWidget(SetNumber);
+    layout->addStretch(1);
 }
 
 EditorQuestionPage::EditorQuestionPage(QWidget* parent)
@@ -124,25 +106,20 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     GBType = named(new QGroupBox(QStringLiteral("Type of Question"), this), QStringLiteral("GBType"));
-    // Three and two kinds a row, so that the glossary panel fits beside them at the least width.
-    auto* type = new QGridLayout(GBType);
-    type->setVerticalSpacing(2);
+    auto* type = new QHBoxLayout(GBType);
     RBStandard = named(new QRadioButton(QStringLiteral("S&tandard"), GBType), QStringLiteral("RBStandard"));
     RBMultipleChoice =
         named(new QRadioButton(QStringLiteral("Multiple &Choice"), GBType), QStringLiteral("RBMultipleChoice"));
     RBFillIn = named(new QRadioButton(QStringLiteral("&Fill-in-the-Blank"), GBType), QStringLiteral("RBFillIn"));
     RBTrueFalse = named(new QRadioButton(QStringLiteral("T&rue/False"), GBType), QStringLiteral("RBTrueFalse"));
     RBYesNo = named(new QRadioButton(QStringLiteral("&Yes/No"), GBType), QStringLiteral("RBYesNo"));
-    int k = 0;
-    for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo}) {
-        type->addWidget(radio, k / 3, k % 3);
-        ++k;
-    }
+    for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo})
+        type->addWidget(radio);
     bottom->addWidget(GBType, 1);
-    PGlossaryQ = new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"),
-                                         true, this);
-    bottom->addWidget(PGlossaryQ, 0, Qt::AlignBottom);
     layout->addLayout(bottom);
+    PGlossaryQ =
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"), this);
+    layout->addWidget(PGlossaryQ);
 }
 
 EditorAnswerPage::EditorAnswerPage(QWidget* parent)
@@ -173,7 +150,7 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent)
     fib->setColumnStretch(1, 1);
     layout->addWidget(GBFillIn, 3);
     PGlossaryA =
-        new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), false, this);
+        new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), this);
     layout->addWidget(PGlossaryA);
 }
 

@@ -25,7 +25,7 @@ class RichEdit;
 class EditorGlossaryPanel : public QWidget {
     Q_OBJECT
 public:
-    EditorGlossaryPanel(const QString& name, const QString& setName, const QString& pageButtonName, bool twoRows,
+    EditorGlossaryPanel(const QString& name, const QString& setName, const QString& pageButtonName,
                         QWidget* parent = nullptr);
     std::array<QToolButton*, 11> Buttons{}; // SBG1Q..SBG10Q (or ..A) at 1..10
     QSpinBox* SetNumber = nullptr;          // SEQ / SEA

@@ -47,7 +47,6 @@ GlossaryButtonArray MakeGlossaryButtons(QWidget* parent, QBoxLayout* layout, con
         b->setText(QStringLiteral("G") + QString::number(n));
         // The text goes into the box that has the focus: the button must not take it.
         b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumWidth(24);
         buttons[n] = b;
         layout->addWidget(b);
     }

@@ -25,7 +25,7 @@ QFont studyMainFont()
 }
 
 /// The height a shown glossary row adds to a fill-in panel.
-constexpr int GlossaryRowExtra = 30;
+constexpr int GlossaryRowExtra = 36;
 constexpr int AnswerPanelHeight = 70;
 
 } // namespace
@@ -51,6 +51,8 @@ QFrame* TFQuestion::setupGlossaryRow(QWidget* panel, const QString& name, const 
     layout->addWidget(symbol);
     layout->addStretch(1);
     auto* label = new QLabel(QStringLiteral("Current Glossary Set:"), row);
+    // Two lines where the window is at its narrowest (a skin's wider buttons leave no more room).
+    label->setWordWrap(true);
     layout->addWidget(label);
     auto* spin = new GlossarySetSpinBox(row);
     spin->setObjectName(blanks ? QStringLiteral("SEAC") : QStringLiteral("SEA"));
@@ -104,6 +106,8 @@ void TFQuestion::SetupFIBGlossaryButtons()
     for (QWidget* w : {static_cast<QWidget*>(SEA), static_cast<QWidget*>(SEAC), static_cast<QWidget*>(LGlossarySet),
                        static_cast<QWidget*>(LGlossarySetC)})
         w->setFont(mainFont);
+    for (QLabel* label : {LGlossarySet, LGlossarySetC})
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Current Glossary")) + 4);
     const bool blanks = PairIsMultiFillIn;
     // A reversed showing asks the answer side: the answer is typed from the question texts.
     CaptionGlossaryButtons(blanks ? SBGAC : SBGA, ReversedShowing ? GlossaryQ : GlossaryA, ReversedShowing,
