@@ -77,6 +77,7 @@ TFGlossary::TFGlossary(QWidget* parent) : QDialog(parent)
 
     auto* right = new QVBoxLayout;
     auto* sets = new QGroupBox(QStringLiteral("Program/Edit/Use Glossary Button Set:"), this);
+    sets->setObjectName(QStringLiteral("GBUseGSet"));
     auto* setGrid = new QGridLayout(sets);
     auto* setGroup = new QButtonGroup(this);
     for (int s = 1; s <= GlossarySetCount; ++s) {
@@ -110,6 +111,8 @@ TFGlossary::TFGlossary(QWidget* parent) : QDialog(parent)
     BBCharMap->setToolTip(QStringLiteral("Character Inserter"));
     BBCharMap->setAccessibleName(QStringLiteral("Character Inserter"));
     BBCharMap->setAutoDefault(false);
+    // The inserter pastes into the box that has the focus: its button must not take it.
+    BBCharMap->setFocusPolicy(Qt::NoFocus);
     BBCancel->setAutoDefault(false);
     buttons->addWidget(BBOK);
     buttons->addWidget(BBCancel);
@@ -133,6 +136,9 @@ void TFGlossary::LoadNewGlossarySet(int set)
 void TFGlossary::FormShow()
 {
     setFont(mainWindowFont());
+    // A group box does not widen for its title by itself.
+    if (auto* sets = findChild<QGroupBox*>(QStringLiteral("GBUseGSet")))
+        sets->setMinimumWidth(sets->fontMetrics().horizontalAdvance(sets->title()) + 24);
     GlossaryDialogSet = std::clamp(UseGlossarySet, 1, GlossarySetCount);
     RBUseGSet[GlossaryDialogSet]->setChecked(true);
     if (UseFirstCharacter == gcFirstCharacter)
@@ -184,8 +190,14 @@ void TFGlossary::BBCharMapClick()
         return;
     // A modal dialog blocks every other window but its own children: the inserter becomes one
     // while the dialog is up, so its grid takes clicks.
-    if (FNGChar->parentWidget() != this)
+    if (FNGChar->parentWidget() != this) {
+        // Reparenting forgets the window's place: it stays where the user put it.
+        const QPoint place = FNGChar->pos();
+        const bool placed = FNGChar->testAttribute(Qt::WA_Moved);
         FNGChar->setParent(this, FNGChar->windowFlags());
+        if (placed)
+            FNGChar->move(place);
+    }
     FNGChar->hide();
     FNGChar->show();
 }
@@ -194,7 +206,9 @@ void TFGlossary::done(int result)
 {
     if (FNGChar && FNGChar->parentWidget() == this) {
         const bool shown = FNGChar->isVisible();
+        const QPoint place = FNGChar->pos();
         FNGChar->setParent(nullptr, FNGChar->windowFlags());
+        FNGChar->move(place);
         if (shown)
             FNGChar->show();
     }

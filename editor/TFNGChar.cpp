@@ -126,7 +126,7 @@ void TFNGChar::FormShow()
     StringGrid1->setLayoutOf(m.rows, m.cell, m.firstCode);
     // The help text takes what the window's height leaves over the check box and the grid.
     const QFontMetrics fm(Memo1->font());
-    Memo1->setMinimumHeight(fm.lineSpacing() * 4 + 8);
+    Memo1->setFixedHeight(fm.lineSpacing() * 5 + 8);
     Memo1->setFixedWidth(StringGrid1->width());
     {
         const QSignalBlocker block(CBShowAllChar);
