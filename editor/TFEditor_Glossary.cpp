@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QToolButton>
 
 namespace qm {
@@ -36,6 +37,13 @@ void TFEditor::connectGlossary()
         connect(panel->PageButton, &QToolButton::clicked, this, [this, panel] { SBPQClick(panel->PageButton); });
         connect(panel->SetNumber, &QSpinBox::valueChanged, this, [this, panel] { SEQChange(panel->SetNumber); });
     }
+    // A page change brings the shown inserter back in front of the editor.
+    connect(Notebook, &QStackedWidget::currentChanged, this, [] {
+        if (FNGChar && FNGChar->isVisible()) {
+            FNGChar->hide();
+            FNGChar->show();
+        }
+    });
 }
 
 void TFEditor::SetupGlossaryButtons()
