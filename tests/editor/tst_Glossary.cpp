@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace qm;
 
@@ -137,6 +138,15 @@ void TestGlossary::loadingASetWritesItsMissingKeys()
     // No other set is touched.
     QCOMPARE(setting(QStringLiteral("G1QString5")), QStringLiteral("<missing>"));
     QCOMPARE(GlossaryKey(true, 10, 3), QStringLiteral("G10QString3"));
+
+    // Loading the set again (every fill-in question does) does not write the file again.
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(settingsPath()).constData(), &before), 0);
+    ResetSettingsCache();
+    LoadGlossarySet(4);
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(settingsPath()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 void TestGlossary::captions_data()
