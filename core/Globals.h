@@ -79,6 +79,7 @@ using CustomColorArray = std::array<QString, 16>; // "ColorA".."ColorP"
 using ChoiceSlotArray = std::array<int, 7>;       // entries 1..6, entry 0 unused
 inline constexpr int UsedFileMax = 9;             // entries of the recent-file list (not 10)
 using UsedFileArray = std::array<QString, UsedFileMax + 1>; // entries 1..9, entry 0 unused
+using GlossaryTextArray = std::array<QString, 11>;          // texts 1..10, entry 0 unused
 
 LeitnerIntervalArray DefaultLeitnerIntervals();
 CustomColorArray DefaultCustomColors();
@@ -226,6 +227,11 @@ CustomColorArray DefaultCustomColors();
     X(int, ShowGlossary, 1) \
     X(int, UseFirstCharacter, 0) \
     X(int, UseGlossarySet, 1) \
+    X(GlossaryTextArray, GlossaryQ, GlossaryTextArray{}) /* GlossaryQ1..GlossaryQ10 of the loaded set */ \
+    X(GlossaryTextArray, GlossaryA, GlossaryTextArray{}) /* GlossaryA1..GlossaryA10 */ \
+    X(int, GlossaryEditsQuestions, 1) /* the glossary dialog edits the question texts */ \
+    X(int, GlossaryDialogSet, 1) /* the set shown in the glossary dialog */ \
+    X(int, ShowAll256Chars, 0) /* the character inserter shows codes 0..255, else 128..255 */ \
     /* command line switches */ \
     X(bool, DebugSwitch, false) /* switch "/D" */ \
     X(bool, NoPromotionSwitch, false) /* switch "/H" */ \

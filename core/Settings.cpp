@@ -96,6 +96,12 @@ void WriteSettingString(const QString& key, const QString& value)
     writeValue(key, value);
 }
 
+bool SettingExists(const QString& key)
+{
+    loadFresh();
+    return cache().ini.hasKey(SettingsSection, key);
+}
+
 int ReadSettingInt(const QString& key)
 {
     loadFresh();

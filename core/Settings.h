@@ -11,6 +11,8 @@ namespace qm {
 /// A missing key gives an empty string. At most 256 characters are returned.
 QString ReadSettingString(const QString& key);
 void WriteSettingString(const QString& key, const QString& value);
+/// Whether the key is in the file (with any value, empty too).
+bool SettingExists(const QString& key);
 /// Leading blanks allowed; a missing key gives 30000, a value that does not begin with a number 0.
 int ReadSettingInt(const QString& key);
 /// Writes the absolute value, and puts it into the caller's variable too.

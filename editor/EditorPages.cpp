@@ -2,6 +2,7 @@
 
 #include "editor/PairTableView.h"
 #include "kit/RichEdit.h"
+#include "study/GlossaryRow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -57,13 +58,16 @@ EditorGlossaryPanel::EditorGlossaryPanel(const QString& name, const QString& set
     setObjectName(name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Glossary"), this));
-    SetNumber = named(new QSpinBox(this), setName);
-    SetNumber->setRange(1, 10);
-    layout->addWidget(SetNumber);
+    layout->setSpacing(2);
+    // SBG1Q..SBG10Q on the question page, SBG1A..SBG10A on the answer page.
+    Buttons = MakeGlossaryButtons(this, layout, name.right(1));
+    layout->addSpacing(6);
     PageButton = named(new QToolButton(this), pageButtonName);
-    PageButton->setText(QStringLiteral(">"));
+    PageButton->setText(QStringLiteral("Edit Buttons..."));
+    PageButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(PageButton);
+    SetNumber = named(new GlossarySetSpinBox(this), setName);
+    layout->addWidget(SetNumber);
     layout->addStretch(1);
 }
 
@@ -113,10 +117,10 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent)
     for (QRadioButton* radio : {RBStandard, RBMultipleChoice, RBFillIn, RBTrueFalse, RBYesNo})
         type->addWidget(radio);
     bottom->addWidget(GBType, 1);
+    layout->addLayout(bottom);
     PGlossaryQ =
         new EditorGlossaryPanel(QStringLiteral("PGlossaryQ"), QStringLiteral("SEQ"), QStringLiteral("SBPQ"), this);
-    bottom->addWidget(PGlossaryQ);
-    layout->addLayout(bottom);
+    layout->addWidget(PGlossaryQ);
 }
 
 EditorAnswerPage::EditorAnswerPage(QWidget* parent)

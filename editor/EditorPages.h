@@ -23,14 +23,15 @@ namespace kit {
 class RichEdit;
 }
 
-/// A glossary panel: its set selector and buttons are filled by the glossary feature.
+/// A glossary panel: ten buttons that type their texts, "Edit Buttons..." and the set selector.
 class EditorGlossaryPanel : public QWidget {
     Q_OBJECT
 public:
     EditorGlossaryPanel(const QString& name, const QString& setName, const QString& pageButtonName,
                         QWidget* parent = nullptr);
-    QSpinBox* SetNumber = nullptr;
-    QToolButton* PageButton = nullptr;
+    std::array<QToolButton*, 11> Buttons{}; // SBG1Q..SBG10Q (or ..A) at 1..10
+    QSpinBox* SetNumber = nullptr;          // SEQ / SEA
+    QToolButton* PageButton = nullptr;      // SBPQ / SBPA "Edit Buttons..."
 };
 
 /// "&Question Text": the question, the choices with their right-choice ticks, the pair kind.

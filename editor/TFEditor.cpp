@@ -212,6 +212,7 @@ QList<kit::RichEdit*> TFEditor::pairBoxes() const
 
 void TFEditor::connectHandlers()
 {
+    connectGlossary();
     connect(TabSet, &QTabBar::currentChanged, this, &TFEditor::TabSetClick);
     connect(Notebook, &QStackedWidget::currentChanged, this, &TFEditor::NotebookPageChanged);
     for (kit::RichEdit* box : pairBoxes()) {

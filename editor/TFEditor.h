@@ -178,6 +178,15 @@ public:
     /// Creates the spell checker over the shared files' dictionaries folder (with the editor).
     void SetupSpeller();
     std::unique_ptr<kit::Speller> Speller;
+    // ---- glossary buttons (TFEditor_Glossary.cpp)
+    /// Captions and fonts of both glossary rows.
+    void SetupGlossaryButtons();
+    /// A click of button n (1..10) of the question row or the answer row.
+    void InsertGlossaryItem(bool questionRow, int n);
+    /// "Edit Buttons..." of either page, told apart by the sender.
+    void SBPQClick(QObject* sender);
+    /// Either set selector, told apart by the sender: the other one follows.
+    void SEQChange(QObject* sender);
 
     // ---- state of the window
     bool PlayerBusy = false;
@@ -271,6 +280,7 @@ private:
     void setupPanel();
     void connectHandlers();
     void setupTableView();
+    void connectGlossary();
     // Load steps (TFEditor_Load.cpp).
     void loadWindowGeometry();
     void setMainWindowForEditing(bool editing);

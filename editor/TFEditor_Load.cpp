@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/Glossary.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/WarningSlots.h"
@@ -257,15 +258,18 @@ void TFEditor::FormShow()
     for (QWidget* w : findChildren<QWidget*>())
         w->setToolTipDuration(EnableTips == 1 ? -1 : 1);
 
-    // 10. Glossary panels follow the main window's glossary command.
-    QWidget* main = EditorHooks.MainWindow ? EditorHooks.MainWindow() : nullptr;
-    QAction* glossary = main ? main->findChild<QAction*>(QStringLiteral("TutrShowGlossary")) : nullptr;
-    const bool glossaryOn = glossary && glossary->text().contains(QStringLiteral("Hide"));
+    // 10. Glossary panels follow the main window's glossary command, which keeps ShowGlossary in
+    // step with its caption.
+    const bool glossaryOn = ShowGlossary == 1;
     if (glossaryOn) {
         for (auto* spin : {PGlossaryQ->findChild<QSpinBox*>(QStringLiteral("SEQ")),
                            PGlossaryA->findChild<QSpinBox*>(QStringLiteral("SEA"))})
-            if (spin)
+            if (spin) {
+                const QSignalBlocker block(spin);
                 spin->setValue(UseGlossarySet);
+            }
+        LoadGlossarySet(UseGlossarySet);
+        SetupGlossaryButtons();
     }
     PGlossaryQ->setVisible(glossaryOn);
     PGlossaryA->setVisible(glossaryOn);

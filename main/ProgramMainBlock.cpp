@@ -1,6 +1,7 @@
 #include "main/ProgramMainBlock.h"
 
 #include "core/AppHooks.h"
+#include "editor/InsertSymbol.h"
 #include "editor/TFFind.h"
 #include "editor/TFGlossary.h"
 #include "editor/TFMyAnswer.h"
@@ -21,6 +22,7 @@
 #include "study/TFActualAnswer.h"
 #include "study/TFAnswer.h"
 #include "study/TFBmpview.h"
+#include "study/StudyHooks.h"
 #include "study/TFQuestion.h"
 #include "study/TFTimPromo.h"
 #include "study/TFZoom.h"
@@ -192,6 +194,8 @@ int ProgramMainBlock(int argc, char** argv)
     auto zoomRtf = createForm(FZoomRTF);
     auto printPreview = createForm(FPrintPreview);
     auto ngChar = createForm(FNGChar);
+    // The question window's insert-symbol buttons run the editor's command.
+    StudyHooks.InsertSymbol = &runInsertSymbol;
     auto richActions = std::make_unique<RichActions>();
     RichActionsModule = richActions.get();
     auto warningDlg = createForm(FWarningDlg);

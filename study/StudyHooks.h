@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <functional>
 
+class QWidget;
+
 namespace qm {
 
 struct StudyHooksSet {
@@ -44,6 +46,8 @@ struct StudyHooksSet {
     std::function<void()> ToggleBrowse;
     /// The question window has shown a pair (the main window's status line names it).
     std::function<void()> QuestionShown;
+    /// The insert-symbol command into target, a box of window (empty: the buttons stay disabled).
+    std::function<void(QWidget* window, QWidget* target)> InsertSymbol;
 };
 
 inline StudyHooksSet StudyHooks;

@@ -192,16 +192,17 @@ void TFQuestion::setupChoicePanel()
 void TFQuestion::setupFillInPanel()
 {
     FI = newAnswerPanel(QStringLiteral("FI"));
-    auto* row = new QHBoxLayout(FI);
+    auto* column = new QVBoxLayout(FI);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
     row->addWidget(new QLabel(QStringLiteral("Enter your \nanswer here: "), FI));
     EBFillIn = Named(new QLineEdit(FI), "EBFillIn");
     row->addWidget(EBFillIn, 1);
     BBCheckFI = NewStudyButton(FI, "BBCheckFI", QStringLiteral("&Check My Answer"));
     BBCheckFI->setDefault(true);
     row->addWidget(BBCheckFI);
-    // The glossary bar belongs to the glossary feature; hidden until it is built.
-    PGlossaryA = Named(new QFrame(FI), "PGlossaryA");
-    PGlossaryA->hide();
+    PGlossaryA = setupGlossaryRow(FI, QStringLiteral("PGlossaryA"), QStringLiteral("A"));
+    column->addWidget(PGlossaryA);
     // Return in the box reaches the window, which clicks the default button.
     connect(BBCheckFI, &QPushButton::clicked, this, &TFQuestion::BBCheckFIClick);
 }
@@ -209,8 +210,10 @@ void TFQuestion::setupFillInPanel()
 void TFQuestion::setupBlanksPanel()
 {
     CO = newAnswerPanel(QStringLiteral("CO"));
-    auto* row = new QHBoxLayout(CO);
-    row->setContentsMargins(6, 2, 6, 2);
+    auto* column = new QVBoxLayout(CO);
+    column->setContentsMargins(6, 2, 6, 2);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
     auto* grid = new QGridLayout;
     // Three rows of boxes in a 70-pixel panel: no room for the default spacing.
     grid->setVerticalSpacing(1);
@@ -227,8 +230,8 @@ void TFQuestion::setupBlanksPanel()
     BBCheckFIM = NewStudyButton(CO, "BBCheckFIM", QStringLiteral("&Check My Answer"));
     BBCheckFIM->setDefault(true);
     row->addWidget(BBCheckFIM);
-    PGlossaryC = Named(new QFrame(CO), "PGlossaryC");
-    PGlossaryC->hide();
+    PGlossaryC = setupGlossaryRow(CO, QStringLiteral("PGlossaryC"), QStringLiteral("AC"));
+    column->addWidget(PGlossaryC);
     connect(BBCheckFIM, &QPushButton::clicked, this, &TFQuestion::BBCheckFIMClick);
 }
 

@@ -12,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTextBrowser;
 class QTimer;
 class QToolButton;
@@ -136,6 +137,15 @@ public:
     std::array<QLabel*, 7> LFIM{};    // LFIM1..LFIM6 at 1..6
     QPushButton* BBCheckFIM = nullptr;
     QFrame* PGlossaryC = nullptr;
+    // glossary rows (TFQuestion_Glossary.cpp)
+    std::array<QToolButton*, 11> SBGA{};  // SBG1A..SBG10A at 1..10
+    std::array<QToolButton*, 11> SBGAC{}; // SBG1AC..SBG10AC at 1..10
+    QSpinBox* SEA = nullptr;
+    QSpinBox* SEAC = nullptr;
+    QToolButton* SBNGChar = nullptr;
+    QToolButton* SBNGCharC = nullptr;
+    QLabel* LGlossarySet = nullptr;
+    QLabel* LGlossarySetC = nullptr;
     QFrame* BR = nullptr;
     QPushButton* BBPreviousQuestion = nullptr;
     QPushButton* BBNextQuestion = nullptr;
@@ -162,6 +172,16 @@ public:
     int HintsShown = 0;
     int QuestionTicks = 0;
 
+    // ---- glossary rows of the fill-in panels (TFQuestion_Glossary.cpp)
+    /// Captions and fonts of the row in use (PGlossaryC for several blanks, else PGlossaryA).
+    void SetupFIBGlossaryButtons();
+    /// Button n (1..10) of either row: the answer text n, the question text n when reversed.
+    void SBG1AClick(int n);
+    /// Either set selector.
+    void SEAChange();
+    /// SBNGChar and SBNGCharC: the insert-symbol command into the focused fill-in box.
+    void SBNGCharInsertSymbol();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -170,6 +190,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// A glossary row for a fill-in panel; suffix "A" or "AC".
+    QFrame* setupGlossaryRow(QWidget* panel, const QString& name, const QString& suffix);
+    /// Shows or hides the row of the shown fill-in panel by ShowGlossary (and sizes the panel).
+    void showGlossaryRow();
     void setupStatusPanel();
     void setupTestPanel();
     void setupBoxes();

@@ -151,12 +151,9 @@ void TFQuestion::showFillInPanel()
 {
     const bool test = FileKind == fkTest;
     const QString check = test ? QStringLiteral("&Enter My Answer") : QStringLiteral("&Check My Answer");
-    // The glossary buttons belong to the glossary feature (SetupFIBGlossaryButtons); hidden until
-    // it is built.
-    PGlossaryA->hide();
-    PGlossaryC->hide();
     if (m_panel == TAnswerPanel::CO) {
         showOnly(CO);
+        showGlossaryRow();
         BBCheckFIM->setText(check);
         // The blanks are counted on the answer side.
         ParseShownSide(QStringLiteral("A"), CurrentPairNo);
@@ -172,6 +169,7 @@ void TFQuestion::showFillInPanel()
         return;
     }
     showOnly(FI);
+    showGlossaryRow();
     BBCheckFI->setText(check);
     FocusStudyControl(EBFillIn);
 }

@@ -347,7 +347,11 @@ void TFQuestion::FormResize()
         resize(std::max(width(), MinWidth), std::max(height(), MinHeight));
     m_resizing = false;
     const int m = 6;
-    const int p = MC->height();
+    // A fill-in panel with its glossary row is taller than the others.
+    int p = MC->height();
+    for (QFrame* panel : {FI, CO})
+        if (panel->isVisibleTo(this))
+            p = std::max(p, panel->height());
     int w = width();
     int top = m;
     int h = 0;
