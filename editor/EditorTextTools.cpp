@@ -1,4 +1,5 @@
 #include "editor/EditorTextTools.h"
+#include "editor/InsertSymbol.h"
 
 #include "editor/TFEditor.h"
 #include "kit/RichEdit.h"
@@ -87,11 +88,19 @@ void EditorTextTools::buildToolBar()
         button->setDefaultAction(action);
         place(button);
     }
+    // The insert-symbol command, on the toolbar and at the end of the boxes' context menu; it
+    // inserts into the box the formatting commands work on (the toolbar takes no focus).
+    m_insertSymbolAction = new QAction(insertSymbolIcon(), QStringLiteral("Insert &Symbol..."), this);
+    m_insertSymbolAction->setObjectName(QStringLiteral("rvActionInsertSymbol1"));
+    m_insertSymbolAction->setToolTip(QStringLiteral("Insert Symbol"));
+    connect(m_insertSymbolAction, &QAction::triggered, this, [this] {
+        if (kit::RichEdit* box = m_actions->target())
+            runInsertSymbol(m_editor, box);
+    });
+    m_actions->addMenuAction(m_insertSymbolAction);
     m_insertSymbol = new QToolButton(grid);
     m_insertSymbol->setObjectName(QStringLiteral("ToolButton13"));
-    m_insertSymbol->setIcon(insertSymbolIcon());
-    m_insertSymbol->setToolTip(QStringLiteral("Insert symbol (not available yet)"));
-    m_insertSymbol->setEnabled(false);
+    m_insertSymbol->setDefaultAction(m_insertSymbolAction);
     place(m_insertSymbol);
     bar->addWidget(grid);
 }
@@ -99,6 +108,7 @@ void EditorTextTools::buildToolBar()
 void EditorTextTools::setRichDeck(bool rich)
 {
     m_actions->setAvailable(rich);
+    m_insertSymbolAction->setEnabled(rich);
 }
 
 bool EditorTextTools::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAction;
 class QToolButton;
 
 namespace qm {
@@ -35,6 +36,7 @@ private:
     TFEditor* m_editor;
     kit::RichFormatActions* m_actions;
     QToolButton* m_insertSymbol = nullptr;
+    QAction* m_insertSymbolAction = nullptr;
 };
 
 } // namespace qm

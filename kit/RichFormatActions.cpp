@@ -249,6 +249,10 @@ QMenu* RichFormatActions::createContextMenu(RichEdit* box)
             menu->addSeparator();
         menu->addAction(m_actions[static_cast<size_t>(k)]);
     }
+    if (!m_menuExtras.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_menuExtras);
+    }
     return menu;
 }
 

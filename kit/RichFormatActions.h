@@ -60,9 +60,11 @@ public:
     RichEdit* target() const { return m_target; }
     void setTarget(RichEdit* box);
 
-    /// The context menu of box: the standard edit commands, then the formatting commands. The
-    /// caller owns it.
+    /// The context menu of box: the standard edit commands, then the formatting commands, then the
+    /// commands added here. The caller owns it.
     QMenu* createContextMenu(RichEdit* box);
+    /// A command of the program's own for the end of the context menu.
+    void addMenuAction(QAction* action) { m_menuExtras.append(action); }
 
     /// The icon of a command: the desktop theme's, else Tango's, else one drawn here.
     static QIcon icon(Command command);
@@ -77,6 +79,8 @@ private:
     void chooseColor(bool background);
     void changeIndent(double delta);
     void updateChecks();
+
+    QList<QAction*> m_menuExtras;
 
     QWidget* m_dialogParent;
     std::array<QAction*, CommandCount> m_actions{};

@@ -8,6 +8,7 @@
 #include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorTextTools.h"
+#include "editor/InsertSymbol.h"
 #include "editor/TFEditor.h"
 #include "kit/Clock.h"
 #include "kit/DialogScript.h"
@@ -28,6 +29,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -459,7 +462,7 @@ void TestEditorTextTools::toolsFollowDeckFormat()
     }
     auto* symbol = editor->ToolBar1->findChild<QToolButton*>(QStringLiteral("ToolButton13"));
     QVERIFY(symbol);
-    QVERIFY(!symbol->isEnabled());
+    QCOMPARE(symbol->isEnabled(), rich);
     QVERIFY(!symbol->toolTip().isEmpty());
     // Every command has its button, in order, before the insert-symbol button.
     const QList<QToolButton*> buttons =
@@ -476,6 +479,31 @@ void TestEditorTextTools::toolsFollowDeckFormat()
         QVERIFY(menu->actions().contains(actions->action(kit::RichFormatActions::Bold)));
         QVERIFY(menu->actions().contains(actions->action(kit::RichFormatActions::IndentLess)));
         QCOMPARE(actions->target(), editor->AMemo);
+        const QList<QAction*> items = menu->actions();
+        QVERIFY(std::any_of(items.begin(), items.end(), [](const QAction* a) {
+            return a->objectName() == QLatin1String("rvActionInsertSymbol1");
+        }));
+
+        // The toolbar's insert-symbol button puts the symbol into the box the commands work on.
+        LastCharCode = 0x41;
+        LastCharset = 1;
+        editor->AMemo->moveCursor(QTextCursor::End);
+        const QString before = editor->AMemo->toPlainText();
+        kit::DialogScript script;
+        script.modal(QStringLiteral("Insert Symbol"), [](QDialog* form) {
+                  auto* d = static_cast<TFInsertSymbol*>(form);
+                  d->SECode->setValue(0x3A9);
+                  d->BBInsert->click();
+                  return d->result();
+              })
+            .modal(QStringLiteral("Insert Symbol"), [](QDialog* form) {
+                auto* d = static_cast<TFInsertSymbol*>(form);
+                d->BBClose->click();
+                return d->result();
+            });
+        symbol->click();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QCOMPARE(editor->AMemo->toPlainText(), before + QStringLiteral("\u03A9"));
     }
 }
 
