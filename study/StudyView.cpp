@@ -138,6 +138,8 @@ bool LoadSideFile(QTextBrowser* view, const QString& path)
     if (!doc)
         return false;
     doc->toTextDocument(*view->document());
+    // The view's caret has moved along with the inserted text: a long side file opens at its top.
+    view->moveCursor(QTextCursor::Start);
     return true;
 }
 

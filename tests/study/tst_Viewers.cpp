@@ -3,6 +3,7 @@
 #include "kit/Shell.h"
 #include "study/TFActualAnswer.h"
 #include "study/TFBmpview.h"
+#include "study/StudyView.h"
 #include "study/TFZoom.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 using namespace qm;
@@ -31,6 +33,7 @@ private slots:
     void graphicsEditor_data();
     void graphicsEditor();
     void givenAnswerIsShown();
+    void longSideFileOpensAtItsTop();
 
 private:
     QTemporaryDir dir;
@@ -137,6 +140,29 @@ void TestViewers::givenAnswerIsShown()
     viewer.FormShow();
     QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("Number 3"));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("Your Answer Was..."));
+}
+
+void TestViewers::longSideFileOpensAtItsTop()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DECKQ1.RTF"));
+    QByteArray rtf("{\\rtf1\\ansi ");
+    for (int line = 1; line <= 60; ++line)
+        rtf += "Line " + QByteArray::number(line) + "\\par ";
+    rtf += "}";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rtf);
+    file.close();
+
+    QTextBrowser view;
+    view.resize(200, 120);
+    view.show();
+    QVERIFY(LoadSideFile(&view, path));
+    QVERIFY(view.toPlainText().contains(QStringLiteral("Line 60")));
+    QCOMPARE(view.textCursor().position(), 0);
+    QTRY_VERIFY(view.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
 }
 
 QM_TEST_MAIN(TestViewers)
