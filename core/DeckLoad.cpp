@@ -15,6 +15,7 @@
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/TextCodec.h"
+#include "kit/WaitCursor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -26,6 +27,8 @@
 
 namespace qm {
 
+using kit::WaitCursor;
+
 namespace {
 
 std::function<bool(const QString&)>& writableOverride()
@@ -33,28 +36,6 @@ std::function<bool(const QString&)>& writableOverride()
     static std::function<bool(const QString&)> slot;
     return slot;
 }
-
-/// The hourglass while the load runs, when there is a screen to show it on.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 kit::RichTextStyle fontStyle(const QString& name, int size, int style, int color)
 {

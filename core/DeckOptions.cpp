@@ -12,6 +12,7 @@
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/Shell.h"
+#include "kit/WaitCursor.h"
 
 #include <QCursor>
 #include <QDir>
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace qm {
+
+using kit::WaitCursor;
 
 namespace {
 
@@ -506,27 +509,6 @@ void applyPendingFonts(const PendingFonts& pending)
         ApplyFontNameOption(k->textVar == &QFontName, text);
     }
 }
-
-/// The wait cursor for the time of a read, when there is a window system.
-class WaitCursor {
-public:
-    WaitCursor()
-        : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 // ---------------------------------------------------------------- validation helpers
 

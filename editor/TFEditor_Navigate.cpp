@@ -10,6 +10,7 @@
 #include "editor/TFNGChar.h"
 #include "kit/Dialogs.h"
 #include "kit/RichEdit.h"
+#include "kit/WaitCursor.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 
@@ -25,16 +26,9 @@
 
 namespace qm {
 
-namespace {
+using kit::WaitCursor;
 
-/// The hourglass while a command works; restored however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+namespace {
 
 /// Lets pending paint and timer events run; user input waits, so that no second command starts
 /// in the middle of this one.

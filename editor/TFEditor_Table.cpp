@@ -7,6 +7,7 @@
 #include "editor/PairTableModel.h"
 #include "editor/PairTableView.h"
 #include "kit/RichEdit.h"
+#include "kit/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,16 +22,9 @@
 
 namespace qm {
 
-namespace {
+using kit::WaitCursor;
 
-/// The hourglass while the table is built; restored however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+namespace {
 
 /// Lets pending paint and timer events run; user input waits.
 void letMessagesRun()

@@ -15,6 +15,7 @@
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
+#include "kit/WaitCursor.h"
 #include "main/DeckOpenRules.h"
 #include "main/MenuState.h"
 #include "main/TFIntro.h"
@@ -36,16 +37,9 @@
 
 namespace qm {
 
-namespace {
+using kit::WaitCursor;
 
-/// The hourglass for the steps of an open or a run; restored however they end.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+namespace {
 
 /// A message composed in a builder of fixed capacity: text beyond it is cut.
 QString composed(int capacity, std::initializer_list<QString> pieces)

@@ -18,6 +18,7 @@
 #include "core/DeckSearch.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/WaitCursor.h"
 #include "study/PairCommands.h"
 #include "study/StudyHooks.h"
 #include "study/StudyKeys.h"
@@ -29,12 +30,9 @@
 
 namespace qm {
 
-namespace {
+using kit::WaitCursor;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+namespace {
 
 } // namespace
 
