@@ -97,6 +97,8 @@ private slots:
     void entryPreparesTyping();
     void doubleClickSelectsDummyText();
     void entryKeepsParagraphDirection();
+    void emptyBoxesTakeDeckDirection_data();
+    void emptyBoxesTakeDeckDirection();
     void leavingDropsSelection_data();
     void leavingDropsSelection();
     void pictureWarning_data();
@@ -319,6 +321,47 @@ void TestEditorTextTools::entryKeepsParagraphDirection()
         QVERIFY(typed.styles.paraStyles.value(typed.content.blocks.value(0).paraStyle).rightToLeft);
         QCOMPARE(styleAt(typed, 0), DeckDocument.styles.textStyles[2]);
     }
+}
+
+void TestEditorTextTools::emptyBoxesTakeDeckDirection_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<int>("biDirQ");
+    QTest::addColumn<int>("biDirA");
+    QTest::newRow("rich, questions right-to-left") << true << 1 << 0;
+    QTest::newRow("rich, answers right-to-left") << true << 0 << 1;
+    QTest::newRow("plain, both right-to-left") << false << 1 << 1;
+}
+
+void TestEditorTextTools::emptyBoxesTakeDeckDirection()
+{
+    QFETCH(bool, rich);
+    QFETCH(int, biDirQ);
+    QFETCH(int, biDirA);
+    openDeck(rich);
+    DefaultBiDirQ = biDirQ;
+    DefaultBiDirA = biDirA;
+    showPair(2);
+    const QList<kit::RichEdit*> questionBoxes{editor->QMemo, editor->QQDMemo, editor->EH[0], editor->EH[1],
+                                              editor->EH[2]};
+    int checked = 0;
+    for (kit::RichEdit* b : editor->pairBoxes()) {
+        if (!b->isEmptyRich())
+            continue;
+        const bool rightToLeft = (questionBoxes.contains(b) ? biDirQ : biDirA) != 0;
+        const QTextBlock block = b->document()->begin();
+        QCOMPARE(block.textDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        if (!b->isEnabled() || b->isReadOnly())
+            continue; // boxes this kind of pair does not use
+        b->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(b, QStringLiteral("x"));
+        const kit::RichDocument typed = b->richDocument();
+        QVERIFY2(typed.plainText() == QStringLiteral("x"), qPrintable(b->objectName()));
+        QVERIFY2(typed.styles.paraStyles.value(typed.content.blocks.value(0).paraStyle).rightToLeft == rightToLeft,
+                 qPrintable(b->objectName()));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
 }
 
 void TestEditorTextTools::leavingDropsSelection_data()
