@@ -106,6 +106,8 @@ private slots:
     void plainDeckPastesTextOnly();
     void toolsFollowDeckFormat_data();
     void toolsFollowDeckFormat();
+    void fontSizeLimitIsNoEdit_data();
+    void fontSizeLimitIsNoEdit();
     void formatsSurviveSaveAndReload_data();
     void formatsSurviveSaveAndReload();
 
@@ -548,6 +550,52 @@ void TestEditorTextTools::toolsFollowDeckFormat()
         QVERIFY2(script.done(), qPrintable(script.why()));
         QCOMPARE(editor->AMemo->toPlainText(), before + QStringLiteral("\u03A9"));
     }
+}
+
+void TestEditorTextTools::fontSizeLimitIsNoEdit_data()
+{
+    QTest::addColumn<Cmd>("command");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("shrink, smallest, selection") << Cmd::ShrinkFont << 1.0 << true << false;
+    QTest::newRow("grow, largest, selection") << Cmd::GrowFont << 1638.0 << true << false;
+    QTest::newRow("shrink, smallest, caret") << Cmd::ShrinkFont << 1.0 << false << false;
+    QTest::newRow("grow, largest, caret") << Cmd::GrowFont << 1638.0 << false << false;
+    QTest::newRow("grow, smallest, selection") << Cmd::GrowFont << 1.0 << true << true;
+    QTest::newRow("shrink, largest, selection") << Cmd::ShrinkFont << 1638.0 << true << true;
+}
+
+void TestEditorTextTools::fontSizeLimitIsNoEdit()
+{
+    QFETCH(Cmd, command);
+    QFETCH(double, size);
+    QFETCH(bool, selected);
+    QFETCH(bool, edited);
+    openDeck(true);
+    showPair(1);
+    kit::RichEdit* q = editor->QMemo;
+    q->setFocus();
+    QTRY_VERIFY(q->hasFocus());
+    // "capital" set to the size first, then selected (or the caret put inside it).
+    QTextCursor cursor = q->textCursor();
+    cursor.setPosition(12);
+    cursor.setPosition(19, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    cursor.mergeCharFormat(format);
+    if (!selected)
+        cursor.setPosition(15);
+    q->setTextCursor(cursor);
+    PairEdited = false;
+    const QString before = q->toHtml();
+
+    editor->TextTools->formatActions()->action(command)->trigger();
+    QCOMPARE(PairEdited, edited);
+    if (!edited)
+        QCOMPARE(q->toHtml(), before);
+    const double expected = edited ? size + (command == Cmd::GrowFont ? 1 : -1) : size;
+    QCOMPARE(styleAt(q->richDocument(), 14).pointSize, expected);
 }
 
 void TestEditorTextTools::formatsSurviveSaveAndReload_data()
