@@ -1,13 +1,17 @@
 #include "core/Settings.h"
 
 #include "core/Globals.h"
+#include "kit/AtomicFile.h"
 #include "kit/Folders.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -176,9 +180,50 @@ bool IsFolderWritable(const QString& path)
 
 namespace {
 
-/// Copies what is missing from source into target, folder by folder; nothing that exists in
-/// target is replaced.
-void copyMissing(const QString& source, const QString& target)
+/// The shared-files folder's record of the shipped files it was given: one line per file, its
+/// path inside the folder and the SHA-1 of the bytes copied. A shipped file still holding the
+/// recorded bytes was never changed by the user and may be replaced by a newer shipped version.
+const QString ShippedRecordName = QStringLiteral(".shipped-files");
+
+using ShippedRecord = QMap<QString, QByteArray>;
+
+ShippedRecord readShippedRecord(const QString& path)
+{
+    ShippedRecord record;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return record;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype tab = line.lastIndexOf('\t');
+        if (tab > 0)
+            record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
+    }
+    return record;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+bool copyWhole(const QString& from, const QString& to)
+{
+    QFile file(from);
+    return file.open(QIODevice::ReadOnly) && kit::AtomicFile::write(to, file.readAll());
+}
+
+/// Copies what is missing from source into target, folder by folder, and replaces a shipped file
+/// (not a deck) by a newer shipped version only while it still holds the bytes recorded when it
+/// was copied. A file the user changed, or one copied before the record was kept and differing
+/// from the shipped one, is never replaced. rel is the folder's path inside the shared-files folder.
+void installShipped(const QString& source, const QString& target, const QString& rel, ShippedRecord& record,
+                    QSet<QString>& seen)
 {
     if (!QFileInfo(target).isDir() && !ForceFolder(target).isEmpty())
         return;
@@ -186,13 +231,41 @@ void copyMissing(const QString& source, const QString& target)
         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString to = target + QLatin1Char('/') + entry.fileName();
+        const QString key = rel.isEmpty() ? entry.fileName() : rel + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
             if (!entry.isSymLink())
-                copyMissing(entry.filePath(), to);
+                installShipped(entry.filePath(), to, key, record, seen);
             continue;
         }
-        if (!QFileInfo::exists(to) && !QFileInfo(to).isSymLink())
-            QFile::copy(entry.filePath(), to);
+        // The first source that ships a file provides it.
+        if (key == ShippedRecordName || seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QFileInfo there(to);
+        if (there.isSymLink())
+            continue;
+        const QByteArray shipped = fileHash(entry.filePath());
+        if (shipped.isEmpty())
+            continue;
+        if (!there.exists()) {
+            if (copyWhole(entry.filePath(), to))
+                record.insert(key, shipped);
+            continue;
+        }
+        // Decks are never replaced: the progress the user made on one is kept in files beside it
+        // that belong to the version studied.
+        if (!there.isFile() || entry.suffix().startsWith(QLatin1String("qz"), Qt::CaseInsensitive))
+            continue;
+        const QByteArray recorded = record.value(key);
+        if (recorded == shipped)
+            continue;
+        const QByteArray current = fileHash(to);
+        if (current == shipped) {
+            record.insert(key, shipped);
+        } else if (!recorded.isEmpty() && current == recorded) {
+            if (copyWhole(entry.filePath(), to))
+                record.insert(key, shipped);
+        }
     }
 }
 
@@ -215,10 +288,20 @@ void InstallSharedFiles()
     const QString source = kit::Folders::installedData();
     if (SharedFilesDir.isEmpty() || !QFileInfo(source).isDir())
         return;
-    copyMissing(source, SharedFilesDir);
+    const QString recordPath = SharedFilesDir + QLatin1Char('/') + ShippedRecordName;
+    const ShippedRecord before = readShippedRecord(recordPath);
+    ShippedRecord record = before;
+    QSet<QString> seen;
+    installShipped(source, SharedFilesDir, QString(), record, seen);
     const QString generated = kit::Folders::generatedData();
     if (generated != source && QFileInfo(generated).isDir())
-        copyMissing(generated, SharedFilesDir);
+        installShipped(generated, SharedFilesDir, QString(), record, seen);
+    if (record == before)
+        return;
+    QByteArray text;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        text += it.key().toUtf8() + '\t' + it.value() + '\n';
+    kit::AtomicFile::write(recordPath, text);
 }
 
 } // namespace qm

@@ -40,7 +40,9 @@ bool IsFolderWritable(const QString& path);
 /// AppDataDir + "/" + SettingsSection + ".INI".
 void FixProgramFolders();
 /// Copies into SharedFilesDir every file and folder of the installed data that it does not hold
-/// yet (examples, tutorial, cheers, skins, help, dictionaries); the user's files are never replaced.
+/// yet (examples, tutorial, cheers, skins, help, dictionaries), and brings a shipped file the user
+/// never changed up to the installed version (a record of what was copied tells them apart); the
+/// user's files are never replaced.
 void InstallSharedFiles();
 
 } // namespace qm

@@ -286,6 +286,8 @@ private:
     void setMainWindowForEditing(bool editing);
     void chooseStartPage();
     void prepareBoxes();
+    /// Gives every empty pair box its side's paragraph direction (the deck's right-to-left options).
+    void directEmptyBoxes();
     void fillNewPair();
     void fillExistingPair();
     void setPictureControls(bool question, const QString& rtfFile, const QString& jpgFile, const QString& pictureFile);

@@ -168,30 +168,26 @@ void TFEditor::chooseStartPage()
     TabSet->setCurrentIndex(page);
 }
 
+void TFEditor::directEmptyBoxes()
+{
+    const QList<kit::RichEdit*> questionBoxes{QMemo, QQDMemo, EH[0], EH[1], EH[2]};
+    const Qt::LayoutDirection qDir = DefaultBiDirQ != 0 ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection aDir = DefaultBiDirA != 0 ? Qt::RightToLeft : Qt::LeftToRight;
+    // The choices follow the answer direction.
+    for (kit::RichEdit* box : pairBoxes())
+        if (box->isEmptyRich())
+            box->setParagraphDirection(questionBoxes.contains(box) ? qDir : aDir);
+}
+
 void TFEditor::prepareBoxes()
 {
     const bool plain = !RichTextSource;
     for (kit::RichEdit* box : pairBoxes())
         box->setPlainOnly(plain);
-    const Qt::LayoutDirection qDir = DefaultBiDirQ != 0 ? Qt::RightToLeft : Qt::LeftToRight;
-    const Qt::LayoutDirection aDir = DefaultBiDirA != 0 ? Qt::RightToLeft : Qt::LeftToRight;
-    QList<kit::RichEdit*> questionBoxes{QMemo, QQDMemo, EH[0], EH[1], EH[2]};
-    QList<kit::RichEdit*> answerBoxes{AMemo, AQDMemo};
-    for (auto* b : EMC)
-        answerBoxes.append(b);
-    for (auto* b : EFIB)
-        answerBoxes.append(b);
-    for (auto* b : ECMT)
-        answerBoxes.append(b);
     const Qt::Alignment align = Center == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
-    for (kit::RichEdit* box : questionBoxes) {
+    for (kit::RichEdit* box : pairBoxes())
         box->clearRich();
-        box->setParagraphDirection(qDir);
-    }
-    for (kit::RichEdit* box : answerBoxes) {
-        box->clearRich();
-        box->setParagraphDirection(aDir);
-    }
+    directEmptyBoxes();
     for (kit::RichEdit* box : {QMemo, QQDMemo, AMemo, AQDMemo})
         box->setAlignment(align);
     for (kit::RichEdit* box : {QMemo, QQDMemo})
@@ -326,6 +322,9 @@ void TFEditor::FormShow()
         fillNewPair();
     else
         fillExistingPair();
+    // A side stored empty comes back as a left-to-right paragraph: what the user types into it
+    // takes the deck's direction all the same.
+    directEmptyBoxes();
 
     // 21.
     if (Notebook->currentIndex() == pgTableView)

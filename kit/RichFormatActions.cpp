@@ -341,9 +341,13 @@ void RichFormatActions::changeFontSize(double delta)
     };
     auto clamped = [](double size) { return std::clamp(size, MinPointSize, MaxPointSize); };
     const QTextCursor selection = m_target->textCursor();
+    // At the smallest or largest size there is nothing to change: no edit, nothing to undo.
     if (!selection.hasSelection()) {
+        const double size = sizeOf(m_target->currentCharFormat());
+        if (clamped(size + delta) == size)
+            return;
         QTextCharFormat change;
-        change.setFontPointSize(clamped(sizeOf(m_target->currentCharFormat()) + delta));
+        change.setFontPointSize(clamped(size + delta));
         m_target->mergeCurrentCharFormat(change);
         return;
     }
@@ -361,9 +365,12 @@ void RichFormatActions::changeFontSize(double delta)
             const QTextFragment fragment = it.fragment();
             const int start = std::max(from, fragment.position());
             const int end = std::min(to, fragment.position() + fragment.length());
-            if (start < end)
-                pieces.append({start, end, sizeOf(fragment.charFormat())});
+            const double size = sizeOf(fragment.charFormat());
+            if (start < end && clamped(size + delta) != size)
+                pieces.append({start, end, size});
         }
+    if (pieces.isEmpty())
+        return;
     QTextCursor edit(document);
     edit.beginEditBlock();
     for (const Piece& piece : pieces) {

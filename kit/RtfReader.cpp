@@ -1358,4 +1358,15 @@ std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error)
     return doc;
 }
 
+std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes || LooksLikeRtf(file.read(4096)))
+        return ReadRtfFile(path, error);
+    file.seek(0);
+    RichDocument doc;
+    doc.content = RichContent::fromPlainText(decodeText(file.readAll()).text);
+    return doc;
+}
+
 } // namespace qm::kit

@@ -25,4 +25,9 @@ std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error = null
 /// ReadRtf on a file's bytes; a file that cannot be read is an error naming the file.
 std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error = nullptr);
 
+/// ReadRtfFile for a file a user may have written in a text editor: bytes that are not RTF are
+/// read as plain text (UTF-8, with or without a byte order mark, else Windows-1252), one paragraph
+/// a line.
+std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error = nullptr);
+
 } // namespace qm::kit

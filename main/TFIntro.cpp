@@ -153,7 +153,8 @@ void TFIntro::FormShow()
     setWindowTitle(QStringLiteral("Introduction for ") + name);
 
     RichView1->clear();
-    if (std::optional<kit::RichDocument> doc = kit::ReadRtfFile(IntroFile))
+    // An introduction written in a text editor is shown as its plain text.
+    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile))
         doc->toTextDocument(*RichView1->document());
 
     if (IntroAudio.isEmpty()) {
@@ -230,7 +231,7 @@ void TFIntro::INMP1Click(int button)
 void TFIntro::BitBtn2Click()
 {
     if (FZoomRTF)
-        FZoomRTF->ShowFile(IntroFile, ColorOfNumber(IntCurBkGndColor));
+        FZoomRTF->ShowFile(IntroFile, ColorOfNumber(IntCurBkGndColor), true);
 }
 
 void TFIntro::RichView1Jump(const QUrl& target)

@@ -366,4 +366,8 @@ inline TFMain* FMain = nullptr;
 /// The main window's caption.
 QString MainCaption();
 
+/// A study mode to go back to after browsing: the five study modes and fast timed mode; anything
+/// else (browse itself, a damaged companion file) is mode 1.
+int modeAfterBrowse(int stored);
+
 } // namespace qm

@@ -358,10 +358,13 @@ void TFMain::RunQZSFile()
             // Reopened from the options dialog: the run goes on at the pair that was current.
             CurrentPairNo = reopenPair;
         } else if (QAMode == qaBrowse) {
+            // The mode and position come from the companion file, which may be damaged or edited
+            // by hand: they are read as the browse toggle reads them.
+            ModeBeforeBrowse = modeAfterBrowse(ModeBeforeBrowse);
             QAMode = ModeBeforeBrowse;
             BuildCandidateLists();
             QAMode = qaBrowse;
-            CurrentPairNo = (BrowsePairNo == 0 || BrowsePairNo > PairCount) ? 1 : BrowsePairNo;
+            CurrentPairNo = (BrowsePairNo < 1 || BrowsePairNo > PairCount) ? 1 : BrowsePairNo;
         } else if (QAMode == qaFastTimed) {
             CurrentPairNo = 1;
         } else if (StartFromBeginning == 0 && SavedPairNo >= 1 && SavedPairNo <= PairCount) {

@@ -96,13 +96,6 @@ private:
     QWidget* m_window;
 };
 
-/// A study mode to go back to after browsing: the five study modes and fast timed mode; anything
-/// else (browse itself, a damaged companion file) is mode 1.
-int modeAfterBrowse(int stored)
-{
-    return (stored >= qaEqual && stored <= qaLeitner) || stored == qaFastTimed ? stored : qaEqual;
-}
-
 /// Hides the study window that is up without the study cycle: nothing is recorded, no answer
 /// window opens and no next pair is chosen (their hide handlers see no open deck).
 void hideStudyWindowsQuietly()
@@ -124,6 +117,11 @@ void showEditor()
 }
 
 } // namespace
+
+int modeAfterBrowse(int stored)
+{
+    return (stored >= qaEqual && stored <= qaLeitner) || stored == qaFastTimed ? stored : qaEqual;
+}
 
 void TFMain::setupPairCommands()
 {

@@ -29,9 +29,9 @@ TFZoomRTF::TFZoomRTF(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     layout->addWidget(RichView1);
 }
 
-bool TFZoomRTF::ShowFile(const QString& rtfPath, const QColor& background)
+bool TFZoomRTF::ShowFile(const QString& rtfPath, const QColor& background, bool textAllowed)
 {
-    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(rtfPath);
+    std::optional<kit::RichDocument> doc = textAllowed ? kit::ReadRtfOrTextFile(rtfPath) : kit::ReadRtfFile(rtfPath);
     if (!doc)
         return false;
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -16,8 +16,9 @@ public:
     explicit TFZoomRTF(QWidget* parent = nullptr);
 
     /// Fills the screen with the RTF file on the given background (none: the view's own) and shows
-    /// it (not modally). False, with nothing shown, when the file cannot be read.
-    bool ShowFile(const QString& rtfPath, const QColor& background = QColor());
+    /// it (not modally). False, with nothing shown, when the file cannot be read. With textAllowed
+    /// a file that is not RTF is shown as plain text (an introduction written in a text editor).
+    bool ShowFile(const QString& rtfPath, const QColor& background = QColor(), bool textAllowed = false);
     void RichView1Click();
 
     QTextBrowser* RichView1 = nullptr;

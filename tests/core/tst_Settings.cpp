@@ -44,6 +44,7 @@ private slots:
 
     void fixProgramFolders();
     void installSharedFilesCopiesMissingKeepsUsers();
+    void installSharedFilesRefreshesUnchangedShipped();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -351,6 +352,51 @@ void TestSettings::installSharedFilesCopiesMissingKeepsUsers()
     writeFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn"), "changed skin");
     InstallSharedFiles();
     QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn")), QByteArray("changed skin"));
+}
+
+void TestSettings::installSharedFilesRefreshesUnchangedShipped()
+{
+    const QString source = m_dir->path() + QStringLiteral("/installed");
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/Skins")));
+    writeFile(source + QStringLiteral("/Skins/Blue Glow.skn"), "skin 1");
+    writeFile(source + QStringLiteral("/Skins/Red.skn"), "red 1");
+    writeFile(source + QStringLiteral("/Skins/Green.skn"), "green 1");
+    kit::Folders::setInstalledDataForTests(source);
+    SharedFilesDir = m_dir->path() + QStringLiteral("/shared");
+    // Copied by an older program that kept no record: one still as shipped, one the user changed.
+    QVERIFY(QDir().mkpath(SharedFilesDir + QStringLiteral("/Skins")));
+    writeFile(SharedFilesDir + QStringLiteral("/Skins/Green.skn"), "green 1");
+    writeFile(SharedFilesDir + QStringLiteral("/Skins/Red.skn"), "red, the user's");
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn")), QByteArray("skin 1"));
+
+    // The user changes one shipped file; then a newer program ships new versions of all three.
+    writeFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn"), "skin 1, the user's");
+    writeFile(source + QStringLiteral("/Skins/Blue Glow.skn"), "skin 2");
+    writeFile(source + QStringLiteral("/Skins/Red.skn"), "red 2");
+    writeFile(source + QStringLiteral("/Skins/Green.skn"), "green 2");
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Blue Glow.skn")), QByteArray("skin 1, the user's"));
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Red.skn")), QByteArray("red, the user's"));
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Green.skn")), QByteArray("green 2"));
+
+    // A refreshed file the user then changes is left alone by later versions too.
+    writeFile(SharedFilesDir + QStringLiteral("/Skins/Green.skn"), "green, the user's");
+    writeFile(source + QStringLiteral("/Skins/Green.skn"), "green 3");
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Green.skn")), QByteArray("green, the user's"));
+    // A file the user set back to the last shipped bytes is refreshed again.
+    writeFile(SharedFilesDir + QStringLiteral("/Skins/Green.skn"), "green 2");
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/Skins/Green.skn")), QByteArray("green 3"));
+
+    // A shipped deck is copied when missing but never replaced: the user's progress belongs to it.
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/EXAMPLES")));
+    writeFile(source + QStringLiteral("/EXAMPLES/Capitals.QZZ"), "deck 1");
+    InstallSharedFiles();
+    writeFile(source + QStringLiteral("/EXAMPLES/Capitals.QZZ"), "deck 2");
+    InstallSharedFiles();
+    QCOMPARE(readFile(SharedFilesDir + QStringLiteral("/EXAMPLES/Capitals.QZZ")), QByteArray("deck 1"));
 }
 
 void TestSettings::initTestCase()

@@ -97,6 +97,8 @@ private slots:
     void entryPreparesTyping();
     void doubleClickSelectsDummyText();
     void entryKeepsParagraphDirection();
+    void emptyBoxesTakeDeckDirection_data();
+    void emptyBoxesTakeDeckDirection();
     void leavingDropsSelection_data();
     void leavingDropsSelection();
     void pictureWarning_data();
@@ -104,6 +106,8 @@ private slots:
     void plainDeckPastesTextOnly();
     void toolsFollowDeckFormat_data();
     void toolsFollowDeckFormat();
+    void fontSizeLimitIsNoEdit_data();
+    void fontSizeLimitIsNoEdit();
     void formatsSurviveSaveAndReload_data();
     void formatsSurviveSaveAndReload();
 
@@ -321,6 +325,47 @@ void TestEditorTextTools::entryKeepsParagraphDirection()
     }
 }
 
+void TestEditorTextTools::emptyBoxesTakeDeckDirection_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<int>("biDirQ");
+    QTest::addColumn<int>("biDirA");
+    QTest::newRow("rich, questions right-to-left") << true << 1 << 0;
+    QTest::newRow("rich, answers right-to-left") << true << 0 << 1;
+    QTest::newRow("plain, both right-to-left") << false << 1 << 1;
+}
+
+void TestEditorTextTools::emptyBoxesTakeDeckDirection()
+{
+    QFETCH(bool, rich);
+    QFETCH(int, biDirQ);
+    QFETCH(int, biDirA);
+    openDeck(rich);
+    DefaultBiDirQ = biDirQ;
+    DefaultBiDirA = biDirA;
+    showPair(2);
+    const QList<kit::RichEdit*> questionBoxes{editor->QMemo, editor->QQDMemo, editor->EH[0], editor->EH[1],
+                                              editor->EH[2]};
+    int checked = 0;
+    for (kit::RichEdit* b : editor->pairBoxes()) {
+        if (!b->isEmptyRich())
+            continue;
+        const bool rightToLeft = (questionBoxes.contains(b) ? biDirQ : biDirA) != 0;
+        const QTextBlock block = b->document()->begin();
+        QCOMPARE(block.textDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        if (!b->isEnabled() || b->isReadOnly())
+            continue; // boxes this kind of pair does not use
+        b->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(b, QStringLiteral("x"));
+        const kit::RichDocument typed = b->richDocument();
+        QVERIFY2(typed.plainText() == QStringLiteral("x"), qPrintable(b->objectName()));
+        QVERIFY2(typed.styles.paraStyles.value(typed.content.blocks.value(0).paraStyle).rightToLeft == rightToLeft,
+                 qPrintable(b->objectName()));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
+
 void TestEditorTextTools::leavingDropsSelection_data()
 {
     QTest::addColumn<QString>("boxName");
@@ -505,6 +550,52 @@ void TestEditorTextTools::toolsFollowDeckFormat()
         QVERIFY2(script.done(), qPrintable(script.why()));
         QCOMPARE(editor->AMemo->toPlainText(), before + QStringLiteral("\u03A9"));
     }
+}
+
+void TestEditorTextTools::fontSizeLimitIsNoEdit_data()
+{
+    QTest::addColumn<Cmd>("command");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("shrink, smallest, selection") << Cmd::ShrinkFont << 1.0 << true << false;
+    QTest::newRow("grow, largest, selection") << Cmd::GrowFont << 1638.0 << true << false;
+    QTest::newRow("shrink, smallest, caret") << Cmd::ShrinkFont << 1.0 << false << false;
+    QTest::newRow("grow, largest, caret") << Cmd::GrowFont << 1638.0 << false << false;
+    QTest::newRow("grow, smallest, selection") << Cmd::GrowFont << 1.0 << true << true;
+    QTest::newRow("shrink, largest, selection") << Cmd::ShrinkFont << 1638.0 << true << true;
+}
+
+void TestEditorTextTools::fontSizeLimitIsNoEdit()
+{
+    QFETCH(Cmd, command);
+    QFETCH(double, size);
+    QFETCH(bool, selected);
+    QFETCH(bool, edited);
+    openDeck(true);
+    showPair(1);
+    kit::RichEdit* q = editor->QMemo;
+    q->setFocus();
+    QTRY_VERIFY(q->hasFocus());
+    // "capital" set to the size first, then selected (or the caret put inside it).
+    QTextCursor cursor = q->textCursor();
+    cursor.setPosition(12);
+    cursor.setPosition(19, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    cursor.mergeCharFormat(format);
+    if (!selected)
+        cursor.setPosition(15);
+    q->setTextCursor(cursor);
+    PairEdited = false;
+    const QString before = q->toHtml();
+
+    editor->TextTools->formatActions()->action(command)->trigger();
+    QCOMPARE(PairEdited, edited);
+    if (!edited)
+        QCOMPARE(q->toHtml(), before);
+    const double expected = edited ? size + (command == Cmd::GrowFont ? 1 : -1) : size;
+    QCOMPARE(styleAt(q->richDocument(), 14).pointSize, expected);
 }
 
 void TestEditorTextTools::formatsSurviveSaveAndReload_data()

@@ -940,20 +940,31 @@ void TestDeckOpenClose::selectionExitHookClosesTheDeck()
 void TestDeckOpenClose::browseStartsAtSavedPosition_data()
 {
     QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("storedMode");
     QTest::addColumn<int>("first");
-    QTest::newRow("zero") << 0 << 1;
-    QTest::newRow("inside") << 2 << 2;
-    QTest::newRow("past the end") << 99 << 1;
+    QTest::addColumn<int>("modeAfter");
+    QTest::newRow("zero") << 0 << 1 << 1 << 1;
+    QTest::newRow("inside") << 2 << 1 << 2 << 1;
+    QTest::newRow("past the end") << 99 << 1 << 1 << 1;
+    // A damaged or hand-edited companion file
+    QTest::newRow("negative pair") << -3 << 1 << 1 << 1;
+    QTest::newRow("leitner kept") << 2 << 5 << 2 << 5;
+    QTest::newRow("fast timed kept") << 2 << 7 << 2 << 7;
+    QTest::newRow("browse as mode") << 2 << 6 << 2 << 1;
+    QTest::newRow("unknown mode") << 2 << 99 << 2 << 1;
+    QTest::newRow("negative mode") << 2 << -4 << 2 << 1;
 }
 
 void TestDeckOpenClose::browseStartsAtSavedPosition()
 {
     QFETCH(int, saved);
+    QFETCH(int, storedMode);
     QFETCH(int, first);
+    QFETCH(int, modeAfter);
     const QString path = deck(QStringLiteral("notes.qzs"));
     writeFile(CompanionPathFor(path),
-              "[QUIZMARK]\r\nNoPriority=  6\r\nPriorityFromBrowse=  1\r\nResume=  1\r\nExitBrowseQNumber=" +
-                  QByteArray::number(saved) + "\r\n");
+              "[QUIZMARK]\r\nNoPriority=  6\r\nPriorityFromBrowse=  " + QByteArray::number(storedMode) +
+                  "\r\nResume=  1\r\nExitBrowseQNumber=" + QByteArray::number(saved) + "\r\n");
     kit::DialogScript script;
     DeckPath = path;
     StartFromBeginning = 1;
@@ -962,6 +973,7 @@ void TestDeckOpenClose::browseStartsAtSavedPosition()
     QVERIFY(DeckOpen);
     QCOMPARE(QAMode, int(qaBrowse));
     QCOMPARE(CurrentPairNo, first);
+    QCOMPARE(ModeBeforeBrowse, modeAfter);
 }
 
 void TestDeckOpenClose::clearUsedFileListLeavesTheDeck()

@@ -33,6 +33,8 @@ private slots:
     void links_data();
     void links();
     void fullScreenClosesOnClickAndEsc();
+    void plainTextIntroduction_data();
+    void plainTextIntroduction();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -185,6 +187,45 @@ void TestTFIntro::fullScreenClosesOnClickAndEsc()
     QTest::keyClick(zoom.RichView1, Qt::Key_Escape);
     QVERIFY(!zoom.isVisible());
     QVERIFY(!zoom.ShowFile(path(QStringLiteral("deck/missing.int")), Qt::white));
+}
+
+void TestTFIntro::plainTextIntroduction_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 lesson\r\nsecond line\r\n");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF"
+                                                  "Caf\xC3\xA9 lesson\r\nsecond line\r\n");
+    QTest::newRow("UTF-8, Linux line ends") << QByteArray("Caf\xC3\xA9 lesson\nsecond line\n");
+}
+
+void TestTFIntro::plainTextIntroduction()
+{
+    QFETCH(QByteArray, bytes);
+    const QString file = path(QStringLiteral("deck/typed.int"));
+    qm::test::writeFile(file, bytes);
+    DeckPath = path(QStringLiteral("deck/typed.qzs"));
+    DeckDir = path(QStringLiteral("deck"));
+    IntroFile = file;
+    const QString expected = QStringLiteral("Caf\u00E9 lesson\nsecond line");
+    TFIntro intro;
+    DialogScript script;
+    QString text;
+    script.modal(QStringLiteral("Introduction for TYPED.QZS"), [&](QDialog*) {
+        text = intro.RichView1->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(intro.ShowModal(), int(QDialog::Accepted));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(text.startsWith(expected), qPrintable(text));
+
+    // Full screen shows the same text.
+    TFZoomRTF zoom;
+    FZoomRTF = &zoom;
+    intro.BitBtn2Click();
+    FZoomRTF = nullptr;
+    QVERIFY(zoom.isVisible());
+    QVERIFY2(zoom.RichView1->toPlainText().startsWith(expected), qPrintable(zoom.RichView1->toPlainText()));
+    zoom.hide();
 }
 
 QM_TEST_MAIN(TestTFIntro)
