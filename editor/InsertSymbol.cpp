@@ -128,6 +128,8 @@ void TFInsertSymbol::setChoice(int code, const QString& fontName, int charset)
 {
     m_updating = true;
     CBFont->setCurrentFont(QFont(fontName));
+    m_askedFont = fontName;
+    m_shownFont = CBFont->currentFont().family();
     const int index = CBCharset->findData(charset);
     CBCharset->setCurrentIndex(index >= 0 ? index : 0);
     m_updating = false;
@@ -143,7 +145,8 @@ int TFInsertSymbol::charCode() const
 
 QString TFInsertSymbol::fontName() const
 {
-    return CBFont->currentFont().family();
+    const QString shown = CBFont->currentFont().family();
+    return shown == m_shownFont && !m_askedFont.isEmpty() ? m_askedFont : shown;
 }
 
 int TFInsertSymbol::charset() const

@@ -37,6 +37,10 @@ public:
 private:
     void refresh();
     bool m_updating = false;
+    // The font asked for and the family the font list shows for it: where the two differ the
+    // machine lacks the font, and the deck keeps the name it asked for.
+    QString m_askedFont;
+    QString m_shownFont;
 };
 
 /// The character code of a character set stands for: set 1 (the default set) takes the code as a

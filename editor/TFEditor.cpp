@@ -86,6 +86,9 @@ void TFEditor::setupPages()
     TabSet = named(new QTabBar(this), QStringLiteral("TabSet"));
     TabSet->setShape(QTabBar::RoundedSouth);
     TabSet->setExpanding(false);
+    // Every page stays one click away: without scroll arrows the bar asks for the width of all
+    // its tabs, and the window's minimum size makes room for it.
+    TabSet->setUsesScrollButtons(false);
 
     QMemo = QuestionPage->QMemo;
     EMC = QuestionPage->EMC;
@@ -301,7 +304,10 @@ void TFEditor::FormResize()
     if (EditorLayoutLocked)
         return;
     const bool large = logicalDpiX() > 107;
-    const QSize minimum = large ? QSize(827, 562) : QSize(669, 456);
+    // Fonts here run wider than the sizes were drawn for: the layout's own minimum wins, so no
+    // control is clipped at the smallest size.
+    const QSize minimum =
+        (large ? QSize(827, 562) : QSize(669, 456)).expandedTo(layout() ? layout()->minimumSize() : QSize());
     setMinimumSize(minimum.boundedTo(screen() ? screen()->availableSize() : minimum));
     if (width() < minimumWidth() || height() < minimumHeight())
         resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));

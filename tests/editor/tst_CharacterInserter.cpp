@@ -45,6 +45,8 @@ private slots:
     void codeZeroPastesNothing();
     void insertSymbolLoopsUntilClose();
     void lastSymbolSurvivesReopeningTheDeck();
+    void fontNameIsKeptUnlessChanged_data();
+    void fontNameIsKeptUnlessChanged();
     void questionWindowSymbolButtonFillsTheFocusedBlank();
 
 private:
@@ -288,6 +290,53 @@ void TestCharacterInserter::insertSymbolLoopsUntilClose()
         inFont = inFont || style.fontFamily == LastFontName;
     QVERIFY(inFont);
     QCOMPARE(box->currentCharFormat().fontFamilies(), before.fontFamilies());
+}
+
+void TestCharacterInserter::fontNameIsKeptUnlessChanged_data()
+{
+    QTest::addColumn<QString>("lastFont");
+    QTest::addColumn<QString>("picked"); // empty: the user leaves the font list alone
+    QTest::addColumn<QString>("stored");
+    // A font this machine lacks (the deck may come from elsewhere, and "Arial" is the default)
+    // is shown as its stand-in, but the deck keeps the name it asked for.
+    QTest::newRow("missing font kept") << "Qm Missing Font" << "" << "Qm Missing Font";
+    QTest::newRow("default font kept") << "Arial" << "" << "Arial";
+    QTest::newRow("installed font kept") << "DejaVu Serif" << "" << "DejaVu Serif";
+    QTest::newRow("another font picked") << "Qm Missing Font" << "DejaVu Serif" << "DejaVu Serif";
+}
+
+void TestCharacterInserter::fontNameIsKeptUnlessChanged()
+{
+    QFETCH(QString, lastFont);
+    QFETCH(QString, picked);
+    QFETCH(QString, stored);
+    LastCharCode = 0xE9;
+    LastFontName = lastFont;
+    LastCharset = 1;
+    QWidget window;
+    auto* box = new kit::RichEdit(&window);
+    kit::DialogScript script;
+    script
+        .modal(QStringLiteral("Insert Symbol"),
+               [picked](QDialog* form) {
+                   auto* d = static_cast<TFInsertSymbol*>(form);
+                   if (!picked.isEmpty())
+                       d->CBFont->setCurrentFont(QFont(picked));
+                   d->BBInsert->click();
+                   return d->result();
+               })
+        .modal(QStringLiteral("Insert Symbol"), [](QDialog* form) {
+            static_cast<TFInsertSymbol*>(form)->reject();
+            return int(QDialog::Rejected);
+        });
+    runInsertSymbol(&window, box);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(box->toPlainText(), QStringLiteral("\u00E9"));
+    QCOMPARE(LastFontName, stored);
+    QStringList families;
+    for (const kit::RichTextStyle& style : box->richDocument().styles.textStyles)
+        families << style.fontFamily;
+    QVERIFY2(families.contains(stored), qPrintable(families.join(QLatin1Char(','))));
 }
 
 void TestCharacterInserter::lastSymbolSurvivesReopeningTheDeck()

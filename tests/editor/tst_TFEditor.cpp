@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
@@ -92,6 +95,7 @@ private slots:
     void standardPairClearsChoiceCells();
     void plainFormatWarningOncePerRun();
     void paragraphsChangeDirection();
+    void minimumSizeShowsEveryPageTab();
 
 private:
     bool openDeck();
@@ -552,6 +556,25 @@ void TestTFEditor::paragraphsChangeDirection()
     kit::RichDocument empty;
     TFEditor::ChangeParasBiDi(empty, true);
     QCOMPARE(empty.styles.paraStyles.size(), 1);
+}
+
+void TestTFEditor::minimumSizeShowsEveryPageTab()
+{
+    // Shrunk as far as it goes, the window still shows every page's tab whole: a tab bar with
+    // scroll arrows hides pages the user must reach, and the window's minimum makes room for
+    // the whole bar (as far as the screen allows).
+    showPair(1);
+    editor->resize(100, 100);
+    QTRY_VERIFY(editor->width() >= editor->minimumWidth());
+    QTabBar* tabs = editor->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    QVERIFY(tabs);
+    QVERIFY(tabs->count() >= 6);
+    QVERIFY(!tabs->usesScrollButtons());
+    const int screenWidth = editor->screen()->availableSize().width();
+    QCOMPARE(editor->minimumWidth(), std::min(std::max(669, editor->layout()->minimumSize().width()), screenWidth));
+    if (editor->minimumWidth() < screenWidth)
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
 }
 
 QM_TEST_MAIN(TestTFEditor)
