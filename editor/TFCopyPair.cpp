@@ -4,11 +4,14 @@
 #include "kit/Dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -58,8 +61,12 @@ void TFCopyPair::FormShow()
     setFont(EditorHooks.MainFont ? EditorHooks.MainFont() : QApplication::font());
     const QScreen* screen = QApplication::primaryScreen();
     const bool large = screen && screen->logicalDotsPerInch() > 107;
-    // The designed size, grown by the layout where the font needs more.
-    resize(QSize(large ? 282 : 221, large ? 204 : 163).expandedTo(minimumSizeHint()));
+    // The designed size, grown by the layout where the font needs more, and wide enough for the
+    // caption in the title bar (with room for its icon and buttons), as the message boxes are.
+    QFont title = font();
+    title.setBold(true);
+    const int captionWidth = QFontMetrics(title).horizontalAdvance(windowTitle()) + 120;
+    resize(QSize(std::max(large ? 282 : 221, captionWidth), large ? 204 : 163).expandedTo(minimumSizeHint()));
     CopyTarget = 0;
 }
 

@@ -55,6 +55,7 @@ private slots:
     void copyDialogLocation_data();
     void copyDialogLocation();
     void copyDialogStartsWithoutTarget();
+    void copyDialogShowsItsWholeCaption();
     void copyCommandsThatChangeNothing_data();
     void copyCommandsThatChangeNothing();
     void structuralCommands_data();
@@ -285,6 +286,18 @@ void TestEditorNavigate::copyDialogStartsWithoutTarget()
     QCOMPARE(m_editor->CopyTarget, 0);
     QCOMPARE(CurrentPairNo, 2);
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestEditorNavigate::copyDialogShowsItsWholeCaption()
+{
+    for (const QString& caption : {QStringLiteral("Copy Current Pair To..."), QStringLiteral("Move Current Pair To...")}) {
+        TFCopyPair dialog(5);
+        dialog.setWindowTitle(caption);
+        dialog.FormShow();
+        QFont title = dialog.font();
+        title.setBold(true);
+        QVERIFY2(dialog.width() > QFontMetrics(title).horizontalAdvance(caption) + 100, qPrintable(caption));
+    }
 }
 
 void TestEditorNavigate::copyCommandsThatChangeNothing_data()
