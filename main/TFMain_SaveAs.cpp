@@ -12,7 +12,6 @@
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,7 +37,9 @@ void TFMain::DeckFileRenamed()
 {
     // Closing checks that the opened file still exists: it is now the converted one.
     m_openedPath = DeckPath;
-    QApplication::setApplicationDisplayName(QFileInfo(DeckPath).fileName());
+    // The plain message boxes' caption, not Qt's display name: the platform appends that one to
+    // every window title.
+    kit::Dialogs::setApplicationTitle(QFileInfo(DeckPath).fileName());
     UpdateUsedFileMenu();
 }
 

@@ -8,6 +8,7 @@
 #include "editor/TFEditor.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
+#include "kit/Dialogs.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -401,6 +404,9 @@ void TestDeckFileCommands::saveAs()
     QCOMPARE(DeckPath, file(openAfter));
     QCOMPARE(ReadOnlyDeck, 0);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), firstQuestion);
+    // Window titles stay exactly their captions; message boxes name the deck that is open.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(kit::Dialogs::applicationTitle(), QFileInfo(DeckPath).fileName());
     for (const QString& name : present)
         QVERIFY2(QFile::exists(file(name)), qPrintable(name));
     for (const QString& name : absent)
