@@ -37,6 +37,7 @@ struct DialogAnswer {
     std::optional<QColor> color;
     std::optional<QFont> font;
     int modalResult = 0;          // QDialog::Accepted / Rejected for forms
+    int filterIndex = 0;          // the file type chosen in a save picker, 0 = the first of its filter
 };
 
 /// Every modal interaction of the program goes through here, so that tests can answer it
@@ -66,8 +67,10 @@ public:
     /// Empty result means cancelled.
     static QString openFileName(const QString& caption, const QString& dir, const QString& filter,
                                 QWidget* parent = nullptr);
+    /// filterIndex, when given, receives the file type the user chose (0 = the filter's first).
     static QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                QWidget* parent = nullptr);
+                                QWidget* parent = nullptr,
+                                int* filterIndex = nullptr);
     static QString folderName(const QString& caption, const QString& dir, QWidget* parent = nullptr);
     static std::optional<QColor> color(const QString& caption, const QColor& initial, QWidget* parent = nullptr);
     static std::optional<QFont> font(const QString& caption, const QFont& initial, QWidget* parent = nullptr);

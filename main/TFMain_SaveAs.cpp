@@ -53,15 +53,16 @@ bool hasExtension(const QString& path, const char* ext)
     return path.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
 }
 
-/// A name without extension becomes a rich-text deck, as the first filter says; a name ending in
-/// "." gets "qzu" the same way.
-QString completeExtension(const QString& path)
+/// A name without extension takes the format of the file type chosen in the picker (the first
+/// is rich text, the second plain text); a name ending in "." the same way.
+QString completeExtension(const QString& path, int filterIndex)
 {
+    const QString ext = filterIndex == 1 ? QStringLiteral("qzs") : QStringLiteral("qzu");
     const QFileInfo info(path);
     if (path.endsWith(QLatin1Char('.')))
-        return path + QStringLiteral("qzu");
+        return path + ext;
     if (info.suffix().isEmpty())
-        return path + QStringLiteral(".qzu");
+        return path + QLatin1Char('.') + ext;
     return path;
 }
 
@@ -113,10 +114,12 @@ void TFMain::FileNewClick(QObject* /*sender*/)
     const QString folder = openDialogFolder();
     QString name;
     for (;;) {
-        name = kit::Dialogs::saveFileName(QStringLiteral("Create New Quizmark Source File"), folder, NewFilter, this);
+        int filter = 0;
+        name = kit::Dialogs::saveFileName(QStringLiteral("Create New Quizmark Source File"), folder, NewFilter, this,
+                                          &filter);
         if (name.isEmpty())
             return;
-        name = completeExtension(name);
+        name = completeExtension(name, filter);
         if (hasExtension(name, ".qzs") && WarningSlotEnabled(wsNewFileType)) {
             ShowWarningSlot(
                 wsNewFileType,
@@ -193,11 +196,12 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     enum class Mode { Reopen, Copy, ToRich, ToPlain, InPlace } mode = Mode::Copy;
     bool replace = false;
     for (;;) {
+        int filter = 0;
         name = kit::Dialogs::saveFileName(QStringLiteral("Save Current File to New Source File"), openDialogFolder(),
-                                          rich ? RichOnlyFilter : NewFilter, this);
+                                          rich ? RichOnlyFilter : NewFilter, this, &filter);
         if (name.isEmpty())
             return;
-        name = completeExtension(name);
+        name = completeExtension(name, filter);
         const bool toPlain = hasExtension(name, ".qzs");
         if (!toPlain && !hasExtension(name, ".qzu"))
             continue;

@@ -131,21 +131,25 @@ void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes
 void TestDeckFileCommands::newDeckOpensWithThreePairs_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");  // the file type chosen in the picker: 0 rich, 1 plain
     QTest::addColumn<QString>("created");
     QTest::addColumn<bool>("rich");
-    QTest::newRow("no extension: rich text") << "Spanish" << "Spanish.qzu" << true;
-    QTest::newRow("rich text") << "Spanish.qzu" << "Spanish.qzu" << true;
-    QTest::newRow("plain text") << "Spanish.qzs" << "Spanish.qzs" << false;
+    QTest::newRow("no extension: rich text") << "Spanish" << 0 << "Spanish.qzu" << true;
+    QTest::newRow("no extension, plain type: plain text") << "Spanish" << 1 << "Spanish.qzs" << false;
+    QTest::newRow("ending in a dot, plain type: plain text") << "Spanish." << 1 << "Spanish.qzs" << false;
+    QTest::newRow("rich text") << "Spanish.qzu" << 0 << "Spanish.qzu" << true;
+    QTest::newRow("plain text") << "Spanish.qzs" << 0 << "Spanish.qzs" << false;
 }
 
 void TestDeckFileCommands::newDeckOpensWithThreePairs()
 {
     QFETCH(QString, typed);
+    QFETCH(int, filter);
     QFETCH(QString, created);
     QFETCH(bool, rich);
     WarningDlgEnable = QStringLiteral("0011111111");  // the .qzs reminder switched off: no question
     kit::DialogScript script;
-    script.text(QStringLiteral("Create New Quizmark Source File"), file(typed));
+    script.savedAs(QStringLiteral("Create New Quizmark Source File"), file(typed), filter);
     m_main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
