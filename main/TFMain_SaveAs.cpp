@@ -169,7 +169,7 @@ void TFMain::FileNewClick(QObject* /*sender*/)
     AllQGraphic.clear();
     AllAGraphic.clear();
     QString error;
-    if (!WriteNewDeck(name, hasExtension(name, ".qzu"), &error)) {
+    if (!ForgetBackupMark(name, &error) || !WriteNewDeck(name, hasExtension(name, ".qzu"), &error)) {
         reportFailure(QStringLiteral("Cannot Create File"), error);
         return;
     }

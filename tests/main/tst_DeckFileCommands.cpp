@@ -61,6 +61,7 @@ private slots:
     void deleteTouchesOnlyTheDecksOwnFiles();
     void backupIsMarkedAndDeletedWithTheDeck();
     void backupNeverOverwritesAUsersDeck();
+    void deletedBackupLeavesNoMarkOnALaterUsersDeck();
     void failingBackupClaimsNoSuccess();
     void saveAs_data();
     void saveAs();
@@ -289,6 +290,35 @@ void TestDeckFileCommands::backupNeverOverwritesAUsersDeck()
     QVERIFY(DeckOpen);
     QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
     QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 3);
+}
+
+void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
+{
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    kit::DialogScript script;
+    script.answer(ProductTitle);
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+
+    // The user opens the backup itself and deletes it.
+    m_main->FileExitQA->trigger();
+    DeckPath = file(QStringLiteral("DECKBAK.QZS"));
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
+    script.answer(ProductTitle);
+    m_main->TutrDeleteCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList({QStringLiteral("Deck.qzd"), QStringLiteral("Deck.qzs")}));
+
+    // A deck of the user's own under that name later is never taken for a backup.
+    test::writeFile(file(QStringLiteral("DeckBak.qzs")), "users own deck");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    script.answer(QStringLiteral("Backup Not Made"));
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
 }
 
 void TestDeckFileCommands::failingBackupClaimsNoSuccess()
