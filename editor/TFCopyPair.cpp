@@ -4,6 +4,7 @@
 #include "kit/Dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,8 +59,12 @@ void TFCopyPair::FormShow()
     setFont(EditorHooks.MainFont ? EditorHooks.MainFont() : QApplication::font());
     const QScreen* screen = QApplication::primaryScreen();
     const bool large = screen && screen->logicalDotsPerInch() > 107;
-    // The designed size, grown by the layout where the font needs more.
-    resize(QSize(large ? 282 : 221, large ? 204 : 163).expandedTo(minimumSizeHint()));
+    // The designed size, grown by the layout where the font needs more, and wide enough that the
+    // title bar shows the whole caption (with room for its icon and buttons).
+    QFont title = font();
+    title.setBold(true);
+    const int titleWidth = QFontMetrics(title).horizontalAdvance(windowTitle()) + 120;
+    resize(QSize(qMax(large ? 282 : 221, titleWidth), large ? 204 : 163).expandedTo(minimumSizeHint()));
     CopyTarget = 0;
 }
 

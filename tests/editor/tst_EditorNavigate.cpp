@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +56,8 @@ private slots:
     void copyDialogLocation_data();
     void copyDialogLocation();
     void copyDialogStartsWithoutTarget();
+    void copyDialogShowsItsWholeCaption_data();
+    void copyDialogShowsItsWholeCaption();
     void copyCommandsThatChangeNothing_data();
     void copyCommandsThatChangeNothing();
     void structuralCommands_data();
@@ -256,6 +259,25 @@ void TestEditorNavigate::copyDialogLocation()
                  QStringLiteral("Please enter a numerical location greater than 0 and less than 5"));
     else
         QCOMPARE(dialog.result(), int(TFCopyPair::mrCancel));
+}
+
+void TestEditorNavigate::copyDialogShowsItsWholeCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("copy") << "Copy Current Pair To...";
+    QTest::newRow("move") << "Move Current Pair To...";
+}
+
+void TestEditorNavigate::copyDialogShowsItsWholeCaption()
+{
+    QFETCH(QString, caption);
+    TFCopyPair dialog(5);
+    dialog.setWindowTitle(caption);
+    dialog.FormShow();
+    QFont title = dialog.font();
+    title.setBold(true);
+    // The caption and the title bar's icon and three buttons.
+    QVERIFY2(dialog.width() >= QFontMetrics(title).horizontalAdvance(caption) + 100, qPrintable(QString::number(dialog.width())));
 }
 
 void TestEditorNavigate::copyDialogStartsWithoutTarget()
