@@ -139,7 +139,7 @@ QString Dialogs::openFileName(const QString& caption, const QString& dir, const 
 }
 
 QString Dialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
-                              int* filterIndex)
+                              int* filterIndex, bool confirmOverwrite)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::SaveFile;
@@ -147,6 +147,7 @@ QString Dialogs::saveFileName(const QString& caption, const QString& dir, const 
     request.text = filter;
     request.initial = dir;
     request.parent = parent;
+    request.confirmOverwrite = confirmOverwrite;
     const DialogAnswer given = answer(request);
     if (filterIndex)
         *filterIndex = given.filterIndex;

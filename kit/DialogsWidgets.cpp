@@ -115,7 +115,9 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
         break;
     case DialogRequest::Kind::SaveFile: {
         QString chosen;
-        answer.text = QFileDialog::getSaveFileName(parent, request.caption, request.initial, request.text, &chosen);
+        answer.text = QFileDialog::getSaveFileName(parent, request.caption, request.initial, request.text, &chosen,
+                                                   request.confirmOverwrite ? QFileDialog::Options()
+                                                                            : QFileDialog::DontConfirmOverwrite);
         answer.filterIndex = qMax(0, request.text.split(QStringLiteral(";;")).indexOf(chosen));
         break;
     }

@@ -115,8 +115,9 @@ void TFMain::FileNewClick(QObject* /*sender*/)
     QString name;
     for (;;) {
         int filter = 0;
+        // An existing deck is refused below with the program's own message, not the picker's.
         name = kit::Dialogs::saveFileName(QStringLiteral("Create New Quizmark Source File"), folder, NewFilter, this,
-                                          &filter);
+                                          &filter, false);
         if (name.isEmpty())
             return;
         name = completeExtension(name, filter);
@@ -198,7 +199,7 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     for (;;) {
         int filter = 0;
         name = kit::Dialogs::saveFileName(QStringLiteral("Save Current File to New Source File"), openDialogFolder(),
-                                          rich ? RichOnlyFilter : NewFilter, this, &filter);
+                                          rich ? RichOnlyFilter : NewFilter, this, &filter, false);
         if (name.isEmpty())
             return;
         name = completeExtension(name, filter);

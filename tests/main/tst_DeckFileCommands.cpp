@@ -153,6 +153,7 @@ void TestDeckFileCommands::newDeckOpensWithThreePairs()
     script.savedAs(QStringLiteral("Create New Quizmark Source File"), file(typed), filter);
     m_main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!script.seen().first().confirmOverwrite);  // an existing deck gets the program's message
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(created));
     QCOMPARE(RichTextSource, rich);
@@ -434,6 +435,9 @@ void TestDeckFileCommands::saveAs()
     }
     m_main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    // The program asks about an existing target itself: the picker must not ask first.
+    QVERIFY(!script.seen().isEmpty());
+    QVERIFY(!script.seen().first().confirmOverwrite);
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(openAfter));
     QCOMPARE(ReadOnlyDeck, 0);
