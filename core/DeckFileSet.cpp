@@ -200,6 +200,11 @@ QString BackupMarkerPath(const QString& deckPath)
     return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + QStringLiteral("BAK.QZBACKUP");
 }
 
+bool ForgetBackupMark(const QString& deckPath, QString* error)
+{
+    return removeAnyCase(DeckBaseOf(deckPath) + QStringLiteral(".QZBACKUP"), error);
+}
+
 bool BackupNameTakenByUser(const QString& deckPath)
 {
     if (existsAnyCase(BackupMarkerPath(deckPath)))
@@ -242,6 +247,11 @@ bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
 {
     DeleteStudyFiles(deckPath);
     QStringList left = leftAfterDelete(deckPath);
+    // A deleted backup takes its mark along, else a deck of the user's made later under this
+    // name would be overwritten by the next backup as if it were ours.
+    QString markError;
+    if (!ForgetBackupMark(deckPath, &markError))
+        left.append(DeckBaseOf(deckPath) + QStringLiteral(".QZBACKUP"));
     const QString marker = kit::Paths::findExisting(BackupMarkerPath(deckPath));
     if (!marker.isEmpty()) {
         const QString backup = existingOr(BackupPathFor(deckPath, rich));

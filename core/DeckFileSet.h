@@ -37,6 +37,9 @@ bool MirrorDeckCompanions(const QString& from, const QString& to, const QString&
 QString BackupPathFor(const QString& deckPath, bool rich);
 /// The file that marks a backup set as made by the program; a set without it is a user's deck.
 QString BackupMarkerPath(const QString& deckPath);
+/// Removes the mark that says this deck is a backup the program made, when there is one: a deck
+/// of this name made later is the user's own.
+bool ForgetBackupMark(const QString& deckPath, QString* error);
 /// Whether a deck file set named like this backup exists that the program did not make.
 bool BackupNameTakenByUser(const QString& deckPath);
 /// Copies the deck's set to its backup set and marks it. pairCount: pairs whose side files count.

@@ -11,8 +11,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace qm {
 
 TFCopyPair::TFCopyPair(int pairCount, QWidget* parent) : QDialog(parent), m_pairCount(pairCount)
@@ -61,12 +59,12 @@ void TFCopyPair::FormShow()
     setFont(EditorHooks.MainFont ? EditorHooks.MainFont() : QApplication::font());
     const QScreen* screen = QApplication::primaryScreen();
     const bool large = screen && screen->logicalDotsPerInch() > 107;
-    // The designed size, grown by the layout where the font needs more, and wide enough for the
-    // caption in the title bar (with room for its icon and buttons), as the message boxes are.
+    // The designed size, grown by the layout where the font needs more, and wide enough that the
+    // title bar shows the whole caption (with room for its icon and buttons).
     QFont title = font();
     title.setBold(true);
-    const int captionWidth = QFontMetrics(title).horizontalAdvance(windowTitle()) + 120;
-    resize(QSize(std::max(large ? 282 : 221, captionWidth), large ? 204 : 163).expandedTo(minimumSizeHint()));
+    const int titleWidth = QFontMetrics(title).horizontalAdvance(windowTitle()) + 120;
+    resize(QSize(qMax(large ? 282 : 221, titleWidth), large ? 204 : 163).expandedTo(minimumSizeHint()));
     CopyTarget = 0;
 }
 

@@ -39,6 +39,13 @@ DialogScript& DialogScript::text(const QString& caption, std::optional<QString> 
     return *this;
 }
 
+DialogScript& DialogScript::savedAs(const QString& caption, const QString& path, int filterIndex)
+{
+    text(caption, path);
+    m_steps.last().answer.filterIndex = filterIndex;
+    return *this;
+}
+
 DialogScript& DialogScript::color(const QString& caption, std::optional<QColor> value)
 {
     Step step;

@@ -21,6 +21,8 @@ public:
     DialogScript& answer(const QString& caption, MsgResult result = MsgResult::Ok);
     /// An input box or file/folder picker with this caption gets text (nullopt = Cancel).
     DialogScript& text(const QString& caption, std::optional<QString> value);
+    /// A save picker with this caption gets path, chosen with the file type at filterIndex.
+    DialogScript& savedAs(const QString& caption, const QString& path, int filterIndex);
     DialogScript& color(const QString& caption, std::optional<QColor> value);
     DialogScript& font(const QString& caption, std::optional<QFont> value);
     /// One of our own forms shown with Dialogs::execModal; fill may set its widgets and returns the result code.

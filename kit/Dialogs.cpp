@@ -138,7 +138,8 @@ QString Dialogs::openFileName(const QString& caption, const QString& dir, const 
     return answer(request).text.value_or(QString());
 }
 
-QString Dialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString Dialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                              int* filterIndex, bool confirmOverwrite)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::SaveFile;
@@ -146,7 +147,11 @@ QString Dialogs::saveFileName(const QString& caption, const QString& dir, const 
     request.text = filter;
     request.initial = dir;
     request.parent = parent;
-    return answer(request).text.value_or(QString());
+    request.confirmOverwrite = confirmOverwrite;
+    const DialogAnswer given = answer(request);
+    if (filterIndex)
+        *filterIndex = given.filterIndex;
+    return given.text.value_or(QString());
 }
 
 QString Dialogs::folderName(const QString& caption, const QString& dir, QWidget* parent)

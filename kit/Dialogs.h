@@ -28,6 +28,7 @@ struct DialogRequest {
     QWidget* parent = nullptr;  // the window the dialog belongs to (none: the active one)
     bool password = false;      // an input box whose text is hidden
     bool defaultNo = false;     // a Yes/No question whose Enter means No
+    bool confirmOverwrite = true;  // a save picker asks before an existing file is chosen
 };
 
 /// The answer a handler gives to a request. Only the member that fits the request kind is read.
@@ -37,6 +38,7 @@ struct DialogAnswer {
     std::optional<QColor> color;
     std::optional<QFont> font;
     int modalResult = 0;          // QDialog::Accepted / Rejected for forms
+    int filterIndex = 0;          // the file type chosen in a save picker, 0 = the first of its filter
 };
 
 /// Every modal interaction of the program goes through here, so that tests can answer it
@@ -66,8 +68,11 @@ public:
     /// Empty result means cancelled.
     static QString openFileName(const QString& caption, const QString& dir, const QString& filter,
                                 QWidget* parent = nullptr);
+    /// filterIndex, when given, receives the file type the user chose (0 = the filter's first).
+    /// confirmOverwrite false: the caller asks its own question about an existing file.
     static QString saveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                QWidget* parent = nullptr);
+                                QWidget* parent = nullptr,
+                                int* filterIndex = nullptr, bool confirmOverwrite = true);
     static QString folderName(const QString& caption, const QString& dir, QWidget* parent = nullptr);
     static std::optional<QColor> color(const QString& caption, const QColor& initial, QWidget* parent = nullptr);
     static std::optional<QFont> font(const QString& caption, const QFont& initial, QWidget* parent = nullptr);

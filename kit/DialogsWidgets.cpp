@@ -113,9 +113,14 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
     case DialogRequest::Kind::OpenFile:
         answer.text = QFileDialog::getOpenFileName(parent, request.caption, request.initial, request.text);
         break;
-    case DialogRequest::Kind::SaveFile:
-        answer.text = QFileDialog::getSaveFileName(parent, request.caption, request.initial, request.text);
+    case DialogRequest::Kind::SaveFile: {
+        QString chosen;
+        answer.text = QFileDialog::getSaveFileName(parent, request.caption, request.initial, request.text, &chosen,
+                                                   request.confirmOverwrite ? QFileDialog::Options()
+                                                                            : QFileDialog::DontConfirmOverwrite);
+        answer.filterIndex = qMax(0, request.text.split(QStringLiteral(";;")).indexOf(chosen));
         break;
+    }
     case DialogRequest::Kind::Folder:
         answer.text = QFileDialog::getExistingDirectory(parent, request.caption, request.initial);
         break;

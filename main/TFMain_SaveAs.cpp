@@ -12,7 +12,6 @@
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,7 +37,9 @@ void TFMain::DeckFileRenamed()
 {
     // Closing checks that the opened file still exists: it is now the converted one.
     m_openedPath = DeckPath;
-    QApplication::setApplicationDisplayName(QFileInfo(DeckPath).fileName());
+    // The plain message boxes' caption, not Qt's display name: the platform appends that one to
+    // every window title.
+    kit::Dialogs::setApplicationTitle(QFileInfo(DeckPath).fileName());
     UpdateUsedFileMenu();
 }
 
@@ -52,15 +53,16 @@ bool hasExtension(const QString& path, const char* ext)
     return path.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
 }
 
-/// A name without extension becomes a rich-text deck, as the first filter says; a name ending in
-/// "." gets "qzu" the same way.
-QString completeExtension(const QString& path)
+/// A name without extension takes the format of the file type chosen in the picker (the first
+/// is rich text, the second plain text); a name ending in "." the same way.
+QString completeExtension(const QString& path, int filterIndex)
 {
+    const QString ext = filterIndex == 1 ? QStringLiteral("qzs") : QStringLiteral("qzu");
     const QFileInfo info(path);
     if (path.endsWith(QLatin1Char('.')))
-        return path + QStringLiteral("qzu");
+        return path + ext;
     if (info.suffix().isEmpty())
-        return path + QStringLiteral(".qzu");
+        return path + QLatin1Char('.') + ext;
     return path;
 }
 
@@ -112,10 +114,13 @@ void TFMain::FileNewClick(QObject* /*sender*/)
     const QString folder = openDialogFolder();
     QString name;
     for (;;) {
-        name = kit::Dialogs::saveFileName(QStringLiteral("Create New Quizmark Source File"), folder, NewFilter, this);
+        int filter = 0;
+        // An existing deck is refused below with the program's own message, not the picker's.
+        name = kit::Dialogs::saveFileName(QStringLiteral("Create New Quizmark Source File"), folder, NewFilter, this,
+                                          &filter, false);
         if (name.isEmpty())
             return;
-        name = completeExtension(name);
+        name = completeExtension(name, filter);
         if (hasExtension(name, ".qzs") && WarningSlotEnabled(wsNewFileType)) {
             ShowWarningSlot(
                 wsNewFileType,
@@ -165,7 +170,7 @@ void TFMain::FileNewClick(QObject* /*sender*/)
     AllQGraphic.clear();
     AllAGraphic.clear();
     QString error;
-    if (!WriteNewDeck(name, hasExtension(name, ".qzu"), &error)) {
+    if (!ForgetBackupMark(name, &error) || !WriteNewDeck(name, hasExtension(name, ".qzu"), &error)) {
         reportFailure(QStringLiteral("Cannot Create File"), error);
         return;
     }
@@ -192,11 +197,12 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     enum class Mode { Reopen, Copy, ToRich, ToPlain, InPlace } mode = Mode::Copy;
     bool replace = false;
     for (;;) {
+        int filter = 0;
         name = kit::Dialogs::saveFileName(QStringLiteral("Save Current File to New Source File"), openDialogFolder(),
-                                          rich ? RichOnlyFilter : NewFilter, this);
+                                          rich ? RichOnlyFilter : NewFilter, this, &filter, false);
         if (name.isEmpty())
             return;
-        name = completeExtension(name);
+        name = completeExtension(name, filter);
         const bool toPlain = hasExtension(name, ".qzs");
         if (!toPlain && !hasExtension(name, ".qzu"))
             continue;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +56,7 @@ private slots:
     void copyDialogLocation_data();
     void copyDialogLocation();
     void copyDialogStartsWithoutTarget();
+    void copyDialogShowsItsWholeCaption_data();
     void copyDialogShowsItsWholeCaption();
     void copyCommandsThatChangeNothing_data();
     void copyCommandsThatChangeNothing();
@@ -259,6 +261,25 @@ void TestEditorNavigate::copyDialogLocation()
         QCOMPARE(dialog.result(), int(TFCopyPair::mrCancel));
 }
 
+void TestEditorNavigate::copyDialogShowsItsWholeCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("copy") << "Copy Current Pair To...";
+    QTest::newRow("move") << "Move Current Pair To...";
+}
+
+void TestEditorNavigate::copyDialogShowsItsWholeCaption()
+{
+    QFETCH(QString, caption);
+    TFCopyPair dialog(5);
+    dialog.setWindowTitle(caption);
+    dialog.FormShow();
+    QFont title = dialog.font();
+    title.setBold(true);
+    // The caption and the title bar's icon and three buttons.
+    QVERIFY2(dialog.width() >= QFontMetrics(title).horizontalAdvance(caption) + 100, qPrintable(QString::number(dialog.width())));
+}
+
 void TestEditorNavigate::copyDialogStartsWithoutTarget()
 {
     // A location typed and accepted, then the next use closed by the title bar: nothing is copied.
@@ -286,18 +307,6 @@ void TestEditorNavigate::copyDialogStartsWithoutTarget()
     QCOMPARE(m_editor->CopyTarget, 0);
     QCOMPARE(CurrentPairNo, 2);
     QVERIFY2(script.done(), qPrintable(script.why()));
-}
-
-void TestEditorNavigate::copyDialogShowsItsWholeCaption()
-{
-    for (const QString& caption : {QStringLiteral("Copy Current Pair To..."), QStringLiteral("Move Current Pair To...")}) {
-        TFCopyPair dialog(5);
-        dialog.setWindowTitle(caption);
-        dialog.FormShow();
-        QFont title = dialog.font();
-        title.setBold(true);
-        QVERIFY2(dialog.width() > QFontMetrics(title).horizontalAdvance(caption) + 100, qPrintable(caption));
-    }
 }
 
 void TestEditorNavigate::copyCommandsThatChangeNothing_data()

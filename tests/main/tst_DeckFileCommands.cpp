@@ -8,6 +8,7 @@
 #include "editor/TFEditor.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
+#include "kit/Dialogs.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -58,6 +61,7 @@ private slots:
     void deleteTouchesOnlyTheDecksOwnFiles();
     void backupIsMarkedAndDeletedWithTheDeck();
     void backupNeverOverwritesAUsersDeck();
+    void deletedBackupLeavesNoMarkOnALaterUsersDeck();
     void failingBackupClaimsNoSuccess();
     void saveAs_data();
     void saveAs();
@@ -128,23 +132,28 @@ void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes
 void TestDeckFileCommands::newDeckOpensWithThreePairs_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");  // the file type chosen in the picker: 0 rich, 1 plain
     QTest::addColumn<QString>("created");
     QTest::addColumn<bool>("rich");
-    QTest::newRow("no extension: rich text") << "Spanish" << "Spanish.qzu" << true;
-    QTest::newRow("rich text") << "Spanish.qzu" << "Spanish.qzu" << true;
-    QTest::newRow("plain text") << "Spanish.qzs" << "Spanish.qzs" << false;
+    QTest::newRow("no extension: rich text") << "Spanish" << 0 << "Spanish.qzu" << true;
+    QTest::newRow("no extension, plain type: plain text") << "Spanish" << 1 << "Spanish.qzs" << false;
+    QTest::newRow("ending in a dot, plain type: plain text") << "Spanish." << 1 << "Spanish.qzs" << false;
+    QTest::newRow("rich text") << "Spanish.qzu" << 0 << "Spanish.qzu" << true;
+    QTest::newRow("plain text") << "Spanish.qzs" << 0 << "Spanish.qzs" << false;
 }
 
 void TestDeckFileCommands::newDeckOpensWithThreePairs()
 {
     QFETCH(QString, typed);
+    QFETCH(int, filter);
     QFETCH(QString, created);
     QFETCH(bool, rich);
     WarningDlgEnable = QStringLiteral("0011111111");  // the .qzs reminder switched off: no question
     kit::DialogScript script;
-    script.text(QStringLiteral("Create New Quizmark Source File"), file(typed));
+    script.savedAs(QStringLiteral("Create New Quizmark Source File"), file(typed), filter);
     m_main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!script.seen().first().confirmOverwrite);  // an existing deck gets the program's message
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(created));
     QCOMPARE(RichTextSource, rich);
@@ -284,6 +293,35 @@ void TestDeckFileCommands::backupNeverOverwritesAUsersDeck()
     QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 3);
 }
 
+void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
+{
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    kit::DialogScript script;
+    script.answer(ProductTitle);
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+
+    // The user opens the backup itself and deletes it.
+    m_main->FileExitQA->trigger();
+    DeckPath = file(QStringLiteral("DECKBAK.QZS"));
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
+    script.answer(ProductTitle);
+    m_main->TutrDeleteCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList({QStringLiteral("Deck.qzd"), QStringLiteral("Deck.qzs")}));
+
+    // A deck of the user's own under that name later is never taken for a backup.
+    test::writeFile(file(QStringLiteral("DeckBak.qzs")), "users own deck");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    script.answer(QStringLiteral("Backup Not Made"));
+    m_main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
+}
+
 void TestDeckFileCommands::failingBackupClaimsNoSuccess()
 {
     test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "side");
@@ -397,10 +435,16 @@ void TestDeckFileCommands::saveAs()
     }
     m_main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    // The program asks about an existing target itself: the picker must not ask first.
+    QVERIFY(!script.seen().isEmpty());
+    QVERIFY(!script.seen().first().confirmOverwrite);
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(openAfter));
     QCOMPARE(ReadOnlyDeck, 0);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), firstQuestion);
+    // Window titles stay exactly their captions; message boxes name the deck that is open.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(kit::Dialogs::applicationTitle(), QFileInfo(DeckPath).fileName());
     for (const QString& name : present)
         QVERIFY2(QFile::exists(file(name)), qPrintable(name));
     for (const QString& name : absent)
