@@ -441,12 +441,13 @@ void TFMain::TutrDeleteCurrentFileClick(QObject* /*sender*/)
     }
     const QString path = DeckPath;
     const bool rich = RichTextSource;
-    if (kit::Dialogs::message(QStringLiteral("Confirm"),
-                              QStringLiteral("This operation will delete the source file ") + path +
-                                  QStringLiteral(" and its .QZD file along with any .RTF files, direct-recorded .WAV "
-                                                 "files and .INT files") +
-                                  QStringLiteral(" associated with it AND ANY BACKUPS MADE BY QUIZMARK. ARE YOU SURE??"),
-                              kit::MsgIcon::Question, kit::MsgButtons::YesNo, this) != kit::MsgResult::Yes)
+    // Nothing brings a deleted deck back: Enter means No.
+    if (kit::Dialogs::question(QStringLiteral("Confirm"),
+                               QStringLiteral("This operation will delete the source file ") + path +
+                                   QStringLiteral(" and its .QZD file along with any .RTF files, direct-recorded .WAV "
+                                                  "files and .INT files") +
+                                   QStringLiteral(" associated with it AND ANY BACKUPS MADE BY QUIZMARK. ARE YOU SURE??"),
+                               kit::MsgResult::No, this) != kit::MsgResult::Yes)
         return;
     if (!closeOpenDeck())
         return;

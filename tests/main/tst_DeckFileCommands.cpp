@@ -243,6 +243,7 @@ void TestDeckFileCommands::deleteTouchesOnlyTheDecksOwnFiles()
     script.answer(ProductTitle);
     m_main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!script.seen().isEmpty() && script.seen().first().defaultNo); // Enter does not delete
     QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully deleted")));
     QVERIFY(!DeckOpen);
     QStringList left = QDir(m_dir).entryList(QDir::Files);
