@@ -73,6 +73,31 @@ QList<int> PrintPairOrder(bool currentRange)
     return pairs;
 }
 
+// ---------------------------------------------------------------- one command at a time
+
+namespace {
+bool printCommandRunning = false;
+} // namespace
+
+PrintCommandRun::PrintCommandRun() : m_started(!printCommandRunning)
+{
+    if (!m_started)
+        return;
+    printCommandRunning = true;
+    PrintConfirmed = 1;
+    PrintFromPreview = 0;
+}
+
+PrintCommandRun::~PrintCommandRun()
+{
+    if (!m_started)
+        return;
+    printCommandRunning = false;
+    PrintConfirmed = 0;
+    PrintFromPreview = 0;
+    PreviewShowing = 0;
+}
+
 // ---------------------------------------------------------------- hidden windows
 
 PrintWindowsHidden::PrintWindowsHidden(QWidget* mainWindow) : m_main(mainWindow), m_jumpBefore(JumpInProgress) {}

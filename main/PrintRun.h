@@ -19,6 +19,22 @@ namespace qm {
 /// selection: no pair is asked and no pass state changes. Empty when no deck is open.
 QList<int> PrintPairOrder(bool currentRange);
 
+/// One print command at a time, whichever it is (they share the program's printer and the print
+/// state): a second one started while the first runs, say from the preview's owner, does nothing.
+/// The print state starts confirmed, and is cleared however the command ends.
+class PrintCommandRun {
+public:
+    PrintCommandRun();
+    ~PrintCommandRun();
+    PrintCommandRun(const PrintCommandRun&) = delete;
+    PrintCommandRun& operator=(const PrintCommandRun&) = delete;
+    /// False when another print command is running: this one must end at once.
+    bool started() const { return m_started; }
+
+private:
+    bool m_started;
+};
+
 /// The main window and the study windows hidden while a print is built and shown, with
 /// JumpInProgress held so that hiding and showing them records nothing and selects no pair.
 /// Whatever way the command ends (errors included), the destructor shows again what was up and

@@ -31,26 +31,14 @@ void TFMain::PrinterSetup1Click()
 
 void TFMain::PrintTablesClick()
 {
-    // One run at a time: the menu stays reachable from the preview's owner while it is up.
-    static bool running = false;
-    if (running || !DeckOpen)
+    if (!DeckOpen)
         return;
-    running = true;
-    struct Done {
-        bool& flag;
-        ~Done()
-        {
-            flag = false;
-            PrintConfirmed = 0;
-            PrintFromPreview = 0;
-            PreviewShowing = 0;
-        }
-    } done{running};
+    const PrintCommandRun run;
+    if (!run.started())
+        return;
 
     // The study state (mode, order, pair, pass states, choice order) is left alone: the rows are
     // computed from the range, and the sides are composed from the deck in stored order.
-    PrintConfirmed = 1;
-    PrintFromPreview = 0;
     PrintWindowsHidden windows(this);
     while (PrintConfirmed == 1) {
         // Each cycle a new dialog, which shows the choices of the last one.

@@ -84,26 +84,14 @@ kit::Printing::Painter cardPainter(const CardPrintJob& job, const QList<int>& pa
 
 void TFMain::PrintCardsClick()
 {
-    // One run at a time: the menu stays reachable from the preview's owner while it is up.
-    static bool running = false;
-    if (running || !DeckOpen)
+    if (!DeckOpen)
         return;
-    running = true;
-    struct Done {
-        bool& flag;
-        ~Done()
-        {
-            flag = false;
-            PrintConfirmed = 0;
-            PrintFromPreview = 0;
-            PreviewShowing = 0;
-        }
-    } done{running};
+    const PrintCommandRun run;
+    if (!run.started())
+        return;
 
     // The study state is left alone: the cards' pairs are computed from the range, and the sides
     // are composed from the deck in stored order.
-    PrintConfirmed = 1;
-    PrintFromPreview = 0;
     PrintWindowsHidden windows(this);
     while (PrintConfirmed == 1) {
         TFQMPrintCards dialog(this);

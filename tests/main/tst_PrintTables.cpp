@@ -72,6 +72,7 @@ private slots:
     void init();
     void cleanup();
     void defaultChoicesPrintTheFirstPageOnly();
+    void onePrintCommandAtATime();
     void allPrintsEveryPairOnceWithHeadingsOnEveryPage();
     void currentRangePrintsItsPairsAndLeavesTheRunAlone();
     void emptyRangeOrClosedDeckPrintsNothing_data();
@@ -221,6 +222,25 @@ void TestPrintTables::defaultChoicesPrintTheFirstPageOnly()
     QVERIFY(!text.contains(QStringLiteral("Question number 150")));
     QVERIFY(m_main->isVisible());
     QVERIFY(!JumpInProgress);
+}
+
+// A print command started while another one is up (its dialog or preview is modal, but the
+// command can still be reached) does nothing; the print state is clear afterwards.
+void TestPrintTables::onePrintCommandAtATime()
+{
+    openDeck(writeDeck(5), false);
+    kit::DialogScript script;
+    TFMain* main = m_main.get();
+    script.modal(dialogCaption(), [main](QDialog*) {
+        main->PrintCardsClick(); // no card dialog: the script would fail on it
+        main->PrintTablesClick();
+        return int(QDialog::Rejected);
+    });
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PrintConfirmed, 0);
+    QCOMPARE(PreviewShowing, 0);
+    QVERIFY(m_main->isVisible());
 }
 
 void TestPrintTables::allPrintsEveryPairOnceWithHeadingsOnEveryPage()
