@@ -218,6 +218,19 @@ QString CopyLeft(const QString& text, int count)
     return text.left(qMax(0, count));
 }
 
+bool SameTextAscii(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto upper = [](QChar c) {
+        return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 32) : c;
+    };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
+}
+
 int LastPos(const QString& part, const QString& text)
 {
     if (part.isEmpty())

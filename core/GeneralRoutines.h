@@ -47,6 +47,9 @@ QString TrimToWord(const QString& text);
 QString RemoveAll(const QString& text, const QString& part);
 QString ReplaceAll(const QString& text, const QString& part, const QString& replacement);
 QString CopyLeft(const QString& text, int count);
+/// Equal when only the case of the letters A to Z differs; every other character compares as it
+/// is (category names are matched so).
+bool SameTextAscii(const QString& a, const QString& b);
 /// 1-based position of the last occurrence of part in text, 0 when none.
 int LastPos(const QString& part, const QString& text);
 

@@ -280,6 +280,8 @@ private:
     void setupPanel();
     void connectHandlers();
     void setupTableView();
+    /// Next (+1) or previous (-1) pair, after saving the shown one.
+    void stepToPair(int step);
     void connectGlossary();
     // Load steps (TFEditor_Load.cpp).
     void loadWindowGeometry();

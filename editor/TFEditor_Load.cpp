@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
 #include "core/Glossary.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
@@ -39,23 +40,6 @@ void enableCommand(QWidget* button, bool on)
 {
     if (button)
         button->setEnabled(on);
-}
-
-/// Letters A to Z compared without regard to case; every other character as it is.
-bool sameCategory(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        QChar x = a[i], y = b[i];
-        if (x >= QLatin1Char('a') && x <= QLatin1Char('z'))
-            x = QChar(x.unicode() - 32);
-        if (y >= QLatin1Char('a') && y <= QLatin1Char('z'))
-            y = QChar(y.unicode() - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 /// Ticks or unticks a radio button even when it is the only ticked one of its group.
@@ -606,7 +590,7 @@ void TFEditor::RebuildCategories()
             continue;
         bool matched = false;
         for (int i = 1; i <= CategoryNameCount; ++i) {
-            if (sameCategory(s, CategoryNames[static_cast<size_t>(i)])) {
+            if (SameTextAscii(s, CategoryNames[static_cast<size_t>(i)])) {
                 s = CategoryNames[static_cast<size_t>(i)];
                 matched = true;
                 break;

@@ -72,25 +72,15 @@ int pairNumberIn(const QLineEdit* box)
 
 void TFEditor::BBDownClick()
 {
-    const bool wasAdding = AddingPair;
-    AddingPair = false;
-    // A refused save keeps the editor on the pair as typed: hiding and showing would reload the
-    // stored pair over the user's edits.
-    if ((PairEdited || IntroChanged) && !SavePair(0)) {
-        AddingPair = wasAdding;
-        return;
-    }
-    hide();
-    if (CurrentPairNo > 1) {
-        BBUp->setEnabled(true);
-        --CurrentPairNo;
-        if (CurrentPairNo == 1)
-            BBDown->setEnabled(false);
-    }
-    show();
+    stepToPair(-1);
 }
 
 void TFEditor::BBUpClick()
+{
+    stepToPair(+1);
+}
+
+void TFEditor::stepToPair(int step)
 {
     const bool wasAdding = AddingPair;
     AddingPair = false;
@@ -101,11 +91,12 @@ void TFEditor::BBUpClick()
         return;
     }
     hide();
-    if (CurrentPairNo < PairCount) {
-        BBDown->setEnabled(true);
-        ++CurrentPairNo;
-        if (CurrentPairNo == PairCount)
-            BBUp->setEnabled(false);
+    const bool back = step < 0;
+    if (back ? CurrentPairNo > 1 : CurrentPairNo < PairCount) {
+        (back ? BBUp : BBDown)->setEnabled(true);
+        CurrentPairNo += back ? -1 : 1;
+        if (CurrentPairNo == (back ? 1 : PairCount))
+            (back ? BBDown : BBUp)->setEnabled(false);
     }
     show();
 }

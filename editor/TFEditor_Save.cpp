@@ -26,22 +26,6 @@ constexpr int MaxPairs = 5000;
 constexpr int MaxSideLength = 4095;
 constexpr int MaxCategories = 100;
 
-bool sameLetters(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        QChar x = a[i], y = b[i];
-        if (x >= QLatin1Char('a') && x <= QLatin1Char('z'))
-            x = QChar(x.unicode() - 32);
-        if (y >= QLatin1Char('a') && y <= QLatin1Char('z'))
-            y = QChar(y.unicode() - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 void untick(QRadioButton* radio)
 {
     if (!radio->isChecked())
@@ -471,7 +455,7 @@ bool TFEditor::saveCategory()
         return true;
     }
     for (int i = 1; i <= CategoryNameCount; ++i) {
-        if (sameLetters(text, CategoryNames[static_cast<size_t>(i)])) {
+        if (SameTextAscii(text, CategoryNames[static_cast<size_t>(i)])) {
             const QSignalBlocker block(ECategory);
             ECategory->setEditText(CategoryNames[static_cast<size_t>(i)]);
             return true;
@@ -481,7 +465,7 @@ bool TFEditor::saveCategory()
         // A category some pair of the deck already has is no new category.
         const int count = std::min<int>(PairCount, static_cast<int>(PairCategories.size()) - 1);
         for (int p = 1; p <= count; ++p)
-            if (sameLetters(text, PairCategories[static_cast<size_t>(p)]))
+            if (SameTextAscii(text, PairCategories[static_cast<size_t>(p)]))
                 return true;
         kit::Dialogs::message(QStringLiteral("Category Limit"),
                               QStringLiteral("This file has already used the limit of 100 Categories.") +

@@ -40,16 +40,6 @@ QString tableViewLoadText()
                           "files - located in the Using Graphics topic. ");
 }
 
-void removeSelection(kit::RichEdit* box)
-{
-    QTextCursor cursor = box->textCursor();
-    if (!cursor.hasSelection())
-        return;
-    cursor.clearSelection();
-    box->setTextCursor(cursor);
-    box->viewport()->update();
-}
-
 /// The QuickDeck boxes' keys and focus, ahead of the boxes' own handling (a Tab would otherwise
 /// be typed into the text).
 class QuickDeckKeys : public QObject {
@@ -208,7 +198,7 @@ bool TFEditor::QuickDeckKeyPress(QObject* box, QKeyEvent* event)
     } else {
         // Tab alone goes on to the answer, as the window's tab order does.
         AQDMemo->setFocus(Qt::TabFocusReason);
-        removeSelection(QQDMemo);
+        QMemoExit(QQDMemo);
     }
     return true;
 }
@@ -227,7 +217,7 @@ void TFEditor::AQDMemoExit(bool shift)
             QQDMemo->setFocus(Qt::TabFocusReason);
         }
     }
-    removeSelection(AQDMemo);
+    QMemoExit(AQDMemo);
 }
 
 void TFEditor::QQDMemoExit(bool shift)
@@ -242,7 +232,7 @@ void TFEditor::QQDMemoExit(bool shift)
         // The first pair has no predecessor.
         QQDMemo->setFocus(Qt::BacktabFocusReason);
     }
-    removeSelection(QQDMemo);
+    QMemoExit(QQDMemo);
 }
 
 } // namespace qm

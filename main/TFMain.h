@@ -344,6 +344,8 @@ private:
     /// What every editor command does first: refuses a read-only deck, creates the editor,
     /// remembers the pair to come back to. False when the command must stop.
     bool EditorPrologue();
+    /// The editor shown, in front and active.
+    void showEditor();
     void openDeckFile(const QString& path);
 
     /// The deck file as the open command named it (an archive's own path, not its unpacked copy).

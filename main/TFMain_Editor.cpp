@@ -38,9 +38,7 @@ void TFMain::EditFileInQMClick()
         return;
     CurrentPairNo = 1;
     AddingPair = false;
-    FEditor->show();
-    FEditor->raise();
-    FEditor->activateWindow();
+    showEditor();
 }
 
 void TFMain::EditCurrentPairClick()
@@ -48,9 +46,7 @@ void TFMain::EditCurrentPairClick()
     if (!DeckOpen || !EditorPrologue())
         return;
     AddingPair = false;
-    FEditor->show();
-    FEditor->raise();
-    FEditor->activateWindow();
+    showEditor();
 }
 
 void TFMain::SerOpenEditorSearchClick()
@@ -59,9 +55,7 @@ void TFMain::SerOpenEditorSearchClick()
         return;
     CurrentPairNo = 1;
     AddingPair = false;
-    FEditor->show();
-    FEditor->raise();
-    FEditor->activateWindow();
+    showEditor();
     FEditor->BBFindClick();
 }
 

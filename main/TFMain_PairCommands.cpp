@@ -109,14 +109,14 @@ void hideStudyWindowsQuietly()
     DeckOpen = open;
 }
 
-void showEditor()
+} // namespace
+
+void TFMain::showEditor()
 {
     FEditor->show();
     FEditor->raise();
     FEditor->activateWindow();
 }
-
-} // namespace
 
 int modeAfterBrowse(int stored)
 {
