@@ -2,9 +2,9 @@
 
 #include "editor/EditorHooks.h"
 #include "kit/Dialogs.h"
+#include "kit/DialogsWidgets.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,11 +60,9 @@ void TFCopyPair::FormShow()
     const QScreen* screen = QApplication::primaryScreen();
     const bool large = screen && screen->logicalDotsPerInch() > 107;
     // The designed size, grown by the layout where the font needs more, and wide enough that the
-    // title bar shows the whole caption (with room for its icon and buttons).
-    QFont title = font();
-    title.setBold(true);
-    const int titleWidth = QFontMetrics(title).horizontalAdvance(windowTitle()) + 120;
-    resize(QSize(qMax(large ? 282 : 221, titleWidth), large ? 204 : 163).expandedTo(minimumSizeHint()));
+    // title bar shows the whole caption.
+    resize(QSize(qMax(large ? 282 : 221, kit::TitleBarWidth(windowTitle())), large ? 204 : 163)
+               .expandedTo(minimumSizeHint()));
     CopyTarget = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/Dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -85,9 +86,7 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
         // A caption longer than a short text would be cut in the title bar: the box is made wide
         // enough for it (with room for the title bar's icon and buttons).
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-            QFont title = box.font();
-            title.setBold(true);
-            const int width = QFontMetrics(title).horizontalAdvance(request.caption) + 120;
+            const int width = TitleBarWidth(request.caption);
             grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
                           1, grid->columnCount());
         }
@@ -101,11 +100,9 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
         input.setTextEchoMode(request.password ? QLineEdit::Password : QLineEdit::Normal);
         input.setTextValue(request.initial);
         // Wide enough for its caption, as the message boxes are.
-        QFont title = input.font();
-        title.setBold(true);
         // (the dialog's layout fixes its size from its contents, so the edit box is widened).
         if (auto* edit = input.findChild<QLineEdit*>())
-            edit->setMinimumWidth(QFontMetrics(title).horizontalAdvance(request.caption) + 100);
+            edit->setMinimumWidth(TitleBarWidth(request.caption) - 20);
         if (input.exec() == QDialog::Accepted)
             answer.text = input.textValue();
         break;
@@ -146,6 +143,13 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
 }
 
 } // namespace
+
+int TitleBarWidth(const QString& caption)
+{
+    QFont title = QApplication::font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(caption) + 120;
+}
 
 void InstallWidgetDialogs()
 {
