@@ -113,9 +113,12 @@ void makeAndOpenDeck()
     DeckOpen = true;
 }
 
+// Held here, not in a function's static: the window must go before the application object does,
+// and a static would outlive it.
+std::unique_ptr<TFEditor> window;
+
 TFEditor& editor()
 {
-    static std::unique_ptr<TFEditor> window;
     if (!window) {
         Today = 20261212;
         ProgramSettingsPath = home().filePath(QStringLiteral("QUIZMARK.INI"));
@@ -237,5 +240,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     FEditor = nullptr;
+    window.reset();
     return 0;
 }

@@ -267,6 +267,36 @@ bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
     return false;
 }
 
+CompanionSnapshot::CompanionSnapshot(const QString& path) : m_path(path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_existed = true;
+    m_bytes = file.readAll();
+    m_modified = QFileInfo(file).lastModified();
+}
+
+void CompanionSnapshot::restore() const
+{
+    if (m_path.isEmpty())
+        return;
+    if (!m_existed) {
+        QFile::remove(m_path);
+        return;
+    }
+    QFile current(m_path);
+    const bool same = current.open(QIODevice::ReadOnly) && current.readAll() == m_bytes;
+    current.close();
+    if (!same && !kit::AtomicFile::write(m_path, m_bytes))
+        return;
+    if (QFileInfo(m_path).lastModified() != m_modified) {
+        QFile restored(m_path);
+        if (restored.open(QIODevice::ReadWrite))
+            restored.setFileTime(m_modified, QFileDevice::FileModificationTime);
+    }
+}
+
 QByteArray NewPlainDeckBytes()
 {
     const QString text =

@@ -4,6 +4,8 @@
 // per-student statistics. New, Save As, backup and delete work on it here, each step checked:
 // copies go through a temporary file renamed into place, and a failure names the file.
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,22 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
 /// Deletes the deck's own files (DeleteStudyFiles' rule) and checks that none is left; then, when
 /// the program made it, the backup set. Per-student statistics files stay.
 bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error);
+
+/// A companion file as an open found it, so that an open that fails leaves it so: a file the open
+/// made goes again, one it rewrote gets its bytes and modification time back.
+class CompanionSnapshot {
+public:
+    explicit CompanionSnapshot(const QString& path);
+    /// Puts the file back as it was found; a file that was not changed is not written.
+    void restore() const;
+    bool existed() const { return m_existed; }
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    QByteArray m_bytes;
+    QDateTime m_modified;
+};
 
 /// The three-pair deck a new source file starts with.
 QByteArray NewPlainDeckBytes();

@@ -4,6 +4,7 @@
 #include "main/TFIntro.h"
 
 #include "core/CompiledArchive.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
@@ -72,6 +73,19 @@ bool copyWhole(const QString& from, const QString& to, QString* error)
 } // namespace
 
 // ---------------------------------------------------------------- open
+
+namespace {
+
+/// After a failed open. A pair over the character limit may have had the user raise the deck's
+/// limit in an existing companion file: that change is the user's and stays.
+void leaveCompanionAsFound(const CompanionSnapshot& found)
+{
+    if (LoadStatus == lsInvalidEntries && found.existed())
+        return;
+    found.restore();
+}
+
+} // namespace
 
 void TFMain::InitQZSFile()
 {
@@ -175,13 +189,10 @@ void TFMain::InitQZSFile()
     }
 
     // A deck that does not open leaves nothing behind: the companion file this open makes goes
-    // again, and the deck joins the recent files only once it has opened.
+    // again, one it rewrote is put back as it was, what an archive unpacked is removed, and the
+    // deck joins the recent files only once it has opened.
     const QString openedPath = DeckPath;
-    const QString newCompanion = QFileInfo::exists(DeckSettingsPath) ? QString() : DeckSettingsPath;
-    auto discardNewCompanion = [&newCompanion] {
-        if (!newCompanion.isEmpty())
-            QFile::remove(newCompanion);
-    };
+    const CompanionSnapshot companionFound(DeckSettingsPath);
 
     {
         WaitCursor cursor;
@@ -189,7 +200,8 @@ void TFMain::InitQZSFile()
         if (!OpenDeckFiles([](const QString& path, const QString& error) { showWriteFailure(path, error); })) {
             FreePairData();
             ClearDeckDocuments();
-            discardNewCompanion();
+            RemoveUnpackedArchive();
+            leaveCompanionAsFound(companionFound);
             return;
         }
     }
@@ -223,7 +235,7 @@ void TFMain::InitQZSFile()
         ClearDeckDocuments();
         RemoveUnpackedArchive();
         if (LoadStatus == lsNoPairs)
-            discardNewCompanion();
+            leaveCompanionAsFound(companionFound);
         return;
     }
 

@@ -1,9 +1,12 @@
 // qmdump DECK: loads a deck the way opening it does (companion file beside it, or below
 // "QMStats" for a deck that cannot be written; default options written when it has none) and
 // prints one line of JSON: the pairs' 28 cells as plain text, the options as stored in the
-// companion file and the progress lines. Exit status 1, with the reason on stderr, when the load fails.
+// companion file and the progress lines. Exit status 1, with the reason on stderr, when the load fails;
+// the companion file is then left as it was found. What an archive unpacked is removed at exit.
 
+#include "core/CompiledArchive.h"
 #include "core/DeckDocument.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
@@ -105,6 +108,17 @@ int dump(const QStringList& args)
     StatsFilePath = DeckSettingsPath;
     TestStatsFileNew = FileKind == fkTest && !QFileInfo::exists(DeckSettingsPath);
 
+    // However the dump ends, nothing unpacked stays in the work folder; a failed load leaves the
+    // companion file as it was.
+    struct Unpacked {
+        ~Unpacked() { RemoveUnpackedArchive(); }
+    } unpacked;
+    const CompanionSnapshot companionFound(DeckSettingsPath);
+    const auto failLoad = [&companionFound](const QString& why) {
+        companionFound.restore();
+        return fail(why);
+    };
+
     if (FileKind != fkTest &&
         !kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
         NewDeckSettings = true;
@@ -112,14 +126,14 @@ int dump(const QStringList& args)
         QOnly = 0;
         QString error;
         if (!WriteFileOptions(false, &error))
-            return fail(QStringLiteral("cannot write ") + DeckSettingsPath + QStringLiteral(": ") + error);
+            return failLoad(QStringLiteral("cannot write ") + DeckSettingsPath + QStringLiteral(": ") + error);
     }
 
     LoadStatus = lsOK;
     if (!LoadQZSFile())
-        return fail(QStringLiteral("cannot load ") + deck);
+        return failLoad(QStringLiteral("cannot load ") + deck);
     if (LoadStatus == lsBadOptions)
-        return fail(DeckSettingsPath + QStringLiteral(" holds invalid options"));
+        return failLoad(DeckSettingsPath + QStringLiteral(" holds invalid options"));
 
     // Written straight into one buffer, keys in a fixed order; the options sorted by key.
     QByteArray json;

@@ -1,4 +1,5 @@
 #include "main/TFMain.h"
+#include "tests/HostileZip.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
@@ -30,10 +31,12 @@
 #include "study/TFTestID.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -92,6 +95,8 @@ private slots:
     void badOptionsOpenTheTextEditor();
     void deckThatFailsLeavesNothing_data();
     void deckThatFailsLeavesNothing();
+    void refusedFileLeavesFolderAsItWas_data();
+    void refusedFileLeavesFolderAsItWas();
     void readOnlyFileKeepsStatsInQMStats();
     void unwritableFolderKeepsStatsInQMStats();
     void multiUser_data();
@@ -442,6 +447,131 @@ void TestDeckOpenClose::deckThatFailsLeavesNothing()
     CountUsedFiles();
     QVERIFY(std::find(UsedFiles.begin(), UsedFiles.end(), path) == UsedFiles.end());
     QCOMPARE(bytesOf(path), bytes);
+}
+
+namespace {
+
+/// Every file of a folder with its bytes and modification time.
+QMap<QString, QPair<QByteArray, QDateTime>> folderState(const QString& folder)
+{
+    QMap<QString, QPair<QByteArray, QDateTime>> state;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        state.insert(info.fileName(), {bytesOf(info.filePath()), info.lastModified()});
+    return state;
+}
+
+/// An archive packed as the program packs one, members in the program's password.
+QByteArray packed(const QList<QPair<QString, QByteArray>>& members)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("packed.zip"));
+    for (const auto& [name, data] : members)
+        kit::ZipArchive::addOrReplace(path, name, data, DefaultArchivePassword());
+    return bytesOf(path);
+}
+
+} // namespace
+
+void TestDeckOpenClose::refusedFileLeavesFolderAsItWas_data()
+{
+    using test::CraftedMember;
+    using test::craftZip;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("textPart");
+    QTest::addColumn<QByteArray>("companion");
+
+    const QByteArray deck = "Q1=What?\r\nA1=That.\r\n";
+    const QByteArray junk = "this is a text file, not a deck or an archive\r\n";
+    const QByteArray good = craftZip({{"NOTES.QZS", deck}});
+    CraftedMember bomb{"NOTES.QZS", deck};
+    bomb.claimedSize = qint64(16) << 30;
+    CraftedMember a{"NOTES.QZS", deck};
+    a.claimedSize = a.claimedCompressed = qint64(0x7000000000000000);
+    CraftedMember b{"NOTESQ1.JPG", "jpeg"};
+    b.claimedSize = b.claimedCompressed = qint64(0x7000000000000000);
+    CraftedMember lying{"NOTES.QZS", deck};
+    lying.claimedSize = 10;
+    const QString title = ProductTitle;
+    const QString cannotLoad = QStringLiteral("Cannot Load File");
+    struct Case {
+        const char* row;
+        QString name;
+        QByteArray bytes;
+        QString caption;
+        QString textPart;
+    };
+    const QList<Case> cases = {
+        {"not a zip archive", QStringLiteral("NOTES.QZZ"), junk, title, QStringLiteral("not a zip archive")},
+        {"empty archive", QStringLiteral("NOTES.QZZ"), QByteArray(), title, QStringLiteral("not a zip archive")},
+        {"archive cut short", QStringLiteral("NOTES.QZZ"), good.left(good.size() - 30), title,
+         QStringLiteral("damaged or cut short")},
+        {"zip bomb", QStringLiteral("NOTES.QZZ"), craftZip({bomb}), title, QStringLiteral("unpacks to 17179869184")},
+        {"sizes overflow in sum", QStringLiteral("NOTES.QZZ"), craftZip({a, b}), title,
+         QStringLiteral("more bytes than any disk holds")},
+        {"member holds more than it claims", QStringLiteral("NOTES.QZZ"), craftZip({lying}), title,
+         QStringLiteral("holds more than it claims")},
+        {"member outside its folder", QStringLiteral("NOTES.QZZ"),
+         craftZip({{"NOTES.QZS", deck}, {"../../NOTES.QZD", "[QUIZMARK]\r\n"}}), title,
+         QStringLiteral("outside its folder")},
+        {"no deck in the archive", QStringLiteral("NOTES.QZZ"), craftZip({{"OTHER.QZS", deck}}), title,
+         QStringLiteral("holds no deck")},
+        {"test archive cut short", QStringLiteral("NOTES.QZT"), good.left(good.size() - 30), title,
+         QStringLiteral("damaged or cut short")},
+        {"damaged rich deck", QStringLiteral("notes.qzu"), junk, cannotLoad, QStringLiteral("damaged")},
+        {"archive of a damaged rich deck", QStringLiteral("NOTES.QZZ"),
+         packed({{QStringLiteral("NOTES.QZU"), junk}, {QStringLiteral("NOTESQ1.RTF"), "{\\rtf1 hint}"}}), cannotLoad,
+         QStringLiteral("damaged")},
+        {"archive with options and a damaged rich deck", QStringLiteral("NOTES.QZZ"),
+         packed({{QStringLiteral("NOTES.QZU"), junk},
+                 {QStringLiteral("NOTES.QZG"), "[QUIZMARK]\r\nNoPriority=  0\r\nQFontSize=  20\r\n"}}),
+         cannotLoad, QStringLiteral("damaged")},
+    };
+    // Without a companion file, and with one that has no options yet (an open writes them in).
+    const QByteArray withoutOptions = "[QUIZMARK]\r\nQFontSize=  14\r\n1&A   3   1  20261201\r\n";
+    for (const Case& c : cases) {
+        QTest::addRow("%s", c.row) << c.name << c.bytes << c.caption << c.textPart << QByteArray();
+        QTest::addRow("%s, companion without options", c.row)
+            << c.name << c.bytes << c.caption << c.textPart << withoutOptions;
+    }
+}
+
+void TestDeckOpenClose::refusedFileLeavesFolderAsItWas()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, caption);
+    QFETCH(QString, textPart);
+    QFETCH(QByteArray, companion);
+    const QString path = deck(name, bytes);
+    if (!companion.isNull()) {
+        writeFile(CompanionPathFor(path), companion);
+        test::setModificationTime(CompanionPathFor(path), QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    }
+    const QString folder = QFileInfo(path).path();
+    const auto before = folderState(folder);
+
+    kit::DialogScript script;
+    script.answer(caption);
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(script.lastText(caption).contains(textPart), qPrintable(script.lastText(caption)));
+    QVERIFY(!DeckOpen);
+    QVERIFY(!m_question->isVisible());
+    // The folder is as it was: no new companion file, an existing one not rewritten, nothing
+    // unpacked beside the deck; nothing left in the work folder either.
+    const auto after = folderState(folder);
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QVERIFY2(after[it.key()].first == it.value().first, qPrintable(it.key()));
+        QCOMPARE(after[it.key()].second, it.value().second);
+    }
+    QVERIFY(WorkFolder.isEmpty());
+    QCOMPARE(QDir(WorkFolderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    CountUsedFiles();
+    QVERIFY(std::find(UsedFiles.begin(), UsedFiles.end(), path) == UsedFiles.end());
 }
 
 void TestDeckOpenClose::readOnlyFileKeepsStatsInQMStats()

@@ -2,7 +2,10 @@
 #include "tests/TestMain.h"
 #include "tools/JsonText.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -16,6 +19,8 @@ private slots:
     void damagedDeckFails();
     void hostileDeckFailsWithReason_data();
     void hostileDeckFailsWithReason();
+    void workFolderEmptyAfterExit_data();
+    void workFolderEmptyAfterExit();
     void stringsAreWrittenAsQtWritesThem_data();
     void stringsAreWrittenAsQtWritesThem();
 
@@ -101,6 +106,45 @@ void TestQmdump::hostileDeckFailsWithReason()
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains("damaged"), result.err.constData());
+}
+
+void TestQmdump::workFolderEmptyAfterExit_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QFile demo(QStringLiteral(QM_BINARY_DIR "/generated-data/EXAMPLES/MULTIPLY.QZZ"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    QTest::newRow("archive dumped") << "MULTIPLY.QZZ" << demo.readAll() << 0;
+    qm::test::CraftedMember lying{"LYING.QZS", "[Quizmark]\r\nQ1=a\r\nA1=b\r\n"};
+    lying.claimedSize = 5;
+    QTest::newRow("archive refused") << "LYING.QZZ" << qm::test::craftZip({lying}) << 1;
+    // Unpacked, then refused by the load: its members were already in the work folder.
+    QTest::newRow("archive of a damaged rich deck")
+        << "BROKEN.QZZ" << qm::test::craftZip({{"BROKEN.QZU", "not a deck"}, {"BROKENQ1.RTF", "{\\rtf1 x}"}}) << 1;
+}
+
+void TestQmdump::workFolderEmptyAfterExit()
+{
+    QFETCH(QString, archive);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QTemporaryDir home;
+    const QString decks = home.filePath(QStringLiteral("decks"));
+    QVERIFY(QDir().mkpath(decks));
+    QFile deck(decks + QLatin1Char('/') + archive);
+    QVERIFY(deck.open(QIODevice::WriteOnly));
+    deck.write(bytes);
+    deck.close();
+    const Run result = run(home, deck.fileName());
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == exitCode, result.err.constData());
+    const QString work = home.filePath(QStringLiteral("data/Quizmark/Shared Quizmark Files/TEMP/QM"));
+    QDirIterator left(work, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+    // A refused archive gets no companion file either; a dumped one gets its options written.
+    const QString companion = deck.fileName().chopped(1) + QLatin1Char('D');
+    QCOMPARE(QFileInfo::exists(companion), exitCode == 0);
 }
 
 void TestQmdump::stringsAreWrittenAsQtWritesThem_data()
