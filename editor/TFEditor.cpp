@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +24,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
+#include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -48,6 +52,32 @@ template <typename W> W* named(W* widget, const QString& name)
 const QStringList PageNames{QStringLiteral("&Question Text"),    QStringLiteral("&Answer Text"),
                             QStringLiteral("Associated &Files"), QStringLiteral("Hints/&Comments"),
                             QStringLiteral("Ta&ble View"),       QStringLiteral("Q&uickDeck")};
+
+/// At most `limit` characters can be typed into the box. Text the program puts there (a pair's
+/// category from the deck, an entry picked from the list) keeps its whole length, and the user may
+/// edit such a text as long as the edit does not make it longer.
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(int limit, QLineEdit* edit)
+        : QValidator(edit), m_limit(limit), m_edit(edit)
+    {
+    }
+
+    State validate(QString& input, int& /*pos*/) const override
+    {
+        // Text set by the program arrives here unmodified; typed text has set the modified flag.
+        if (!m_edit->isModified()) {
+            m_given = static_cast<int>(input.size());
+            return Acceptable;
+        }
+        return input.size() <= std::max(m_limit, m_given) ? Acceptable : Invalid;
+    }
+
+private:
+    int m_limit;
+    QLineEdit* m_edit;
+    mutable int m_given = 0;
+};
 
 } // namespace
 
@@ -140,7 +170,9 @@ void TFEditor::setupPanel()
     ECategory = named(new QComboBox(TPanel1), QStringLiteral("ECategory"));
     ECategory->setEditable(true);
     ECategory->setInsertPolicy(QComboBox::NoInsert);
-    ECategory->lineEdit()->setMaxLength(20);
+    // A limit on typing only: a maximum length would also cut a longer category loaded from the
+    // deck, and saving the pair would then write the cut name.
+    ECategory->setValidator(new TypingLimit(20, ECategory->lineEdit()));
     panel->addWidget(ECategory);
     BBSave = button("BBSave", QStringLiteral("&Save"));
     panel->addWidget(BBSave);
@@ -447,6 +479,19 @@ void TFEditor::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         FormHide();
+}
+
+void TFEditor::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close box and the window manager's close do what Close does: the pair goes
+    // into the deck and the study run comes back, or the editor stays when the save is refused.
+    // With no deck open (the program is ending) there is nothing left to save.
+    if (!isVisible() || !DeckOpen) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    BBCloseClick();
+    event->setAccepted(!isVisible());
 }
 
 void TFEditor::resizeEvent(QResizeEvent* event)

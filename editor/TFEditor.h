@@ -121,6 +121,9 @@ public:
     void BBRunPairClick();
     void BBFindClick();
     void BBCloseClick();
+    /// Writes the shown pair into the deck table when it has unsaved edits (mode 0); false when
+    /// the save was refused (the editor keeps the pair as typed).
+    bool SaveShownPair();
     void FormHide();
     /// The row routines behind the structural save modes (pair rows and their side files):
     /// an empty row after pair pairNo; removing pair pairNo; the copy of CopySourcePair at
@@ -272,6 +275,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace qm {
 
 using kit::WaitCursor;
@@ -86,7 +88,7 @@ void TFEditor::stepToPair(int step)
     AddingPair = false;
     // A refused save keeps the editor on the pair as typed: hiding and showing would reload the
     // stored pair over the user's edits.
-    if ((PairEdited || IntroChanged) && !SavePair(0)) {
+    if (!SaveShownPair()) {
         AddingPair = wasAdding;
         return;
     }
@@ -407,10 +409,15 @@ void TFEditor::BBFindClick()
     FFind->DisableButtons();
 }
 
+bool TFEditor::SaveShownPair()
+{
+    return !(PairEdited || IntroChanged) || SavePair(0);
+}
+
 void TFEditor::BBCloseClick()
 {
     // A pair whose save was refused keeps the editor open on it, so that no edit is lost.
-    if ((PairEdited || IntroChanged) && !SavePair(0))
+    if (!SaveShownPair())
         return;
     if (OpenedForEditing != 0 && QAMode == qaLeitner) {
         hide();
@@ -432,7 +439,9 @@ void TFEditor::BBCloseClick()
     if (FFind)
         FFind->hide();
     AddingPair = false;
-    CurrentPairNo = SavedPairNo;
+    // Pairs deleted in the editor may have taken the run's pair with them: the run goes on with
+    // the last pair there is.
+    CurrentPairNo = std::clamp(SavedPairNo, 1, std::max(1, PairCount));
     if (DeckOpen)
         showQuestionWindow();
 }

@@ -4,6 +4,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "kit/Dialogs.h"
+#include "study/StudyHooks.h"
 
 namespace qm {
 
@@ -30,6 +31,11 @@ void TFMain::InstallEditorHooks()
     EditorHooks.UpdateUsedFileMenu = [this] { UpdateUsedFileMenu(); };
     EditorHooks.CheckSaveAsQZS = [this] { return CheckSaveAsQZS(); };
     EditorHooks.DeckFileRenamed = [this] { DeckFileRenamed(); };
+    // A preview from the editor ends back in the editor, on the pair it previewed.
+    StudyHooks.ShowEditor = [this] {
+        if (FEditor && DeckOpen)
+            showEditor();
+    };
 }
 
 void TFMain::EditFileInQMClick()

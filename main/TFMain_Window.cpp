@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
+#include "editor/TFEditor.h"
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
 #include "kit/WindowPlace.h"
@@ -158,6 +159,10 @@ bool TFMain::FormCloseQuery()
             FQuestion->close();
         return false;
     }
+    // The pair shown in the editor goes into the deck first, so that its edits count as the deck's
+    // unsaved edits; a pair whose save is refused keeps the program running on it.
+    if (DeckOpen && EditorIsVisible() && !FEditor->SaveShownPair())
+        return false;
     if (DeckOpen && DeckModified && EditorIsVisible()) {
         const kit::MsgResult answer = kit::Dialogs::message(
             QStringLiteral("Warning"),

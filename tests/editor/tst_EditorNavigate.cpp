@@ -491,6 +491,7 @@ void TestEditorNavigate::refusedSaveKeepsTheEditedPair_data()
     QTest::newRow("add at the end") << QStringLiteral("end");
     QTest::newRow("copy") << QStringLiteral("copy");
     QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("close box") << QStringLiteral("close box");
     QTest::newRow("next pair") << QStringLiteral("next");
     QTest::newRow("previous pair") << QStringLiteral("previous");
     QTest::newRow("go to pair") << QStringLiteral("goto");
@@ -516,7 +517,10 @@ void TestEditorNavigate::refusedSaveKeepsTheEditedPair()
                           : command == QLatin1String("previous") ? m_editor->BBDown
                           : command == QLatin1String("goto")     ? m_editor->BBGoToPair
                                                                  : m_editor->BBClose;
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (command == QLatin1String("close box"))
+        QVERIFY(!m_editor->close());
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(DeckTable->rows, 5);
     QCOMPARE(CurrentPairNo, 2);

@@ -88,6 +88,10 @@ private slots:
     void pairNumberLimit();
     void categoryList();
     void categoryLimit();
+    void longCategorySurvivesAnEdit_data();
+    void longCategorySurvivesAnEdit();
+    void categoryTypingStopsAtTwenty_data();
+    void categoryTypingStopsAtTwenty();
     void restoringDoesNotReload();
     void halfLoadedEditorIsNeverSaved();
     void quickDeckBoxesFollowTheQuestion();
@@ -436,6 +440,81 @@ void TestTFEditor::categoryLimit()
     editor->ECategory->setEditText(QStringLiteral("cat115")); // pair 5's, past the listed 100
     QVERIFY(editor->SavePair(0));
     QCOMPARE(cellText(1, colQCategory), QStringLiteral("cat115"));
+}
+
+void TestTFEditor::longCategorySurvivesAnEdit_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::newRow("twenty characters") << QStringLiteral("Irregular verbs, one");
+    QTest::newRow("twenty-one") << QStringLiteral("Irregular verbs, one!");
+    QTest::newRow("twenty-five") << QStringLiteral("Irregular verbs, part two");
+}
+
+void TestTFEditor::longCategorySurvivesAnEdit()
+{
+    QFETCH(QString, category);
+    // As a rich-text deck written elsewhere holds it: its cells keep a category of any length.
+    for (int column : {colQCategory, colACategory})
+        DeckTable->cell(0, column).content = kit::RichContent::fromPlainText(category);
+    RebuildCategoryList = true;
+    showPair(1);
+    QCOMPARE(editor->ECategory->currentText(), category);
+
+    editor->QMemo->setPlainText(QStringLiteral("What is the capital of Spain?"));
+    QVERIFY(PairEdited);
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(cellText(1, colQCategory), category);
+    QCOMPARE(cellText(1, colACategory), category);
+
+    // Picked from the list for another pair, the name is not cut either.
+    showPair(5);
+    const int entry = editor->ECategory->findText(category);
+    QVERIFY(entry >= 0);
+    editor->ECategory->setCurrentIndex(entry);
+    QCOMPARE(editor->ECategory->currentText(), category);
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(cellText(5, colQCategory), category);
+}
+
+void TestTFEditor::categoryTypingStopsAtTwenty_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("typed");  // "\b" is Backspace
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed into an empty box") << QString() << QStringLiteral("Irregular verbs, part two")
+                                             << QStringLiteral("Irregular verbs, par");
+    QTest::newRow("added to a short name") << QStringLiteral("Geography") << QStringLiteral(" of southern Europe")
+                                           << QStringLiteral("Geography of souther");
+    QTest::newRow("added to a long loaded name") << QStringLiteral("Irregular verbs, part two")
+                                                 << QStringLiteral(" and three")
+                                                 << QStringLiteral("Irregular verbs, part two");
+    QTest::newRow("a long loaded name corrected") << QStringLiteral("Irregular verbs, part two")
+                                                  << QStringLiteral("\b\b\bTWO!")
+                                                  << QStringLiteral("Irregular verbs, part TWO");
+    QTest::newRow("a long loaded name shortened") << QStringLiteral("Irregular verbs, part two")
+                                                  << QStringLiteral("\b\b\b\b\b\b\b\b\b\b\bII!")
+                                                  << QStringLiteral("Irregular verbII!");
+}
+
+void TestTFEditor::categoryTypingStopsAtTwenty()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, typed);
+    showPair(1);
+    {
+        const QSignalBlocker block(editor->ECategory);
+        editor->ECategory->setEditText(loaded);
+    }
+    QLineEdit* box = editor->ECategory->lineEdit();
+    box->setFocus();
+    box->end(false);
+    const QStringList parts = typed.split(QStringLiteral("\\b"));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, parts[i]);
+    }
+    QTEST(editor->ECategory->currentText(), "shown");
 }
 
 void TestTFEditor::restoringDoesNotReload()

@@ -36,6 +36,8 @@ private slots:
     void cleanup();
     void editSaveCloseAndReopen();
     void closingTheProgramWithTheEditorUpAsks();
+    void closingTheProgramKeepsTheEditorsPair_data();
+    void closingTheProgramKeepsTheEditorsPair();
     void readOnlyDeckIsNotEdited();
 
 private:
@@ -175,6 +177,56 @@ void TestEditorFromMain::closingTheProgramWithTheEditorUpAsks()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(QStringLiteral("Warning")).contains(QStringLiteral("Then close the Editor")));
     QVERIFY(FEditor->isVisible());
+}
+
+void TestEditorFromMain::closingTheProgramKeepsTheEditorsPair_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("dialogs");  // "caption=Yes|No|Ok", in order
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("inTable");  // while the program runs on
+    QTest::addColumn<bool>("onDisk");
+    const QString rome = QStringLiteral("Which city was the capital of the Roman empire?");
+    QTest::newRow("back to the editor") << rome << QStringList{QStringLiteral("Warning=Yes")} << false << true
+                                        << false;
+    QTest::newRow("closed, the edits saved")
+        << rome << QStringList{QStringLiteral("Warning=No"), QStringLiteral("Warning=Yes")} << true << false << true;
+    QTest::newRow("closed, the edits dropped")
+        << rome << QStringList{QStringLiteral("Warning=No"), QStringLiteral("Warning=No")} << true << false << false;
+    QTest::newRow("the pair's save refused")
+        << QString(4200, QLatin1Char('x')) << QStringList{QStringLiteral("Question Section Too Large=Ok")} << false
+        << false << false;
+}
+
+void TestEditorFromMain::closingTheProgramKeepsTheEditorsPair()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, dialogs);
+    const QString path = copyDeck();
+    openInEditor(path);
+    // Typed only: the pair has not gone into the deck, and the deck itself has no edits yet.
+    FEditor->QMemo->setPlainText(typed);
+    QVERIFY(PairEdited);
+    QVERIFY(!DeckModified);
+    kit::DialogScript script;
+    for (const QString& step : std::as_const(dialogs)) {
+        const QString answer = step.section(QLatin1Char('='), 1);
+        script.answer(step.section(QLatin1Char('='), 0, 0),
+                      answer == QLatin1String("Yes") ? MsgResult::Yes
+                      : answer == QLatin1String("No") ? MsgResult::No
+                                                       : MsgResult::Ok);
+    }
+    QFETCH(bool, closes);
+    QCOMPARE(m_main->close(), closes);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QTEST(test::readFile(path).contains(typed.toUtf8()), "onDisk");
+    QCOMPARE(DeckOpen, !closes);
+    if (DeckOpen) {
+        // Still running: the editor still shows the pair as typed.
+        QTEST(DeckTable->cell(0, colQuestion).content.plainText() == typed, "inTable");
+        QVERIFY(FEditor->isVisible());
+        QCOMPARE(FEditor->QMemo->plainTextCRLF(), typed);
+    }
 }
 
 void TestEditorFromMain::readOnlyDeckIsNotEdited()

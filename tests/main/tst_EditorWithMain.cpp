@@ -56,7 +56,10 @@ private slots:
     void moveThroughTheQuietReopen();
     void savedAsRichTextThenClosed();
     void previewShowsThePairInTheQuestionWindow();
+    void previewEndsBackInTheEditor();
     void searchMenuOpensTheFindWindow();
+    void closingGoesBackToTheRun_data();
+    void closingGoesBackToTheRun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -67,6 +70,9 @@ private:
     QString m_deck;
     /// Opens decks/spanish.qzs (5 pairs, a picture for pair 2) in the editor at pair 1.
     void openInEditor();
+    /// Opens the same deck and edits the study run's pair `pair` (the question window's Ctrl+A).
+    void editRunPair(int pair);
+    void openDeck();
 };
 
 void TestEditorWithMain::initTestCase()
@@ -111,6 +117,27 @@ void TestEditorWithMain::cleanup()
 
 void TestEditorWithMain::openInEditor()
 {
+    openDeck();
+    m_main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    QCOMPARE(CurrentPairNo, 1);
+}
+
+void TestEditorWithMain::editRunPair(int pair)
+{
+    openDeck();
+    CurrentPairNo = pair;
+    FQuestion->show();
+    QVERIFY(FQuestion->isVisible());
+    m_main->EditCurrentPairClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    QVERIFY(!FQuestion->isVisible());
+    QCOMPARE(CurrentPairNo, pair);
+    QCOMPARE(SavedPairNo, pair);
+}
+
+void TestEditorWithMain::openDeck()
+{
     QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
     m_deck = m_home->path() + QStringLiteral("/decks/spanish.qzs");
     QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
@@ -124,9 +151,6 @@ void TestEditorWithMain::openInEditor()
     StartFromBeginning = 1;
     m_main->InitQZSFile();
     QVERIFY(DeckOpen);
-    m_main->EditFileInQMClick();
-    QVERIFY(FEditor && FEditor->isVisible());
-    QCOMPARE(CurrentPairNo, 1);
 }
 
 void TestEditorWithMain::moveThroughTheQuietReopen()
@@ -228,6 +252,81 @@ void TestEditorWithMain::previewShowsThePairInTheQuestionWindow()
     QCOMPARE(CurrentPairNo, 3);
     // The edit reached the table before the preview.
     QCOMPARE(DeckTable->cell(2, colQuestion).content.plainText(), QStringLiteral("tres"));
+}
+
+void TestEditorWithMain::previewEndsBackInTheEditor()
+{
+    editRunPair(2);
+    kit::DialogScript script;
+    FEditor->EGoToPair->setText(QStringLiteral("3"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QTest::mouseClick(FEditor->BBRunPair, Qt::LeftButton);
+    QVERIFY(FQuestion->isVisible());
+    // As a new user goes through it: show the answer, then grade it.
+    QTest::mouseClick(FQuestion->BBDispAns, Qt::LeftButton);
+    QVERIFY(FAnswer->isVisible());
+    QTest::mouseClick(FAnswer->BBCorrect, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!FAnswer->isVisible());
+    QVERIFY(!FQuestion->isVisible());
+    QVERIFY(!PreviewFromEditor);
+    QVERIFY(FEditor->isVisible());
+    QCOMPARE(CurrentPairNo, 3);
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("q3"));
+    // Closing the editor still goes back to the pair the run was on.
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(FQuestion->isVisible());
+    QCOMPARE(CurrentPairNo, 2);
+}
+
+void TestEditorWithMain::closingGoesBackToTheRun_data()
+{
+    QTest::addColumn<bool>("byWindow");  // the title bar's close box (Alt+F4) instead of Close
+    QTest::addColumn<int>("runPair");
+    QTest::addColumn<bool>("deleteShown");
+    QTest::addColumn<int>("pairAfter");
+    QTest::newRow("Close button") << false << 3 << false << 3;
+    QTest::newRow("close box") << true << 3 << false << 3;
+    QTest::newRow("Close button after deleting the last pair") << false << 5 << true << 4;
+    QTest::newRow("close box after deleting the last pair") << true << 5 << true << 4;
+    QTest::newRow("close box after deleting a pair before the end") << true << 2 << true << 2;
+}
+
+void TestEditorWithMain::closingGoesBackToTheRun()
+{
+    QFETCH(bool, byWindow);
+    QFETCH(int, runPair);
+    QFETCH(bool, deleteShown);
+    editRunPair(runPair);
+    kit::DialogScript script;
+    if (deleteShown) {
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);
+        QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
+        QCOMPARE(PairCount, 4);
+        QVERIFY(FEditor->isVisible());
+    }
+    FEditor->QMemo->setFocus();
+    FEditor->QMemo->selectAll();
+    QTest::keyClicks(FEditor->QMemo, QStringLiteral("edited"));
+    QVERIFY(PairEdited);
+    const int edited = CurrentPairNo;
+    if (byWindow)
+        QVERIFY(FEditor->close());
+    else
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    // No "Question Syntax Error" for a pair that is gone: the script would name it.
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!FEditor->isVisible());
+    QCOMPARE(DeckTable->cell(edited - 1, colQuestion).content.plainText(), QStringLiteral("edited"));
+    QVERIFY(DeckModified);
+    QVERIFY(FQuestion->isVisible());
+    QTEST(CurrentPairNo, "pairAfter");
+    QVERIFY(m_main->File1->menuAction()->isEnabled());
+
+    // The edit is what the editor shows when it is opened again on that pair.
+    CurrentPairNo = edited;
+    m_main->EditCurrentPairClick();
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("edited"));
 }
 
 QM_TEST_MAIN(TestEditorWithMain)
