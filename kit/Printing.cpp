@@ -4,11 +4,14 @@
 #include "kit/Dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -41,6 +44,7 @@ std::unique_ptr<QPrinter> g_printer;
 Printing::Store g_store;
 PrinterChoice g_memoryChoice;  // the choice when no store is installed
 std::optional<bool> g_noPrintersForTests;
+bool g_jobCancelled = false;
 
 QPageSize pageSizeFromText(const QString& text)
 {
@@ -146,6 +150,53 @@ double sourceDpi()
     return 100;
 }
 
+// Qt's printer dialog as the setup uses it: no output file row (whatever file name it holds is
+// the scratch one, also after the user picks the PDF entry), and a printer list wide enough for
+// its longest entry in the dialog's own font.
+// Hides the dialog's output file row each time the dialog shows (Qt shows it again on every show).
+class FileRowHider : public QObject {
+public:
+    explicit FileRowHider(QDialog& dialog)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+        hideRow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show)
+            hideRow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void hideRow()
+    {
+        for (const char* name : {"lOutput", "filename", "fileBrowser"})
+            if (auto* widget = m_dialog.findChild<QWidget*>(QLatin1String(name)))
+                widget->hide();
+    }
+    QDialog& m_dialog;
+};
+
+void prepareSetupDialog(QPrintDialog& dialog, const QString& scratchFile)
+{
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    if (file) {
+        file->setText(scratchFile);
+        new FileRowHider(dialog);
+        if (printers)
+            QObject::connect(printers, &QComboBox::currentIndexChanged, file,
+                             [file, scratchFile] { file->setText(scratchFile); });
+    }
+    if (printers)
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the kept choice
@@ -238,6 +289,8 @@ PrinterChoice Printing::currentChoice()
 void Printing::applyChoice(const PrinterChoice& choice)
 {
     QPrinter& p = printer();
+    // A card print paints the whole sheet; the margins of the choice hold again for the next job.
+    p.setFullPage(false);
     applyOutput(p, choice);
     if (choice.pageSize.isValid())
         p.setPageSize(choice.pageSize);
@@ -293,16 +346,17 @@ PageMetrics Printing::metrics()
 bool Printing::runSetupDialogs(QWidget* parent)
 {
     QPrinter& p = printer();
-    // The dialog proposes a PDF file named after the job; a setup has no job, so it starts at the
-    // PDF file named last (or one in the documents folder).
+    // The dialogs show the user's kept choice, never what the last job set for itself (a card
+    // print's whole page without margins, a table's orientation and margins).
+    reloadSettings();
     p.setDocName(QString());
-    if (p.outputFormat() == QPrinter::PdfFormat) {
-        QString file = storedChoice().pdfFile;
-        if (file.isEmpty())
-            file = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                       .filePath(QStringLiteral("print.pdf"));
-        p.setOutputFileName(file);
-    }
+    // Which file a PDF goes to is asked when something is printed, not here. Qt's dialog checks
+    // the file it shows when it closes (and asks before "overwriting" one that exists), so it is
+    // given a name that does not exist, in a folder of its own, and the file row is hidden.
+    QTemporaryDir scratch;
+    const QString scratchFile = scratch.filePath(QStringLiteral("print.pdf"));
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        p.setOutputFileName(scratchFile);
     {
         QPrintDialog dialog(&p, parent);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
@@ -317,6 +371,7 @@ bool Printing::runSetupDialogs(QWidget* parent)
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                 ok->setText(QStringLiteral("OK"));
+        prepareSetupDialog(dialog, scratchFile);
         if (Dialogs::execModal(&dialog) != QDialog::Accepted) {
             reloadSettings();
             return false;
@@ -331,7 +386,10 @@ bool Printing::runSetupDialogs(QWidget* parent)
             return false;
         }
     }
-    saveSettings();
+    PrinterChoice choice = currentChoice();
+    // The PDF file named last stays the next file picker's start; the scratch name is no file.
+    choice.pdfFile = storedChoice().pdfFile;
+    storeChoice(choice);
     // What a print command starts from: the kept settings, with the page range cleared.
     reloadSettings();
     return true;
@@ -341,7 +399,12 @@ bool Printing::runSetupDialogs(QWidget* parent)
 
 void Printing::paginate(QTextDocument& document)
 {
-    const QRectF paint = printer().pageLayout().paintRect(QPageLayout::Inch);
+    paginate(document, printer());
+}
+
+void Printing::paginate(QTextDocument& document, const QPrinter& target)
+{
+    const QRectF paint = target.pageLayout().paintRect(QPageLayout::Inch);
     const double dpi = sourceDpi();
     document.setDocumentMargin(0);
     document.setPageSize(QSizeF(paint.width() * dpi, paint.height() * dpi));
@@ -351,6 +414,14 @@ bool Printing::paint(QTextDocument& document, QPrinter& target)
 {
     document.print(&target);
     return target.printerState() != QPrinter::Error && target.printerState() != QPrinter::Aborted;
+}
+
+void Printing::cancelJob(QPrinter& target)
+{
+    g_jobCancelled = true;
+    // A printer's queue drops what it has; a PDF (or the preview) is simply not used.
+    if (target.outputFormat() == QPrinter::NativeFormat && target.isValid())
+        target.abort();
 }
 
 Printing::Painter Printing::documentPainter(QTextDocument& document)
@@ -402,9 +473,22 @@ bool Printing::print(const Painter& painter, const PrintJob& job, QString* error
     p.setDocName(job.title);
     p.setCopyCount(1);
     p.setFromTo(job.fromPage, job.toPage);
-    const bool failed = !painter(p) || p.printerState() == QPrinter::Error;
+    g_jobCancelled = false;
+    const bool painted = painter(p);
+    const bool stopped = g_jobCancelled;
+    g_jobCancelled = false;
+    const bool failed = !stopped && (!painted || p.printerState() == QPrinter::Error);
     p.setFromTo(0, 0);
     p.setDocName(QString());
+    if (stopped) {
+        if (pdf) {
+            p.setOutputFileName(QString());
+            p.setOutputFormat(QPrinter::PdfFormat);
+        }
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
 
     bool ok = !failed;
     QString reason;
