@@ -18,6 +18,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -150,51 +152,69 @@ double sourceDpi()
     return 100;
 }
 
-// Qt's printer dialog as the setup uses it: no output file row (whatever file name it holds is
-// the scratch one, also after the user picks the PDF entry), and a printer list wide enough for
-// its longest entry in the dialog's own font.
-// Hides the dialog's output file row each time the dialog shows (Qt shows it again on every show).
-class FileRowHider : public QObject {
+// Qt's setup dialogs size their lists for a shorter text than some entries ("Print to File
+// (PDF)", the units, the page order): at each show, when the skin's style has been applied, each
+// list gets the width of its longest entry and the window grows to hold them.
+class ListFitter : public QObject {
 public:
-    explicit FileRowHider(QDialog& dialog)
+    explicit ListFitter(QDialog& dialog)
         : QObject(&dialog)
         , m_dialog(dialog)
     {
         dialog.installEventFilter(this);
-        hideRow();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &m_dialog && event->type() == QEvent::Show)
-            hideRow();
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            for (QComboBox* list : m_dialog.findChildren<QComboBox*>()) {
+                list->ensurePolished();
+                list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                // The longest entry, the arrow and the skin's padding, which the list's own size
+                // leaves out.
+                int longest = 0;
+                for (int i = 0; i < list->count(); ++i)
+                    longest = std::max(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                const QSize content(longest + list->fontMetrics().horizontalAdvance(QStringLiteral("MM")),
+                                    list->fontMetrics().height());
+                const int width = list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, list).width();
+                list->setMinimumWidth(std::max(width, list->sizeHint().width()));
+            }
+            m_dialog.resize(m_dialog.size().expandedTo(m_dialog.minimumSizeHint()));
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void hideRow()
-    {
-        for (const char* name : {"lOutput", "filename", "fileBrowser"})
-            if (auto* widget = m_dialog.findChild<QWidget*>(QLatin1String(name)))
-                widget->hide();
-    }
     QDialog& m_dialog;
 };
 
+void fitLists(QDialog& dialog)
+{
+    new ListFitter(dialog);
+}
+
+// Qt's printer dialog as the setup uses it: no output file row (it shows the row again at every
+// show, so the row moves into a hidden holder; the file name stays the scratch one, also after
+// the user picks the PDF entry), and lists wide enough for their entries.
 void prepareSetupDialog(QPrintDialog& dialog, const QString& scratchFile)
 {
-    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    if (file) {
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
         file->setText(scratchFile);
-        new FileRowHider(dialog);
-        if (printers)
+        auto* holder = new QWidget(&dialog);
+        holder->setObjectName(QStringLiteral("HiddenFileRow"));
+        holder->hide();
+        for (const char* name : {"lOutput", "filename", "fileBrowser"})
+            if (auto* widget = dialog.findChild<QWidget*>(QLatin1String(name)))
+                widget->setParent(holder);
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
             QObject::connect(printers, &QComboBox::currentIndexChanged, file,
                              [file, scratchFile] { file->setText(scratchFile); });
     }
-    if (printers)
-        printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitLists(dialog);
 }
 
 } // namespace
@@ -381,6 +401,7 @@ bool Printing::runSetupDialogs(QWidget* parent)
         QPageSetupDialog dialog(&p, parent);
         dialog.setObjectName(QStringLiteral("PageSetupDialog"));
         dialog.setWindowTitle(QStringLiteral("Page Setup"));
+        fitLists(dialog);
         if (Dialogs::execModal(&dialog) != QDialog::Accepted) {
             reloadSettings();
             return false;
