@@ -1,7 +1,8 @@
 // Opening a deck of 5000 pairs the way the user does (File, Open): from the open command until
 // the question window shows the first question, with the real main, question and answer windows
 // on the offscreen platform. The baseline in the same run reads the deck and its companion file,
-// decodes them and splits them into lines.
+// decodes them and splits them into lines. Printing the same deck as a table of every pair into a
+// PDF file is measured beside them (from the Print Tables command to the file written).
 
 #include "core/DeckFiles.h"
 #include "core/Globals.h"
@@ -9,13 +10,18 @@
 #include "core/Settings.h"
 #include "kit/Dialogs.h"
 #include "kit/TextCodec.h"
+#include "kit/Printing.h"
+#include "core/PrintOptions.h"
 #include "main/TFMain.h"
+#include "main/TFQMPrintTables.h"
+#include "study/RadioGroup.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -84,6 +90,11 @@ void writeDeck()
         qFatal("cannot write the deck");
 }
 
+QString pdfPath()
+{
+    return home().filePath(QStringLiteral("Big.pdf"));
+}
+
 struct Windows {
     std::unique_ptr<TFMain> main;
     std::unique_ptr<TFQuestion> question;
@@ -96,10 +107,22 @@ Windows& windows()
     if (!w.main) {
         writeDeck();
         // Every message is answered as a user who reads it would: OK, or No to a question.
-        kit::Dialogs::setHandler([](const kit::DialogRequest& request, QDialog*) {
+        kit::Dialogs::setHandler([](const kit::DialogRequest& request, QDialog* form) {
+            kit::DialogAnswer answer;
+            // The table print: every pair, questions and answers, into the PDF file.
+            if (auto* tables = qobject_cast<TFQMPrintTables*>(form)) {
+                tables->RGStyle->setItemIndex(psTableQA);
+                tables->RGPrintRange->setItemIndex(prAll);
+                tables->BBOK->click();
+                answer.modalResult = tables->result();
+                return answer;
+            }
+            if (request.kind == kit::DialogRequest::Kind::SaveFile) {
+                answer.text = pdfPath();
+                return answer;
+            }
             if (request.caption != QLatin1String("Oversize Source File"))
                 std::fprintf(stderr, "dialog: %s: %s\n", qPrintable(request.caption), qPrintable(request.text));
-            kit::DialogAnswer answer;
             answer.result = request.buttons == kit::MsgButtons::Ok ? kit::MsgResult::Ok : kit::MsgResult::No;
             return answer;
         });
@@ -144,6 +167,22 @@ void BM_OpenToFirstQuestion(benchmark::State& state)
     }
 }
 
+void BM_PrintTableToPdf(benchmark::State& state)
+{
+    kit::Printing::setNoPrintersForTests(true);
+    if (!open())
+        qFatal("the deck did not open");
+    for (auto _ : state) {
+        windows().main->PrintTablesClick();
+        state.PauseTiming();
+        if (QFileInfo(pdfPath()).size() == 0)
+            qFatal("no PDF file was written");
+        QFile::remove(pdfPath());
+        state.ResumeTiming();
+    }
+    close();
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -171,6 +210,7 @@ void BM_BaselineReadDeckAndCompanion(benchmark::State& state)
 
 BENCHMARK(BM_BaselineReadDeckAndCompanion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstQuestion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintTableToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -88,6 +88,15 @@ int ForcedPrintFontSize(int size)
     return size >= 1 && size <= MaxPrintFontSize ? size : 12;
 }
 
+std::optional<int> PrintFontSizeFromText(const QString& text)
+{
+    bool number = false;
+    const int size = text.trimmed().toInt(&number);
+    if (!number || size < 1 || size > MaxPrintFontSize)
+        return std::nullopt;
+    return size;
+}
+
 int TableMarginMm(int tenths)
 {
     return qRound(qBound(0, tenths, 15) * 127 / 50.0);

@@ -6,6 +6,7 @@
 // other dialog's fields survive; a field that is not a number in its range takes its default.
 
 #include <QString>
+#include <optional>
 
 namespace qm {
 
@@ -54,6 +55,9 @@ QString EncodeCardOffset(int offset);
 /// or the dialog gave it, or 12 when that is no size a font can have (1 to 400 points).
 int ForcedPrintFontSize(int size);
 constexpr int MaxPrintFontSize = 400;
+/// The size typed into either print dialog's "All forced to" box: a whole number of points from 1
+/// to MaxPrintFontSize, else nothing (the kept size stays).
+std::optional<int> PrintFontSizeFromText(const QString& text);
 
 /// The table margin in millimetres for the print margins: tenths of an inch x 127 / 50, rounded.
 int TableMarginMm(int tenths);

@@ -4,17 +4,22 @@
 #include "kit/Dialogs.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -41,6 +46,7 @@ std::unique_ptr<QPrinter> g_printer;
 Printing::Store g_store;
 PrinterChoice g_memoryChoice;  // the choice when no store is installed
 std::optional<bool> g_noPrintersForTests;
+bool g_jobCancelled = false;
 
 QPageSize pageSizeFromText(const QString& text)
 {
@@ -146,6 +152,71 @@ double sourceDpi()
     return 100;
 }
 
+// Qt's setup dialogs size their lists for a shorter text than some entries ("Print to File
+// (PDF)", the units, the page order): at each show, when the skin's style has been applied, each
+// list gets the width of its longest entry and the window grows to hold them.
+class ListFitter : public QObject {
+public:
+    explicit ListFitter(QDialog& dialog)
+        : QObject(&dialog)
+        , m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_dialog && event->type() == QEvent::Show) {
+            for (QComboBox* list : m_dialog.findChildren<QComboBox*>()) {
+                list->ensurePolished();
+                list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                // The longest entry, the arrow and the skin's padding, which the list's own size
+                // leaves out.
+                int longest = 0;
+                for (int i = 0; i < list->count(); ++i)
+                    longest = std::max(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+                QStyleOptionComboBox option;
+                option.initFrom(list);
+                const QSize content(longest + list->fontMetrics().horizontalAdvance(QStringLiteral("MM")),
+                                    list->fontMetrics().height());
+                const int width = list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, list).width();
+                list->setMinimumWidth(std::max(width, list->sizeHint().width()));
+            }
+            m_dialog.resize(m_dialog.size().expandedTo(m_dialog.minimumSizeHint()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog& m_dialog;
+};
+
+void fitLists(QDialog& dialog)
+{
+    new ListFitter(dialog);
+}
+
+// Qt's printer dialog as the setup uses it: no output file row (it shows the row again at every
+// show, so the row moves into a hidden holder; the file name stays the scratch one, also after
+// the user picks the PDF entry), and lists wide enough for their entries.
+void prepareSetupDialog(QPrintDialog& dialog, const QString& scratchFile)
+{
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        file->setText(scratchFile);
+        auto* holder = new QWidget(&dialog);
+        holder->setObjectName(QStringLiteral("HiddenFileRow"));
+        holder->hide();
+        for (const char* name : {"lOutput", "filename", "fileBrowser"})
+            if (auto* widget = dialog.findChild<QWidget*>(QLatin1String(name)))
+                widget->setParent(holder);
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+            QObject::connect(printers, &QComboBox::currentIndexChanged, file,
+                             [file, scratchFile] { file->setText(scratchFile); });
+    }
+    fitLists(dialog);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the kept choice
@@ -238,6 +309,8 @@ PrinterChoice Printing::currentChoice()
 void Printing::applyChoice(const PrinterChoice& choice)
 {
     QPrinter& p = printer();
+    // A card print paints the whole sheet; the margins of the choice hold again for the next job.
+    p.setFullPage(false);
     applyOutput(p, choice);
     if (choice.pageSize.isValid())
         p.setPageSize(choice.pageSize);
@@ -293,16 +366,17 @@ PageMetrics Printing::metrics()
 bool Printing::runSetupDialogs(QWidget* parent)
 {
     QPrinter& p = printer();
-    // The dialog proposes a PDF file named after the job; a setup has no job, so it starts at the
-    // PDF file named last (or one in the documents folder).
+    // The dialogs show the user's kept choice, never what the last job set for itself (a card
+    // print's whole page without margins, a table's orientation and margins).
+    reloadSettings();
     p.setDocName(QString());
-    if (p.outputFormat() == QPrinter::PdfFormat) {
-        QString file = storedChoice().pdfFile;
-        if (file.isEmpty())
-            file = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                       .filePath(QStringLiteral("print.pdf"));
-        p.setOutputFileName(file);
-    }
+    // Which file a PDF goes to is asked when something is printed, not here. Qt's dialog checks
+    // the file it shows when it closes (and asks before "overwriting" one that exists), so it is
+    // given a name that does not exist, in a folder of its own, and the file row is hidden.
+    QTemporaryDir scratch;
+    const QString scratchFile = scratch.filePath(QStringLiteral("print.pdf"));
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        p.setOutputFileName(scratchFile);
     {
         QPrintDialog dialog(&p, parent);
         dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
@@ -317,6 +391,7 @@ bool Printing::runSetupDialogs(QWidget* parent)
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
             if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
                 ok->setText(QStringLiteral("OK"));
+        prepareSetupDialog(dialog, scratchFile);
         if (Dialogs::execModal(&dialog) != QDialog::Accepted) {
             reloadSettings();
             return false;
@@ -326,12 +401,16 @@ bool Printing::runSetupDialogs(QWidget* parent)
         QPageSetupDialog dialog(&p, parent);
         dialog.setObjectName(QStringLiteral("PageSetupDialog"));
         dialog.setWindowTitle(QStringLiteral("Page Setup"));
+        fitLists(dialog);
         if (Dialogs::execModal(&dialog) != QDialog::Accepted) {
             reloadSettings();
             return false;
         }
     }
-    saveSettings();
+    PrinterChoice choice = currentChoice();
+    // The PDF file named last stays the next file picker's start; the scratch name is no file.
+    choice.pdfFile = storedChoice().pdfFile;
+    storeChoice(choice);
     // What a print command starts from: the kept settings, with the page range cleared.
     reloadSettings();
     return true;
@@ -341,7 +420,12 @@ bool Printing::runSetupDialogs(QWidget* parent)
 
 void Printing::paginate(QTextDocument& document)
 {
-    const QRectF paint = printer().pageLayout().paintRect(QPageLayout::Inch);
+    paginate(document, printer());
+}
+
+void Printing::paginate(QTextDocument& document, const QPrinter& target)
+{
+    const QRectF paint = target.pageLayout().paintRect(QPageLayout::Inch);
     const double dpi = sourceDpi();
     document.setDocumentMargin(0);
     document.setPageSize(QSizeF(paint.width() * dpi, paint.height() * dpi));
@@ -351,6 +435,14 @@ bool Printing::paint(QTextDocument& document, QPrinter& target)
 {
     document.print(&target);
     return target.printerState() != QPrinter::Error && target.printerState() != QPrinter::Aborted;
+}
+
+void Printing::cancelJob(QPrinter& target)
+{
+    g_jobCancelled = true;
+    // A printer's queue drops what it has; a PDF (or the preview) is simply not used.
+    if (target.outputFormat() == QPrinter::NativeFormat && target.isValid())
+        target.abort();
 }
 
 Printing::Painter Printing::documentPainter(QTextDocument& document)
@@ -402,9 +494,22 @@ bool Printing::print(const Painter& painter, const PrintJob& job, QString* error
     p.setDocName(job.title);
     p.setCopyCount(1);
     p.setFromTo(job.fromPage, job.toPage);
-    const bool failed = !painter(p) || p.printerState() == QPrinter::Error;
+    g_jobCancelled = false;
+    const bool painted = painter(p);
+    const bool stopped = g_jobCancelled;
+    g_jobCancelled = false;
+    const bool failed = !stopped && (!painted || p.printerState() == QPrinter::Error);
     p.setFromTo(0, 0);
     p.setDocName(QString());
+    if (stopped) {
+        if (pdf) {
+            p.setOutputFileName(QString());
+            p.setOutputFormat(QPrinter::PdfFormat);
+        }
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
 
     bool ok = !failed;
     QString reason;

@@ -108,8 +108,15 @@ public:
     /// Lays document out on the printer's printable page (96 pixels an inch, no margin of its
     /// own), so that the preview and the printout break pages alike.
     static void paginate(QTextDocument& document);
+    /// The same for the printable page of target (the preview's printer, or ours).
+    static void paginate(QTextDocument& document, const QPrinter& target);
     /// Paints document onto a printer (the preview's or ours), honouring its page range.
     static bool paint(QTextDocument& document, QPrinter& target);
+
+    /// A painter that stops because the user cancelled calls this before it returns false: the
+    /// job then ends as cancelled, without an error, and nothing comes of it (a printer's job is
+    /// aborted, a PDF file is not written and an old one stays as it was).
+    static void cancelJob(QPrinter& target);
 
     /// Tests and shutdown: drops the printer; the next use creates it afresh from the store.
     static void reset();

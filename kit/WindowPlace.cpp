@@ -87,6 +87,19 @@ QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QR
     return {std::clamp(topLeft.x(), available.left(), right), std::clamp(topLeft.y(), available.top(), bottom)};
 }
 
+void CentreFrame(QWidget* window)
+{
+    QSize size = window->frameGeometry().size();
+    if (!window->isVisible()) {
+        // The size it will show with: its own or its layout's, never below what the layout needs.
+        size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+        size = size.expandedTo(window->minimumSizeHint());
+    }
+    const QRect available = AvailableArea(window);
+    const QPoint topLeft = available.center() - QPoint(size.width() / 2, size.height() / 2);
+    MoveFrame(window, KeepFrameOnScreen(topLeft, size, available));
+}
+
 QRect AvailableArea(const QWidget* window)
 {
     const QScreen* screen = window ? window->screen() : nullptr;

@@ -23,6 +23,10 @@ QPoint FramePosition(const QWidget* window);
 /// and as much of the window as fits.
 QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QRect& available);
 
+/// Puts window's frame in the middle of the available area of its screen, before or after it is
+/// shown (a window not yet shown is measured at the size it will show with).
+void CentreFrame(QWidget* window);
+
 /// The available area of the screen a window is on (the primary screen when it has none).
 QRect AvailableArea(const QWidget* window);
 

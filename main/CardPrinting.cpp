@@ -8,9 +8,12 @@
 #include "main/PairTexts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QStringList>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -69,11 +72,11 @@ void styleFace(kit::RichDocument& doc, const CardPrintJob& job, bool rightToLeft
 }
 
 // Text longer than its card is drawn smaller, down to half size, and what still does not fit is
-// cut at the card's edge rather than drawn over its neighbours.
-void paintText(QPainter& painter, const kit::RichDocument& doc, const QRectF& area, bool centerV)
+// cut at the card's edge rather than drawn over its neighbours. True when text was cut.
+bool paintText(QPainter& painter, const kit::RichDocument& doc, const QRectF& area, bool centerV)
 {
     if (doc.isEmpty() || area.width() <= 0 || area.height() <= 0)
-        return;
+        return false;
     QTextDocument text;
     text.documentLayout()->setPaintDevice(cardLayoutDevice());
     text.setDocumentMargin(0);
@@ -97,6 +100,8 @@ void paintText(QPainter& painter, const kit::RichDocument& doc, const QRectF& ar
     context.palette.setColor(QPalette::Text, Qt::black);
     text.documentLayout()->draw(&painter, context);
     painter.restore();
+    // Half a pixel of slack: rounding is no cut.
+    return height > area.height() + 0.5;
 }
 
 void paintPicture(QPainter& painter, const QImage& image, const QRectF& area, QSizeF cell, bool pictureOnly,
@@ -116,7 +121,8 @@ void paintPicture(QPainter& painter, const QImage& image, const QRectF& area, QS
     painter.restore();
 }
 
-void paintCard(QPainter& painter, const CardSheet& sheet, int row, int column, const CardSlot& slot,
+// Paints one card; true when its text did not fit and was cut.
+bool paintCard(QPainter& painter, const CardSheet& sheet, int row, int column, const CardSlot& slot,
                const CardPrintJob& job)
 {
     const QRectF card = sheet.card(row, column);
@@ -128,25 +134,24 @@ void paintCard(QPainter& painter, const CardSheet& sheet, int row, int column, c
         painter.restore();
     }
     if (slot.isEmpty() || slot.order >= job.pairs.size())
-        return;
+        return false;
     const bool pictures = job.pictures();
     const bool question = slot.side == CardSide::Question;
     CardFace face = ComposeCardFace(job.pairs[slot.order], slot.side, pictures, job.pictureFiles.get());
     styleFace(face.text, job, question ? job.rightToLeftQ : job.rightToLeftA);
     const QRectF whole = sheet.content(row, column);
-    if (!pictures || (!face.pictureNamed && !face.textless)) {
-        paintText(painter, face.text, whole, job.centerV);
-        return;
-    }
+    if (!pictures || (!face.pictureNamed && !face.textless))
+        return paintText(painter, face.text, whole, job.centerV);
     const double p = sheet.padding;
     const QRectF textCell = QRectF(card.left(), card.top(), card.width() / 2, card.height()).adjusted(p, p, -p, -p);
     if (face.textless) {
         paintPicture(painter, face.picture, whole, textCell.size(), true, job);
-        return;
+        return false;
     }
     const QRectF pictureCell = textCell.translated(card.width() / 2, 0);
-    paintText(painter, face.text, textCell, job.centerV);
+    const bool cut = paintText(painter, face.text, textCell, job.centerV);
     paintPicture(painter, face.picture, pictureCell, textCell.size(), false, job);
+    return cut;
 }
 
 } // namespace
@@ -235,7 +240,8 @@ CardSheet CardSheetFor(const QPrinter& printer, const CardPrintJob& job)
     return LayoutCardSheet(input);
 }
 
-bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error)
+bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error,
+                    QList<int>* cutPairs)
 {
     const CardStock& stock = job.stock();
     const CardSheet sheet = CardSheetFor(printer, job);
@@ -271,8 +277,11 @@ bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<Card
         for (int r = 0; r < sheet.rows; ++r) {
             const int index = page.sheet * sheet.rows + r;
             const QList<CardSlot> row = index < rows.size() ? rows[index] : QList<CardSlot>(sheet.columns);
-            for (int c = 0; c < sheet.columns; ++c)
-                paintCard(painter, sheet, r, c, row.value(c), job);
+            for (int c = 0; c < sheet.columns; ++c) {
+                const CardSlot slot = row.value(c);
+                if (paintCard(painter, sheet, r, c, slot, job) && cutPairs && !cutPairs->contains(job.pairs[slot.order]))
+                    cutPairs->append(job.pairs[slot.order]);
+            }
         }
     }
     if (!painter.end()) {
@@ -281,6 +290,24 @@ bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<Card
         return false;
     }
     return true;
+}
+
+QString CardTextCutMessage(QList<int> pairs)
+{
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    QStringList runs;
+    for (qsizetype i = 0; i < pairs.size();) {
+        qsizetype j = i;
+        while (j + 1 < pairs.size() && pairs[j + 1] == pairs[j] + 1)
+            ++j;
+        runs << (j == i ? QString::number(pairs[i]) : QStringLiteral("%1-%2").arg(pairs[i]).arg(pairs[j]));
+        i = j + 1;
+    }
+    return QStringLiteral("The text of these pairs is too long for its card and was cut short on the printed "
+                          "card: ") +
+           runs.join(QStringLiteral(", ")) +
+           QStringLiteral(". A smaller forced font size, a larger card or less text per side lets it fit.");
 }
 
 } // namespace qm

@@ -70,6 +70,12 @@ CardSheet CardSheetFor(const QPrinter& printer, const CardPrintJob& job);
 
 /// Sets the printer's orientation and zero margins for the job and paints the pages, one sheet to
 /// a page. False with a reason when the page is too small for the stock or the printer cannot start.
-bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error);
+/// cutPairs, when given, receives the pairs (numbers, once each, in print order) whose text did not
+/// fit on its card even at half size and was cut.
+bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error,
+                    QList<int>* cutPairs = nullptr);
+
+/// The message naming the pairs whose card text was cut ("3, 5-9, 12"), pair numbers in order.
+QString CardTextCutMessage(QList<int> pairs);
 
 } // namespace qm

@@ -174,6 +174,8 @@ bool PrintOrPreview(const kit::Printing::Painter& painter, const kit::PrintJob& 
         QString error;
         bool cancelled = false;
         const bool printed = kit::Printing::print(painter, job, &error, &cancelled, parent);
+        // The next job starts from the kept settings, not from this job's page.
+        kit::Printing::reloadSettings();
         PrintFromPreview = 0;
         PrintConfirmed = 0;
         PreviewShowing = 0;
@@ -189,8 +191,8 @@ bool PrintOrPreview(const kit::Printing::Painter& painter, const kit::PrintJob& 
     printer.setDocName(job.title);
     printer.setFromTo(job.fromPage, job.toPage);
     previewWindow().ShowPages(painter);
-    printer.setFromTo(0, 0);
     printer.setDocName(QString());
+    kit::Printing::reloadSettings();
     return true;
 }
 

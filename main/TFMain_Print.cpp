@@ -12,7 +12,6 @@
 #include "main/TFQMPrintTables.h"
 
 #include <QPrinter>
-#include <QTextDocument>
 
 namespace qm {
 
@@ -55,17 +54,15 @@ void TFMain::PrintTablesClick()
             kit::Dialogs::show(QStringLiteral("There are no pairs in the current range to print."), this);
             continue;
         }
-        kit::RichDocument table;
-        BuildPairTable(table, rows, qBound(0, options.style, int(psTableA)), RVStyleQ);
-        QTextDocument document;
-        PairTableTextDocument(table, document);
-
-        QPrinter& printer = ProgramPrinter();
-        printer.setPageOrientation(PrintOrient == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        PairTablePrint print;
+        print.pairs = rows;
+        print.style = qBound(0, options.style, int(psTableA));
+        print.base = RVStyleQ;
+        print.landscape = PrintOrient == 1;
         // Left and top from the dialog; right and bottom as the printer setup left them.
-        const QMarginsF kept = printer.pageLayout().margins(QPageLayout::Millimeter);
+        const QMarginsF kept = ProgramPrinter().pageLayout().margins(QPageLayout::Millimeter);
         const double margin = TableMarginMm(options.tableMargin);
-        printer.setPageMargins(QMarginsF(margin, margin, kept.right(), kept.bottom()), QPageLayout::Millimeter);
+        print.marginsMm = QMarginsF(margin, margin, kept.right(), kept.bottom());
         // The single test sheet is page 1 only, in the preview as on paper.
         const kit::PrintJob job = options.range == prTestSheet ? DeckPrintJob(1, 1) : DeckPrintJob(0, 0);
 
@@ -73,7 +70,8 @@ void TFMain::PrintTablesClick()
         // Each pass either prints (and ends the command) or shows the preview, which ends with
         // PreviewShowing 0 (back to the dialog) or PrintFromPreview 1 (print on the next pass).
         while (PreviewShowing == 1)
-            PrintOrPreview(kit::Printing::documentPainter(document), job, this);
+            PrintOrPreview([this, &print](QPrinter& target) { return PaintPairTable(target, print, this); }, job,
+                           this);
     }
 }
 

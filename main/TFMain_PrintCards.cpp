@@ -11,6 +11,8 @@
 
 #include <QPrinter>
 
+#include <memory>
+
 namespace qm {
 
 namespace {
@@ -72,11 +74,25 @@ bool confirmAnswerPass(QWidget* parent)
                                  kit::MsgButtons::OkCancel, parent) == kit::MsgResult::Ok;
 }
 
-kit::Printing::Painter cardPainter(const CardPrintJob& job, const QList<int>& passes, bool interleaved)
+// Pairs whose card text was cut are named once in a run, when the pages that cut them are done
+// (a preview repaints, a two-pass print paints twice).
+kit::Printing::Painter cardPainter(const CardPrintJob& job, const QList<int>& passes, bool interleaved,
+                                   const std::shared_ptr<QList<int>>& reported, QWidget* parent)
 {
-    return [job, passes, interleaved](QPrinter& target) {
+    return [job, passes, interleaved, reported, parent](QPrinter& target) {
         QString error;
-        return PaintCardPages(target, job, CardPages(job, passes, interleaved), &error);
+        QList<int> cut;
+        const bool painted = PaintCardPages(target, job, CardPages(job, passes, interleaved), &error, &cut);
+        QList<int> fresh;
+        for (int pair : cut)
+            if (!reported->contains(pair))
+                fresh.append(pair);
+        if (!fresh.isEmpty()) {
+            *reported += fresh;
+            kit::Dialogs::message(QStringLiteral("Card Text Cut"), CardTextCutMessage(fresh), kit::MsgIcon::Warning,
+                                  kit::MsgButtons::Ok, parent);
+        }
+        return painted;
     };
 }
 
@@ -121,17 +137,18 @@ void TFMain::PrintCardsClick()
         windows.hide();
         const QList<int> passes = job.twoSided() ? QList<int>{1, 2} : QList<int>{1};
         const kit::PrintJob printJob = DeckPrintJob(0, 0);
+        const auto reported = std::make_shared<QList<int>>();
         PreviewShowing = 1;
         while (PreviewShowing == 1) {
             const bool printing = PrintConfirmed == 0 || PrintFromPreview == 1;
             // The preview, and a PDF file, show each back right after its front; paper takes every
             // front first, then the same sheets again for the backs.
             if (!printing || !job.twoSided() || ProgramPrinter().outputFormat() == QPrinter::PdfFormat) {
-                PrintOrPreview(cardPainter(job, passes, true), printJob, this);
+                PrintOrPreview(cardPainter(job, passes, true, reported, this), printJob, this);
                 continue;
             }
-            if (PrintOrPreview(cardPainter(job, {1}, false), printJob, this) && confirmAnswerPass(this))
-                PrintOrPreview(cardPainter(job, {2}, false), printJob, this);
+            if (PrintOrPreview(cardPainter(job, {1}, false, reported, this), printJob, this) && confirmAnswerPass(this))
+                PrintOrPreview(cardPainter(job, {2}, false, reported, this), printJob, this);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/PrintOptions.h"
 #include "core/RecentFiles.h"
 #include "kit/Dialogs.h"
+#include "kit/WindowPlace.h"
 #include "main/CardLayout.h"
 #include "main/FormSupport.h"
 #include "main/HelpTopics.h"
@@ -210,6 +211,7 @@ void TFQMPrintCards::FormShow()
     CBCenterH->setChecked(Center == 1);
     CBCenterV->setChecked(CenterV == 1);
     BBOK->setFocus();
+    kit::CentreFrame(this);
 }
 
 void TFQMPrintCards::RBSingleClick()
@@ -245,10 +247,8 @@ void TFQMPrintCards::AnyOptionOKClick(bool preview)
     XScale = SEXScale->value();
     YScale = SEYScale->value();
     OriginalFontSize = RGFontSize->itemIndex() == 1 ? 1 : 0;
-    bool number = false;
-    const int size = EQPFont->text().trimmed().toInt(&number);
-    if (number && size > 0)
-        QPTFontSize = size;
+    if (const std::optional<int> size = PrintFontSizeFromText(EQPFont->text()))
+        QPTFontSize = *size;
     Center = CBCenterH->isChecked() ? 1 : 0;
     CenterV = CBCenterV->isChecked() ? 1 : 0;
     m_choice = preview ? Choice::Preview : Choice::Print;

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "kit/Dialogs.h"
+#include "kit/WindowPlace.h"
 #include "main/FormSupport.h"
 #include "main/HelpTopics.h"
 #include "main/PrintRun.h"
@@ -10,12 +11,10 @@
 #include "study/RadioGroup.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -122,8 +121,7 @@ void TFQMPrintTables::FormShow()
     RGOrient->setItemIndex(PrintOrient == 1 ? 1 : 0);
     EQPFont->setText(QString::number(QPTFontSize));
     BBOK->setFocus();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    kit::CentreFrame(this);
 }
 
 void TFQMPrintTables::AnyOptionOKClick(bool preview)
@@ -141,11 +139,9 @@ void TFQMPrintTables::AnyOptionOKClick(bool preview)
     options.tableMargin = SEBottomMargin->value();
     PrintResult = EncodePrintResult(options);
     OriginalFontSize = RGFontSize->itemIndex() == 1 ? 1 : 0;
-    bool ok = false;
-    const int size = EQPFont->text().trimmed().toInt(&ok);
     // A size that is no number, or none a font can have, leaves the size as it was.
-    if (ok && size >= 1 && size <= MaxPrintFontSize)
-        QPTFontSize = size;
+    if (const std::optional<int> size = PrintFontSizeFromText(EQPFont->text()))
+        QPTFontSize = *size;
     PrintOrient = RGOrient->itemIndex() == 1 ? 1 : 0;
     accept();
 }

@@ -47,4 +47,27 @@ inline QString pdfText(const QString& path, int first = 0, int last = 0)
     return runPoppler(QStringLiteral("pdftotext"), arguments);
 }
 
+/// One word of a page as pdftotext -bbox places it, in points from the page's top left.
+struct PdfWord {
+    QString text;
+    double xMin = 0;
+    double yMin = 0;
+};
+
+/// The words of page `page` (1 and up) with their places.
+inline QList<PdfWord> pdfWords(const QString& path, int page)
+{
+    const QString html = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                  QString::number(page), QStringLiteral("-l"),
+                                                                  QString::number(page), path, QStringLiteral("-")});
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
 } // namespace qm::test

@@ -115,6 +115,8 @@ private slots:
     void dialogShowsAndWritesTheOptions();
     void dialogCancelAlwaysCloses();
     void singleCardDisablesTheStockList();
+    void cutPairsAreNamedInRuns_data();
+    void cutPairsAreNamedInRuns();
 };
 
 void tst_CardPrinting::init()
@@ -398,6 +400,24 @@ void tst_CardPrinting::singleCardDisablesTheStockList()
     QVERIFY(!form.CBSize->isEnabled());
     QTest::mouseClick(form.BBOK, Qt::LeftButton);
     QCOMPARE(PrintResult.mid(3, 1), QStringLiteral("0"));
+}
+
+void tst_CardPrinting::cutPairsAreNamedInRuns_data()
+{
+    QTest::addColumn<QList<int>>("pairs");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("one") << QList<int>{12} << ": 12.";
+    QTest::newRow("apart") << QList<int>{3, 6} << ": 3, 6.";
+    QTest::newRow("a run and one more") << QList<int>{5, 6, 7, 9} << ": 5-7, 9.";
+    QTest::newRow("unsorted, twice") << QList<int>{9, 2, 3, 2} << ": 2-3, 9.";
+}
+
+void tst_CardPrinting::cutPairsAreNamedInRuns()
+{
+    QFETCH(QList<int>, pairs);
+    QFETCH(QString, named);
+    const QString message = CardTextCutMessage(pairs);
+    QVERIFY2(message.contains(named), qPrintable(message));
 }
 
 QM_TEST_MAIN(tst_CardPrinting)

@@ -80,6 +80,8 @@ private slots:
     void emptyRangeGoesBackToTheDialog();
     void cancelEndsWithWindowsBack_data();
     void cancelEndsWithWindowsBack();
+    void cutCardTextIsNamedOnce_data();
+    void cutCardTextIsNamedOnce();
 
 private:
     QTemporaryDir m_home;
@@ -284,6 +286,52 @@ void tst_PrintCardsCommand::cancelEndsWithWindowsBack()
     if (where == QLatin1String("dialog"))
         QCOMPARE(PrintResult, before);
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf")}), filesBefore);
+}
+
+void tst_PrintCardsCommand::cutCardTextIsNamedOnce_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("printed") << false;
+    QTest::newRow("previewed, then printed from the preview") << true;
+}
+
+// Text too long for its card even at half size is cut on the card; the pairs cut are named in one
+// message before the job ends, however often the pages are painted.
+void tst_PrintCardsCommand::cutCardTextIsNamedOnce()
+{
+    QFETCH(bool, preview);
+    QString sentences;
+    for (int k = 1; k <= 59; ++k)
+        sentences += QStringLiteral("Sentence %1 of the answer goes on for a while. ").arg(k);
+    for (int row : {2, 5})
+        DeckTable->cell(row, colAnswer).content = kit::RichContent::fromPlainText(sentences);
+    const QString pdf = m_dir.filePath(QStringLiteral("cut.pdf"));
+    WarningDlgEnable[3] = QLatin1Char('0');
+    kit::DialogScript script;
+    script.modal(dialogCaption(), chooseCards(false, 4, preview));
+    if (preview) {
+        // Said when the preview's pages are made; the print from the preview says it no more.
+        script.answer(QStringLiteral("Card Text Cut"))
+            .modal(QStringLiteral("Print Preview"),
+                   [](QDialog* dialog) {
+                       auto* form = qobject_cast<TFPrintPreview*>(dialog);
+                       form->SpeedButton1Click();
+                       return form->result();
+                   })
+            .text(QStringLiteral("Print to PDF File"), pdf);
+    } else {
+        script.text(QStringLiteral("Print to PDF File"), pdf).answer(QStringLiteral("Card Text Cut"));
+    }
+    m_main->PrintCards->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(script.lastText(QStringLiteral("Card Text Cut")).contains(QStringLiteral(": 3, 6.")),
+             qPrintable(script.lastText(QStringLiteral("Card Text Cut"))));
+    const QString text = test::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Sentence 1 ")));
+    // The other pairs print whole.
+    for (int k = 1; k <= Pairs; ++k)
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\bQ%1\\b").arg(k))));
+    QVERIFY(text.contains(QStringLiteral("A4")));
 }
 
 QM_TEST_MAIN(tst_PrintCardsCommand)

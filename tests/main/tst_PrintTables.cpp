@@ -2,6 +2,7 @@
 #include "main/PrintTables.h"
 #include "main/TFMain.h"
 #include "main/TFPrintPreview.h"
+#include "main/TFQMPrintCards.h"
 #include "main/TFQMPrintTables.h"
 #include "main/TFWarningDlg.h"
 #include "tests/PdfTools.h"
@@ -19,6 +20,8 @@
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 #include "kit/Printing.h"
+#include "kit/Progress.h"
+#include "kit/WindowPlace.h"
 #include "study/RadioGroup.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -26,6 +29,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,11 +99,28 @@ private slots:
     void rightToLeftSidesPrintRightToLeft();
     void forcedFontSizeFromTheCompanionFile_data();
     void forcedFontSizeFromTheCompanionFile();
+    void tableMarginHoldsAfterCards_data();
+    void tableMarginHoldsAfterCards();
+    void printerSetupShowsTheKeptMarginsAfterCards();
+    void printerSetupAsksNothingAboutFiles_data();
+    void printerSetupAsksNothingAboutFiles();
+    void longRowsAtPartEndsPrintWhole();
+    void progressCountsThePages();
+    void cancelledPrintLeavesNoNewFile_data();
+    void cancelledPrintLeavesNoNewFile();
+    void forcedFontSizeCheckedAlikeInBothDialogs_data();
+    void forcedFontSizeCheckedAlikeInBothDialogs();
+    void printDialogsOpenCentred_data();
+    void printDialogsOpenCentred();
 
 private:
     QString writeDeck(int pairs, const std::function<QString(int)>& answer = {});
     void openDeck(const QString& path, bool run);
     QString dialogCaption() const;
+    /// Prints (or previews and closes) the open deck's cards, one side on 2 x 4 stock.
+    void runCards(bool preview);
+    /// Prints every pair as a table into pdf.
+    void printAllTo(const QString& pdf);
     /// Fills the table dialog and presses button (an objectName) in it.
     std::function<int(QDialog*)> choose(int range, const char* button, int style = 0);
 
@@ -677,6 +702,304 @@ void TestPrintTables::forcedFontSizeFromTheCompanionFile()
     for (int i = 0; i < table.styles.textStyles.size(); ++i)
         QCOMPARE(table.styles.textStyles[i].pointSize,
                  expected ? double(expected) : original.styles.textStyles[i].pointSize);
+}
+
+void TestPrintTables::runCards(bool preview)
+{
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper(),
+                 [preview](QDialog* form) {
+                     auto* dialog = qobject_cast<TFQMPrintCards*>(form);
+                     dialog->RGPrintRange->setItemIndex(prAll);
+                     dialog->RGCardOptions->setItemIndex(0);
+                     dialog->RBFullSheet->setChecked(true);
+                     dialog->CBSize->setCurrentIndex(4);
+                     dialog->AnyOptionOKClick(preview);
+                     return dialog->result();
+                 });
+    if (preview) {
+        script.modal(WarningCaption, [](QDialog*) { return int(QDialog::Accepted); });
+        script.modal(PreviewCaption, [](QDialog* form) {
+            qobject_cast<TFPrintPreview*>(form)->SBClose->click();
+            return form->result();
+        });
+        script.modal(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper(), [](QDialog* form) {
+            qobject_cast<TFQMPrintCards*>(form)->BBCancel->click();
+            return form->result();
+        });
+    } else {
+        script.text(PdfCaption, m_home->filePath(QStringLiteral("cards.pdf")));
+    }
+    m_main->PrintCardsClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestPrintTables::printAllTo(const QString& pdf)
+{
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+// A card print paints the whole sheet without margins; the tables printed after it keep theirs.
+void TestPrintTables::tableMarginHoldsAfterCards_data()
+{
+    QTest::addColumn<int>("cards"); // 0 none, 1 printed, 2 previewed
+    QTest::newRow("no cards before") << 0;
+    QTest::newRow("after a card print") << 1;
+    QTest::newRow("after a card preview") << 2;
+}
+
+void TestPrintTables::tableMarginHoldsAfterCards()
+{
+    QFETCH(int, cards);
+    openDeck(writeDeck(20), false);
+    if (cards > 0)
+        runCards(cards == 2);
+    const QString pdf = m_home->filePath(QStringLiteral("after-cards.pdf"));
+    printAllTo(pdf);
+    const QList<test::PdfWord> words = test::pdfWords(pdf, 1);
+    QVERIFY(!words.isEmpty());
+    double left = 1e9, top = 1e9;
+    for (const test::PdfWord& word : words) {
+        left = std::min(left, word.xMin);
+        top = std::min(top, word.yMin);
+    }
+    // The dialog's 5 tenths of an inch (36 points), within the border and the cell's padding.
+    QVERIFY2(left >= 36 && left < 50, qPrintable(QString::number(left)));
+    QVERIFY2(top >= 36 && top < 50, qPrintable(QString::number(top)));
+}
+
+// The setup shows and keeps what the user chose, not the margins a card print left on the printer.
+void TestPrintTables::printerSetupShowsTheKeptMarginsAfterCards()
+{
+    openDeck(writeDeck(8), false);
+    runCards(false);
+    QMarginsF shown;
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Printer Setup"), [](QDialog*) { return int(QDialog::Accepted); });
+    script.modal(QStringLiteral("Page Setup"), [&shown](QDialog* form) {
+        auto* setup = qobject_cast<QPageSetupDialog*>(form);
+        shown = setup->printer()->pageLayout().margins(QPageLayout::Millimeter);
+        return setup->printer()->fullPage() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    });
+    m_main->PrinterSetup1->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(shown, QMarginsF(10, 10, 10, 10));
+    QCOMPARE(ReadSettingString(QStringLiteral("PrinterMargins")), QStringLiteral("10,10,10,10"));
+}
+
+// PDF output chosen in the setup: the setup closes with OK whatever files exist; the file is
+// named when something is printed, and the one named last is still offered then.
+void TestPrintTables::printerSetupAsksNothingAboutFiles_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("the last PDF file exists") << true;
+    QTest::newRow("no PDF file named yet") << false;
+}
+
+void TestPrintTables::printerSetupAsksNothingAboutFiles()
+{
+    QFETCH(bool, fileExists);
+    const QString last = m_home->filePath(QStringLiteral("last.pdf"));
+    if (fileExists) {
+        test::writeFile(last, "%PDF-1.4 old");
+        WriteSettingString(QStringLiteral("PrinterPDFFile"), last);
+    }
+    WriteSettingString(QStringLiteral("PrintToPDF"), QStringLiteral("1"));
+    QStringList questions;
+    bool fileRowShown = true;
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Printer Setup"), [&questions, &fileRowShown](QDialog* form) {
+        form->show();
+        fileRowShown = form->findChild<QLineEdit*>(QStringLiteral("filename"))->isVisible();
+        // Qt's own question would run a loop of its own: answer it No, as the user who was stuck did.
+        QTimer::singleShot(0, form, [&questions] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questions << box->text();
+                box->done(QMessageBox::No);
+            }
+        });
+        form->accept();
+        return form->result();
+    });
+    script.modal(QStringLiteral("Page Setup"), [](QDialog*) { return int(QDialog::Accepted); });
+    m_main->PrinterSetup1->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(questions.isEmpty(), qPrintable(questions.join(QLatin1Char('|'))));
+    QVERIFY(!fileRowShown);
+    QCOMPARE(ReadSettingString(QStringLiteral("PrintToPDF")), QStringLiteral("1"));
+    QCOMPARE(ReadSettingString(QStringLiteral("PrinterPDFFile")), fileExists ? last : QString());
+    if (fileExists)
+        QCOMPARE(test::readFile(last), QByteArray("%PDF-1.4 old"));
+}
+
+// Rows are laid out a few pages at a time; rows longer than a page where one part ends and the
+// next begins still print whole, once, on the pages the whole table would take.
+void TestPrintTables::longRowsAtPartEndsPrintWhole()
+{
+    const auto answer = [](int n) {
+        if (n < 90 || n > 100 || n % 3 != 0)
+            return QStringLiteral("Short %1").arg(n);
+        QString text;
+        for (int line = 1; line <= 70; ++line)
+            text += QStringLiteral("Pair %1 line %2%3").arg(n).arg(line).arg(line < 70 ? QStringLiteral("^") : QString());
+        return text;
+    };
+    const int pairs = 260;
+    openDeck(writeDeck(pairs, answer), false);
+    ReadPrinterMetrics();
+    kit::RichDocument table;
+    BuildPairTable(table, PrintPairOrder(false), psTableQA, m_main->RVStyleQ);
+    QTextDocument whole;
+    PairTableTextDocument(table, whole);
+    ProgramPrinter().setPageMargins(QMarginsF(13, 13, 10, 10), QPageLayout::Millimeter);
+    kit::Printing::paginate(whole);
+
+    const QString pdf = m_home->filePath(QStringLiteral("long-rows.pdf"));
+    printAllTo(pdf);
+    QCOMPARE(test::pdfPageCount(pdf), whole.pageCount());
+    const QString text = test::pdfText(pdf);
+    const QMap<int, int> counts = questionCounts(text);
+    QCOMPARE(counts.size(), pairs);
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(QString::number(it.key())));
+    for (int n = 90; n <= 99; n += 3)
+        for (int line = 1; line <= 70; ++line)
+            QVERIFY2(text.count(QStringLiteral("Pair %1 line %2\n").arg(n).arg(line)) == 1,
+                     qPrintable(QStringLiteral("%1/%2").arg(n).arg(line)));
+}
+
+void TestPrintTables::progressCountsThePages()
+{
+    openDeck(writeDeck(400), false);
+    QStringList labels;
+    QList<int> values;
+    int maximum = 0;
+    const auto previous = kit::Progress::setObserver([&](const kit::Progress::Step& step) {
+        labels << step.label;
+        values << step.value;
+        maximum = step.maximum;
+        return true;
+    });
+    const QString pdf = m_home->filePath(QStringLiteral("progress.pdf"));
+    printAllTo(pdf);
+    kit::Progress::setObserver(previous);
+    const int pages = test::pdfPageCount(pdf);
+    QVERIFY(pages > 10);
+    QVERIFY(labels.size() > 1);
+    QCOMPARE(labels.last(), QStringLiteral("Printing page %1 of %1").arg(pages));
+    QVERIFY2(labels.first().contains(QStringLiteral(" of about ")), qPrintable(labels.first()));
+    QCOMPARE(maximum, 400);
+    QCOMPARE(values.last(), 400);
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+}
+
+// Cancel in the progress window: the job ends quietly, a PDF file is not written and one that
+// was there stays as it was.
+void TestPrintTables::cancelledPrintLeavesNoNewFile_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<int>("cancelAt"); // the progress step whose Cancel is pressed
+    QTest::newRow("new file, first step") << false << 1;
+    QTest::newRow("old file kept, later step") << true << 3;
+}
+
+void TestPrintTables::cancelledPrintLeavesNoNewFile()
+{
+    QFETCH(bool, oldFile);
+    QFETCH(int, cancelAt);
+    openDeck(writeDeck(500), true);
+    const QString pdf = m_home->filePath(QStringLiteral("cancelled.pdf"));
+    if (oldFile)
+        test::writeFile(pdf, "old");
+    int steps = 0;
+    const auto previous =
+        kit::Progress::setObserver([&steps, cancelAt](const kit::Progress::Step&) { return ++steps < cancelAt; });
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBOK"));
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    kit::Progress::setObserver(previous);
+    QVERIFY2(script.done(), qPrintable(script.why())); // no error message
+    QCOMPARE(steps, cancelAt);
+    QCOMPARE(QFile::exists(pdf), oldFile);
+    if (oldFile)
+        QCOMPARE(test::readFile(pdf), QByteArray("old"));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(m_question->isVisible());
+    QCOMPARE(PrintConfirmed + PreviewShowing + PrintFromPreview, 0);
+    QVERIFY(!JumpInProgress);
+}
+
+// One check for the size both dialogs force: a whole number of points from 1 to 400, anything
+// else leaves the kept size.
+void TestPrintTables::forcedFontSizeCheckedAlikeInBothDialogs_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a size") << "9" << 9;
+    QTest::newRow("the largest") << "400" << 400;
+    QTest::newRow("blanks around") << " 14 " << 14;
+    QTest::newRow("too large") << "401" << 11;
+    QTest::newRow("huge") << "30000" << 11;
+    QTest::newRow("zero") << "0" << 11;
+    QTest::newRow("negative") << "-3" << 11;
+    QTest::newRow("not a number") << "twelve" << 11;
+    QTest::newRow("empty") << "" << 11;
+}
+
+void TestPrintTables::forcedFontSizeCheckedAlikeInBothDialogs()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+    openDeck(writeDeck(3), false);
+    QPTFontSize = 11;
+    TFQMPrintTables tables;
+    tables.FormShow();
+    tables.EQPFont->setText(typed);
+    tables.AnyOptionOKClick(false);
+    QCOMPARE(QPTFontSize, expected);
+
+    QPTFontSize = 11;
+    TFQMPrintCards cards;
+    cards.FormShow();
+    cards.EQPFont->setText(typed);
+    cards.AnyOptionOKClick(false);
+    QCOMPARE(QPTFontSize, expected);
+}
+
+void TestPrintTables::printDialogsOpenCentred_data()
+{
+    QTest::addColumn<bool>("cards");
+    QTest::newRow("Print Tables") << false;
+    QTest::newRow("Print Cards") << true;
+}
+
+void TestPrintTables::printDialogsOpenCentred()
+{
+    QFETCH(bool, cards);
+    openDeck(writeDeck(3), false);
+    std::unique_ptr<QDialog> dialog;
+    if (cards) {
+        auto* form = new TFQMPrintCards(m_main.get());
+        dialog.reset(form);
+        form->FormShow();
+    } else {
+        auto* form = new TFQMPrintTables(m_main.get());
+        dialog.reset(form);
+        form->FormShow();
+    }
+    dialog->show();
+    const QRect available = kit::AvailableArea(dialog.get());
+    QTRY_VERIFY2((dialog->frameGeometry().center() - available.center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(dialog->frameGeometry().x())
+                                .arg(dialog->frameGeometry().y())
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height())));
 }
 
 QM_TEST_MAIN(TestPrintTables)

@@ -1,0 +1,60 @@
+#include "kit/Progress.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace qm::kit {
+
+namespace {
+Progress::Observer g_observer;
+// Long enough that a job of a page or two never shows the window.
+constexpr int ShowAfterMs = 400;
+} // namespace
+
+Progress::Progress(const QString& caption, int maximum, QWidget* parent)
+    : m_caption(caption)
+    , m_maximum(std::max(maximum, 1))
+{
+    if (g_observer)
+        return;
+    m_window = std::make_unique<QProgressDialog>(parent);
+    m_window->setObjectName(QStringLiteral("ProgressWindow"));
+    m_window->setWindowTitle(caption);
+    m_window->setRange(0, m_maximum);
+    m_window->setMinimumDuration(ShowAfterMs);
+    // Input goes to this window only while the job runs; the job's own loop lets events run.
+    m_window->setWindowModality(Qt::ApplicationModal);
+    m_window->setAutoClose(false);
+    m_window->setAutoReset(false);
+    m_window->setValue(0);
+}
+
+Progress::~Progress() = default;
+
+bool Progress::update(int value, const QString& label)
+{
+    if (m_cancelled)
+        return false;
+    const int shown = std::clamp(value, 0, m_maximum);
+    if (g_observer) {
+        m_cancelled = !g_observer(Step{m_caption, label, shown, m_maximum});
+        return !m_cancelled;
+    }
+    m_window->setLabelText(label);
+    // A modal progress window lets pending events run in setValue; the rest are let run here.
+    m_window->setValue(shown);
+    QCoreApplication::processEvents();
+    m_cancelled = m_window->wasCanceled();
+    return !m_cancelled;
+}
+
+Progress::Observer Progress::setObserver(Observer observer)
+{
+    Observer previous = std::move(g_observer);
+    g_observer = std::move(observer);
+    return previous;
+}
+
+} // namespace qm::kit
