@@ -22,6 +22,7 @@
 #include "main/TFIntro.h"
 #include "study/AutoChoice.h"
 #include "study/Selection.h"
+#include "study/StudyTimerGuard.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "study/TestTaking.h"
@@ -505,6 +506,9 @@ void TFMain::FileExitQAClick()
         FQuestion->hide();
     if (FAnswer)
         FAnswer->hide();
+    // A window that was already hidden kept its timers (the question's autopilot runs on while
+    // the answer shows): none may tick into the next deck.
+    StopStudyTimers();
 
     if (FileKind != fkTest && choice == 1 && !saveOnClose()) {
         // The write failed and the user was told why; the deck stays open with nothing lost.

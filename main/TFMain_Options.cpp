@@ -4,6 +4,7 @@
 #include "kit/Skins.h"
 #include "main/TFOptionsDlg.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -12,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <optional>
 #include <utility>
 
 namespace qm {
@@ -32,14 +34,15 @@ void setBackground(QWidget* widget, const QColor& color)
 
 int TFMain::RunOptionsDialog()
 {
-    // The study timers that were running when the dialog opened, and only those, run again after it.
-    TimerPause timers;
+    // The study timers that were running when the dialog opened, and only those, run again after it:
+    // OK shows the pair again, which would otherwise start a paused autopilot.
+    std::optional<StudyTimerGuard> timers;
     OptionsEffects effects;
     effects.studyTimers = [&timers](bool run) {
         if (run)
-            timers.resume();
-        else
-            timers.stop({FQuestion ? FQuestion->Timer2 : nullptr, FAnswer ? FAnswer->Timer1 : nullptr});
+            timers.reset();
+        else if (!timers)
+            timers.emplace();
     };
     effects.buildAutoMultipleChoice = [this] { BuildAutoMultipleChoice(); };
     effects.createCheersAndJeers = [this] { CreateCheersAndJeers(); };

@@ -533,26 +533,6 @@ bool TFOptionsDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TimerPause::stop(std::initializer_list<QTimer*> timers)
-{
-    m_running.clear();
-    for (QTimer* timer : timers) {
-        if (!timer)
-            continue;
-        if (timer->isActive())
-            m_running.append(timer);
-        timer->stop();
-    }
-}
-
-void TimerPause::resume()
-{
-    for (const QPointer<QTimer>& timer : std::as_const(m_running))
-        if (timer)
-            timer->start();
-    m_running.clear();
-}
-
 void TFOptionsDlg::FormHide()
 {
     if (m_hidden)

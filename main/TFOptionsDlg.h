@@ -11,9 +11,7 @@
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <functional>
 
 class QButtonGroup;
@@ -77,16 +75,6 @@ struct OptionsEffects {
     std::function<void()> applySkin;
     std::function<QColor()> skinColor;
     std::function<QPixmap(int index)> answerImage;
-};
-
-/// Stops a set of timers and later starts again only those that were running.
-class TimerPause {
-public:
-    void stop(std::initializer_list<QTimer*> timers);
-    void resume();
-
-private:
-    QList<QPointer<QTimer>> m_running;
 };
 
 class TFOptionsDlg : public QDialog {

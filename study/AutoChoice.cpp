@@ -176,18 +176,12 @@ int PickAutoChoices()
 int FillAutoChoicesInOrder()
 {
     clearWrongChoices();
-    const QString own = CurrentSide.ChoiceData[0] ? CurrentSide.ChoiceData[0]->plainText() : ownText();
-    int count = 1;
-    for (int s = 1; s <= AutoMCPool.size() && count < 6; ++s) {
-        const kit::RichContent& offer = AutoMCPool.offered(s);
-        if (offer.plainText() == own)
-            continue;
-        MCShuffleWork[static_cast<size_t>(count)] = s;
-        if (kit::RichContent* cell = CurrentSide.ChoiceData[static_cast<size_t>(count)])
-            WorkDocument.copyInto(*cell, offer, DeckDocument.styles);
-        ++count;
-    }
-    return count;
+    // The same rule as the draw: a text already offered (the pair's own or another slot's) is
+    // never offered twice.
+    ChoicePicker picker(CurrentSide.ChoiceData[0] ? CurrentSide.ChoiceData[0]->plainText() : ownText());
+    for (int s = 1; s <= AutoMCPool.size() && !picker.full(); ++s)
+        picker.consider(s);
+    return picker.accepted() + 1;
 }
 
 int AutoChoicesForQuestion()

@@ -33,7 +33,7 @@ void FreeAutoMultipleChoice();
 /// number of choices (1 + the wrong choices accepted). Choice 1 is the caller's.
 int PickAutoChoices();
 /// A small pool (at most six slots): every other slot in pool order, skipping the ones whose
-/// text equals choice 1. Returns the number of choices filled.
+/// text equals choice 1 or a choice already taken. Returns the number of choices filled.
 int FillAutoChoicesInOrder();
 /// What the question window calls: the draw for pools of seven slots or more, else the order.
 int AutoChoicesForQuestion();

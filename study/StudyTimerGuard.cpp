@@ -7,18 +7,32 @@
 
 namespace qm {
 
+namespace {
+
+QList<QTimer*> studyTimers()
+{
+    QList<QTimer*> timers;
+    for (QWidget* window : {static_cast<QWidget*>(FQuestion), static_cast<QWidget*>(FAnswer)})
+        if (window)
+            timers += window->findChildren<QTimer*>();
+    return timers;
+}
+
+/// The windows' own timers (not those of a player or a view inside them).
+bool ownStudyTimer(const QTimer* timer)
+{
+    const QObject* owner = timer->parent();
+    return owner && (owner == FQuestion || owner == FAnswer);
+}
+
+} // namespace
+
 StudyTimerGuard::StudyTimerGuard()
     : m_pairNo(CurrentPairNo)
 {
-    for (QWidget* window : {static_cast<QWidget*>(FQuestion), static_cast<QWidget*>(FAnswer)}) {
-        if (!window)
-            continue;
-        for (QTimer* timer : window->findChildren<QTimer*>()) {
-            if (!timer->isActive())
-                continue;
-            timer->stop();
-            m_stopped.append(timer);
-        }
+    for (QTimer* timer : studyTimers()) {
+        m_held.append({timer, timer->isActive()});
+        timer->stop();
     }
 }
 
@@ -27,14 +41,23 @@ StudyTimerGuard::~StudyTimerGuard()
     // Another pair (a jump, a closed deck): its showing started the timers it needs.
     if (CurrentPairNo != m_pairNo || !DeckOpen)
         return;
-    for (const QPointer<QTimer>& timer : m_stopped) {
-        if (!timer)
+    for (const Held& held : std::as_const(m_held)) {
+        if (!held.timer)
             continue;
-        auto* window = qobject_cast<QWidget*>(timer->parent());
-        if (window && !window->isVisible())
-            continue;
-        timer->start();
+        auto* window = qobject_cast<QWidget*>(held.timer->parent());
+        if (!held.wasRunning) {
+            if (ownStudyTimer(held.timer))
+                held.timer->stop();
+        } else if (!window || window->isVisible())
+            held.timer->start();
     }
+}
+
+void StopStudyTimers()
+{
+    for (QTimer* timer : studyTimers())
+        if (ownStudyTimer(timer))
+            timer->stop();
 }
 
 void PlayCheerOrJeer(bool right)

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QRect>
+#include <QScreen>
 #include <QStyle>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -375,6 +376,13 @@ void PlaceStudyWindow(QWidget* window, const QPoint& topLeft, const QSize& size,
     }
     window->resize(client);
     kit::MoveFrame(window, place);
+}
+
+QSize StudyWindowMinimumSize(const QWidget* window)
+{
+    const QScreen* screen = window ? window->screen() : nullptr;
+    const bool highDpi = screen && screen->logicalDotsPerInch() > 107;
+    return highDpi ? QSize(760, 470) : QSize(610, 376);
 }
 
 QPoint StudyWindowPlace(const QWidget* window)

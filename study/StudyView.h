@@ -68,6 +68,9 @@ QPushButton* NewStudyButton(QWidget* parent, const char* name, const QString& ca
 /// below the main window, so that the main window's menus and status line stay visible; the
 /// height gives way down to minHeight where the screen is too short.
 void PlaceStudyWindow(QWidget* window, const QPoint& topLeft, const QSize& size, int minHeight);
+/// The smallest client size of the question and answer windows: larger on a screen of more than
+/// 107 pixels per inch.
+QSize StudyWindowMinimumSize(const QWidget* window);
 /// The frame place of a shown study window, as PlaceStudyWindow takes it.
 QPoint StudyWindowPlace(const QWidget* window);
 

@@ -131,8 +131,15 @@ void TFAnswer::setupNextPanel()
     MC = panel(this, "MC");
     auto* row = new kit::FlowRow(MC);
     row->setContentsMargins(6, 4, 6, 4);
-    Image2 = Named(new QLabel(MC), "Image2");
-    Image3 = Named(new QLabel(MC), "Image3");
+    // The right and wrong images share one place of their own, kept while they flash or are
+    // hidden: the buttons beside them never move and never push them onto a line of their own.
+    ImageSlot = Named(new QWidget(MC), "ImageSlot");
+    Image2 = Named(new QLabel(ImageSlot), "Image2");
+    Image3 = Named(new QLabel(ImageSlot), "Image3");
+    for (QLabel* mark : {Image2, Image3}) {
+        mark->setAlignment(Qt::AlignCenter);
+        mark->hide();
+    }
     BBNextQ = NewStudyButton(MC, "BBNextQ", QStringLiteral("Show &Next Question"));
     BBTryAgain = NewStudyButton(MC, "BBTryAgain", QStringLiteral("&Try Question Again"));
     BBAddToList2 = NewStudyButton(MC, "BBAddToList2", QStringLiteral("&Add Pair to Priority List"));
@@ -140,7 +147,7 @@ void TFAnswer::setupNextPanel()
     SBStop4 = Named(new QToolButton(MC), "SBStop4");
     SBPause4 = Named(new QToolButton(MC), "SBPause4");
     for (QWidget* w :
-         {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Image3), static_cast<QWidget*>(BBNextQ),
+         {ImageSlot, static_cast<QWidget*>(BBNextQ),
           static_cast<QWidget*>(BBTryAgain), static_cast<QWidget*>(BBAddToList2), static_cast<QWidget*>(BBDisable2),
           static_cast<QWidget*>(SBStop4), static_cast<QWidget*>(SBPause4)})
         row->addWidget(w);

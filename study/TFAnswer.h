@@ -94,6 +94,7 @@ public:
     QFrame* MC = nullptr;
     QPushButton* BBNextQ = nullptr;
     QPushButton* BBTryAgain = nullptr;
+    QWidget* ImageSlot = nullptr; // holds the two images below
     QLabel* Image2 = nullptr; // right
     QLabel* Image3 = nullptr; // wrong
     QPushButton* BBAddToList2 = nullptr;
@@ -130,8 +131,9 @@ private:
     void applyColoursAndCaptions();
     void placeWindow();
     void showPictureArea(const QString& sideLetter);
-    void gradeChoice();
-    void gradeFillIn();
+    void loadGradeImages();
+    bool gradeChoice();
+    bool gradeFillIn();
     void showGrade(bool right);
     void showStatus();
     void chooseButtonPanel();

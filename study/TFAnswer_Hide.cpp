@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "kit/MediaPlayer.h"
@@ -26,8 +28,12 @@ void TFAnswer::FormHide()
     AHeight = height();
     AWidth = width();
     m_player->stop();
-    const bool record = m_recordOnHide;
-    m_recordOnHide = true;
+    const bool record = std::exchange(m_recordOnHide, true);
+    // A jump started here belongs to this hide alone, whatever the mode: a flag left behind would
+    // send a later answer to this target.
+    const bool jump = std::exchange(GoToPairPending, 0) != 0;
+    const int target = std::exchange(m_goToTarget, 0);
+    const bool jumpValid = jump && target >= 1 && target <= PairCount;
 
     if ((QAMode >= qaEqual && QAMode <= qaLeitner) || PreviewFromEditor) {
         if (TryAgain == 0 && DeckOpen && !PreviewFromEditor) {
@@ -41,13 +47,11 @@ void TFAnswer::FormHide()
                     DemotePair();
                 }
             }
-            if (GoToPairPending) {
+            if (jump) {
                 // The grade above was the shown pair's; the jump's target is shown next.
-                GoToPairPending = 0;
-                if (m_goToTarget >= 1 && m_goToTarget <= PairCount)
-                    CurrentPairNo = m_goToTarget;
-            }
-            else if (!JumpInProgress)
+                if (jumpValid)
+                    CurrentPairNo = target;
+            } else if (!JumpInProgress)
                 SelectNextPair();
         }
         if (DeckOpen && !JumpInProgress && !PreviewFromEditor && FQuestion) {
@@ -60,6 +64,12 @@ void TFAnswer::FormHide()
                 StudyHooks.ShowEditor();
         }
         return;
+    }
+    // Browse and fast timed mode record nothing; a jump only changes the pair shown next.
+    if (jumpValid && DeckOpen) {
+        CurrentPairNo = target;
+        if (FQuestion)
+            FQuestion->UpdateBrowseButtons();
     }
     if (DeckOpen && FQuestion)
         FQuestion->show();

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
@@ -97,23 +99,15 @@ void TFAnswer::FormShow()
         SetViewBackground(Memo1, QCurBkGndColor);
     // 10.-11.
     showPictureArea(ReversedShowing ? QStringLiteral("Q") : QStringLiteral("A"));
-    const QPixmap right = StudyHooks.AnswerImage ? StudyHooks.AnswerImage(ImageSet * 2) : QPixmap();
-    const QPixmap wrong = StudyHooks.AnswerImage ? StudyHooks.AnswerImage(ImageSet * 2 + 1) : QPixmap();
-    if (right.isNull())
-        Image2->setText(QStringLiteral("Right!"));
-    else
-        Image2->setPixmap(right);
-    if (wrong.isNull())
-        Image3->setText(QStringLiteral("Wrong"));
-    else
-        Image3->setPixmap(wrong);
-    // 12. grading
+    loadGradeImages();
+    // 12. grading; the cheer or jeer waits until the answer is on the screen (below)
     m_graded = true;
+    std::optional<bool> verdict;
     if (!CurrentSide.AnswerCode.isEmpty() || autoChoiceInEffect()) {
-        gradeChoice();
+        verdict = gradeChoice();
     } else if (FIBAsStandardOn == 0 &&
                ((!firstAcceptedEmpty() && !ReversedShowing) || ReversedPseudoFIB == 1 || PseudoFIBOn)) {
-        gradeFillIn();
+        verdict = gradeFillIn();
     } else {
         Image2->hide();
         Image3->hide();
@@ -152,6 +146,12 @@ void TFAnswer::FormShow()
     Memo1->clear();
     if (!SideHasNoText && CurrentSide.TextData)
         ShowRichContent(Memo1, *CurrentSide.TextData, Center == 1);
+    // The cheer or jeer plays (and waits) with the answer and its image laid out and shown, and
+    // before the answer's own sound, which shares the player.
+    if (verdict) {
+        FormResize();
+        PlayCheerOrJeer(*verdict);
+    }
     startSound(ReversedShowing ? QStringLiteral("Q") : QStringLiteral("A"));
     // 19.
     FormResize();
@@ -204,8 +204,9 @@ void TFAnswer::placeWindow()
         ALeft = 30;
     if (ATop > screen.height() - 50)
         ATop = 52;
-    // The answer window takes the question window's smallest height (376 at normal resolution).
-    const int minHeight = FQuestion ? FQuestion->MinHeight : 376;
+    // The buttons and the right/wrong images need the room of the smallest size.
+    setMinimumSize(StudyWindowMinimumSize(this));
+    const int minHeight = minimumHeight();
     if (SyncWin != 0 && KeepQOpen != 1)
         PlaceStudyWindow(this, QPoint(QLeft, QTop), QSize(QWidth, QHeight), minHeight);
     else
@@ -240,7 +241,25 @@ void TFAnswer::showPictureArea(const QString& sideLetter)
     ScrollBox2->setVisible(!(pictureArea && noTextBox));
 }
 
-void TFAnswer::gradeChoice()
+void TFAnswer::loadGradeImages()
+{
+    const QPixmap right = StudyHooks.AnswerImage ? StudyHooks.AnswerImage(ImageSet * 2) : QPixmap();
+    const QPixmap wrong = StudyHooks.AnswerImage ? StudyHooks.AnswerImage(ImageSet * 2 + 1) : QPixmap();
+    if (right.isNull())
+        Image2->setText(QStringLiteral("Right!"));
+    else
+        Image2->setPixmap(right);
+    if (wrong.isNull())
+        Image3->setText(QStringLiteral("Wrong"));
+    else
+        Image3->setPixmap(wrong);
+    const QSize size = Image2->sizeHint().expandedTo(Image3->sizeHint());
+    ImageSlot->setFixedSize(size);
+    for (QLabel* mark : {Image2, Image3})
+        mark->setGeometry(QRect(QPoint(0, 0), size));
+}
+
+bool TFAnswer::gradeChoice()
 {
     const QString given = plainOf(AnswerWork.GivenAnswer[1]);
     const bool right =
@@ -262,18 +281,16 @@ void TFAnswer::gradeChoice()
     AppendLineBreak(text);
     const QString kind = FQuestion ? FQuestion->BBMCAll->text() : QString();
     const bool allCode = CurrentSide.AnswerCode == QLatin1String("A");
-    if (kind == QLatin1String("&True")) {
+    if (kind == QLatin1String("&True"))
         AppendText(text, allCode ? QStringLiteral("True") : QStringLiteral("False"), style);
-        return;
-    }
-    if (kind == QLatin1String("&Yes")) {
+    else if (kind == QLatin1String("&Yes"))
         AppendText(text, allCode ? QStringLiteral("Yes") : QStringLiteral("No"), style);
-        return;
-    }
-    AppendContent(text, correct, false);
+    else
+        AppendContent(text, correct, false);
+    return right;
 }
 
-void TFAnswer::gradeFillIn()
+bool TFAnswer::gradeFillIn()
 {
     std::array<QString, 6> accepted;
     std::array<QString, 6> given;
@@ -315,6 +332,7 @@ void TFAnswer::gradeFillIn()
         AppendText(text, QString::number(k + 1) + QStringLiteral(". ") + accepted[k], style);
         AppendLineBreak(text);
     }
+    return right;
 }
 
 void TFAnswer::showGrade(bool right)
@@ -322,7 +340,6 @@ void TFAnswer::showGrade(bool right)
     AnswerCorrect = right;
     Image2->setVisible(right && AutoPilot != 1);
     Image3->setVisible(!right && AutoPilot != 1);
-    PlayCheerOrJeer(right);
 }
 
 void TFAnswer::showStatus()

@@ -336,10 +336,9 @@ void TFQuestion::clearShownPair()
 
 void TFQuestion::FormResize()
 {
-    const QScreen* s = screen();
-    const bool highDpi = s && s->logicalDotsPerInch() > 107;
-    MinWidth = highDpi ? 760 : 610;
-    MinHeight = highDpi ? 470 : 376;
+    const QSize minimum = StudyWindowMinimumSize(this);
+    MinWidth = minimum.width();
+    MinHeight = minimum.height();
     if (m_resizing)
         return;
     m_resizing = true;

@@ -25,6 +25,7 @@
 #include "main/ProgramMainBlock.h"
 #include "main/QmApplication.h"
 #include "main/TFGetPass.h"
+#include "main/TFOptionsDlg.h"
 #include "study/SelectionHooks.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -43,6 +44,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 using namespace qm;
 using kit::MsgResult;
@@ -119,6 +121,9 @@ private slots:
     void browseStartsAtSavedPosition();
     void clearUsedFileListLeavesTheDeck();
     void closingTheWindowClosesTheDeck();
+    void closeStopsEveryStudyTimer();
+    void optionsOkKeepsTheAnswerTimerAsItWas_data();
+    void optionsOkKeepsTheAnswerTimerAsItWas();
     void studyWindowMenusReachMainCommands();
     void quietReopenAsksAndShowsNothing();
     void commandLineArguments_data();
@@ -1021,6 +1026,84 @@ void TestDeckOpenClose::tutorialFromFileOpenKeepsProgress()
         std::find_if(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(prefix); });
     QVERIFY(line != lines.cend());
     QCOMPARE(ParsePairStatsLine(*line).correctTotal, 4);
+}
+
+void TestDeckOpenClose::closeStopsEveryStudyTimer()
+{
+    // Autopilot without the answer timer: the question's timer runs on while the answer shows.
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    AutoPilot = 1;
+    UseTimer = 0;
+    m_question->hide();
+    m_question->show();
+    QTest::mouseClick(m_question->BBDispAns, Qt::LeftButton);
+    QVERIFY(m_answer->isVisible());
+    QVERIFY(m_question->Timer2->isActive());
+
+    kit::DialogScript script;
+    m_answer->close(); // closing the answer window closes the deck
+
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    for (QWidget* window : {static_cast<QWidget*>(m_question.get()), static_cast<QWidget*>(m_answer.get())})
+        for (QTimer* timer : window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(!timer->isActive(), qPrintable(window->objectName() + QLatin1Char('.') + timer->objectName()));
+
+    // A deck stored in fast timed mode waits for its Start button.
+    const QString timed = deck(QStringLiteral("timed.qzs"));
+    writeFile(CompanionPathFor(timed), "[QUIZMARK]\r\nNoPriority=  7\r\n");
+    DeckPath = timed;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(QAMode, int(qaFastTimed));
+    QVERIFY(m_question->isVisible());
+    QVERIFY(!m_question->Timer2->isActive());
+}
+
+void TestDeckOpenClose::optionsOkKeepsTheAnswerTimerAsItWas_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("autopilot paused") << true;
+    QTest::newRow("autopilot running") << false;
+}
+
+void TestDeckOpenClose::optionsOkKeepsTheAnswerTimerAsItWas()
+{
+    QFETCH(bool, paused);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    AutoPilot = 1;
+    m_question->hide();
+    m_question->show();
+    QTest::mouseClick(m_question->BBDispAns, Qt::LeftButton);
+    QVERIFY(m_answer->isVisible());
+    QVERIFY(m_answer->Timer1->isActive());
+    if (paused)
+        m_answer->PauseAutoPilot();
+    const int pair = CurrentPairNo;
+
+    kit::DialogScript script;
+    bool stoppedWhileOpen = false;
+    script.modal(QStringLiteral("Quizmark Options"), [&](QDialog* form) {
+        stoppedWhileOpen = !m_answer->Timer1->isActive();
+        auto* dialog = static_cast<TFOptionsDlg*>(form);
+        return dialog->AnyOptionOKClick() ? dialog->result() : 2;
+    });
+    m_main->Options1Click();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(stoppedWhileOpen);
+    QVERIFY(DeckOpen);
+    QCOMPARE(CurrentPairNo, pair);
+    QVERIFY(m_answer->isVisible());
+    QCOMPARE(m_answer->Timer1->isActive(), !paused);
 }
 
 void TestDeckOpenClose::optionsReopenKeepsThePair()

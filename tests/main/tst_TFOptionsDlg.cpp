@@ -92,7 +92,6 @@ private slots:
     void modeSettingsOpenTheCheckedModesDialog_data();
     void modeSettingsOpenTheCheckedModesDialog();
     void automaticFillInWinsOverMultipleChoice();
-    void onlyRunningTimersRestart();
     void compiledStudyFileKeepsItsFolders();
     void folderPicker();
     void categoryRangeAsksForCategories_data();
@@ -696,24 +695,6 @@ void TestTFOptionsDlg::automaticFillInWinsOverMultipleChoice()
     QVERIFY(!PseudoMCOn);
     QVERIFY(!FIBAsStandardOn);
     QCOMPARE(m_counted.autoChoices, 0);
-}
-
-void TestTFOptionsDlg::onlyRunningTimersRestart()
-{
-    QTimer running;
-    QTimer idle;
-    running.start(60000);
-    TimerPause pause;
-    pause.stop({&running, &idle, nullptr});
-    QVERIFY(!running.isActive());
-    QVERIFY(!idle.isActive());
-    pause.resume();
-    QVERIFY(running.isActive());
-    QVERIFY(!idle.isActive());
-    pause.resume();  // once only
-    running.stop();
-    pause.resume();
-    QVERIFY(!running.isActive());
 }
 
 void TestTFOptionsDlg::compiledStudyFileKeepsItsFolders()

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -49,6 +50,10 @@ private slots:
     void goTo_data();
     void goTo();
     void goToPromptStopsTheTimers();
+    void goToInUnscoredModes_data();
+    void goToInUnscoredModes();
+    void gradeImages_data();
+    void gradeImages();
     void passStateAfterJump_data();
     void passStateAfterJump();
     void autopilotHidesAfterItsTime();
@@ -306,6 +311,139 @@ void TestAnswerCommands::goToPromptStopsTheTimers()
     kit::Dialogs::setHandler(previous);
     QVERIFY(!tickingDuringPrompt);
     QVERIFY(answer->Timer1->isActive()); // running again for the same pair
+}
+
+void TestAnswerCommands::goToInUnscoredModes_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("pairAfter");
+    QTest::newRow("jump") << 6 << 6;
+    QTest::newRow("to the last pair") << 8 << 8;
+    QTest::newRow("out of range") << 9 << 2;
+}
+
+void TestAnswerCommands::goToInUnscoredModes()
+{
+    QFETCH(int, target);
+    QFETCH(int, pairAfter);
+    QAMode = qaBrowse;
+    CurrentPairNo = 2;
+    question->show();
+    QTest::mouseClick(question->BBShowAnswer, Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    kit::DialogScript script;
+    script.text(QStringLiteral("Pair Number"), QString::number(target));
+    const QString plainCaption = QApplication::applicationDisplayName().isEmpty()
+                                     ? QApplication::applicationName()
+                                     : QApplication::applicationDisplayName();
+    if (pairAfter != target)
+        script.answer(plainCaption);
+    answer->GoToPair1Click();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, pairAfter);
+    QCOMPARE(question->isVisible(), pairAfter == target);
+    QCOMPARE(GoToPairPending, 0);
+    if (pairAfter == target)
+        QCOMPARE(question->BBNextQuestion->isEnabled(), target < PairCount);
+
+    // Back in a study mode, the next graded answer goes on to the pair the selection picks, not
+    // to the earlier jump's target.
+    DeckOpen = false; // leave browse mode without its own way on
+    question->hide();
+    answer->hide();
+    DeckOpen = true;
+    QAMode = qaEqual;
+    Numerical = 1;
+    answerPair(2);
+    QTest::mouseClick(answer->BBNextQ, Qt::LeftButton);
+    QCOMPARE(PairCorrectTotal[2], 1);
+    QVERIFY(CurrentPairNo != target);
+    QVERIFY(question->isVisible());
+}
+
+void TestAnswerCommands::gradeImages_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("given"); // choice numbers, "T"/"F", or the typed blanks split by '|'
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("smallest");
+    for (const bool smallest : {false, true}) {
+        const QString size = smallest ? QStringLiteral(", smallest size") : QStringLiteral(", default size");
+        auto row = [&](const QString& name, int pair, const QString& given, bool right) {
+            QTest::newRow(qPrintable(name + size)) << pair << given << right << smallest;
+        };
+        row(QStringLiteral("multiple choice right"), 2, QStringLiteral("13"), true);
+        row(QStringLiteral("multiple choice wrong"), 2, QStringLiteral("2"), false);
+        row(QStringLiteral("true/false right"), 3, QStringLiteral("T"), true);
+        row(QStringLiteral("true/false wrong"), 3, QStringLiteral("F"), false);
+        row(QStringLiteral("yes/no right"), 4, QStringLiteral("T"), true);
+        row(QStringLiteral("yes/no wrong"), 4, QStringLiteral("F"), false);
+        row(QStringLiteral("fill-in right"), 5, QStringLiteral("Paris"), true);
+        row(QStringLiteral("fill-in wrong"), 5, QStringLiteral("Rome"), false);
+        row(QStringLiteral("fill-in empty"), 5, QString(), false);
+        row(QStringLiteral("multiple fill-in right"), 6, QStringLiteral("white|red"), true);
+        row(QStringLiteral("multiple fill-in wrong"), 6, QStringLiteral("red|blue"), false);
+        row(QStringLiteral("multiple fill-in empty"), 6, QStringLiteral("|"), false);
+    }
+}
+
+void TestAnswerCommands::gradeImages()
+{
+    QFETCH(int, pair);
+    QFETCH(QString, given);
+    QFETCH(bool, right);
+    QFETCH(bool, smallest);
+    QPixmap mark(32, 32);
+    mark.fill(Qt::darkGreen);
+    StudyHooks.AnswerImage = [mark](int) { return mark; };
+    // Where the windows were left last: the smallest size, or the first start's.
+    if (smallest)
+        QWidth = QHeight = AWidth = AHeight = 100;
+    FlashCI = 1;
+    CurrentPairNo = pair;
+    question->show();
+    if (pair == 2) {
+        for (const QChar c : given)
+            QTest::mouseClick(question->BBMC[c.digitValue()], Qt::LeftButton);
+        QTest::mouseClick(question->BBMCAll, Qt::LeftButton);
+    } else if (pair <= 4) {
+        QTest::mouseClick(given == QLatin1String("T") ? question->BBMCAll : question->BBMCNone, Qt::LeftButton);
+    } else if (pair == 5) {
+        question->EBFillIn->setText(given);
+        QTest::mouseClick(question->BBCheckFI, Qt::LeftButton);
+    } else {
+        const QStringList blanks = given.split(QLatin1Char('|'));
+        for (int k = 0; k < blanks.size(); ++k)
+            question->EFIM[static_cast<size_t>(k + 1)]->setText(blanks[k]);
+        QTest::mouseClick(question->BBCheckFIM, Qt::LeftButton);
+    }
+    QVERIFY(answer->isVisible());
+    QCOMPARE(AnswerCorrect, right);
+    if (smallest)
+        QCOMPARE(answer->size(), answer->minimumSize());
+    QVERIFY(answer->width() >= 610 && answer->height() >= 376);
+    QLabel* shown = right ? answer->Image2 : answer->Image3;
+    QLabel* other = right ? answer->Image3 : answer->Image2;
+    QVERIFY(!other->isVisible());
+    const QPushButton* next = answer->BBNextQ;
+    const QRect nextPlace(next->mapTo(answer.get(), QPoint(0, 0)), next->size());
+    // Shown with the answer, then on and off with the flashing; the buttons never move.
+    for (int tick = -1; tick < 4; ++tick) {
+        if (tick >= 0)
+            answer->Timer1Timer();
+        QCOMPARE(shown->isVisible(), tick < 0 || tick % 2 == 1);
+        QVERIFY(!other->isVisible());
+        QCOMPARE(QRect(next->mapTo(answer.get(), QPoint(0, 0)), next->size()), nextPlace);
+    }
+    QVERIFY(shown->pixmap().cacheKey() == mark.cacheKey() || shown->pixmap().toImage() == mark.toImage());
+    // Whole inside the window, beside the buttons, never cut.
+    const QRect place(shown->mapTo(answer.get(), QPoint(0, 0)), shown->size());
+    QVERIFY2(answer->rect().contains(place), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(place.x()).arg(place.y())
+                                                            .arg(place.width()).arg(place.height())));
+    QVERIFY(place.width() >= 32 && place.height() >= 32);
+    QVERIFY(answer->MC->geometry().contains(answer->ImageSlot->geometry().translated(answer->MC->pos())));
+    QVERIFY(!place.intersects(nextPlace));
 }
 
 void TestAnswerCommands::passStateAfterJump_data()

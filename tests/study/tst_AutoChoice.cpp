@@ -27,6 +27,8 @@ private slots:
     void draw();
     void drawEndsWhateverTheGenerator();
     void smallPoolTakesOtherSlotsInOrder();
+    void smallPoolOffersNoTextTwice_data();
+    void smallPoolOffersNoTextTwice();
     void reversalOffersQuestions();
     void composedText_data();
     void composedText();
@@ -209,6 +211,46 @@ void TestAutoChoice::smallPoolTakesOtherSlotsInOrder()
     QCOMPARE(AutoChoicesForQuestion(), 3);
     QCOMPARE(choiceTexts(3), (QStringList{QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("three")}));
     QVERIFY(CurrentSide.ChoiceData[3]->isEmpty());
+}
+
+void TestAutoChoice::smallPoolOffersNoTextTwice_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QStringList>("choices");
+    const QStringList colours{QStringLiteral("red"), QStringLiteral("blue"), QStringLiteral("blue"),
+                              QStringLiteral("green")};
+    QTest::newRow("a wrong answer twice") << colours << 1
+                                          << QStringList{QStringLiteral("red"), QStringLiteral("blue"),
+                                                         QStringLiteral("green")};
+    QTest::newRow("own answer twice as well") << colours << 2
+                                              << QStringList{QStringLiteral("blue"), QStringLiteral("red"),
+                                                             QStringLiteral("green")};
+    QTest::newRow("six slots, three texts")
+        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("c"),
+                       QStringLiteral("c"), QStringLiteral("a")}
+        << 6 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("every answer the same") << QStringList{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x")} << 1
+                                           << QStringList{QStringLiteral("x")};
+}
+
+void TestAutoChoice::smallPoolOffersNoTextTwice()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(int, asked);
+    QFETCH(QStringList, choices);
+    QStringList pairs;
+    for (int i = 0; i < answers.size(); ++i)
+        pairs << QStringLiteral("Q%1?|%2").arg(i + 1).arg(answers[i]);
+    QVERIFY(loadDeck(pairs));
+    BuildAutoMultipleChoice();
+    askPair(asked);
+    QCOMPARE(AutoChoicesForQuestion(), int(choices.size()));
+    QCOMPARE(choiceTexts(int(choices.size())), choices);
+    for (int k = int(choices.size()); k < 6; ++k) {
+        QVERIFY(CurrentSide.ChoiceData[static_cast<size_t>(k)]->isEmpty());
+        QCOMPARE(MCShuffleWork[static_cast<size_t>(k)], 0);
+    }
 }
 
 void TestAutoChoice::reversalOffersQuestions()
