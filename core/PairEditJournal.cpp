@@ -298,6 +298,16 @@ PairEditRecovery RecoverPairEdit(const QString& deckPath)
         done = putBack(journal.change);
     if (!done)
         return PairEditRecovery::Unfinished;
+    // A write cut short leaves the atomic writer's temporary file (the name and six characters).
+    QStringList files{deckPath, journalPath};
+    for (const auto& [path, bytes] : journal.change.progressFiles)
+        files.append(path);
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        QDir dir = info.absoluteDir();
+        for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+    }
     QFile::remove(journalPath);
     return written ? PairEditRecovery::Finished : PairEditRecovery::RolledBack;
 }
