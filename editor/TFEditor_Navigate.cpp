@@ -451,6 +451,8 @@ void TFEditor::FormHide()
     EditorHeight = height();
     EditorWidth = width();
     EditorTableFontSize = SETableFont->value();
+    // One write of the settings file for the five values, not one each.
+    SettingsWriteBatch batch;
     WriteSettingInt(QStringLiteral("EditorLeft"), EditorLeft);
     WriteSettingInt(QStringLiteral("EditorTop"), EditorTop);
     WriteSettingInt(QStringLiteral("EditorHeight"), EditorHeight);
