@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/PlainSource.h"
 #include "core/Settings.h"
+#include "editor/TFEditor.h"
 #include "kit/Dialogs.h"
 #include "kit/TextCodec.h"
 #include "kit/Printing.h"
@@ -206,8 +207,34 @@ void BM_BaselineReadDeckAndCompanion(benchmark::State& state)
     }
 }
 
+void BM_PairEditDeleteAndInsert(benchmark::State& state)
+{
+    // One iteration is two structural edits in the pair editor at 5000 pairs: the current pair
+    // deleted, then an empty pair inserted after it (the deck is full, so the delete goes first).
+    // Each edit saves the deck, renumbers side files and reopens the deck quietly.
+    if (!open())
+        qFatal("the deck did not open");
+    windows().main->EditFileInQMClick();
+    QCoreApplication::processEvents();
+    if (!FEditor || !FEditor->isVisible())
+        qFatal("the editor did not open");
+    ConfirmDelete = 0;
+    CurrentPairNo = 2500;
+    for (auto _ : state) {
+        FEditor->BBDeletePairClick();
+        FEditor->BBAddPairClick();
+        QCoreApplication::processEvents();
+        if (PairCount != kPairs || !DeckOpen)
+            qFatal("the edits did not keep the deck at %d pairs", kPairs);
+    }
+    FEditor->BBCloseClick();
+    QCoreApplication::processEvents();
+    close();
+}
+
 } // namespace
 
+BENCHMARK(BM_PairEditDeleteAndInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BaselineReadDeckAndCompanion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstQuestion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintTableToPdf)->Unit(benchmark::kMillisecond);

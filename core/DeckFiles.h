@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -40,6 +42,22 @@ bool SaveQZSFile(bool rich);
 /// The same with the options held in memory: companion holds them (nothing of it on disk yet),
 /// and the companion file is written once, options and progress together.
 bool SaveQZSFile(bool rich, kit::IniFile& companion);
+
+/// What one save writes, composed before any file is touched.
+struct DeckSaveBytes {
+    bool writeSource = false;  // the source is rewritten, with these bytes
+    QByteArray source;
+    QString stamp;             // the deck version the progress lines belong to
+    /// The statistics file (own statistics of a student) and the companion file, new contents.
+    std::vector<std::pair<QString, QByteArray>> progressFiles;
+};
+/// Composes what SaveQZSFile writes, without writing. False, after a message, when the source
+/// cannot be written (the progress files are composed all the same).
+bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save);
+/// The bookkeeping once the composed source is on disk: DeckModified cleared, the new stamp kept.
+void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save);
+/// "Cannot Save File": the file could not be written and its previous version was kept.
+void ReportDeckWriteFailure(const QString& path, const QString& error);
 
 void FreePairData();
 

@@ -1,4 +1,5 @@
 #include "core/DeckFiles.h"
+#include "core/PairEditJournal.h"
 
 #include "core/CompiledArchive.h"
 #include "core/DeckDocument.h"
@@ -277,13 +278,27 @@ QString CompanionPathFor(const QString& deckPath)
 
 static bool loadQZSFileUnguarded(kit::IniFile&& given);
 
+namespace {
+
+/// A structural edit cut short (a crash, a power cut) left its journal beside the deck: it is
+/// finished or undone before anything of the deck is read.
+void recoverPairEdit()
+{
+    if (FileKind == fkSource && !DeckLoadReadOnly)
+        RecoverPairEdit(DeckPath);
+}
+
+} // namespace
+
 bool LoadQZSFile()
 {
+    recoverPairEdit();
     return LoadQZSFile(kit::IniFile());
 }
 
 bool OpenDeckFiles(const std::function<void(const QString& path, const QString& error)>& writeFailed)
 {
+    recoverPairEdit();
     kit::IniFile companion(DeckSettingsPath);
     // Looked up among the keys alone: indexing thousands of progress lines for one key would cost
     // more than the rest of the look.

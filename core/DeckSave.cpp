@@ -23,14 +23,6 @@ namespace qm {
 
 namespace {
 
-void reportWriteFailure(const QString& path, const QString& error)
-{
-    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
-                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
-                              QStringLiteral("). The previous version of the file was kept."),
-                          kit::MsgIcon::Error);
-}
-
 bool isProgressLine(const QString& line)
 {
     if (!line.startsWith(QStringLiteral("Q&A"), Qt::CaseInsensitive))
@@ -94,6 +86,14 @@ bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
 
 } // namespace
 
+void ReportDeckWriteFailure(const QString& path, const QString& error)
+{
+    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
+                              QStringLiteral("). The previous version of the file was kept."),
+                          kit::MsgIcon::Error);
+}
+
 QString DeckBytesStamp(const QByteArray& bytes)
 {
     // A fast 64-bit mix of the bytes, eight at a time: it tells versions of a file apart; it is no
@@ -125,29 +125,23 @@ bool SaveQZSFile(bool rich)
     return SaveQZSFile(rich, companion);
 }
 
-bool SaveQZSFile(bool rich, kit::IniFile& companion)
+bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
 {
-    const bool showCursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (showCursor)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-
+    save = DeckSaveBytes{};
     bool ok = true;
-    QString error;
 
     // The source is rewritten only when it was changed: an unchanged deck may have been loaded
     // with losses (pairs past 5000, cut values, dropped comment lines) that must not reach the
     // file. The unpacked source of a compiled or test deck is never written.
     const bool rewriteSource = ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && (rich || DeckTable);
-    QByteArray sourceBytes;
-    QString stamp = DeckFileStamp;
-    bool sourceReady = false;
+    save.stamp = DeckFileStamp;
     if (rewriteSource) {
         // The limit the next open applies: the one of the companion file written here.
         const int twoK = companion.readInt(SettingsSection, QStringLiteral("TwoKLimit"), 0);
         QString newStamp;
-        sourceReady = composeSource(rich, twoK == 1 ? PlainPairLimit2K : PlainPairLimit, sourceBytes, newStamp);
-        if (sourceReady)
-            stamp = newStamp;
+        save.writeSource = composeSource(rich, twoK == 1 ? PlainPairLimit2K : PlainPairLimit, save.source, newStamp);
+        if (save.writeSource)
+            save.stamp = newStamp;
         else
             ok = false;
     }
@@ -157,9 +151,8 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     if (rich)
         companion.writeString(SettingsSection, QStringLiteral("IntroAudio"), IntroAudio);
 
-    // The file with the progress lines names the deck version they belong to. Deck and progress
-    // are two writes: the progress goes first, so a save cut short between them leaves a pair of
-    // files whose stamps differ, which the next open reports.
+    // The file with the progress lines names the deck version they belong to.
+    const QString& stamp = save.stamp;
     auto stampInto = [&stamp](kit::IniFile& file) {
         if (stamp.isEmpty())
             file.removeKey(SettingsSection, DeckStampKey);
@@ -175,29 +168,49 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
         stampInto(stats);
         ReplacePairStatsBlock(stats);
-        if (!stats.saveAs(StatsFilePath, &error)) {
-            reportWriteFailure(StatsFilePath, error);
-            ok = false;
-        }
+        save.progressFiles.emplace_back(StatsFilePath, stats.toBytes());
         removeProgressLines(companion);
         companion.removeKey(SettingsSection, DeckStampKey);
     } else {
         stampInto(companion);
         ReplacePairStatsBlock(companion);
     }
-    if (!companion.saveAs(DeckSettingsPath, &error)) {
-        reportWriteFailure(DeckSettingsPath, error);
-        ok = false;
+    save.progressFiles.emplace_back(DeckSettingsPath, companion.toBytes());
+    return ok;
+}
+
+void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save)
+{
+    DeckModified = false;
+    DeckFileStamp = save.stamp;
+    if (!rich)
+        DeckSourceEscapes = 2;
+}
+
+bool SaveQZSFile(bool rich, kit::IniFile& companion)
+{
+    const bool showCursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (showCursor)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+
+    DeckSaveBytes save;
+    bool ok = ComposeDeckSave(rich, companion, save);
+    QString error;
+
+    // Deck and progress are two writes: the progress goes first, so a save cut short between them
+    // leaves a pair of files whose stamps differ, which the next open reports.
+    for (const auto& [path, bytes] : save.progressFiles) {
+        if (!kit::AtomicFile::write(path, bytes, &error)) {
+            ReportDeckWriteFailure(path, error);
+            ok = false;
+        }
     }
 
-    if (sourceReady) {
-        if (kit::AtomicFile::write(DeckPath, sourceBytes, &error)) {
-            DeckModified = false;
-            DeckFileStamp = stamp;
-            if (!rich)
-                DeckSourceEscapes = 2;
+    if (save.writeSource) {
+        if (kit::AtomicFile::write(DeckPath, save.source, &error)) {
+            NoteDeckSourceWritten(rich, save);
         } else {
-            reportWriteFailure(DeckPath, error);
+            ReportDeckWriteFailure(DeckPath, error);
             ok = false;
         }
     } else if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {

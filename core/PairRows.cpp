@@ -59,20 +59,6 @@ void copyEntry(int from, int to)
         (*array)[static_cast<size_t>(to)] = (*array)[static_cast<size_t>(from)];
 }
 
-std::function<bool(const QString&, const QString&)>& renameFailure()
-{
-    static std::function<bool(const QString&, const QString&)> failWhen;
-    return failWhen;
-}
-
-/// QFile::rename never replaces an existing file.
-bool renameFile(const QString& from, const QString& to)
-{
-    if (renameFailure() && renameFailure()(from, to))
-        return false;
-    return QFile::rename(from, to);
-}
-
 int tableRows()
 {
     return DeckTable ? DeckTable->rows : 0;
@@ -94,7 +80,7 @@ SideFileRenumbering::~SideFileRenumbering() = default;
 
 void SideFileRenumbering::setRenameFailureForTests(std::function<bool(const QString&, const QString&)> failWhen)
 {
-    renameFailure() = std::move(failWhen);
+    SetPairFileRenameFailureForTests(std::move(failWhen));
 }
 
 SideFileRenumbering::Step SideFileRenumbering::makeStep(const QString& from, const QString& to)
@@ -146,15 +132,14 @@ void SideFileRenumbering::bringIn(const QString& source, const QString& target)
 QString SideFileRenumbering::temporaryName()
 {
     for (;;) {
-        const QString name = QStringLiteral(".qm-renumber-") + QString::number(QCoreApplication::applicationPid()) +
-                             QLatin1Char('-') + QString::number(++m_counter);
-        const QString path = m_folder + QLatin1Char('/') + name;
-        if (!m_exact.contains(name) && !QFileInfo::exists(path))
-            return path;
+        const QString name = QStringLiteral("qm-renumber-") + QString::number(QCoreApplication::applicationPid()) +
+                             QLatin1Char('-') + QString::number(++m_counter) + QStringLiteral(".tmp");
+        if (!m_byLowerName.contains(name.toLower()) && !QFileInfo::exists(m_folder + QLatin1Char('/') + name))
+            return name;
     }
 }
 
-bool SideFileRenumbering::prepare(QString* error)
+bool SideFileRenumbering::check(QString* error) const
 {
     // A target is free when no file holds its name (in any case), or when the file that holds it
     // moves away or goes in this same plan. Anything else is a stale file from outside the deck's
@@ -179,64 +164,22 @@ bool SideFileRenumbering::prepare(QString* error)
         }
         targets.insert(key);
     }
-
-    for (Step& step : m_steps) {
-        step.temporary = temporaryName();
-        // QFile::rename never replaces an existing file; a transfer file from another folder is
-        // copied (it stays where it is for a retry).
-        const bool ok = step.outside ? QFile::copy(step.from, step.temporary) : renameFile(step.from, step.temporary);
-        if (!ok) {
-            if (error)
-                *error = QStringLiteral("the file ") + step.from + QStringLiteral(" could not be renamed");
-            undo();
-            return false;
-        }
-        step.prepared = true;
-    }
     return true;
 }
 
-bool SideFileRenumbering::commit(QString* error)
+std::vector<PairEditStep> SideFileRenumbering::steps()
 {
-    for (Step& step : m_steps) {
-        if (step.to.isEmpty())
-            continue;
-        if (!renameFile(step.temporary, step.to)) {
-            if (error)
-                *error = QStringLiteral("the file ") + fileNameOf(step.from) + QStringLiteral(" could not be renamed to ") +
-                         step.to;
-            undo();
-            return false;
-        }
-        step.committed = true;
+    std::vector<PairEditStep> list;
+    list.reserve(m_steps.size());
+    for (const Step& step : m_steps) {
+        PairEditStep out;
+        out.outside = step.outside;
+        out.source = step.outside ? step.from : fileNameOf(step.from);
+        out.temporary = temporaryName();
+        out.target = step.to.isEmpty() ? QString() : fileNameOf(step.to);
+        list.push_back(out);
     }
-    for (Step& step : m_steps)
-        if (step.to.isEmpty())
-            QFile::remove(step.temporary);
-    m_steps.clear();
-    return true;
-}
-
-void SideFileRenumbering::rollback()
-{
-    undo();
-}
-
-void SideFileRenumbering::undo()
-{
-    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
-        Step& step = *it;
-        if (step.committed && renameFile(step.to, step.temporary))
-            step.committed = false;
-    }
-    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
-        Step& step = *it;
-        if (!step.prepared || step.committed)
-            continue;
-        const bool back = step.outside ? QFile::remove(step.temporary) : renameFile(step.temporary, step.from);
-        if (back)
-            step.prepared = false;
-    }
+    return list;
 }
 
 QStringList SideFileRenumbering::describe() const
@@ -314,6 +257,33 @@ void CopyTablePair(SideFileRenumbering& files)
     // One document: the cells share its style sheet, so a whole copy keeps every style.
     for (int c = 0; c < DeckTable->columns; ++c)
         DeckTable->cell(to, c).content = DeckTable->cell(from, c).content;
+}
+
+void MoveTablePair(int from, int to, SideFileRenumbering& files)
+{
+    const int rows = tableRows();
+    if (from < 1 || from > rows || to < 1 || to > rows || from == to)
+        return;
+    // The row walks to its place one neighbour at a time: no row is created or destroyed.
+    const int step = from < to ? 1 : -1;
+    for (int r = from - 1; r != to - 1; r += step)
+        for (int c = 0; c < DeckTable->columns; ++c)
+            std::swap(DeckTable->cell(r, c), DeckTable->cell(r + step, c));
+    ensureEntry(rows);
+    for (PairArray* array : movedArrays()) {
+        auto first = array->begin() + std::min(from, to);
+        auto last = array->begin() + std::max(from, to) + 1;
+        if (from < to)
+            std::rotate(first, first + 1, last);
+        else
+            std::rotate(first, last - 1, last);
+    }
+    // The moved pair's files go straight to its new number, the others one number over.
+    files.movePair(DeckPath, from, to);
+    for (int n = std::min(from, to); n <= std::max(from, to); ++n)
+        if (n != from)
+            files.movePair(DeckPath, n, n - step);
+    DeckModified = true;
 }
 
 void StoreTempPairFiles(SideFileRenumbering& files)
@@ -458,12 +428,19 @@ struct ArraySnapshot {
     }
 };
 
-bool saveDeck()
+/// The deck's save, composed for a journaled change: false after a message when the source
+/// cannot be written.
+bool composeChange(PairEditChange& change, DeckSaveBytes& save)
 {
     kit::IniFile companion = NewCompanionFile(false);
     if (RichTextSource)
         DeckDocument.deleteUnusedStyles();
-    return SaveQZSFile(RichTextSource, companion);
+    if (!ComposeDeckSave(RichTextSource, companion, save) || !save.writeSource)
+        return false;
+    change.deckPath = DeckPath;
+    change.deckBytes = save.source;
+    change.progressFiles = save.progressFiles;
+    return true;
 }
 
 void reportRenumberFailure(const QString& reason)
@@ -494,7 +471,8 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         ShowPairLimitMessage();
         return PairEditResult::Refused;
     }
-    if (edit == PairEdit::Delete && pairs <= 3) {
+    // A move takes a pair out and puts it back: it is refused where a copy and a delete would be.
+    if ((edit == PairEdit::Delete && pairs <= 3) || (edit == PairEdit::Move && pairs <= 2)) {
         kit::Dialogs::message(QStringLiteral("Warning"),
                               QStringLiteral("Pairs cannot be deleted if less than three pairs will remain."),
                               kit::MsgIcon::Warning);
@@ -502,14 +480,19 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
     }
     if (edit == PairEdit::Delete && (pairNo < 1 || pairNo > pairs))
         return PairEditResult::Refused;
-    if (edit == PairEdit::Copy &&
-        (CopySourcePair < 1 || CopySourcePair > pairs + 1 || CopyTargetPair < 1 || CopyTargetPair > pairs + 1))
+    if ((edit == PairEdit::Copy || edit == PairEdit::Move) &&
+        (CopySourcePair < 1 || CopySourcePair > pairs + 1 || CopyTargetPair < 1 || CopyTargetPair > pairs + 1 ||
+         (edit == PairEdit::Move && CopySourcePair == CopyTargetPair)))
         return PairEditResult::Refused;
 
     const ArraySnapshot before = ArraySnapshot::take();
     SideFileRenumbering files(QFileInfo(DeckPath).absolutePath());
     kit::RichTable removedRow(1, DeckTable->columns);
     int changedRow = -1;
+    // A move in the numbering of the copy's insertion: the source's number before it, and the
+    // number the pair has once the source is gone.
+    const int moveFrom = CopyTargetPair <= CopySourcePair ? CopySourcePair - 1 : CopySourcePair;
+    const int moveTo = CopySourcePair < CopyTargetPair ? CopyTargetPair - 1 : CopyTargetPair;
     switch (edit) {
     case PairEdit::Insert:
         changedRow = std::clamp(pairNo, 0, pairs);
@@ -525,9 +508,20 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         changedRow = CopyTargetPair - 1;
         StoreTempPairFiles(files);
         break;
+    case PairEdit::Move:
+        if (moveTo < 1 || moveTo > pairs)
+            return PairEditResult::Refused;
+        MoveTablePair(moveFrom, moveTo, files);
+        break;
     }
     const auto undoRows = [&] {
-        if (edit == PairEdit::Delete) {
+        if (edit == PairEdit::Move) {
+            // The rows walk back; the snapshot below restores the entries.
+            const int step = moveFrom < moveTo ? 1 : -1;
+            for (int r = moveTo - 1; r != moveFrom - 1; r -= step)
+                for (int c = 0; c < DeckTable->columns; ++c)
+                    std::swap(DeckTable->cell(r, c), DeckTable->cell(r - step, c));
+        } else if (edit == PairEdit::Delete) {
             DeckTable->insertRows(changedRow, 1);
             for (int c = 0; c < DeckTable->columns; ++c)
                 DeckTable->cell(changedRow, c) = removedRow.cell(0, c);
@@ -540,33 +534,52 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
     };
 
     QString reason;
-    if (!files.prepare(&reason)) {
+    if (!files.check(&reason)) {
         undoRows();
         reportRenumberFailure(reason);
         return PairEditResult::Failed;
     }
     PairCount = DeckTable->rows;
     DeckModified = true;
-    if (!saveDeck()) {
-        // The save said why; the files never moved and the rows are as they were. The companion
-        // may already hold the new progress block: it is written again from the restored entries.
-        files.rollback();
-        undoRows();
-        const bool modified = DeckModified;
-        DeckModified = false;
-        saveDeck();
-        DeckModified = modified;
+
+    try {
+        PairEditChange change;
+        DeckSaveBytes save;
+        if (!composeChange(change, save)) {
+            // The compose said why; nothing on disk changed.
+            undoRows();
+            return PairEditResult::Failed;
+        }
+        change.steps = files.steps();
+        bool deckWritten = false;
+        if (!ApplyPairEdit(change, &deckWritten, &reason)) {
+            const bool renaming = reason.contains(QStringLiteral(" could not be renamed"));
+            undoRows();
+            if (deckWritten) {
+                // Past the deck's write the old deck, progress and names are written back, under
+                // a journal of their own.
+                DeckModified = true;
+                PairEditChange old;
+                DeckSaveBytes oldSave;
+                QString why;
+                if (composeChange(old, oldSave) && RevertPairEdit(change, old, &why))
+                    NoteDeckSourceWritten(RichTextSource, oldSave);
+            }
+            if (renaming)
+                reportRenumberFailure(reason);
+            else
+                kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                                      reason.left(1).toUpper() + reason.mid(1) +
+                                          QStringLiteral(". The previous version of the file was kept."),
+                                      kit::MsgIcon::Error);
+            return PairEditResult::Failed;
+        }
+        NoteDeckSourceWritten(RichTextSource, save);
+    } catch (const PairEditStopped&) {
+        // A test stopped the edit where a kill could have: the files stay as they are.
         return PairEditResult::Failed;
     }
-    if (!files.commit(&reason)) {
-        // The deck on disk already holds the new rows: it is written again as it was, so that
-        // rows and files agree.
-        undoRows();
-        DeckModified = true;
-        DeckModified = !saveDeck();
-        reportRenumberFailure(reason);
-        return PairEditResult::Failed;
-    }
+
     if (hooks.quietClose && !hooks.quietClose())
         return PairEditResult::Failed;
     if (hooks.quietReopen && !hooks.quietReopen())

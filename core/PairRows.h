@@ -5,9 +5,12 @@
 // copying and deleting pairs keeps the three in step.
 //
 // The side files are renumbered in two phases so that rows and files never drift apart: the row
-// routines only plan the renames (SideFileRenumbering); RunPairEdit checks the plan, moves every
-// file it touches to a temporary name, changes the table, saves the deck, and only then gives the
-// files their new names. Any failure puts every file and row back and says why.
+// routines only plan the renames (SideFileRenumbering); RunPairEdit checks the plan and hands it,
+// with the deck's new bytes, to a journaled change (PairEditJournal.h): every touched file goes to
+// a temporary name, the deck is written, and only then do the files take their new names. Any
+// failure puts every file and row back and says why; a crash is finished or undone by the next open.
+
+#include "core/PairEditJournal.h"
 
 #include <QHash>
 #include <QSet>
@@ -46,15 +49,11 @@ public:
     /// An outside file (a transfer file) becomes the side file `target` of the deck.
     void bringIn(const QString& source, const QString& target);
 
-    /// Checks the plan (no target may be taken, without regard to case, by a file the plan does not
-    /// move away) and moves every touched file to a temporary name in the deck's folder. False,
-    /// with everything put back and the reason in error, when a check or a rename failed.
-    bool prepare(QString* error);
-    /// Gives the prepared files their new names and removes the deleted ones. False, with every
-    /// file back under its old name and the reason in error, when a rename failed.
-    bool commit(QString* error);
-    /// Puts every prepared file back under its old name (prepare succeeded, commit not called).
-    void rollback();
+    /// Checks the plan: no target may be taken, without regard to case, by a file the plan does
+    /// not move away. False with the reason in error.
+    bool check(QString* error) const;
+    /// The plan as the steps of a journaled change, each with a free temporary name in the folder.
+    std::vector<PairEditStep> steps();
 
     bool isEmpty() const { return m_steps.empty(); }
     /// Tests: makes every rename whose paths the predicate accepts fail, as a locked file or a
@@ -67,15 +66,11 @@ private:
     struct Step {
         QString from;       // existing file (the deck's folder, or a transfer file for a copy)
         QString to;         // new path; empty: the file is deleted
-        QString temporary;  // where prepare put it
         bool outside = false;
-        bool prepared = false;
-        bool committed = false;
     };
     static Step makeStep(const QString& from, const QString& to);
     QString existing(const QString& path) const;
     QString temporaryName();
-    void undo();
 
     QString m_folder;
     QStringList m_names;  // the folder's file names
@@ -99,6 +94,9 @@ void StoreTempPairFiles(SideFileRenumbering& files);
 /// InsertTablePair at CopyTargetPair - 1, then all 28 cells of row CopySourcePair - 1 copied into
 /// row CopyTargetPair - 1.
 void CopyTablePair(SideFileRenumbering& files);
+/// Pair `from` (1-based) takes number `to`; the pairs between move one number over, with their
+/// progress entries and side files. The moved pair keeps its own entries and files.
+void MoveTablePair(int from, int to, SideFileRenumbering& files);
 
 /// The private folder of this program run where a copied or moved pair's side files wait
 /// (created on demand, readable by the user only).
@@ -149,7 +147,7 @@ enum class PairEditResult {
     Failed,   // a step failed (with its message); the deck is as before the edit, or open after it
 };
 
-enum class PairEdit { Insert, Delete, Copy };
+enum class PairEdit { Insert, Delete, Copy, Move };
 
 /// The close and reopen a structural edit ends with; each returns true when it succeeded.
 struct PairEditHooks {
@@ -159,9 +157,10 @@ struct PairEditHooks {
 
 /// The structural step of the pair editor. Insert: an empty pair after pair `pairNo` (row pairNo).
 /// Delete: pair `pairNo`. Copy: CopySourcePair to CopyTargetPair with the transfer files (pairNo
-/// unused). Refused at 5000 pairs (insert, copy) and when fewer than three pairs would remain
-/// (delete). The deck is saved before the side files are renamed; a failed save or rename puts
-/// rows, progress entries and files back. PairCount is the table's row count afterwards.
+/// unused). Move: the same numbers as the copy, but the source goes in the same save, keeping its
+/// progress and files. Refused at 5000 pairs (insert, copy) and when fewer than three pairs would
+/// remain (delete). The change is journaled (PairEditJournal.h); a failed save or rename puts rows,
+/// progress entries and files back. PairCount is the table's row count afterwards.
 PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks);
 
 /// "File Size Limit": the deck holds the most pairs it may, so no pair can be added.

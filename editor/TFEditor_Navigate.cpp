@@ -289,7 +289,8 @@ void TFEditor::BBCopyPairToClick(QObject* sender)
         return;
     }
     QString error;
-    if (!StoreTransferFiles(CurrentPairNo, &error)) {
+    // A move renames the source's own files; only a copy needs them in the transfer files.
+    if (!move && !StoreTransferFiles(CurrentPairNo, &error)) {
         kit::Dialogs::message(QStringLiteral("Pair Not Copied"),
                               QStringLiteral("The pair was not copied: ") + error + QLatin1Char('.'),
                               kit::MsgIcon::Error, kit::MsgButtons::Ok, this);
@@ -299,37 +300,18 @@ void TFEditor::BBCopyPairToClick(QObject* sender)
     CopySourcePair = plan.source;
     CopyTargetPair = plan.target;
     const bool copied = SavePair(3);
-    ClearTransferFiles();
+    if (!move)
+        ClearTransferFiles();
     if (!copied) {
         CurrentPairNo = s;
         structuralStepFailed(false);
         return;
     }
-    ++CurrentPairNo;
+    // A move takes the source out in the same save; the editor shows the pair that took the
+    // source's place.
+    CurrentPairNo = move ? std::min(plan.source, PairCount) : CurrentPairNo + 1;
     hide();
     show();
-
-    if (move) {
-        // The source, now at its number after the insertion, goes without a question.
-        EGoToPair->setText(QString::number(plan.source));
-        BBGoToPairClick();
-        const int confirm = ConfirmDelete;
-        const int copies = PairCount;
-        ConfirmDelete = 0;
-        BBDeletePairClick();
-        ConfirmDelete = confirm;
-        EGoToPair->clear();
-        if (DeckOpen && PairCount == copies) {
-            // The removal failed after its own message: both pairs are there, and the user must
-            // know that one of them is to be deleted by hand.
-            kit::Dialogs::message(QStringLiteral("Pair Not Moved"),
-                                  QStringLiteral("Pair ") + QString::number(plan.source) +
-                                      QStringLiteral(" was copied to position ") + QString::number(plan.target) +
-                                      QStringLiteral(", but the original could not be removed.  Delete one of the "
-                                                     "two pairs before studying the deck."),
-                                  kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
-        }
-    }
 }
 
 // ---------------------------------------------------------------- the row routines of the save
@@ -357,7 +339,7 @@ bool TFEditor::PairRowsDelete(int pairNo)
 
 bool TFEditor::PairRowsStoreCopy()
 {
-    return runRowStep(PairEdit::Copy, 0);
+    return runRowStep(MovePair ? PairEdit::Move : PairEdit::Copy, 0);
 }
 
 // ---------------------------------------------------------------- saving the deck, preview, close
@@ -478,6 +460,8 @@ void TFEditor::FormHide()
     EditorHeight = height();
     EditorWidth = width();
     EditorTableFontSize = SETableFont->value();
+    // One write of the settings file for the five values, not one each.
+    SettingsWriteBatch batch;
     WriteSettingInt(QStringLiteral("EditorLeft"), EditorLeft);
     WriteSettingInt(QStringLiteral("EditorTop"), EditorTop);
     WriteSettingInt(QStringLiteral("EditorHeight"), EditorHeight);

@@ -315,7 +315,8 @@ bool TFEditor::SavePair(int mode)
         break;
     case 1:
     case 3:
-        if (PairCount >= MaxPairs) {
+        // A move leaves the number of pairs as it was.
+        if (PairCount >= MaxPairs && !(mode == 3 && MovePair)) {
             ShowPairLimitMessage(this);
             result = false;
             break;

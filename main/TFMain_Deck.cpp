@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace qm {
 
@@ -240,8 +241,12 @@ void TFMain::InitQZSFile()
         return;
     }
 
-    AddUsedFile(openedPath);
-    UpdateUsedFileMenu();
+    // The quiet reopen of a structural edit reopens the deck that heads the list already: the
+    // settings file is not rewritten for it.
+    if (!QuietReopen || UsedFiles[1] != openedPath) {
+        AddUsedFile(openedPath);
+        UpdateUsedFileMenu();
+    }
 
     InitMenus();
     ReseedRandom = 1;
@@ -484,6 +489,19 @@ bool TFMain::saveOnClose()
     kit::IniFile companion = NewCompanionFile(false);
     if (RichTextSource)
         RichViewEdit1.deleteUnusedStyles();
+    if (QuietReopen && !DeckModified) {
+        // The quiet close after a structural edit: the edit has just written these files, so
+        // writing the same bytes again would only cost a write and a flush to disk.
+        kit::IniFile copy = companion;
+        DeckSaveBytes save;
+        if (ComposeDeckSave(RichTextSource, copy, save) && !save.writeSource &&
+            std::all_of(save.progressFiles.begin(), save.progressFiles.end(), [](const auto& file) {
+                QFile onDisk(file.first);
+                return onDisk.open(QIODevice::ReadOnly) && onDisk.size() == file.second.size() &&
+                       onDisk.readAll() == file.second;
+            }))
+            return true;
+    }
     return SaveQZSFile(RichTextSource, companion);
 }
 

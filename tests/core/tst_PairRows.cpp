@@ -1,4 +1,5 @@
 #include "core/PairRows.h"
+#include "core/PairEditJournal.h"
 
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -103,6 +105,8 @@ private slots:
     void failedRenameOrSavePutsEverythingBack();
     void limitsRefused();
     void failedCloseOrReopenIsReported();
+    void killedEditIsFinishedOrUndoneByTheNextOpen_data();
+    void killedEditIsFinishedOrUndoneByTheNextOpen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -112,6 +116,8 @@ private:
     void makeDeck();
     /// "name=content;..." of the deck's side files, sorted by name.
     QString sideFiles() const;
+    /// Files in the deck's folder that belong to no deck: temporary names, a journal.
+    QStringList strayFiles() const;
 };
 
 void TestPairRows::init()
@@ -133,6 +139,7 @@ void TestPairRows::cleanup()
     SetDeckWritableForTests({});
     kit::AtomicFile::setFailureForTests({});
     SideFileRenumbering::setRenameFailureForTests({});
+    SetPairEditStopForTests({});
     closeDeck();
 }
 
@@ -168,6 +175,16 @@ QString TestPairRows::sideFiles() const
             list.append(name);  // a temporary file left behind
     }
     return list.join(QLatin1Char(';'));
+}
+
+QStringList TestPairRows::strayFiles() const
+{
+    static const QRegularExpression own(QStringLiteral("^(deck\\.qz[sd]|DECK[QA][0-9]+\\.(RTF|WAV|JPG)|QUIZMARK\\.INI)$"));
+    QStringList stray;
+    for (const QString& name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden))
+        if (!own.match(name).hasMatch())
+            stray.append(name);
+    return stray;
 }
 
 void TestPairRows::copyPlans_data()
@@ -249,6 +266,12 @@ void TestPairRows::structuralEdits_data()
     QTest::newRow("move 2 after 5")
         << QStringLiteral("move") << 2 << 6 << QStringLiteral("q1,q3,q4,q5,q2") << QStringLiteral("DECKA4.JPG=a5;DECKA5.RTF=a2;DECKQ1.JPG=q1;DECKQ2.WAV=q3;DECKQ3.JPG=q4")
         << QStringLiteral("1001,1003,1004,1005,1002");
+    QTest::newRow("move 2 after 5 in one save")
+        << QStringLiteral("move-one") << 2 << 6 << QStringLiteral("q1,q3,q4,q5,q2") << QStringLiteral("DECKA4.JPG=a5;DECKA5.RTF=a2;DECKQ1.JPG=q1;DECKQ2.WAV=q3;DECKQ3.JPG=q4")
+        << QStringLiteral("1001,1003,1004,1005,1002");
+    QTest::newRow("move 5 to 2 in one save")
+        << QStringLiteral("move-one") << 5 << 2 << QStringLiteral("q1,q5,q2,q3,q4") << QStringLiteral("DECKA2.JPG=a5;DECKA3.RTF=a2;DECKQ1.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4")
+        << QStringLiteral("1001,1005,1002,1003,1004");
     QTest::newRow("move 5 to 2")
         << QStringLiteral("move") << 5 << 2 << QStringLiteral("q1,q5,q2,q3,q4") << QStringLiteral("DECKA2.JPG=a5;DECKA3.RTF=a2;DECKQ1.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4")
         << QStringLiteral("1001,1005,1002,1003,1004");
@@ -267,6 +290,11 @@ void TestPairRows::structuralEdits()
         result = RunPairEdit(PairEdit::Insert, a, {});
     } else if (edit == QLatin1String("delete")) {
         result = RunPairEdit(PairEdit::Delete, a, {});
+    } else if (edit == QLatin1String("move-one")) {
+        MovePair = true;
+        CopySourcePair = b <= a ? a + 1 : a;
+        CopyTargetPair = b;
+        result = RunPairEdit(PairEdit::Move, 0, {});
     } else {
         // The copy or move of the editor: the source's files wait in the transfer folder; the
         // source is numbered after the insertion.
@@ -284,6 +312,7 @@ void TestPairRows::structuralEdits()
     QTEST(sideFiles(), "files");
     QTEST(ids(), "pairIds");
     QCOMPARE(PairCount, DeckTable->rows);
+    QCOMPARE(strayFiles(), QStringList());
 
     // Saved before the files were renamed: a reload finds the same rows with their progress.
     closeDeck();
@@ -377,6 +406,8 @@ void TestPairRows::failedRenameOrSavePutsEverythingBack_data()
     QTest::newRow("first rename") << QStringLiteral("prepare") << QStringLiteral("Side Files Not Renumbered");
     QTest::newRow("rename to the new name") << QStringLiteral("commit") << QStringLiteral("Side Files Not Renumbered");
     QTest::newRow("deck save") << QStringLiteral("save") << QStringLiteral("Cannot Save File");
+    // The deck is written by then: the old deck is written back with the old names.
+    QTest::newRow("progress save") << QStringLiteral("progress") << QStringLiteral("Cannot Save File");
 }
 
 void TestPairRows::failedRenameOrSavePutsEverythingBack()
@@ -393,9 +424,17 @@ void TestPairRows::failedRenameOrSavePutsEverythingBack()
     } else if (failure == QLatin1String("commit")) {
         SideFileRenumbering::setRenameFailureForTests(
             [](const QString&, const QString& to) { return to.endsWith(QStringLiteral("DECKQ3.JPG")); });
-    } else {
+    } else if (failure == QLatin1String("save")) {
         kit::AtomicFile::setFailureForTests(
             [](const QString& file) { return file.endsWith(QStringLiteral("deck.qzs")); });
+    } else {
+        // Only the first write of the companion fails, as a disk that filled up and emptied.
+        auto failed = std::make_shared<bool>(false);
+        kit::AtomicFile::setFailureForTests([failed](const QString& file) {
+            if (*failed || !file.endsWith(QStringLiteral("deck.qzd")))
+                return false;
+            return *failed = true;
+        });
     }
     kit::DialogScript script;
     script.answer(caption);
@@ -408,6 +447,7 @@ void TestPairRows::failedRenameOrSavePutsEverythingBack()
     QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
     QCOMPARE(ids(), QStringLiteral("1001,1002,1003,1004,1005"));
     QCOMPARE(PairCount, 5);
+    QCOMPARE(strayFiles(), QStringList());
     closeDeck();
     QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
     QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
@@ -450,6 +490,107 @@ void TestPairRows::failedCloseOrReopenIsReported()
     QCOMPARE(reopened, 0);
     QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return false; }}), PairEditResult::Failed);
     QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return true; }}), PairEditResult::Done);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestPairRows::killedEditIsFinishedOrUndoneByTheNextOpen_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("stop");   // PairEditStop
+    QTest::addColumn<int>("index");  // the side file after which it stops
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("pairIds");
+
+    struct Edit {
+        const char* name;
+        const char* edit;
+        int a, b;
+        const char *rows, *files, *ids;
+    };
+    const Edit edits[] = {
+        {"insert after 2", "insert", 2, 0, "q1,q2,,q3,q4,q5", "DECKA2.RTF=a2;DECKA6.JPG=a5;DECKQ1.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4",
+         "1001,1002,new,1003,1004,1005"},
+        {"delete 2", "delete", 2, 0, "q1,q3,q4,q5", "DECKA4.JPG=a5;DECKQ1.JPG=q1;DECKQ2.WAV=q3;DECKQ3.JPG=q4",
+         "1001,1003,1004,1005"},
+        {"copy 4 before 2", "copy", 4, 2, "q1,q4,q2,q3,q4,q5",
+         "DECKA3.RTF=a2;DECKA6.JPG=a5;DECKQ1.JPG=q1;DECKQ2.JPG=q4;DECKQ4.WAV=q3;DECKQ5.JPG=q4", "1001,new,1002,1003,1004,1005"},
+        {"move 2 after 5", "move", 2, 6, "q1,q3,q4,q5,q2", "DECKA4.JPG=a5;DECKA5.RTF=a2;DECKQ1.JPG=q1;DECKQ2.WAV=q3;DECKQ3.JPG=q4",
+         "1001,1003,1004,1005,1002"},
+        {"move 5 to 2", "move", 5, 2, "q1,q5,q2,q3,q4", "DECKA2.JPG=a5;DECKA3.RTF=a2;DECKQ1.JPG=q1;DECKQ4.WAV=q3;DECKQ5.JPG=q4",
+         "1001,1005,1002,1003,1004"},
+    };
+    const struct {
+        const char* name;
+        PairEditStop stop;
+        int index;
+    } stops[] = {
+        {"journal written", PairEditStop::JournalWritten, 0},
+        {"first file set aside", PairEditStop::SetAside, 0},
+        {"third file set aside", PairEditStop::SetAside, 2},
+        {"deck written", PairEditStop::DeckWritten, 0},
+        {"progress written", PairEditStop::ProgressWritten, 0},
+        {"first file renamed", PairEditStop::Renamed, 0},
+        {"third file renamed", PairEditStop::Renamed, 2},
+        {"journal not yet removed", PairEditStop::BeforeJournalRemoved, 0},
+    };
+    for (const Edit& e : edits)
+        for (const auto& stop : stops)
+            QTest::addRow("%s, %s", e.name, stop.name)
+                << QString::fromLatin1(e.edit) << e.a << e.b << int(stop.stop) << stop.index
+                << QString::fromLatin1(e.rows) << QString::fromLatin1(e.files) << QString::fromLatin1(e.ids);
+}
+
+void TestPairRows::killedEditIsFinishedOrUndoneByTheNextOpen()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, stop);
+    QFETCH(int, index);
+    makeDeck();
+    const QString filesBefore = sideFiles();
+
+    kit::DialogScript script;
+    bool stopped = false;
+    SetPairEditStopForTests([&](PairEditStop where, int at) {
+        stopped = stopped || (int(where) == stop && at == index);
+        return stopped;
+    });
+    if (edit == QLatin1String("insert")) {
+        RunPairEdit(PairEdit::Insert, a, {});
+    } else if (edit == QLatin1String("delete")) {
+        RunPairEdit(PairEdit::Delete, a, {});
+    } else {
+        MovePair = edit == QLatin1String("move");
+        if (!MovePair)
+            QVERIFY(StoreTransferFiles(a, nullptr));
+        CopySourcePair = b <= a ? a + 1 : a;
+        CopyTargetPair = b;
+        RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
+    }
+    SetPairEditStopForTests({});
+    QVERIFY(stopped);
+
+    // The program is gone: nothing of it but the files. The next open finds the deck before the
+    // edit while the deck was not yet written, after it from then on; never a mixture.
+    closeDeck();
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    const bool after = stop >= int(PairEditStop::DeckWritten);
+    if (after) {
+        QTEST(questions(), "rows");
+        QTEST(sideFiles(), "files");
+        QTEST(ids(), "pairIds");
+    } else {
+        QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
+        QCOMPARE(sideFiles(), filesBefore);
+        QCOMPARE(ids(), QStringLiteral("1001,1002,1003,1004,1005"));
+    }
+    QCOMPARE(PairCount, DeckTable->rows);
+    QCOMPARE(strayFiles(), QStringList());
+    // No "Progress File Mismatch": the progress lines belong to the deck on disk.
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 

@@ -62,7 +62,7 @@ private slots:
     void copyCommandsThatChangeNothing();
     void structuralCommands_data();
     void structuralCommands();
-    void moveWhoseRemovalFailsIsReported();
+    void moveWhoseRenameFailsChangesNothing();
     void refusedSaveKeepsTheEditedPair_data();
     void refusedSaveKeepsTheEditedPair();
 
@@ -463,24 +463,26 @@ void TestEditorNavigate::structuralCommands()
         QCOMPARE(m_editor->QMemo->plainTextCRLF(), DeckTable->cell(CurrentPairNo - 1, colQuestion).content.plainText());
 }
 
-void TestEditorNavigate::moveWhoseRemovalFailsIsReported()
+void TestEditorNavigate::moveWhoseRenameFailsChangesNothing()
 {
     openDeck(5, 1);
     installCloseAndReopen();
     writeBytes(m_dir->filePath(QStringLiteral("DECKQ5.JPG")), "q5");
-    // Removing pair 1 renames pair 5's picture to pair 4's name: that rename fails.
+    // Moving pair 1 to the end renames pair 5's picture to pair 4's name: that rename fails. The
+    // move is one change: the deck never holds the pair twice.
     SideFileRenumbering::setRenameFailureForTests(
         [](const QString&, const QString& to) { return to.endsWith(QStringLiteral("DECKQ4.JPG")); });
     kit::DialogScript script;
     script.modal(QStringLiteral("Move Current Pair To..."), [](QDialog*) { return int(TFCopyPair::mrNo); });
     script.answer(QStringLiteral("Side Files Not Renumbered"));
-    script.answer(QStringLiteral("Pair Not Moved"));
     QTest::mouseClick(m_editor->BBMovePairTo, Qt::LeftButton);
     SideFileRenumbering::setRenameFailureForTests({});
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
-    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5,q1"));
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
+    QCOMPARE(PairCount, 5);
     QCOMPARE(sideFiles(), QStringLiteral("DECKQ5.JPG=q5"));
+    QCOMPARE(CurrentPairNo, 1);
     QVERIFY(m_editor->isVisible());
 }
 
