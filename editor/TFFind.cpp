@@ -270,8 +270,9 @@ void TFFind::keepClearOf(const QWidget* box)
     };
     // Beside the editor first, where it hides none of the pair; then below or above the box;
     // last over the editor's buttons to the right of the box.
-    const QPoint candidates[] = {clampedY(editor.right() + 1), clampedY(editor.left() - size.width()),
-                                 clampedX(avoid.bottom() + 1), clampedX(avoid.top() - size.height()),
+    const QPoint candidates[] = {clampedY(editor.right() + 1),        clampedY(editor.left() - size.width()),
+                                 clampedX(editor.bottom() + 1),       clampedX(editor.top() - size.height()),
+                                 clampedX(avoid.bottom() + 1),        clampedX(avoid.top() - size.height()),
                                  clampedY(avoid.right() + 1)};
     for (const QPoint& at : candidates) {
         const QRect place(at, size);
@@ -596,8 +597,7 @@ void TFFind::FormShow()
     kit::MoveFrame(this, QPoint(x, y));
     // The stored place (10, 10 the first time) may lie over the text the search is about to show.
     if (FEditor && FEditor->isVisible())
-        keepClearOf(FEditor->Notebook->currentIndex() == TFEditor::pgAnswer ? static_cast<QWidget*>(FEditor->AMemo)
-                                                                             : FEditor->QMemo);
+        keepClearOf(FEditor->Notebook->currentWidget());
     (FindUp == 1 ? RBUp : RBDown)->setChecked(true);
     CBIncludeRTF->setEnabled(false);
     CBIncludeCategories->setChecked(IncludeCategories == 1);

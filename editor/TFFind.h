@@ -102,8 +102,9 @@ private:
     /// Whether the box shows what the program put there, not the user: a placeholder, the
     /// automatic-answer header, a dummy text or kind marker, or a box the pair's kind switched off.
     bool showsProgramText(const QWidget* box) const;
-    /// Moves the window off the box (the one holding the match) when it covers it: beside the
-    /// editor, else below or above the box, always wholly on the screen.
+    /// Moves the window off the box (the one holding the match, or the editor's page) when it
+    /// covers it: beside, below or above the editor, else below or above the box, always wholly
+    /// on the screen.
     void keepClearOf(const QWidget* box);
     bool m_geometryRead = false;
 };
