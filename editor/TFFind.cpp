@@ -248,6 +248,8 @@ bool TFFind::showsProgramText(const QWidget* box) const
 
 int TFFind::directionItem() const
 {
+    // Down, as in every find window, goes toward the end of the deck: a stored 0 (the default)
+    // still searches toward the end, as it always did.
     return RBUp->isChecked() ? 1 : 0;
 }
 
@@ -262,14 +264,12 @@ void TFFind::keepClearOf(const QWidget* box)
     const QRect screen = kit::AvailableArea(this);
     const QRect editor = FEditor->frameGeometry();
     const QSize size = frame.size();
-    auto clampedY = [&](int x) {
-        return QPoint(x, std::clamp(avoid.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
-    };
-    auto clampedX = [&](int y) {
-        return QPoint(std::clamp(avoid.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())), y);
-    };
-    // Beside the editor first, where it hides none of the pair; then below or above the box;
-    // last over the editor's buttons to the right of the box.
+    const int lowestTop = std::max(screen.top(), screen.bottom() + 1 - size.height());
+    const int rightmostLeft = std::max(screen.left(), screen.right() + 1 - size.width());
+    auto clampedY = [&](int x) { return QPoint(x, std::clamp(avoid.top(), screen.top(), lowestTop)); };
+    auto clampedX = [&](int y) { return QPoint(std::clamp(avoid.left(), screen.left(), rightmostLeft), y); };
+    // Beside, below or above the editor first, where it hides none of the pair; then below or
+    // above the box; last over the editor's buttons to the right of the box.
     const QPoint candidates[] = {clampedY(editor.right() + 1),        clampedY(editor.left() - size.width()),
                                  clampedX(editor.bottom() + 1),       clampedX(editor.top() - size.height()),
                                  clampedX(avoid.bottom() + 1),        clampedX(avoid.top() - size.height()),

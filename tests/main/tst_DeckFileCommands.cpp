@@ -81,6 +81,9 @@ private:
     void openDeck(const QString& name, const QByteArray& bytes);
     /// A rich-text deck of three pairs made by the program itself, open.
     void newRichDeck(const QString& name);
+    /// Files of other decks written first ("existing " + name), then the deck opened: a .qzu one
+    /// made by the program, a .qzs one of three pairs.
+    void openAmong(const QString& deck, const QStringList& existing);
 };
 
 void TestDeckFileCommands::initTestCase()
@@ -145,6 +148,16 @@ void TestDeckFileCommands::newRichDeck(const QString& name)
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     QVERIFY(!FEditor->isVisible());
     QVERIFY(DeckOpen);
+}
+
+void TestDeckFileCommands::openAmong(const QString& deck, const QStringList& existing)
+{
+    for (const QString& name : existing)
+        test::writeFile(file(name), "existing " + name.toUtf8());
+    if (deck.endsWith(QStringLiteral(".qzu")))
+        newRichDeck(deck);
+    else
+        openDeck(deck, plainDeck(3));
 }
 
 void TestDeckFileCommands::newDeckOpensWithThreePairs_data()
@@ -421,21 +434,7 @@ void TestDeckFileCommands::saveAs()
     QFETCH(QString, openAfter);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    for (const QString& name : existing)
-        test::writeFile(file(name), "existing " + name.toUtf8());
-    if (deck.endsWith(QStringLiteral(".qzu"))) {
-        // A rich-text deck made by the program itself.
-        WarningDlgEnable = QStringLiteral("0011111111");
-        kit::DialogScript made;
-        made.text(QStringLiteral("Create New Quizmark Source File"), file(deck));
-        m_main->FileNewClick();
-        QVERIFY2(made.done(), qPrintable(made.why()));
-        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
-        QVERIFY(!FEditor->isVisible());
-        QVERIFY(DeckOpen);
-    } else {
-        openDeck(deck, plainDeck(3));
-    }
+    openAmong(deck, existing);
     const QString firstQuestion = DeckTable->cell(0, colQuestion).content.plainText();
 
     kit::DialogScript script;
@@ -507,12 +506,7 @@ void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
     QFETCH(QStringList, before);
     QFETCH(QString, named);
     QFETCH(QString, newName);
-    for (const QString& name : existing)
-        test::writeFile(file(name), "existing " + name.toUtf8());
-    if (deck.endsWith(QStringLiteral(".qzu")))
-        newRichDeck(deck);
-    else
-        openDeck(deck, plainDeck(3));
+    openAmong(deck, existing);
     const QString caption = QStringLiteral("Replace Existing File?");
     kit::DialogScript script;
     script.text(QStringLiteral("Save Current File to New Source File"), file(typed));
