@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -466,14 +467,8 @@ void readKeys(const kit::IniFile& ini, PendingFonts& pending)
             pending.values.emplace_back(&k, ini.readString(section, key, QString::fromLatin1(k.missingText)));
             break;
         case Kind::Categories: {
-            const QString value = limited(ini.readString(section, key, QString::fromLatin1(k.missingText)), k.maxChars);
-            IncludedCategories.clear();
-            if (value != QLatin1String("1")) {
-                for (const QString& piece : value.split(QLatin1Char(','))) {
-                    if (!piece.isEmpty())
-                        IncludedCategories.append(piece);
-                }
-            }
+            IncludedCategories = SplitIncludedCategories(
+                limited(ini.readString(section, key, QString::fromLatin1(k.missingText)), k.maxChars));
             break;
         }
         case Kind::SettingInt: {
@@ -600,6 +595,60 @@ LeitnerIntervalArray ComputeLeitnerIntervals(int box2Interval, int ratio)
     return intervals;
 }
 
+QString JoinIncludedCategories(const QStringList& names)
+{
+    const QChar comma = QLatin1Char(',');
+    const QChar backslash = QLatin1Char('\\');
+    const QString plain = names.join(comma);
+    const bool keepsPlain = std::none_of(names.begin(), names.end(),
+                                         [comma](const QString& name) { return name.contains(comma); }) &&
+                            plain == plain.trimmed() && plain != QLatin1String("1");
+    if (keepsPlain)
+        return plain;
+    QString escaped = comma;
+    for (const QString& name : names) {
+        for (const QChar c : name) {
+            if (c == comma || c == backslash)
+                escaped += backslash;
+            escaped += c;
+        }
+        escaped += comma;
+    }
+    return escaped;
+}
+
+QStringList SplitIncludedCategories(const QString& value)
+{
+    const QChar comma = QLatin1Char(',');
+    QStringList names;
+    if (value == QLatin1String("1"))
+        return names;
+    if (!value.startsWith(comma)) {
+        for (const QString& piece : value.split(comma))
+            if (!piece.isEmpty())
+                names.append(piece);
+        return names;
+    }
+    QString name;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            name += value[++i];
+        } else if (c == comma) {
+            if (!name.isEmpty())
+                names.append(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    // The last name without its closing comma: a value cut short by the reader's limit, read as
+    // the plain way reads it.
+    if (!name.isEmpty())
+        names.append(name);
+    return names;
+}
+
 QStringList DeckOptionKeys()
 {
     QStringList keys;
@@ -657,7 +706,7 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
                 value.AddText(FontStyleText(*k.intVar));
                 break;
             case Kind::Categories:
-                value.AddString(IncludedCategories.join(QLatin1Char(',')));
+                value.AddString(JoinIncludedCategories(IncludedCategories));
                 break;
             }
         }

@@ -61,6 +61,17 @@ void ApplyFontNameOption(bool question, const QString& name);
 /// The style bits as a style text, in the order bold, italic, underline, strike-out; empty for none.
 QString FontStyleText(int style);
 
+/// The categories of the "By Category" range as "SelectedRangeString" holds them: the names joined
+/// by ",". A list that this plain join would not give back exactly (a name holding a comma, a blank
+/// at either end of the value, which the ini reader trims, or the lone name "1", which means none)
+/// is written as ",name,name," instead, a backslash in front of every backslash and comma inside a
+/// name. No plain join of names without commas begins with ",", so every file written the plain
+/// way reads as it always did (one that begins with "," and holds no backslash reads the same
+/// either way).
+QString JoinIncludedCategories(const QStringList& names);
+/// The list back from the value; "1" (the missing-key default) gives none.
+QStringList SplitIncludedCategories(const QString& value);
+
 /// Every key in the order it is written (companion file keys only).
 QStringList DeckOptionKeys();
 

@@ -51,6 +51,27 @@ TDeckSearchOptions DeckSearchOptionsFromSettings()
     return {MatchCase == 1, WholeWords == 1, IncludeCategories == 1};
 }
 
+bool IsPairKindMarker(int column, const QString& text)
+{
+    return column == colChoice1 && (text == QLatin1String("TrueFalse Pair") || text == QLatin1String("YesNo Pair"));
+}
+
+bool IsProgramText(int column, const QString& text)
+{
+    switch (column) {
+    case colChoice1:
+        return IsPairKindMarker(column, text) || text == QLatin1String("Dummy Answer");
+    case colFillIn1:
+        return text == QLatin1String("Dummy Answer");
+    case colQuestion:
+        return text.contains(QLatin1String("dummy question"));
+    case colAnswer:
+        return text.contains(QLatin1String("dummy answer"));
+    default:
+        return false;
+    }
+}
+
 bool IsWordSeparator(QChar c)
 {
     return !c.isLetterOrNumber();
@@ -89,8 +110,12 @@ bool PairMatches(int p, const QString& find, const TDeckSearchOptions& options, 
     if (!DeckTable || p < 1 || p > DeckTable->rows || DeckTable->columns < DeckColumnCount)
         return false;
     for (int column = 0; column < colAnswerCode; ++column) {
-        if (searchable(column, options.includeCategories) &&
-            TextMatches(cellText(DeckTable->cell(p - 1, column).content), find, options, matchPos))
+        if (!searchable(column, options.includeCategories))
+            continue;
+        const QString text = cellText(DeckTable->cell(p - 1, column).content);
+        if (options.skipProgramTexts ? IsProgramText(column, text) : IsPairKindMarker(column, text))
+            continue;
+        if (TextMatches(text, find, options, matchPos))
             return true;
     }
     return false;

@@ -11,7 +11,19 @@ struct TDeckSearchOptions {
     bool matchCase = false;         // otherwise only the letters A to Z are folded
     bool wholeWords = false;        // the occurrence has no letter or digit right before or after it
     bool includeCategories = false; // the two category cells are searched too
+    bool skipProgramTexts = false;  // find and replace: texts the program put there are passed over
 };
+
+/// Whether a cell's text is the kind marker of a true/false or yes/no pair ("TrueFalse Pair",
+/// "YesNo Pair" in the first choice cell): a mark of the pair's kind, never shown as a text, so
+/// no search finds it.
+bool IsPairKindMarker(int column, const QString& text);
+
+/// Whether a cell's text is one the program wrote in the user's place: a kind marker, the
+/// "Dummy Answer" a save puts into an empty first choice or accepted answer, or a question or
+/// answer of the dummy pairs a new deck starts with (the texts the editor selects whole on
+/// entering them). Find and replace never changes such a text.
+bool IsProgramText(int column, const QString& text);
 
 /// The options of the find window's settings (MatchCase, WholeWords, IncludeCategories).
 TDeckSearchOptions DeckSearchOptionsFromSettings();

@@ -97,4 +97,9 @@ QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row);
 QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QString& introAudio, int pairLimit,
                            int* failedPair);
 
+/// The pairs among the table's first pairCount rows whose cells hold a picture inside their text
+/// (in a table inside a cell too): the plain format keeps only the text of a cell, so a
+/// conversion drops these pictures. The pair numbers, ascending.
+QList<int> PairsWithPicturesInText(const kit::RichTable& table, int pairCount);
+
 } // namespace qm

@@ -2,6 +2,8 @@
 
 #include "core/DeckTable.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -54,7 +56,38 @@ void addText(QString& line, bool tagsWritten, const QString& text)
     line += EscapeSourceText(text);
 }
 
+bool holdsPicture(const kit::RichContent& content)
+{
+    for (const kit::RichBlock& block : content.blocks) {
+        if (block.kind == kit::RichBlock::Kind::Table) {
+            if (block.table && std::any_of(block.table->cells.begin(), block.table->cells.end(),
+                                           [](const kit::RichTableCell& cell) { return holdsPicture(cell.content); }))
+                return true;
+            continue;
+        }
+        for (const kit::RichInline& item : block.inlines)
+            if (item.kind == kit::RichInline::Kind::Picture)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QList<int> PairsWithPicturesInText(const kit::RichTable& table, int pairCount)
+{
+    QList<int> pairs;
+    const int rows = std::min(pairCount, table.rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < table.columns; ++column) {
+            if (holdsPicture(table.cell(row, column).content)) {
+                pairs.append(row + 1);
+                break;
+            }
+        }
+    }
+    return pairs;
+}
 
 QString ComposeQuestionLine(int pairNo, const kit::RichTable& table, int row)
 {

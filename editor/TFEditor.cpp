@@ -41,6 +41,11 @@ QString AutomaticAnswerHeader()
                           "you may do so by replacing this text.");
 }
 
+bool IsEditorPlaceholder(const QString& text)
+{
+    return text == NewQuestionPlaceholder || text == NewAnswerPlaceholder || text == AutomaticAnswerHeader();
+}
+
 namespace {
 
 template <typename W> W* named(W* widget, const QString& name)

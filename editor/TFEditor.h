@@ -348,5 +348,8 @@ inline bool EditorLayoutLocked = true;
 extern const QString NewQuestionPlaceholder;
 extern const QString NewAnswerPlaceholder;
 QString AutomaticAnswerHeader();
+/// Whether a box's text (paragraphs joined by CR LF) is one of those: the editor's own, never
+/// the user's.
+bool IsEditorPlaceholder(const QString& text);
 
 } // namespace qm

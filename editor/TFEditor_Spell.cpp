@@ -37,10 +37,7 @@ void leaveBox(kit::RichEdit* box)
 /// true/false pair hold the kind's own text), and one showing the program's own text.
 bool passedOver(const kit::RichEdit* box)
 {
-    if (!box->isEnabled())
-        return true;
-    const QString text = box->plainTextCRLF();
-    return text == NewQuestionPlaceholder || text == NewAnswerPlaceholder || text == AutomaticAnswerHeader();
+    return !box->isEnabled() || IsEditorPlaceholder(box->plainTextCRLF());
 }
 
 /// Checks one group of boxes on its page: the question, answer or hints page. A group without

@@ -1,5 +1,6 @@
 #include "editor/TFFind.h"
 
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/EditorHooks.h"
@@ -23,8 +24,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace qm {
 
@@ -96,7 +101,7 @@ TFFind::TFFind(QWidget* parent) : QDialog(parent)
     auto* directionLayout = new QVBoxLayout(direction);
     directionLayout->addWidget(RBUp);
     directionLayout->addWidget(RBDown);
-    RBUp->setChecked(true);
+    RBDown->setChecked(true);
 
     CBIncludeRTF = named(new QCheckBox(QStringLiteral("&Include .RTF files"), this), QStringLiteral("CBIncludeRTF"));
     CBIncludeCategories =
@@ -153,7 +158,11 @@ TFFind::TFFind(QWidget* parent) : QDialog(parent)
 
 TDeckSearchOptions TFFind::options() const
 {
-    return DeckSearchOptionsFromSettings();
+    TDeckSearchOptions options = DeckSearchOptionsFromSettings();
+    // A replace must never change what the program wrote itself: the pair search passes over
+    // such cells as the walk passes over such boxes.
+    options.skipProgramTexts = true;
+    return options;
 }
 
 bool TFFind::FindSubjectToConditions(const QString& text, const QString& find, int pair)
@@ -201,6 +210,79 @@ QList<QWidget*> TFFind::searchBoxes() const
     return boxes;
 }
 
+int TFFind::columnOf(const QWidget* box) const
+{
+    if (!FEditor)
+        return -1;
+    if (box == FEditor->QMemo)
+        return colQuestion;
+    if (box == FEditor->AMemo)
+        return colAnswer;
+    if (box == FEditor->ECategory)
+        return colQCategory;
+    auto indexIn = [box](const auto& boxes, int first) {
+        for (int k = 0; k < static_cast<int>(std::size(boxes)); ++k)
+            if (boxes[k] == box)
+                return first + k;
+        return -1;
+    };
+    for (const int column : {indexIn(FEditor->EMC, colChoice1), indexIn(FEditor->EFIB, colFillIn1),
+                             indexIn(FEditor->EH, colHint1), indexIn(FEditor->ECMT, colComment1)})
+        if (column >= 0)
+            return column;
+    return -1;
+}
+
+bool TFFind::showsProgramText(const QWidget* box) const
+{
+    // A box the pair's kind has switched off: a save does not keep what it holds (the choices of
+    // a true/false pair hold the kind's marker).
+    if (!box->isEnabled())
+        return true;
+    const auto* rich = qobject_cast<const kit::RichEdit*>(box);
+    if (!rich)
+        return false;
+    const QString text = rich->plainTextCRLF();
+    return IsEditorPlaceholder(text) || IsProgramText(columnOf(box), text);
+}
+
+int TFFind::directionItem() const
+{
+    // Down, as in every find window, goes toward the end of the deck: a stored 0 (the default)
+    // still searches toward the end, as it always did.
+    return RBUp->isChecked() ? 1 : 0;
+}
+
+void TFFind::keepClearOf(const QWidget* box)
+{
+    if (!box || !FEditor || !box->isVisible())
+        return;
+    const QRect avoid(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(avoid))
+        return;
+    const QRect screen = kit::AvailableArea(this);
+    const QRect editor = FEditor->frameGeometry();
+    const QSize size = frame.size();
+    const int lowestTop = std::max(screen.top(), screen.bottom() + 1 - size.height());
+    const int rightmostLeft = std::max(screen.left(), screen.right() + 1 - size.width());
+    auto clampedY = [&](int x) { return QPoint(x, std::clamp(avoid.top(), screen.top(), lowestTop)); };
+    auto clampedX = [&](int y) { return QPoint(std::clamp(avoid.left(), screen.left(), rightmostLeft), y); };
+    // Beside, below or above the editor first, where it hides none of the pair; then below or
+    // above the box; last over the editor's buttons to the right of the box.
+    const QPoint candidates[] = {clampedY(editor.right() + 1),        clampedY(editor.left() - size.width()),
+                                 clampedX(editor.bottom() + 1),       clampedX(editor.top() - size.height()),
+                                 clampedX(avoid.bottom() + 1),        clampedX(avoid.top() - size.height()),
+                                 clampedY(avoid.right() + 1)};
+    for (const QPoint& at : candidates) {
+        const QRect place(at, size);
+        if (screen.contains(place) && !place.intersects(avoid)) {
+            kit::MoveFrame(this, at);
+            return;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the walk
 
 void TFFind::clearSelection()
@@ -236,6 +318,8 @@ bool TFFind::walkBoxes(bool skipPair)
         if (box != FindLastBox)
             clearSelection();
         FindLastBox = box;
+        if (showsProgramText(box))
+            continue;
         const int at = FindInText(boxText(box), find, opts, from);
         if (at < 0)
             continue;
@@ -256,6 +340,7 @@ bool TFFind::walkBoxes(bool skipPair)
             combo->lineEdit()->setSelection(at, FindSelLength);
         }
         QCoreApplication::processEvents();
+        keepClearOf(box);
         return true;
     }
     clearSelection();
@@ -345,7 +430,7 @@ bool TFFind::SaveQuery()
 
 void TFFind::FindNew()
 {
-    FindUp = RBDown->isChecked() ? 1 : 0;
+    FindUp = directionItem();
     if (findIsEmpty() || !SaveQuery() || !FEditor)
         return;
     EnableButtons();
@@ -353,14 +438,14 @@ void TFFind::FindNew()
     FindLastBox = nullptr;
     FindBoxIndex = 0;
     FindMoreInBox = false;
-    const bool up = FindUp == 0;
+    const bool toEnd = FindUp == 0;
     int p = 0;
     {
         BusyCursor busy;
-        p = up ? FindStringInRange(CurrentPairNo, PairCount, true) : FindStringInRange(1, CurrentPairNo, false);
+        p = toEnd ? FindStringInRange(CurrentPairNo, PairCount, true) : FindStringInRange(1, CurrentPairNo, false);
     }
     if (p == 0)
-        p = askToWrap(up);
+        p = askToWrap(toEnd);
     if (p == 0) {
         DisableButtons();
         return;
@@ -371,10 +456,10 @@ void TFFind::FindNew()
 
 void TFFind::FindNextNew(bool skipPair)
 {
-    FindUp = RBDown->isChecked() ? 1 : 0;
+    FindUp = directionItem();
     if (findIsEmpty() || !SaveQuery() || !FEditor)
         return;
-    const bool up = FindUp == 0;
+    const bool toEnd = FindUp == 0;
     bool skip = skipPair;
     // Each pair is shown at most once per step (and once more after wrapping): a pair whose
     // cells match while its boxes do not can never keep the search going round.
@@ -384,13 +469,13 @@ void TFFind::FindNextNew(bool skipPair)
         int p = 0;
         {
             BusyCursor busy;
-            if (up)
+            if (toEnd)
                 p = CurrentPairNo >= PairCount ? 0 : FindStringInRange(CurrentPairNo + 1, PairCount, true);
             else
                 p = CurrentPairNo <= 1 ? 0 : FindStringInRange(1, CurrentPairNo - 1, false);
         }
         if (p == 0)
-            p = askToWrap(up);
+            p = askToWrap(toEnd);
         if (p == 0 || ++pairsShown > PairCount + 1) {
             DisableButtons();
             break;
@@ -510,7 +595,10 @@ void TFFind::FormShow()
     const bool large = logicalDpiX() > 107;
     resize(QSize(large ? 522 : 417, large ? 319 : 255).expandedTo(minimumSizeHint()));
     kit::MoveFrame(this, QPoint(x, y));
-    (FindUp == 1 ? RBDown : RBUp)->setChecked(true);
+    // The stored place (10, 10 the first time) may lie over the text the search is about to show.
+    if (FEditor && FEditor->isVisible())
+        keepClearOf(FEditor->Notebook->currentWidget());
+    (FindUp == 1 ? RBUp : RBDown)->setChecked(true);
     CBIncludeRTF->setEnabled(false);
     CBIncludeCategories->setChecked(IncludeCategories == 1);
     CBWholeWord->setChecked(WholeWords == 1);
@@ -535,7 +623,7 @@ void TFFind::hideEvent(QHideEvent* event)
     int top = at.y();
     int height = this->height();
     int width = this->width();
-    FindUp = RBDown->isChecked() ? 1 : 0;
+    FindUp = directionItem();
     SettingsWriteBatch batch;
     WriteSettingInt(QStringLiteral("FindLeft"), left);
     WriteSettingInt(QStringLiteral("FindTop"), top);

@@ -47,8 +47,8 @@ public:
 
     QLineEdit* EFind = nullptr;
     QLineEdit* EReplace = nullptr;
-    QRadioButton* RBUp = nullptr;   // direction item 0: toward higher pair numbers
-    QRadioButton* RBDown = nullptr; // direction item 1: toward lower pair numbers
+    QRadioButton* RBUp = nullptr;   // toward pair 1, the beginning of the deck (FindUp 1)
+    QRadioButton* RBDown = nullptr; // toward the end of the deck, higher pair numbers (FindUp 0, the default)
     QPushButton* BBFind = nullptr;
     QPushButton* BBFindNext = nullptr;
     QPushButton* BBNextPair = nullptr;
@@ -95,6 +95,17 @@ private:
     /// Selects the next occurrence in the shown pair's boxes from the walk's place on.
     bool walkBoxes(bool skipPair);
     void clearSelection();
+    /// FindUp of the direction shown: 0 down to the end of the deck, 1 up to its beginning.
+    int directionItem() const;
+    /// The deck-table column a box of the editor is saved into, or -1.
+    int columnOf(const QWidget* box) const;
+    /// Whether the box shows what the program put there, not the user: a placeholder, the
+    /// automatic-answer header, a dummy text or kind marker, or a box the pair's kind switched off.
+    bool showsProgramText(const QWidget* box) const;
+    /// Moves the window off the box (the one holding the match, or the editor's page) when it
+    /// covers it: beside, below or above the editor, else below or above the box, always wholly
+    /// on the screen.
+    void keepClearOf(const QWidget* box);
     bool m_geometryRead = false;
 };
 

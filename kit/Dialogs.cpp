@@ -85,14 +85,15 @@ MsgResult Dialogs::message(const QString& caption, const QString& text, MsgIcon 
     return answer(request).result;
 }
 
-MsgResult Dialogs::question(const QString& caption, const QString& text, MsgResult defaultButton, QWidget* parent)
+MsgResult Dialogs::question(const QString& caption, const QString& text, MsgResult defaultButton, QWidget* parent,
+                            MsgButtons buttons)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::Message;
     request.caption = shownText(caption);
     request.text = shownText(text);
     request.icon = MsgIcon::Question;
-    request.buttons = MsgButtons::YesNo;
+    request.buttons = buttons;
     request.defaultNo = defaultButton == MsgResult::No;
     request.parent = parent;
     return answer(request).result;

@@ -27,7 +27,7 @@ struct DialogRequest {
     QString initial;    // initial input text, folder, or file name
     QWidget* parent = nullptr;  // the window the dialog belongs to (none: the active one)
     bool password = false;      // an input box whose text is hidden
-    bool defaultNo = false;     // a Yes/No question whose Enter means No
+    bool defaultNo = false;     // a question whose Enter means No
     bool confirmOverwrite = true;  // a save picker asks before an existing file is chosen
 };
 
@@ -52,7 +52,7 @@ public:
     /// A Yes/No question whose default button (Enter) is given: a question that starts something
     /// named by a file gets No as its default.
     static MsgResult question(const QString& caption, const QString& text, MsgResult defaultButton,
-                              QWidget* parent = nullptr);
+                              QWidget* parent = nullptr, MsgButtons buttons = MsgButtons::YesNo);
     /// The plain message box: the application title as caption, OK.
     static void show(const QString& text, QWidget* parent = nullptr);
     /// The caption of the plain message box: the open deck's file name, or the program's name.

@@ -6,6 +6,7 @@
 #include "core/EditorDeckSave.h"
 #include "core/Globals.h"
 #include "core/PairRows.h"
+#include "core/PlainSource.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/WarningSlots.h"
@@ -94,15 +95,53 @@ void reportFailure(const QString& caption, const QString& error)
     kit::Dialogs::message(caption, error, kit::MsgIcon::Error);
 }
 
-/// Any source of this root, either extension, any letter case.
+/// The sources of this root that exist, either extension, any letter case, named as they are on
+/// disk.
+QStringList existingSources(const QString& path)
+{
+    QStringList found;
+    for (const QString& ext : {QStringLiteral(".qzs"), QStringLiteral(".qzu")}) {
+        const QString file = kit::Paths::findExisting(withExtension(path, ext));
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            found.append(file);
+    }
+    return found;
+}
+
 bool sourceExists(const QString& path)
 {
-    for (const QString& ext : {QStringLiteral(".qzs"), QStringLiteral(".qzu")}) {
-        const QString found = kit::Paths::findExisting(withExtension(path, ext));
-        if (!found.isEmpty() && QFileInfo(found).isFile())
-            return true;
-    }
-    return false;
+    return !existingSources(path).isEmpty();
+}
+
+/// The question before a Save As replaces a deck: it names the sources that go, which need not
+/// carry the new name (a .qzs deck makes way for the new .qzu one).
+QString replaceQuestionText(const QString& name, const QStringList& replaced, const QString& current)
+{
+    if (replaced.size() == 1 && QFileInfo(replaced.first()).fileName() == QFileInfo(name).fileName())
+        return QStringLiteral("The file ") + replaced.first() + QStringLiteral(" already exists.  Replace the contents of") +
+               QStringLiteral(" this file (and update its companion .QZD, .INT And .RTF Files) with") +
+               QStringLiteral(" the current file - ") + current + QStringLiteral("??");
+    const bool one = replaced.size() == 1;
+    return (one ? QStringLiteral("The file ") : QStringLiteral("The files ")) +
+           replaced.join(QStringLiteral(" and ")) +
+           (one ? QStringLiteral(" already exists.  It is deleted") : QStringLiteral(" already exist.  They are deleted")) +
+           QStringLiteral(" with the companion .QZD, .INT And .RTF Files of that name, and the current file - ") +
+           current + QStringLiteral(" - is saved as ") + name + QStringLiteral(".  Replace ") +
+           (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral("??");
+}
+
+/// What the plain format cannot keep of a rich deck, said before anything is written.
+QString droppedPicturesText()
+{
+    if (!DeckTable)
+        return {};
+    const QList<int> pairs = PairsWithPicturesInText(*DeckTable, PairCount);
+    if (pairs.isEmpty())
+        return {};
+    return QStringLiteral("Pictures inside the text of ") + QString::number(pairs.size()) +
+           (pairs.size() == 1 ? QStringLiteral(" pair (pair ") : QStringLiteral(" pairs (the first is pair ")) +
+           QString::number(pairs.first()) +
+           QStringLiteral(") cannot be kept in a .qzs file and will be dropped.  ");
 }
 
 } // namespace
@@ -222,9 +261,11 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
                                "of the font effects used in the main sections of the program "
                                "and all fonts will be translated to the two "
                                "default fonts used for the Q's and A's that are set in Options|Fonts "
-                               "& Colors.  Click \"Yes\" to continue with creating the new .qzs file, "
-                               "\"No\" to create the new file in Unicode (.qzu) format or \"Cancel\" to "
-                               "exit the File|Save As operation"),
+                               "& Colors.  ") +
+                    droppedPicturesText() +
+                    QStringLiteral("Click \"Yes\" to continue with creating the new .qzs file, "
+                                   "\"No\" to create the new file in Unicode (.qzu) format or \"Cancel\" to "
+                                   "exit the File|Save As operation"),
                 kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
             if (answer == kit::MsgResult::Yes) {
                 mode = Mode::ToPlain;
@@ -264,13 +305,13 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
             writeProtected(name, QStringLiteral(" Files cannot be saved to read-only media"));
             return;
         }
-        if (mode != Mode::InPlace && sourceExists(name)) {
-            const kit::MsgResult answer = kit::Dialogs::message(
-                QStringLiteral("Replace Existing File?"),
-                QStringLiteral("The file ") + name + QStringLiteral(" already exists.  Replace the contents of") +
-                    QStringLiteral(" this file (and update its companion .QZD, .INT And .RTF Files) with") +
-                    QStringLiteral(" the current file - ") + current + QStringLiteral("??"),
-                kit::MsgIcon::Question, kit::MsgButtons::YesNoCancel, this);
+        const QStringList replaced = existingSources(name);
+        if (mode != Mode::InPlace && !replaced.isEmpty()) {
+            // Another deck's files go on Yes: Enter means No.
+            const kit::MsgResult answer =
+                kit::Dialogs::question(QStringLiteral("Replace Existing File?"),
+                                       replaceQuestionText(name, replaced, current), kit::MsgResult::No, this,
+                                       kit::MsgButtons::YesNoCancel);
             if (answer == kit::MsgResult::No)
                 continue;
             if (answer != kit::MsgResult::Yes)

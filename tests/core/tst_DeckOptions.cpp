@@ -80,6 +80,10 @@ private slots:
     void leitnerIntervals_data();
     void leitnerIntervals();
     void readRules();
+    void categoriesComeBackExactly_data();
+    void categoriesComeBackExactly();
+    void categoriesOfEarlierFiles_data();
+    void categoriesOfEarlierFiles();
     void fileValuesBroughtIntoRange_data();
     void fileValuesBroughtIntoRange();
     void fontsAndColoursOnlyWhenValid();
@@ -436,6 +440,64 @@ void TestDeckOptions::readRules()
     QCOMPARE(BrowsePairNo, 8);
     QCOMPARE(TwoKLimit, 0);
     QCOMPARE(IncludedCategories.size(), 2);
+}
+
+void TestDeckOptions::categoriesComeBackExactly_data()
+{
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("stored"); // the value as the companion file holds it
+    QTest::newRow("plain names keep the plain join")
+        << QStringList{QStringLiteral("Nouns"), QStringLiteral("Verbs")} << QStringLiteral("Nouns,Verbs");
+    QTest::newRow("a blank inside the value, a backslash")
+        << QStringList{QStringLiteral("A"), QStringLiteral(" b"), QStringLiteral("C:\\x")}
+        << QStringLiteral("A, b,C:\\x");
+    QTest::newRow("a name with a comma")
+        << QStringList{QStringLiteral("Nouns"), QStringLiteral("Verbs, regular")}
+        << QStringLiteral(",Nouns,Verbs\\, regular,");
+    QTest::newRow("commas at both ends of a name, a backslash")
+        << QStringList{QStringLiteral(",x,"), QStringLiteral("a\\b")} << QStringLiteral(",\\,x\\,,a\\\\b,");
+    QTest::newRow("a blank opening the value") << QStringList{QStringLiteral(" Verbs")} << QStringLiteral(", Verbs,");
+    QTest::newRow("a blank closing the value")
+        << QStringList{QStringLiteral("Nouns"), QStringLiteral("Verbs ")} << QStringLiteral(",Nouns,Verbs ,");
+    QTest::newRow("the lone name 1") << QStringList{QStringLiteral("1")} << QStringLiteral(",1,");
+    QTest::newRow("1 among others") << QStringList{QStringLiteral("1"), QStringLiteral("2")} << QStringLiteral("1,2");
+    QTest::newRow("none") << QStringList{} << QString();
+}
+
+void TestDeckOptions::categoriesComeBackExactly()
+{
+    QFETCH(QStringList, categories);
+    QFETCH(QString, stored);
+    openDeck({}, 4);
+    IncludedCategories = categories;
+    QVERIFY(WriteFileOptions(false));
+    QCOMPARE(kit::IniFile(m_path).readString(SettingsSection, QStringLiteral("SelectedRangeString")), stored);
+    IncludedCategories = {QStringLiteral("stale")};
+    QVERIFY(ReadFileOptions());
+    QCOMPARE(IncludedCategories, categories);
+}
+
+void TestDeckOptions::categoriesOfEarlierFiles_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("categories");
+    QTest::newRow("two names") << "Verbs,Nouns" << QStringList{QStringLiteral("Verbs"), QStringLiteral("Nouns")};
+    QTest::newRow("none") << "1" << QStringList{};
+    QTest::newRow("empty pieces are skipped")
+        << "Verbs,,Nouns," << QStringList{QStringLiteral("Verbs"), QStringLiteral("Nouns")};
+    QTest::newRow("blanks inside kept") << "Verbs , regular" << QStringList{QStringLiteral("Verbs "), QStringLiteral(" regular")};
+    QTest::newRow("a leading comma") << ",Verbs,Nouns" << QStringList{QStringLiteral("Verbs"), QStringLiteral("Nouns")};
+    QTest::newRow("a backslash in a plain value") << "C:\\x,y" << QStringList{QStringLiteral("C:\\x"), QStringLiteral("y")};
+}
+
+void TestDeckOptions::categoriesOfEarlierFiles()
+{
+    QFETCH(QString, stored);
+    openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NoPriority=  1"),
+              QStringLiteral("SelectedRangeString=") + stored},
+             4);
+    QVERIFY(ReadFileOptions());
+    QTEST(IncludedCategories, "categories");
 }
 
 void TestDeckOptions::fileValuesBroughtIntoRange_data()

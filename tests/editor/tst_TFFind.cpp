@@ -12,12 +12,14 @@
 #include "editor/TFEditor.h"
 #include "kit/DialogScript.h"
 #include "kit/RichEdit.h"
+#include "kit/WindowPlace.h"
 #include "tests/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -49,6 +51,10 @@ private slots:
     void replaceChangesOnlyTheMatch_data();
     void replaceChangesOnlyTheMatch();
     void replaceInCategory();
+    void programTextsAreNeverReplaced_data();
+    void programTextsAreNeverReplaced();
+    void windowKeepsOffTheMatch_data();
+    void windowKeepsOffTheMatch();
     void optionsAreStored();
 
 private:
@@ -268,7 +274,7 @@ void TestTFFind::neverSearchedCells()
 void TestTFFind::findAndFindNext_data()
 {
     QTest::addColumn<int>("start");
-    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("up"); // toward pair 1; down (the default) goes toward the end
     QTest::addColumn<bool>("wholeWords");
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QString>("wrapAnswers"); // Y or N for each "Continue Search?"
@@ -277,7 +283,7 @@ void TestTFFind::findAndFindNext_data()
     QTest::addColumn<int>("selStart");
     QTest::addColumn<bool>("continuing");
     QTest::newRow("find includes the shown pair") << 4 << false << false << "" << "" << 4 << "QMemo:cat" << 3 << true;
-    QTest::newRow("find goes up") << 3 << false << false << "" << "" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("find goes down") << 3 << false << false << "" << "" << 4 << "QMemo:cat" << 3 << true;
     QTest::newRow("next in the same box") << 3 << false << false << "n" << "" << 4 << "QMemo:cat" << 7 << true;
     QTest::newRow("next box") << 3 << false << false << "nn" << "" << 4 << "AMemo:cat" << 0 << true;
     QTest::newRow("wraps to the start") << 3 << false << false << "nnn" << "Y" << 2 << "QMemo:cat" << 2 << true;
@@ -286,22 +292,22 @@ void TestTFFind::findAndFindNext_data()
     QTest::newRow("whole words skip concat") << 3 << false << true << "" << "" << 4 << "QMemo:cat" << 7 << true;
     QTest::newRow("whole words, hyphen") << 3 << false << true << "n" << "" << 4 << "AMemo:cat" << 0 << true;
     QTest::newRow("last pair asks at once") << 5 << false << false << "" << "Y" << 2 << "QMemo:cat" << 2 << true;
-    QTest::newRow("find goes down") << 3 << true << false << "" << "" << 2 << "QMemo:cat" << 2 << true;
-    QTest::newRow("down wraps to the end") << 3 << true << false << "n" << "Y" << 4 << "QMemo:cat" << 3 << true;
-    QTest::newRow("down, first pair asks at once") << 1 << true << false << "" << "Y" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("find goes up") << 3 << true << false << "" << "" << 2 << "QMemo:cat" << 2 << true;
+    QTest::newRow("up wraps to the end") << 3 << true << false << "n" << "Y" << 4 << "QMemo:cat" << 3 << true;
+    QTest::newRow("up, first pair asks at once") << 1 << true << false << "" << "Y" << 4 << "QMemo:cat" << 3 << true;
     QTest::newRow("round the whole deck") << 3 << false << false << "nnnnn" << "Y" << 4 << "QMemo:cat" << 7 << true;
 }
 
 void TestTFFind::findAndFindNext()
 {
     QFETCH(int, start);
-    QFETCH(bool, down);
+    QFETCH(bool, up);
     QFETCH(bool, wholeWords);
     QFETCH(QString, clicks);
     QFETCH(QString, wrapAnswers);
     openDeck(start);
     WholeWords = wholeWords ? 1 : 0;
-    FindUp = down ? 1 : 0;
+    FindUp = up ? 1 : 0;
     kit::DialogScript script;
     for (const QChar c : wrapAnswers)
         script.answer(QStringLiteral("Continue Search?"),
@@ -310,8 +316,10 @@ void TestTFFind::findAndFindNext()
     QVERIFY2(script.done(), qPrintable(script.why()));
     if (!wrapAnswers.isEmpty())
         QVERIFY(script.lastText(QStringLiteral("Continue Search?"))
-                    .contains(down ? QStringLiteral("searching to the beginning of the file")
-                                   : QStringLiteral("searching to the end of the file")));
+                    .contains(up ? QStringLiteral("searching to the beginning of the file")
+                                 : QStringLiteral("searching to the end of the file")));
+    QCOMPARE(m_find->RBUp->isChecked(), up);
+    QCOMPARE(m_find->RBDown->isChecked(), !up);
     QTEST(CurrentPairNo, "pair");
     QVERIFY(m_editor->isVisible());
     int selStart = -1;
@@ -408,6 +416,105 @@ void TestTFFind::replaceInCategory()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(m_editor->ECategory->currentText(), QStringLiteral("Cats and mice"));
     QVERIFY(!m_find->BBReplace->isEnabled());
+    // Down, the direction shown when nothing else was chosen, went toward the end.
+    QVERIFY(m_find->RBDown->isChecked());
+    QVERIFY(script.lastText(QStringLiteral("Continue Search?")).contains(QStringLiteral("searching to the end of the file")));
+}
+
+void TestTFFind::programTextsAreNeverReplaced_data()
+{
+    // Cells of pair 2 as "column=text"; the word is found only where the user wrote it.
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("selection"); // what Find selects first
+    QTest::addColumn<int>("changedColumn"); // the cell the replace changes
+    QTest::addColumn<bool>("askedToWrap");  // nothing more in the deck after the replace
+    const QString tf = QString::number(colChoice1) + QStringLiteral("=TrueFalse Pair");
+    const QString code = QString::number(colAnswerCode) + QStringLiteral("=A");
+    auto hint = [](const char* text) -> QString { return QString::number(colHint1) + QLatin1Char('=') + QLatin1String(text); };
+    QTest::newRow("automatic answer header") << QStringList{tf, code, hint("the text")} << "text" << "EH1:text"
+                                             << int(colHint1) << true;
+    QTest::newRow("the kind marker") << QStringList{tf, code, hint("a pair")} << "pair" << "EH1:pair"
+                                     << int(colHint1) << true;
+    QTest::newRow("a dummy question")
+        << QStringList{QString::number(colQuestion) + QStringLiteral("=Second dummy question"), hint("question")}
+        << "question" << "EH1:question" << int(colHint1) << true;
+    QTest::newRow("a fill-in pair's Dummy Answer and its header")
+        << QStringList{QString::number(colFillInKind) + QStringLiteral("=FIB"),
+                       QString::number(colFillIn1) + QStringLiteral("=Dummy Answer"), hint("answer")}
+        << "answer" << "EH1:answer" << int(colHint1) << true;
+    QTest::newRow("a standard pair's own answer is found")
+        << QStringList{QString::number(colAnswer) + QStringLiteral("=some text"), hint("text")} << "text"
+        << "AMemo:text" << int(colAnswer) << false;
+}
+
+void TestTFFind::programTextsAreNeverReplaced()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QString, find);
+    QFETCH(int, changedColumn);
+    QFETCH(bool, askedToWrap);
+    openDeck(1);
+    setCell(2, colAnswer, QString());
+    QMap<int, QString> before;
+    for (const QString& cell : cells) {
+        const int column = cell.section(QLatin1Char('='), 0, 0).toInt();
+        setCell(2, column, cell.section(QLatin1Char('='), 1));
+    }
+    for (int column = 0; column < DeckColumnCount; ++column)
+        before[column] = DeckTable->cell(1, column).content.plainText();
+    kit::DialogScript script;
+    if (askedToWrap)
+        script.answer(QStringLiteral("Continue Search?"), kit::MsgResult::No);
+    run(find, QString());
+    QCOMPARE(CurrentPairNo, 2);
+    QTEST(selectedBox(), "selection");
+    m_find->EReplace->setText(QStringLiteral("WORD"));
+    QTest::mouseClick(m_find->BBReplace, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    for (int column = 0; column < DeckColumnCount; ++column) {
+        const QString text = DeckTable->cell(1, column).content.plainText();
+        if (column == changedColumn)
+            QCOMPARE(text, QString(before[column]).replace(find, QStringLiteral("WORD")));
+        else
+            QCOMPARE(text, before[column]);
+    }
+    // Nothing the program wrote is found in the deck either.
+    if (askedToWrap) {
+        setCell(2, colHint1, QString());
+        m_find->EFind->setText(find);
+        QCOMPARE(m_find->FindStringInRange(1, 5, true), 0);
+    }
+}
+
+void TestTFFind::windowKeepsOffTheMatch_data()
+{
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("the question") << "" << "QMemo";
+    QTest::newRow("the answer") << "nn" << "AMemo";
+}
+
+void TestTFFind::windowKeepsOffTheMatch()
+{
+    QFETCH(QString, clicks);
+    QFETCH(QString, box);
+    openDeck(3);
+    m_editor->show();
+    kit::DialogScript script;
+    run(QStringLiteral("cat"), clicks);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(CurrentPairNo, 4);
+    QCOMPARE(selectedBox().section(QLatin1Char(':'), 0, 0), box);
+    const auto* holder = m_editor->findChild<kit::RichEdit*>(box);
+    QVERIFY(holder);
+    const QRect match(holder->mapToGlobal(QPoint(0, 0)), holder->size());
+    const QRect window = m_find->frameGeometry();
+    QVERIFY2(!window.intersects(match), qPrintable(QStringLiteral("find window %1,%2 %3x%4 over the box %5,%6 %7x%8")
+                                                      .arg(window.x()).arg(window.y()).arg(window.width())
+                                                      .arg(window.height()).arg(match.x()).arg(match.y())
+                                                      .arg(match.width()).arg(match.height())));
+    QVERIFY(kit::AvailableArea(m_find.get()).contains(window));
 }
 
 void TestTFFind::optionsAreStored()
@@ -423,12 +530,12 @@ void TestTFFind::optionsAreStored()
     QTest::mouseClick(m_find->CBWholeWord, Qt::LeftButton);
     QCOMPARE(ReadSettingInt(QStringLiteral("WholeWords")), 0);
     QVERIFY(!m_find->CBIncludeRTF->isEnabled());
-    m_find->RBDown->setChecked(true);
+    m_find->RBUp->setChecked(true);
     m_find->hide();
     QCOMPARE(ReadSettingInt(QStringLiteral("FindUp")), 1);
     FindUp = 0;
     m_find->show();
-    QVERIFY(m_find->RBUp->isChecked());
+    QVERIFY(m_find->RBDown->isChecked());
 }
 
 QM_TEST_MAIN(TestTFFind)

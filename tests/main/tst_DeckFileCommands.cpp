@@ -65,6 +65,10 @@ private slots:
     void failingBackupClaimsNoSuccess();
     void saveAs_data();
     void saveAs();
+    void replaceQuestionNamesWhatGoes_data();
+    void replaceQuestionNamesWhatGoes();
+    void plainConversionWarnsOfPictures_data();
+    void plainConversionWarnsOfPictures();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -75,6 +79,11 @@ private:
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
     void openDeck(const QString& name, const QByteArray& bytes);
+    /// A rich-text deck of three pairs made by the program itself, open.
+    void newRichDeck(const QString& name);
+    /// Files of other decks written first ("existing " + name), then the deck opened: a .qzu one
+    /// made by the program, a .qzs one of three pairs.
+    void openAmong(const QString& deck, const QStringList& existing);
 };
 
 void TestDeckFileCommands::initTestCase()
@@ -127,6 +136,28 @@ void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes
     StartFromBeginning = 1;
     m_main->InitQZSFile();
     QVERIFY(DeckOpen);
+}
+
+void TestDeckFileCommands::newRichDeck(const QString& name)
+{
+    WarningDlgEnable = QStringLiteral("0011111111");
+    kit::DialogScript made;
+    made.text(QStringLiteral("Create New Quizmark Source File"), file(name));
+    m_main->FileNewClick();
+    QVERIFY2(made.done(), qPrintable(made.why()));
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(!FEditor->isVisible());
+    QVERIFY(DeckOpen);
+}
+
+void TestDeckFileCommands::openAmong(const QString& deck, const QStringList& existing)
+{
+    for (const QString& name : existing)
+        test::writeFile(file(name), "existing " + name.toUtf8());
+    if (deck.endsWith(QStringLiteral(".qzu")))
+        newRichDeck(deck);
+    else
+        openDeck(deck, plainDeck(3));
 }
 
 void TestDeckFileCommands::newDeckOpensWithThreePairs_data()
@@ -403,21 +434,7 @@ void TestDeckFileCommands::saveAs()
     QFETCH(QString, openAfter);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    for (const QString& name : existing)
-        test::writeFile(file(name), "existing " + name.toUtf8());
-    if (deck.endsWith(QStringLiteral(".qzu"))) {
-        // A rich-text deck made by the program itself.
-        WarningDlgEnable = QStringLiteral("0011111111");
-        kit::DialogScript made;
-        made.text(QStringLiteral("Create New Quizmark Source File"), file(deck));
-        m_main->FileNewClick();
-        QVERIFY2(made.done(), qPrintable(made.why()));
-        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
-        QVERIFY(!FEditor->isVisible());
-        QVERIFY(DeckOpen);
-    } else {
-        openDeck(deck, plainDeck(3));
-    }
+    openAmong(deck, existing);
     const QString firstQuestion = DeckTable->cell(0, colQuestion).content.plainText();
 
     kit::DialogScript script;
@@ -453,6 +470,117 @@ void TestDeckFileCommands::saveAs()
     for (const QString& name : existing)
         if (present.contains(name))
             QCOMPARE(readBytes(file(name)), "existing " + name.toUtf8());
+}
+
+void TestDeckFileCommands::replaceQuestionNamesWhatGoes_data()
+{
+    QTest::addColumn<QString>("deck");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("before");   // questions answered Yes before it
+    QTest::addColumn<QString>("named");        // how the question begins; "@" the folder
+    QTest::addColumn<QString>("newName");      // "" when the question needs not say it
+    QTest::newRow("the rich copy's name is free, a plain deck of its root goes")
+        << "Deck.qzu" << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Other.qzd")} << "Other"
+        << QStringList{} << "The file @Other.qzs already exists.  It is deleted" << "Other.qzu";
+    QTest::newRow("named as on disk")
+        << "Deck.qzu" << QStringList{QStringLiteral("OTHER.QZS")} << "Other.qzu" << QStringList{}
+        << "The file @OTHER.QZS already exists.  It is deleted" << "Other.qzu";
+    QTest::newRow("to plain text while the rich deck of the root exists")
+        << "Deck.qzu" << QStringList{QStringLiteral("Other.qzu")} << "Other.qzs"
+        << QStringList{QStringLiteral("Save as Plain Text .qzs File?")}
+        << "The file @Other.qzu already exists.  It is deleted"
+        << "Other.qzs";
+    QTest::newRow("both sources of the root")
+        << "Deck.qzs" << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Other.qzu")} << "Other.qzs"
+        << QStringList{} << "The files @Other.qzs and @Other.qzu already exist.  They are deleted" << "Other.qzs";
+    QTest::newRow("the same name") << "Deck.qzs" << QStringList{QStringLiteral("Other.qzs")} << "Other.qzs"
+                                   << QStringList{} << "The file @Other.qzs already exists.  Replace the contents of" << "";
+}
+
+void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
+{
+    QFETCH(QString, deck);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, before);
+    QFETCH(QString, named);
+    QFETCH(QString, newName);
+    openAmong(deck, existing);
+    const QString caption = QStringLiteral("Replace Existing File?");
+    kit::DialogScript script;
+    script.text(QStringLiteral("Save Current File to New Source File"), file(typed));
+    for (const QString& question : before)
+        script.answer(question, kit::MsgResult::Yes);
+    script.answer(caption, kit::MsgResult::Cancel);
+    m_main->FileSaveAsClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(caption);
+    QVERIFY2(text.startsWith(named.replace(QLatin1Char('@'), m_dir + QLatin1Char('/'))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(" the current file - ") + file(deck)), qPrintable(text));
+    if (!newName.isEmpty())
+        QVERIFY2(text.contains(QStringLiteral(" is saved as ") + file(newName) + QStringLiteral(".  Replace ")),
+                 qPrintable(text));
+    // Enter answers No: another deck's files go only on a deliberate Yes.
+    const kit::DialogRequest& request = script.seen().last();
+    QVERIFY(request.defaultNo);
+    QCOMPARE(request.buttons, kit::MsgButtons::YesNoCancel);
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(deck));
+    for (const QString& name : existing)
+        QCOMPARE(readBytes(file(name)), "existing " + name.toUtf8());
+}
+
+void TestDeckFileCommands::plainConversionWarnsOfPictures_data()
+{
+    QTest::addColumn<QList<QPoint>>("pictures");  // (pair, column) of each picture; (pair, -1) in a table in the question
+    QTest::addColumn<QString>("warning");          // "" none
+    QTest::newRow("none") << QList<QPoint>{} << "";
+    QTest::newRow("one pair") << QList<QPoint>{{2, int(colQuestion)}, {2, int(colAnswer)}}
+                              << "Pictures inside the text of 1 pair (pair 2) cannot be kept in a .qzs file and will "
+                                 "be dropped.  Click \"Yes\"";
+    QTest::newRow("a comment, and a table inside a question")
+        << QList<QPoint>{{3, int(colComment1)}, {1, -1}}
+        << "Pictures inside the text of 2 pairs (the first is pair 1) cannot be kept";
+}
+
+void TestDeckFileCommands::plainConversionWarnsOfPictures()
+{
+    QFETCH(QList<QPoint>, pictures);
+    QFETCH(QString, warning);
+    newRichDeck(QStringLiteral("Deck.qzu"));
+    kit::RichInline picture;
+    picture.kind = kit::RichInline::Kind::Picture;
+    picture.picture = std::make_shared<kit::RichPicture>(kit::RichPicture{QByteArray("png"), "png", QSize(4, 4)});
+    kit::RichBlock paragraph;
+    paragraph.inlines = {picture};
+    for (const QPoint& at : pictures) {
+        if (at.y() >= 0) {
+            DeckTable->cell(at.x() - 1, at.y()).content.blocks.append(paragraph);
+            continue;
+        }
+        kit::RichBlock table;
+        table.kind = kit::RichBlock::Kind::Table;
+        table.table = std::make_shared<kit::RichTable>(1, 2);
+        table.table->cell(0, 1).content.blocks.append(paragraph);
+        DeckTable->cell(at.x() - 1, colQuestion).content.blocks.append(table);
+    }
+    const QStringList before = QDir(m_dir).entryList(QDir::Files);
+    kit::DialogScript script;
+    script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
+    script.answer(QStringLiteral("Save as Plain Text .qzs File?"), kit::MsgResult::Cancel);
+    m_main->FileSaveAsClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(QStringLiteral("Save as Plain Text .qzs File?"));
+    QVERIFY(text.contains(QStringLiteral("translated to the two default fonts")));
+    if (warning.isEmpty())
+        QVERIFY2(!text.contains(QStringLiteral("Picture")), qPrintable(text));
+    else
+        QVERIFY2(text.contains(warning), qPrintable(text));
+    // Asked before anything is written.
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), before);
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzu")));
 }
 
 QM_TEST_MAIN(TestDeckFileCommands)
