@@ -26,4 +26,15 @@ QPoint KeepFrameOnScreen(const QPoint& topLeft, const QSize& frameSize, const QR
 /// The available area of the screen a window is on (the primary screen when it has none).
 QRect AvailableArea(const QWidget* window);
 
+/// Where a frame of the given size stands centred in available (its title bar kept on the screen).
+QPoint CentredFramePlace(const QSize& frameSize, const QRect& available);
+
+/// Where a frame of the given size goes, as near preferred as it can, without covering avoid (a
+/// window that stays in front, such as a tool window) and wholly inside available; preferred kept
+/// on the screen when no such place exists.
+QPoint PlaceClearOf(const QPoint& preferred, const QSize& frameSize, const QRect& avoid, const QRect& available);
+
+/// Centres window's frame on its screen, at its present size, before or after it is shown.
+void CentreOnScreen(QWidget* window);
+
 } // namespace qm::kit

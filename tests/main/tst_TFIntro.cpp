@@ -1,6 +1,7 @@
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
 #include "kit/Shell.h"
+#include "kit/WindowPlace.h"
 #include "main/TFIntro.h"
 #include "main/TFZoomRTF.h"
 #include "tests/TestFiles.h"
@@ -29,6 +30,7 @@ private slots:
     void minimumSize_data();
     void minimumSize();
     void showsTextAndPlaysSound();
+    void opensCentred();
     void brokenSoundIsReported();
     void links_data();
     void links();
@@ -133,6 +135,26 @@ void TestTFIntro::showsTextAndPlaysSound()
     QVERIFY(stopEnabled);
     QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("open ") + path(QStringLiteral("deck/here.wav"))));
     QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("play")));
+}
+
+void TestTFIntro::opensCentred()
+{
+    DeckPath = path(QStringLiteral("deck/lesson.qzs"));
+    DeckDir = path(QStringLiteral("deck"));
+    IntroFile = path(QStringLiteral("deck/lesson.int"));
+    TFIntro intro;
+    DialogScript script;
+    QRect shown;
+    script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog* form) {
+        shown = form->frameGeometry();
+        return int(QDialog::Accepted);
+    });
+    intro.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QRect screen = kit::AvailableArea(&intro);
+    QVERIFY2(qAbs(shown.center().x() - screen.center().x()) <= 1 && qAbs(shown.center().y() - screen.center().y()) <= 1,
+             qPrintable(QStringLiteral("window at %1,%2 %3x%4")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
 }
 
 void TestTFIntro::brokenSoundIsReported()

@@ -2,12 +2,14 @@
 #include "core/FileStatistics.h"
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "kit/WindowPlace.h"
 #include "main/TFStats.h"
 #include "tests/TestMain.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace qm;
@@ -29,6 +31,8 @@ private slots:
     void clearButtons_data();
     void clearButtons();
     void compiledNameEndsInQzz();
+    void opensCentredOverAMainWindowAtTheTopLeft();
+    void deckInUserFilesShowsARecognisablePath();
 
 private:
     void deckOf(int pairs);
@@ -201,6 +205,37 @@ void TestTFStats::compiledNameEndsInQzz()
     MultiUserID = QStringLiteral("AB12");
     stats.FormShow();
     QCOMPARE(stats.windowTitle(), QStringLiteral("File Statistics for Student ID AB12 for:"));
+}
+
+void TestTFStats::opensCentredOverAMainWindowAtTheTopLeft()
+{
+    deckOf(2);
+    StatsDeckPath = QStringLiteral("/tmp/decks/verbs.qzs");
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 200, 100);
+    mainWindow.show();
+    TFStats stats(&mainWindow);
+    DialogScript script;
+    QRect shown;
+    script.modal(QStringLiteral("File Statistics for:"), [&](QDialog* form) {
+        shown = form->frameGeometry();
+        return int(QDialog::Accepted);
+    });
+    stats.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QRect screen = kit::AvailableArea(&stats);
+    QVERIFY2(qAbs(shown.center().x() - screen.center().x()) <= 1 && qAbs(shown.center().y() - screen.center().y()) <= 1,
+             qPrintable(QStringLiteral("window at %1,%2 %3x%4")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+}
+
+void TestTFStats::deckInUserFilesShowsARecognisablePath()
+{
+    deckOf(1);
+    StatsDeckPath = QStringLiteral("/home/ann/Documents/My Quizmark Files/astronomy.qzu");
+    TFStats stats;
+    stats.FormShow();
+    QCOMPARE(stats.Panel2->text(), QStringLiteral(".../MY QUIZMARK FILES/ASTRONOMY.QZU"));
 }
 
 QM_TEST_MAIN(TestTFStats)
