@@ -6,6 +6,7 @@
 #include "kit/Dialogs.h"
 #include "kit/RichEdit.h"
 #include "kit/RtfCodePages.h"
+#include "kit/WindowPlace.h"
 
 #include <QComboBox>
 #include <QFontComboBox>
@@ -210,6 +211,34 @@ void InsertSymbolInto(QWidget* target, int code, const QString& fontName, int ch
     }
 }
 
+namespace {
+
+// The character inserter stays in front of every window: the symbol dialog goes where the inserter
+// does not cover it (its Insert and Close buttons among it), as near as it can to the middle of
+// the window it serves. On a screen too small for both, the inserter (which cannot be used while
+// the dialog is open anyway) steps aside until the dialog closes. True when it was hidden so.
+bool keepClearOfInserter(QDialog& dialog, QWidget* window)
+{
+    if (!FNGChar || !FNGChar->isVisible())
+        return false;
+    dialog.adjustSize();
+    // The dialog has no frame before it is shown; the inserter's says how much the title bar adds.
+    const QSize decoration = FNGChar->frameGeometry().size() - FNGChar->size();
+    const QSize frame = dialog.size() + decoration;
+    const QRect available = kit::AvailableArea(window ? window : FNGChar);
+    const QRect over = window && window->isVisible() ? window->frameGeometry() : available;
+    const QPoint preferred = over.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    const QRect inserter = FNGChar->frameGeometry();
+    const QPoint place = kit::PlaceClearOf(preferred, frame, inserter, available);
+    kit::MoveFrame(&dialog, place);
+    if (!QRect(place, frame).intersects(inserter))
+        return false;
+    FNGChar->hide();
+    return true;
+}
+
+} // namespace
+
 void runInsertSymbol(QWidget* window, QWidget* target)
 {
     QPointer<QWidget> box = target;
@@ -217,7 +246,11 @@ void runInsertSymbol(QWidget* window, QWidget* target)
         TFInsertSymbol dialog(window);
         dialog.setChoice(LastCharCode, LastFontName.isEmpty() ? QStringLiteral("Arial") : LastFontName,
                          LastCharset);
-        if (kit::Dialogs::execModal(&dialog) != QDialog::Accepted)
+        const bool inserterHidden = keepClearOfInserter(dialog, window);
+        const int result = kit::Dialogs::execModal(&dialog);
+        if (inserterHidden && FNGChar)
+            FNGChar->show();
+        if (result != QDialog::Accepted)
             return;
         LastCharCode = dialog.charCode();
         LastFontName = dialog.fontName();
