@@ -191,9 +191,9 @@ TFSubject::TFSubject(TFMain* main, QWidget* parent) : QDialog(parent), m_main(ma
     TreeView1->setColumnCount(1);
     TreeView1->header()->hide();
     // A deck's path is long and what the user looks for is at its end (the deck's name and dates):
-    // the row fits the view and the folders in the middle give way, the whole path in the tooltip.
+    // the row fits the view and the outer folders give way, the whole path in the tooltip.
     TreeView1->header()->setStretchLastSection(true);
-    TreeView1->setTextElideMode(Qt::ElideMiddle);
+    TreeView1->setTextElideMode(Qt::ElideLeft);
     TreeView1->setIndentation(35);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setDragEnabled(false);
@@ -317,7 +317,7 @@ void TFSubject::decorate(QTreeWidgetItem* item)
     const int image = path.isEmpty() ? 0 : OutlineNodeImage(path);
     item->setData(0, ImageRole, image);
     item->setIcon(0, nodeIcon(image));
-    // A deck's row may show its path shortened in the middle; the tooltip holds all of it.
+    // A deck's row may show its path without its outer folders; the tooltip holds all of it.
     const auto show = [item](const QString& text) {
         item->setText(0, text);
         item->setToolTip(0, text);

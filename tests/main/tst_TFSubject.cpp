@@ -268,7 +268,7 @@ void TestTFSubject::decksOfEveryExtensionCaseGetTheirDates()
 void TestTFSubject::longPathsShowTheDeckName()
 {
     // A deck deep below the home folder: the outline's default width cannot hold its whole path, and
-    // what is left out is the middle of the folders, never the deck's name and dates at the end.
+    // what is left out is the outer folders, never the deck's name and dates at the end.
     const QString path = deck(QStringLiteral("Documents/My Quizmark Files/Science/Astronomy/Solar System/PLANETS.QZU"));
     test::writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nLastDayUsed=20240115\r\n");
     writeOutline(QStringLiteral("Root\r\n\tAstronomy\r\n\t\t") + path + QStringLiteral("\r\n"));
@@ -283,7 +283,7 @@ void TestTFSubject::longPathsShowTheDeckName()
     const QRect viewport = outline.TreeView1->viewport()->rect();
     // The row ends inside the view: nothing to scroll to.
     QVERIFY2(row.right() <= viewport.right(), qPrintable(QStringLiteral("%1 > %2").arg(row.right()).arg(viewport.right())));
-    QCOMPARE(outline.TreeView1->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(outline.TreeView1->textElideMode(), Qt::ElideLeft);
     // The whole path is a hover away.
     QCOMPARE(item->toolTip(0), item->text(0));
     outline.FormCloseQuery();
