@@ -215,27 +215,53 @@ namespace {
 
 // The character inserter stays in front of every window: the symbol dialog goes where the inserter
 // does not cover it (its Insert and Close buttons among it), as near as it can to the middle of
-// the window it serves. On a screen too small for both, the inserter (which cannot be used while
-// the dialog is open anyway) steps aside until the dialog closes. True when it was hidden so.
-bool keepClearOfInserter(QDialog& dialog, QWidget* window)
-{
-    if (!FNGChar || !FNGChar->isVisible())
-        return false;
-    dialog.adjustSize();
-    // The dialog has no frame before it is shown; the inserter's says how much the title bar adds.
-    const QSize decoration = FNGChar->frameGeometry().size() - FNGChar->size();
-    const QSize frame = dialog.size() + decoration;
-    const QRect available = kit::AvailableArea(window ? window : FNGChar);
-    const QRect over = window && window->isVisible() ? window->frameGeometry() : available;
-    const QPoint preferred = over.center() - QPoint(frame.width() / 2, frame.height() / 2);
-    const QRect inserter = FNGChar->frameGeometry();
-    const QPoint place = kit::PlaceClearOf(preferred, frame, inserter, available);
-    kit::MoveFrame(&dialog, place);
-    if (!QRect(place, frame).intersects(inserter))
-        return false;
-    FNGChar->hide();
-    return true;
-}
+// the window it serves; where there is no such place the inserter moves aside for the dialog and
+// goes back afterwards. On a screen too small for both, the inserter (which cannot be used while
+// the dialog is open anyway) is hidden until the dialog closes.
+class InserterAside {
+public:
+    InserterAside(QDialog& dialog, QWidget* window)
+    {
+        if (!FNGChar || !FNGChar->isVisible())
+            return;
+        dialog.adjustSize();
+        // The dialog has no frame before it is shown; the inserter's says how much the title bar adds.
+        const QSize decoration = FNGChar->frameGeometry().size() - FNGChar->size();
+        const QSize frame = dialog.size() + decoration;
+        const QRect available = kit::AvailableArea(window ? window : static_cast<QWidget*>(FNGChar));
+        const QRect over = window && window->isVisible() ? window->frameGeometry() : available;
+        const QPoint preferred = over.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        const QRect inserter = FNGChar->frameGeometry();
+        const kit::ApartPlaces places = kit::PlaceApart(preferred, frame, inserter, available);
+        kit::MoveFrame(&dialog, places.window);
+        m_inserter = FNGChar;
+        if (!places.front) {
+            m_hidden = true;
+            m_inserter->hide();
+        } else if (*places.front != inserter.topLeft()) {
+            m_moved = true;
+            m_place = inserter.topLeft();
+            kit::MoveFrame(m_inserter, *places.front);
+        }
+    }
+    ~InserterAside()
+    {
+        if (!m_inserter)
+            return;
+        if (m_hidden)
+            m_inserter->show();
+        if (m_moved)
+            kit::MoveFrame(m_inserter, m_place);
+    }
+    InserterAside(const InserterAside&) = delete;
+    InserterAside& operator=(const InserterAside&) = delete;
+
+private:
+    QPointer<QWidget> m_inserter;
+    QPoint m_place;
+    bool m_hidden = false;
+    bool m_moved = false;
+};
 
 } // namespace
 
@@ -246,10 +272,11 @@ void runInsertSymbol(QWidget* window, QWidget* target)
         TFInsertSymbol dialog(window);
         dialog.setChoice(LastCharCode, LastFontName.isEmpty() ? QStringLiteral("Arial") : LastFontName,
                          LastCharset);
-        const bool inserterHidden = keepClearOfInserter(dialog, window);
-        const int result = kit::Dialogs::execModal(&dialog);
-        if (inserterHidden && FNGChar)
-            FNGChar->show();
+        int result = QDialog::Rejected;
+        {
+            const InserterAside aside(dialog, window);
+            result = kit::Dialogs::execModal(&dialog);
+        }
         if (result != QDialog::Accepted)
             return;
         LastCharCode = dialog.charCode();

@@ -136,6 +136,18 @@ QPoint PlaceClearOf(const QPoint& preferred, const QSize& frameSize, const QRect
     return best;
 }
 
+ApartPlaces PlaceApart(const QPoint& preferred, const QSize& frameSize, const QRect& front, const QRect& available)
+{
+    const QPoint window = PlaceClearOf(preferred, frameSize, front, available);
+    if (!QRect(window, frameSize).intersects(front))
+        return {window, front.topLeft()};
+    const QRect placed(window, frameSize);
+    const QPoint moved = PlaceClearOf(front.topLeft(), front.size(), placed, available);
+    if (!QRect(moved, front.size()).intersects(placed))
+        return {window, moved};
+    return {window, std::nullopt};
+}
+
 void CentreOnScreen(QWidget* window)
 {
     // Before the window manager has framed it the frame is the client area; the title bar and

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace qm::kit {
@@ -33,6 +35,16 @@ QPoint CentredFramePlace(const QSize& frameSize, const QRect& available);
 /// window that stays in front, such as a tool window) and wholly inside available; preferred kept
 /// on the screen when no such place exists.
 QPoint PlaceClearOf(const QPoint& preferred, const QSize& frameSize, const QRect& avoid, const QRect& available);
+
+/// Where a window about to open (frameSize, wanted at preferred) and a window that stays in front
+/// (front, a tool window) go so that neither covers the other, both inside available: the new
+/// window beside the front one where there is room, else the front one moved beside the new one.
+/// front is empty when there is no room for both apart (the front one should step aside).
+struct ApartPlaces {
+    QPoint window;
+    std::optional<QPoint> front;
+};
+ApartPlaces PlaceApart(const QPoint& preferred, const QSize& frameSize, const QRect& front, const QRect& available);
 
 /// Centres window's frame on its screen, at its present size, before or after it is shown.
 void CentreOnScreen(QWidget* window);

@@ -16,6 +16,8 @@ private slots:
     void centred();
     void clearOf_data();
     void clearOf();
+    void apart_data();
+    void apart();
 };
 
 void TestWindowPlace::keptOnScreen_data()
@@ -101,6 +103,37 @@ void TestWindowPlace::clearOf()
     QCOMPARE(place, placed);
     if (!available.contains(avoid)) // a window filling the screen cannot be kept clear of
         QVERIFY(!QRect(place, QSize(400, 300)).intersects(avoid));
+}
+
+void TestWindowPlace::apart_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("front");
+    QTest::addColumn<QPoint>("window");
+    QTest::addColumn<QPoint>("frontPlace"); // (-1,-1): no room for both
+    // A 510 x 540 dialog wanted at the middle of a 1280 x 1024 screen.
+    const QPoint middle(385, 242);
+    QTest::newRow("front window out of the way stays")
+        << QSize(1280, 1024) << QRect(0, 0, 340, 300) << middle << QPoint(0, 0);
+    QTest::newRow("front window at the side: the dialog opens beside it")
+        << QSize(1280, 1024) << QRect(700, 300, 340, 300) << QPoint(182, 242) << QPoint(700, 300);
+    QTest::newRow("front window in the middle: it moves beside the dialog")
+        << QSize(1280, 1024) << QRect(470, 362, 340, 300) << middle << QPoint(903, 362);
+    QTest::newRow("a screen too small for both")
+        << QSize(800, 600) << QRect(230, 150, 340, 300) << QPoint(290, 60) << QPoint(-1, -1);
+}
+
+void TestWindowPlace::apart()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QRect, front);
+    QFETCH(QPoint, window);
+    QFETCH(QPoint, frontPlace);
+    const ApartPlaces places = PlaceApart(QPoint(385, 242), QSize(510, 540), front, QRect(QPoint(0, 0), screen));
+    QCOMPARE(places.window, window);
+    QCOMPARE(places.front.value_or(QPoint(-1, -1)), frontPlace);
+    if (places.front)
+        QVERIFY(!QRect(places.window, QSize(510, 540)).intersects(QRect(*places.front, front.size())));
 }
 
 QM_TEST_MAIN(TestWindowPlace)
