@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
+#include <QRect>
 #include <QTest>
 
 namespace qm::test {
@@ -57,6 +58,16 @@ inline void setModificationTime(const QString& path, const QDateTime& when)
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+/// Empty when frame stands centred in area (to a pixel), else what is wrong, for a test message.
+inline QString notCentred(const QRect& frame, const QRect& area)
+{
+    if (qAbs(frame.center().x() - area.center().x()) <= 1 && qAbs(frame.center().y() - area.center().y()) <= 1)
+        return QString();
+    return QStringLiteral("window at %1,%2 %3x%4, not centred in %5,%6 %7x%8")
+        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+        .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
 }
 
 } // namespace qm::test

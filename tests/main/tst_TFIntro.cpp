@@ -151,10 +151,8 @@ void TestTFIntro::opensCentred()
     });
     intro.ShowModal();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    const QRect screen = kit::AvailableArea(&intro);
-    QVERIFY2(qAbs(shown.center().x() - screen.center().x()) <= 1 && qAbs(shown.center().y() - screen.center().y()) <= 1,
-             qPrintable(QStringLiteral("window at %1,%2 %3x%4")
-                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    const QString wrong = test::notCentred(shown, kit::AvailableArea(&intro));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestTFIntro::brokenSoundIsReported()

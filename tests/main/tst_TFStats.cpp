@@ -4,6 +4,7 @@
 #include "kit/DialogScript.h"
 #include "kit/WindowPlace.h"
 #include "main/TFStats.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QGroupBox>
@@ -223,10 +224,8 @@ void TestTFStats::opensCentredOverAMainWindowAtTheTopLeft()
     });
     stats.ShowModal();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    const QRect screen = kit::AvailableArea(&stats);
-    QVERIFY2(qAbs(shown.center().x() - screen.center().x()) <= 1 && qAbs(shown.center().y() - screen.center().y()) <= 1,
-             qPrintable(QStringLiteral("window at %1,%2 %3x%4")
-                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    const QString wrong = test::notCentred(shown, kit::AvailableArea(&stats));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestTFStats::deckInUserFilesShowsARecognisablePath()
