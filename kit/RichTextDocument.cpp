@@ -404,7 +404,7 @@ private:
         for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
             const QTextBlock block = it.currentBlock();
             if (!block.isValid())
-                continue;  // a table inside the cell lays itself out
+                continue; // a table inside the cell lays itself out
             for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
                 const QTextFragment fragment = f.fragment();
                 const QTextCharFormat format = fragment.charFormat();
@@ -413,8 +413,8 @@ private:
                     continue;
                 }
                 const QFontMetricsF metrics(format.font().resolve(m_doc.defaultFont()));
-                const QStringList words = fragment.text().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                                Qt::SkipEmptyParts);
+                const QStringList words =
+                    fragment.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
                 for (const QString& word : words)
                     widest = std::max(widest, metrics.horizontalAdvance(word));
             }

@@ -180,6 +180,7 @@ QString pictureDataUri(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format == "png" || format == "jpeg" || format == "gif")
         return QStringLiteral("data:image/") + QString::fromLatin1(format) + QStringLiteral(";base64,") +
@@ -210,7 +211,8 @@ QString selfContainedHtml(const QTextDocument& document)
             const QString uri =
                 pictureDataUri(document.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray());
             if (!uri.isEmpty())
-                html.replace(QLatin1Char('"') + name.toHtmlEscaped() + QLatin1Char('"'), QLatin1Char('"') + uri + QLatin1Char('"'));
+                html.replace(QLatin1Char('"') + name.toHtmlEscaped() + QLatin1Char('"'),
+                             QLatin1Char('"') + uri + QLatin1Char('"'));
         }
     return html;
 }

@@ -6,8 +6,8 @@
 #include "kit/IniFile.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRect>
 #include <QTest>
@@ -66,8 +66,14 @@ inline QString notCentred(const QRect& frame, const QRect& area)
     if (qAbs(frame.center().x() - area.center().x()) <= 1 && qAbs(frame.center().y() - area.center().y()) <= 1)
         return QString();
     return QStringLiteral("window at %1,%2 %3x%4, not centred in %5,%6 %7x%8")
-        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-        .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.width())
+        .arg(area.height());
 }
 
 } // namespace qm::test

@@ -320,8 +320,13 @@ void TestCharacterInserter::insertSymbolDialogIsNotCoveredByTheInserter()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY2(!inserterShown || !dialogFrame.intersects(inserterFrame),
              qPrintable(QStringLiteral("dialog %1,%2 %3x%4 under the inserter %5,%6 %7x%8")
-                            .arg(dialogFrame.x()).arg(dialogFrame.y()).arg(dialogFrame.width()).arg(dialogFrame.height())
-                            .arg(inserterFrame.x()).arg(inserterFrame.y()).arg(inserterFrame.width())
+                            .arg(dialogFrame.x())
+                            .arg(dialogFrame.y())
+                            .arg(dialogFrame.width())
+                            .arg(dialogFrame.height())
+                            .arg(inserterFrame.x())
+                            .arg(inserterFrame.y())
+                            .arg(inserterFrame.width())
                             .arg(inserterFrame.height())));
     const bool roomBeside = screen.width() >= dialogFrame.width() + inserterFrame.width() + 8 ||
                             screen.height() >= dialogFrame.height() + inserterFrame.height() + 8;

@@ -166,8 +166,10 @@ void TestSkins::shippedSkinsLeaveBoxTextUncovered()
     comboOption.initFrom(combo);
     comboOption.editable = false;
     comboOption.subControls = QStyle::SC_All;
-    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxEditField, combo);
-    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxArrow, combo);
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxEditField, combo);
+    const QRect arrow =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxArrow, combo);
     const int text = combo->fontMetrics().horizontalAdvance(QStringLiteral("Blue Glow"));
     // The label is drawn with a small margin inside the field; the arrow must not take its end.
     QVERIFY2(arrow.left() - field.left() >= text + 4,
@@ -179,11 +181,13 @@ void TestSkins::shippedSkinsLeaveBoxTextUncovered()
     spinOption.initFrom(spin);
     spinOption.subControls = QStyle::SC_All;
     spinOption.buttonSymbols = spin->buttonSymbols();
-    const QRect edit = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxEditField, spin);
+    const QRect edit =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxEditField, spin);
     const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxUp, spin);
     QVERIFY2(edit.width() >= spin->fontMetrics().horizontalAdvance(QStringLiteral("9")),
              qPrintable(QStringLiteral("edit field %1 wide").arg(edit.width())));
-    QVERIFY2(edit.right() < up.left(), qPrintable(QStringLiteral("edit ends at %1, buttons at %2").arg(edit.right()).arg(up.left())));
+    QVERIFY2(edit.right() < up.left(),
+             qPrintable(QStringLiteral("edit ends at %1, buttons at %2").arg(edit.right()).arg(up.left())));
     Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
 }
 

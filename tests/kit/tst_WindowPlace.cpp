@@ -85,12 +85,10 @@ void TestWindowPlace::clearOf_data()
         << QPoint(440, 250) << QRect(640, 200, 340, 330) << QPoint(232, 250);
     QTest::newRow("covered: moves to the nearer side (right)")
         << QPoint(440, 250) << QRect(300, 200, 340, 330) << QPoint(648, 250);
-    QTest::newRow("no room beside: goes below")
-        << QPoint(440, 100) << QRect(200, 40, 880, 330) << QPoint(440, 378);
+    QTest::newRow("no room beside: goes below") << QPoint(440, 100) << QRect(200, 40, 880, 330) << QPoint(440, 378);
     QTest::newRow("no room anywhere: stays on the screen")
         << QPoint(440, 250) << QRect(0, 30, 1280, 770) << QPoint(440, 250);
-    QTest::newRow("off the screen and covered")
-        << QPoint(1200, 250) << QRect(870, 200, 340, 330) << QPoint(462, 250);
+    QTest::newRow("off the screen and covered") << QPoint(1200, 250) << QRect(870, 200, 340, 330) << QPoint(462, 250);
 }
 
 void TestWindowPlace::clearOf()

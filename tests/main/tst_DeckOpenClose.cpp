@@ -459,7 +459,8 @@ void TestDeckOpenClose::readOnlyFileKeepsStatsInQMStats()
     QCOMPARE(ReadOnlyDeck, 1);
     QVERIFY(DeckSettingsPath.startsWith(SharedFilesDir + QStringLiteral("/QMStats/")));
     // The warning names the folder the statistics really go to.
-    QVERIFY(script.lastText(QStringLiteral("Q&A Read-Only Warning")).contains(SharedFilesDir + QStringLiteral("/QMStats directory")));
+    QVERIFY(script.lastText(QStringLiteral("Q&A Read-Only Warning"))
+                .contains(SharedFilesDir + QStringLiteral("/QMStats directory")));
     DeckModified = true;
     kit::DialogScript closing;
     closing.answer(QStringLiteral("Warning"), MsgResult::Yes);

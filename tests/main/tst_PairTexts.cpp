@@ -12,8 +12,8 @@
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
-#include <QClipboard>
 #include <QBuffer>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>

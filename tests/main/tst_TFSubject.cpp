@@ -187,7 +187,8 @@ void TestTFSubject::firstUseAsksOnceThenReadsTheFile()
         const QString notice = script.lastText(kit::Dialogs::applicationTitle());
         QVERIFY(notice.startsWith(QStringLiteral("The first time")));
         // It names the folder really searched, not a Windows one.
-        QVERIFY2(notice.contains(QStringLiteral(" looks in the ") + MyFilesDir + QStringLiteral(" folder and the folders below it")),
+        QVERIFY2(notice.contains(QStringLiteral(" looks in the ") + MyFilesDir +
+                                 QStringLiteral(" folder and the folders below it")),
                  qPrintable(notice));
         QVERIFY2(!notice.contains(QStringLiteral("C:\\")), qPrintable(notice));
         QCOMPARE(outline.TreeView1->topLevelItemCount(), 1);
@@ -282,7 +283,8 @@ void TestTFSubject::longPathsShowTheDeckName()
     const QRect row = outline.TreeView1->visualItemRect(item);
     const QRect viewport = outline.TreeView1->viewport()->rect();
     // The row ends inside the view: nothing to scroll to.
-    QVERIFY2(row.right() <= viewport.right(), qPrintable(QStringLiteral("%1 > %2").arg(row.right()).arg(viewport.right())));
+    QVERIFY2(row.right() <= viewport.right(),
+             qPrintable(QStringLiteral("%1 > %2").arg(row.right()).arg(viewport.right())));
     QCOMPARE(outline.TreeView1->textElideMode(), Qt::ElideLeft);
     // The whole path is a hover away.
     QCOMPARE(item->toolTip(0), item->text(0));
