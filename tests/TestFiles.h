@@ -60,20 +60,18 @@ inline void setModificationTime(const QString& path, const QDateTime& when)
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
+/// A rectangle as "x,y wxh", for test messages.
+inline QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 /// Empty when frame stands centred in area (to a pixel), else what is wrong, for a test message.
 inline QString notCentred(const QRect& frame, const QRect& area)
 {
     if (qAbs(frame.center().x() - area.center().x()) <= 1 && qAbs(frame.center().y() - area.center().y()) <= 1)
         return QString();
-    return QStringLiteral("window at %1,%2 %3x%4, not centred in %5,%6 %7x%8")
-        .arg(frame.x())
-        .arg(frame.y())
-        .arg(frame.width())
-        .arg(frame.height())
-        .arg(area.x())
-        .arg(area.y())
-        .arg(area.width())
-        .arg(area.height());
+    return QStringLiteral("window at ") + rectText(frame) + QStringLiteral(", not centred in ") + rectText(area);
 }
 
 } // namespace qm::test

@@ -319,15 +319,8 @@ void TestCharacterInserter::insertSymbolDialogIsNotCoveredByTheInserter()
     runInsertSymbol(&window, box);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY2(!inserterShown || !dialogFrame.intersects(inserterFrame),
-             qPrintable(QStringLiteral("dialog %1,%2 %3x%4 under the inserter %5,%6 %7x%8")
-                            .arg(dialogFrame.x())
-                            .arg(dialogFrame.y())
-                            .arg(dialogFrame.width())
-                            .arg(dialogFrame.height())
-                            .arg(inserterFrame.x())
-                            .arg(inserterFrame.y())
-                            .arg(inserterFrame.width())
-                            .arg(inserterFrame.height())));
+             qPrintable(QStringLiteral("dialog ") + test::rectText(dialogFrame) +
+                        QStringLiteral(" under the inserter ") + test::rectText(inserterFrame)));
     const bool roomBeside = screen.width() >= dialogFrame.width() + inserterFrame.width() + 8 ||
                             screen.height() >= dialogFrame.height() + inserterFrame.height() + 8;
     QCOMPARE(inserterShown, roomBeside);
