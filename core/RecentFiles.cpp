@@ -6,10 +6,11 @@ namespace qm {
 
 namespace {
 
-// Paths use "/" on Linux; both markers end with the separator.
+// Paths use "/" on Linux; both markers are whole folder names, with the separators around them.
 constexpr QChar Sep = QLatin1Char('/');
-const QString MyFilesMarker = QStringLiteral("My Quizmark Files/");
-const QString SharedFilesMarker = QStringLiteral("Shared Quizmark Files/");
+const QString MyFilesMarker = QStringLiteral("/My Quizmark Files/");
+const QString SharedFilesMarker = QStringLiteral("/Shared Quizmark Files/");
+const QString Elided = QStringLiteral("...");
 
 void writeEntries(bool includeEmpty)
 {
@@ -20,14 +21,12 @@ void writeEntries(bool includeEmpty)
     }
 }
 
-// The part of the result before "../": the three first characters of a menu caption ("&", the
-// digit and one blank: the display form has always cut the caption there), or the root "/" of a
-// plain path, the Linux counterpart of the drive's "C:\".
-QString shortPrefix(const QString& text)
+// What comes before the path itself: nothing for a plain path, the "&", digit and blanks of a
+// menu caption.
+QString captionPrefix(const QString& text)
 {
-    if (text.startsWith(Sep))
-        return QString(Sep);
-    return text.left(3);
+    const qsizetype root = text.indexOf(Sep);
+    return root > 0 ? text.left(root) : QString();
 }
 
 } // namespace
@@ -110,10 +109,12 @@ QString ShortenFilePath(const QString& text)
     const QString folder = text.left(last + 1);
     const QString name = text.mid(last + 1);
 
+    // Below one of the program's own folders the user knows the path by that folder's name: the
+    // folders above it (home, Documents, .local/share/Quizmark) are left out.
     for (const QString& marker : {MyFilesMarker, SharedFilesMarker}) {
         const qsizetype at = folder.indexOf(marker);
-        if (at >= 0)
-            return shortPrefix(text) + QStringLiteral("..") + Sep + folder.mid(at + marker.size()) + name;
+        if (at > captionPrefix(text).size())
+            return captionPrefix(text) + Elided + folder.mid(at) + name;
     }
 
     // Keep the first component and up to three more; shorten only when more folders follow.
@@ -125,7 +126,7 @@ QString ShortenFilePath(const QString& text)
     const QString kept = folder.left(end + 1);
     if (folder.indexOf(Sep, end + 1) < 0)
         return text;
-    return kept + QStringLiteral("...") + Sep + name;
+    return kept + Elided + Sep + name;
 }
 
 } // namespace qm

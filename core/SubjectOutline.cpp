@@ -78,12 +78,12 @@ int OutlineNodeImage(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return 0;
-    // By the exact extension: a deck copied with an upper-case one shows as "another file".
-    if (path.endsWith(QLatin1String(".qzs")))
+    // Decks copied from Windows (and the shipped samples) often carry upper-case extensions.
+    if (path.endsWith(QLatin1String(".qzs"), Qt::CaseInsensitive))
         return 1;
-    if (path.endsWith(QLatin1String(".qzz")))
+    if (path.endsWith(QLatin1String(".qzz"), Qt::CaseInsensitive))
         return 2;
-    if (path.endsWith(QLatin1String(".qzu")))
+    if (path.endsWith(QLatin1String(".qzu"), Qt::CaseInsensitive))
         return 4;
     return 3;
 }

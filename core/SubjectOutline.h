@@ -43,7 +43,7 @@ bool WriteSubjectOutlineFile(const QString& path, const QList<OutlineLine>& line
 bool IsDeckNodeText(const QString& text);
 
 /// The image of a node by its path: 0 subject (no existing file), 1 ".qzs", 2 ".qzz", 3 any other
-/// file (".qzt", an upper-case extension), 4 ".qzu".
+/// file (".qzt"), 4 ".qzu"; extensions without regard to case.
 int OutlineNodeImage(const QString& path);
 
 /// The decoration shown after a deck's path, " - " + last day of use [+ " Review Date: " + date +

@@ -6,6 +6,7 @@
 #include "kit/Dialogs.h"
 #include "kit/RichEdit.h"
 #include "kit/RtfCodePages.h"
+#include "kit/WindowPlace.h"
 
 #include <QComboBox>
 #include <QFontComboBox>
@@ -210,6 +211,60 @@ void InsertSymbolInto(QWidget* target, int code, const QString& fontName, int ch
     }
 }
 
+namespace {
+
+// The character inserter stays in front of every window: the symbol dialog goes where the inserter
+// does not cover it (its Insert and Close buttons among it), as near as it can to the middle of
+// the window it serves; where there is no such place the inserter moves aside for the dialog and
+// goes back afterwards. On a screen too small for both, the inserter (which cannot be used while
+// the dialog is open anyway) is hidden until the dialog closes.
+class InserterAside {
+public:
+    InserterAside(QDialog& dialog, QWidget* window)
+    {
+        if (!FNGChar || !FNGChar->isVisible())
+            return;
+        dialog.adjustSize();
+        // The dialog has no frame before it is shown; the inserter's says how much the title bar adds.
+        const QSize decoration = FNGChar->frameGeometry().size() - FNGChar->size();
+        const QSize frame = dialog.size() + decoration;
+        const QRect available = kit::AvailableArea(window ? window : static_cast<QWidget*>(FNGChar));
+        const QRect over = window && window->isVisible() ? window->frameGeometry() : available;
+        const QPoint preferred = over.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        const QRect inserter = FNGChar->frameGeometry();
+        const kit::ApartPlaces places = kit::PlaceApart(preferred, frame, inserter, available);
+        kit::MoveFrame(&dialog, places.window);
+        m_inserter = FNGChar;
+        if (!places.front) {
+            m_hidden = true;
+            m_inserter->hide();
+        } else if (*places.front != inserter.topLeft()) {
+            m_moved = true;
+            m_place = inserter.topLeft();
+            kit::MoveFrame(m_inserter, *places.front);
+        }
+    }
+    ~InserterAside()
+    {
+        if (!m_inserter)
+            return;
+        if (m_hidden)
+            m_inserter->show();
+        if (m_moved)
+            kit::MoveFrame(m_inserter, m_place);
+    }
+    InserterAside(const InserterAside&) = delete;
+    InserterAside& operator=(const InserterAside&) = delete;
+
+private:
+    QPointer<QWidget> m_inserter;
+    QPoint m_place;
+    bool m_hidden = false;
+    bool m_moved = false;
+};
+
+} // namespace
+
 void runInsertSymbol(QWidget* window, QWidget* target)
 {
     QPointer<QWidget> box = target;
@@ -217,7 +272,12 @@ void runInsertSymbol(QWidget* window, QWidget* target)
         TFInsertSymbol dialog(window);
         dialog.setChoice(LastCharCode, LastFontName.isEmpty() ? QStringLiteral("Arial") : LastFontName,
                          LastCharset);
-        if (kit::Dialogs::execModal(&dialog) != QDialog::Accepted)
+        int result = QDialog::Rejected;
+        {
+            const InserterAside aside(dialog, window);
+            result = kit::Dialogs::execModal(&dialog);
+        }
+        if (result != QDialog::Accepted)
             return;
         LastCharCode = dialog.charCode();
         LastFontName = dialog.fontName();

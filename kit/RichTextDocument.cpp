@@ -10,17 +10,21 @@
 #include "kit/RichDocument.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace qm::kit {
 
@@ -360,8 +364,62 @@ private:
             }
         }
 
+        widenForWords(table, widths, covered, t.columns);
         cursor = table->lastCursorPosition();
         cursor.movePosition(QTextCursor::NextBlock);
+    }
+
+    // A column's width comes from the file, measured in the fonts of the machine that wrote it; in
+    // the fonts here a word may be wider (a stand-in font for Arial), and a fixed width would break
+    // it in the middle. Such a column grows to its widest word or picture; its stored width stays.
+    void widenForWords(QTextTable* table, QList<QTextLength> widths, const QList<bool>& covered, int columns)
+    {
+        QTextTableFormat tf = table->format();
+        const qreal extra = 2 * (tf.cellPadding() + tf.border()) + 2;
+        bool changed = false;
+        for (int c = 0; c < columns; ++c) {
+            if (widths[c].type() != QTextLength::FixedLength)
+                continue;
+            qreal widest = 0;
+            for (int r = 0; r < table->rows(); ++r) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (covered[qsizetype(r) * columns + c] || cell.columnSpan() != 1)
+                    continue;
+                widest = std::max(widest, widestItem(cell));
+            }
+            if (widest + extra > widths[c].rawValue()) {
+                widths[c] = QTextLength(QTextLength::FixedLength, std::ceil(widest + extra));
+                changed = true;
+            }
+        }
+        if (changed) {
+            tf.setColumnWidthConstraints(widths);
+            table->setFormat(tf);
+        }
+    }
+
+    qreal widestItem(const QTextTableCell& cell) const
+    {
+        qreal widest = 0;
+        for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+            const QTextBlock block = it.currentBlock();
+            if (!block.isValid())
+                continue; // a table inside the cell lays itself out
+            for (QTextBlock::iterator f = block.begin(); !f.atEnd(); ++f) {
+                const QTextFragment fragment = f.fragment();
+                const QTextCharFormat format = fragment.charFormat();
+                if (format.isImageFormat()) {
+                    widest = std::max(widest, format.toImageFormat().width());
+                    continue;
+                }
+                const QFontMetricsF metrics(format.font().resolve(m_doc.defaultFont()));
+                const QStringList words =
+                    fragment.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                for (const QString& word : words)
+                    widest = std::max(widest, metrics.horizontalAdvance(word));
+            }
+        }
+        return widest;
     }
 };
 

@@ -108,4 +108,67 @@ QRect AvailableArea(const QWidget* window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QPoint CentredFramePlace(const QSize& frameSize, const QRect& available)
+{
+    const QPoint centred(available.left() + (available.width() - frameSize.width()) / 2,
+                         available.top() + (available.height() - frameSize.height()) / 2);
+    return KeepFrameOnScreen(centred, frameSize, available);
+}
+
+QPoint PlaceClearOf(const QPoint& preferred, const QSize& frameSize, const QRect& avoid, const QRect& available)
+{
+    const QPoint kept = KeepFrameOnScreen(preferred, frameSize, available);
+    const auto fits = [&](const QPoint& place) {
+        const QRect frame(place, frameSize);
+        return available.contains(frame) && !frame.intersects(avoid);
+    };
+    if (!avoid.isValid() || fits(kept))
+        return kept;
+    // Beside the window to avoid, on each of its four sides, as close to the wanted place as the
+    // screen allows; the nearest of those that fit wins.
+    constexpr int gap = 8;
+    const QPoint sides[] = {
+        {avoid.right() + 1 + gap, kept.y()},
+        {avoid.left() - gap - frameSize.width(), kept.y()},
+        {kept.x(), avoid.bottom() + 1 + gap},
+        {kept.x(), avoid.top() - gap - frameSize.height()},
+    };
+    QPoint best = kept;
+    int bestDistance = -1;
+    for (const QPoint& side : sides) {
+        // Slid along the side to stay on the screen, but never back over the window avoided.
+        const QPoint place = KeepFrameOnScreen(side, frameSize, available);
+        if (!fits(place))
+            continue;
+        const int distance = (place - kept).manhattanLength();
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = place;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+ApartPlaces PlaceApart(const QPoint& preferred, const QSize& frameSize, const QRect& front, const QRect& available)
+{
+    const QPoint window = PlaceClearOf(preferred, frameSize, front, available);
+    if (!QRect(window, frameSize).intersects(front))
+        return {window, front.topLeft()};
+    const QRect placed(window, frameSize);
+    const QPoint moved = PlaceClearOf(front.topLeft(), front.size(), placed, available);
+    if (!QRect(moved, front.size()).intersects(placed))
+        return {window, moved};
+    return {window, std::nullopt};
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    // Before the window manager has framed it the frame is the client area; the title bar and
+    // borders then shift it by a few pixels at most.
+    window->ensurePolished();
+    if (window->layout() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    MoveFrame(window, CentredFramePlace(window->frameGeometry().size(), AvailableArea(window)));
+}
+
 } // namespace qm::kit

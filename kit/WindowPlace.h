@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
 class QWidget;
 
 namespace qm::kit {
@@ -29,5 +31,26 @@ void CentreFrame(QWidget* window);
 
 /// The available area of the screen a window is on (the primary screen when it has none).
 QRect AvailableArea(const QWidget* window);
+
+/// Where a frame of the given size stands centred in available (its title bar kept on the screen).
+QPoint CentredFramePlace(const QSize& frameSize, const QRect& available);
+
+/// Where a frame of the given size goes, as near preferred as it can, without covering avoid (a
+/// window that stays in front, such as a tool window) and wholly inside available; preferred kept
+/// on the screen when no such place exists.
+QPoint PlaceClearOf(const QPoint& preferred, const QSize& frameSize, const QRect& avoid, const QRect& available);
+
+/// Where a window about to open (frameSize, wanted at preferred) and a window that stays in front
+/// (front, a tool window) go so that neither covers the other, both inside available: the new
+/// window beside the front one where there is room, else the front one moved beside the new one.
+/// front is empty when there is no room for both apart (the front one should step aside).
+struct ApartPlaces {
+    QPoint window;
+    std::optional<QPoint> front;
+};
+ApartPlaces PlaceApart(const QPoint& preferred, const QSize& frameSize, const QRect& front, const QRect& available);
+
+/// Centres window's frame on its screen, at its present size, before or after it is shown.
+void CentreOnScreen(QWidget* window);
 
 } // namespace qm::kit

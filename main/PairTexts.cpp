@@ -7,7 +7,12 @@
 #include "study/AnswerPanels.h"
 #include "study/AutoChoice.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QMimeData>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace qm {
@@ -167,13 +172,60 @@ bool FormatBothText(kit::RichDocument& target, int pairNo)
     return true;
 }
 
+namespace {
+
+/// A picture's bytes as a data URI, in the picture's own format when every browser and office
+/// program reads it, else converted to PNG.
+QString pictureDataUri(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format == "png" || format == "jpeg" || format == "gif")
+        return QStringLiteral("data:image/") + QString::fromLatin1(format) + QStringLiteral(";base64,") +
+               QString::fromLatin1(bytes.toBase64());
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!QImage::fromData(bytes).save(&out, "PNG"))
+        return QString();
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+/// The document as HTML that other programs can show whole: its pictures, which the document
+/// names by our own internal links, go in as data URIs (as the RTF form carries them in itself).
+QString selfContainedHtml(const QTextDocument& document)
+{
+    QString html = document.toHtml();
+    QSet<QString> done;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            if (name.startsWith(QLatin1String("data:")) || done.contains(name))
+                continue;
+            done.insert(name);
+            const QString uri =
+                pictureDataUri(document.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray());
+            if (!uri.isEmpty())
+                html.replace(QLatin1Char('"') + name.toHtmlEscaped() + QLatin1Char('"'),
+                             QLatin1Char('"') + uri + QLatin1Char('"'));
+        }
+    return html;
+}
+
+} // namespace
+
 QMimeData* PairTextMimeData(const kit::RichDocument& document)
 {
     auto* mime = new QMimeData;
     mime->setText(document.plainText());
     QTextDocument html;
     document.toTextDocument(html);
-    mime->setHtml(html.toHtml());
+    mime->setHtml(selfContainedHtml(html));
     const QByteArray rtf = kit::WriteRtf(document);
     mime->setData(QStringLiteral("text/rtf"), rtf);
     mime->setData(QStringLiteral("application/rtf"), rtf);

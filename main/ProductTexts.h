@@ -8,6 +8,7 @@
 // ProductTitleVersion ("Quizmark Learner v10.1"), ProductTitleTM ("Quizmark Learner [tm] v10.1")
 // and MakerNotice are globals of core/Globals.h, set by SetProductStrings.
 
+#include <QIcon>
 #include <QString>
 
 namespace qm {
@@ -19,5 +20,8 @@ inline const QString MakerSalesAddress = QStringLiteral("sales@northgrove-softwa
 
 /// Sets the product texts (once, during start-up).
 void SetProductStrings();
+
+/// The application's icon (built into the program), in every size it is drawn at.
+QIcon ApplicationIcon();
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include "kit/Folders.h"
 #include "kit/IniFile.h"
 #include "kit/Instances.h"
+#include "main/ProductTexts.h"
 #include "main/QmApplication.h"
 #include "main/RichActions.h"
 #include "main/TFGetPass.h"
@@ -129,6 +130,9 @@ int ProgramMainBlock(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     QmApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProductTitle);
+    // Every window, the title bars and the window manager's task list show the program's own icon.
+    QApplication::setWindowIcon(ApplicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("quizmark-learner"));
     // The program ends when the main window closes, whatever other window is still up.
     app.setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments();

@@ -6,7 +6,6 @@
 #include "main/HelpMenu.h"
 #include "main/ProductTexts.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
@@ -88,7 +87,7 @@ void TFAbout::FormCreate()
 {
     LProductTitle->setText(ProductTitleTM + QStringLiteral("0.04"));
     LMakerNotice->setText(MakerNotice);
-    const QPixmap icon = QApplication::windowIcon().pixmap(32, 32);
+    const QPixmap icon = ApplicationIcon().pixmap(32, 32);
     Image2->setPixmap(icon);
     Image5->setPixmap(icon);
 }

@@ -7,6 +7,7 @@
 #include "kit/Paths.h"
 #include "kit/RtfReader.h"
 #include "kit/Shell.h"
+#include "kit/WindowPlace.h"
 #include "main/FormSupport.h"
 #include "main/TFZoomRTF.h"
 #include "study/AnswerPanels.h"
@@ -244,6 +245,7 @@ void TFIntro::RichView1Jump(const QUrl& target)
 int TFIntro::ShowModal()
 {
     FormShow();
+    kit::CentreOnScreen(this);
     const int result = kit::Dialogs::execModal(this);
     // A scripted showing never really hid the window.
     if (!isVisible())

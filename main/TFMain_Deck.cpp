@@ -173,8 +173,8 @@ void TFMain::InitQZSFile()
                            QStringLiteral(" Is located on a write-protected or read-only disk (perhaps a "
                                           "CDROM)."),
                            QStringLiteral(" The file will operate properly, but"),
-                           QStringLiteral(" the option settings, file statistics, etc. will be stored in the QMSTATS"),
-                           QStringLiteral(" subdirectory of the local Windows directory")}),
+                           QStringLiteral(" the option settings, file statistics, etc. will be stored in the "),
+                           SharedFilesDir, QStringLiteral("/QMStats"), QStringLiteral(" directory")}),
             kit::MsgIcon::Information);
     }
     if (ReadOnlyDeck == 1 && !moveStatsForReadOnly())

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "kit/Dialogs.h"
+#include "kit/WindowPlace.h"
 #include "main/FormSupport.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -202,6 +203,7 @@ void TFStats::FormClose()
 int TFStats::ShowModal()
 {
     FormShow();
+    kit::CentreOnScreen(this);
     const int result = kit::Dialogs::execModal(this);
     FormClose();
     return result;

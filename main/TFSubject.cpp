@@ -44,11 +44,15 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
 
-const QString FirstUseText = QStringLiteral(
-    "The first time the Subject Outline is called, it looks in both the C:\\Program Files directory structure as "
-    "well as the C:\\Documents and Settings...\\My Quizmark Files directory structure to see if an earlier Subject "
-    "Outline data file exists. This can take as much as a few minutes. This only occurs ONCE though, so be patient "
-    ":-). The search will begin as soon as you 'OK' this message.");
+/// The first-use notice: where the search for an outline left by an earlier installation looks.
+QString firstUseText(const QString& userFiles)
+{
+    return QStringLiteral("The first time the Subject Outline is called, it looks in the ") + userFiles +
+           QStringLiteral(" folder and the folders below it to see if an earlier Subject Outline data file (") +
+           SubjectOutlineFileName +
+           QStringLiteral(") exists. This can take a little while. This only occurs ONCE though, so be patient "
+                          ":-). The search will begin as soon as you 'OK' this message.");
+}
 
 /// Sorted by text without regard to case, as the user reads the outline.
 class OutlineItem : public QTreeWidgetItem {
@@ -186,9 +190,10 @@ TFSubject::TFSubject(TFMain* main, QWidget* parent) : QDialog(parent), m_main(ma
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setColumnCount(1);
     TreeView1->header()->hide();
-    // Long paths with their dates are read whole, scrolling sideways, never cut short.
-    TreeView1->header()->setStretchLastSection(false);
-    TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A deck's path is long and what the user looks for is at its end (the deck's name and dates):
+    // the row fits the view and the outer folders give way, the whole path in the tooltip.
+    TreeView1->header()->setStretchLastSection(true);
+    TreeView1->setTextElideMode(Qt::ElideLeft);
     TreeView1->setIndentation(35);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setDragEnabled(false);
@@ -312,14 +317,19 @@ void TFSubject::decorate(QTreeWidgetItem* item)
     const int image = path.isEmpty() ? 0 : OutlineNodeImage(path);
     item->setData(0, ImageRole, image);
     item->setIcon(0, nodeIcon(image));
+    // A deck's row may show its path without its outer folders; the tooltip holds all of it.
+    const auto show = [item](const QString& text) {
+        item->setText(0, text);
+        item->setToolTip(0, text);
+    };
     if (image != 1 && image != 2 && image != 4) {
         if (!path.isEmpty())
-            item->setText(0, path);
+            show(path);
         return;
     }
     const QString companionPath = kit::Paths::findExisting(CompanionPathFor(path));
     if (companionPath.isEmpty() || !QFileInfo(companionPath).isFile()) {
-        item->setText(0, path);
+        show(path);
         return;
     }
     const kit::IniFile companion(companionPath);
@@ -333,7 +343,7 @@ void TFSubject::decorate(QTreeWidgetItem* item)
         ReadLeitnerDueCount(companionPath, dueDate);
         dueDate = FormatShortDate(dueDate);
     }
-    item->setText(0, path + OutlineDecoration(FormatShortDate(lastDay), leitner, dueDate, LeitnerDueCountText));
+    show(path + OutlineDecoration(FormatShortDate(lastDay), leitner, dueDate, LeitnerDueCountText));
 }
 
 void TFSubject::pruneMissing()
@@ -368,7 +378,7 @@ void TFSubject::loadTree()
     bool read = QFileInfo(file).isFile() && ReadSubjectOutlineFile(file, &lines, &m_encoding);
     if (!QFileInfo(file).exists()) {
         // First use: an outline left by an earlier installation is taken over.
-        kit::Dialogs::show(FirstUseText, this);
+        kit::Dialogs::show(firstUseText(MyFilesDir), this);
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         NewestFileAge.clear();
         FindNewestFile(MyFilesDir, SubjectOutlineFileName);

@@ -3,8 +3,8 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "main/FormSupport.h"
+#include "main/ProductTexts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -167,7 +167,7 @@ TFTips::TFTips(QWidget* parent) : QDialog(parent)
 void TFTips::FormCreate()
 {
     Label2->setText(QStringLiteral("Learner"));
-    Image2->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    Image2->setPixmap(ApplicationIcon().pixmap(32, 32));
     TipDirection = 1;
     Panel3->hide();
     Memo1->setMinimumHeight(204);
@@ -212,17 +212,15 @@ void TFTips::BBPrevQuestionClick()
 
 void TFTips::BitBtn4Click()
 {
-    // Cancel means "as if I had not opened it": neither the tip number nor the start-up switch
-    // changes (at start-up the program then ends without writing its settings anyway).
-    LastStartupTip = m_openedTip;
-    EnableStartupTips = m_openedEnable;
+    // Cancel steps on as Next does, so the tip just read is not the one that opens next time, and
+    // leaves the start-up switch as the check box set it when it was clicked. At start-up the
+    // program then ends without writing its settings, so neither change outlives that run.
+    BBNextQuestionClick();
     reject();
 }
 
 int TFTips::ShowModal()
 {
-    m_openedTip = LastStartupTip;
-    m_openedEnable = EnableStartupTips;
     FormShow();
     return kit::Dialogs::execModal(this);
 }

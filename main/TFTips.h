@@ -45,11 +45,6 @@ public:
     QPushButton* BBNextQuestion = nullptr;
     QPushButton* BBPrevQuestion = nullptr;
     QPushButton* BitBtn4 = nullptr;
-
-private:
-    // What Cancel puts back when the window was opened on demand.
-    int m_openedTip = 0;
-    int m_openedEnable = 1;
 };
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "core/CompiledArchive.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/DialogsWidgets.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -52,6 +53,8 @@ TFTestID::TFTestID(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // Wide enough that the title bar shows the whole caption: the boxes alone would not make it so.
+    setMinimumWidth(kit::TitleBarWidth(windowTitle()));
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFTestID::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFTestID::BitBtn2Click);

@@ -6,9 +6,10 @@
 #include "kit/IniFile.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QTest>
 
 namespace qm::test {
@@ -57,6 +58,20 @@ inline void setModificationTime(const QString& path, const QDateTime& when)
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+/// A rectangle as "x,y wxh", for test messages.
+inline QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+/// Empty when frame stands centred in area (to a pixel), else what is wrong, for a test message.
+inline QString notCentred(const QRect& frame, const QRect& area)
+{
+    if (qAbs(frame.center().x() - area.center().x()) <= 1 && qAbs(frame.center().y() - area.center().y()) <= 1)
+        return QString();
+    return QStringLiteral("window at ") + rectText(frame) + QStringLiteral(", not centred in ") + rectText(area);
 }
 
 } // namespace qm::test

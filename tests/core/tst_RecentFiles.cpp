@@ -171,21 +171,30 @@ void TestRecentFiles::shorten_data()
     QTest::addColumn<QString>("shortened");
     const QString my = QStringLiteral("/home/ann/Documents/My Quizmark Files/");
     const QString shared = QStringLiteral("/home/ann/.local/share/Quizmark/Shared Quizmark Files/");
-    QTest::newRow("caption, user files subfolder")
-        << QStringLiteral("&1  ") + my + QStringLiteral("Spanish/verbs.qzu") << QStringLiteral("&1 ../Spanish/verbs.qzu");
-    QTest::newRow("caption, directly in user files")
-        << QStringLiteral("&2  ") + my + QStringLiteral("verbs.qzu") << QStringLiteral("&2 ../verbs.qzu");
-    QTest::newRow("caption, shared files")
-        << QStringLiteral("&3  ") + shared + QStringLiteral("EXAMPLES/CAPITALS.QZZ")
-        << QStringLiteral("&3 ../EXAMPLES/CAPITALS.QZZ");
+    QTest::newRow("caption, user files subfolder") << QStringLiteral("&1  ") + my + QStringLiteral("Spanish/verbs.qzu")
+                                                   << QStringLiteral("&1  .../My Quizmark Files/Spanish/verbs.qzu");
+    QTest::newRow("caption, directly in user files") << QStringLiteral("&2  ") + my + QStringLiteral("verbs.qzu")
+                                                     << QStringLiteral("&2  .../My Quizmark Files/verbs.qzu");
+    QTest::newRow("caption, shared files") << QStringLiteral("&3  ") + shared + QStringLiteral("EXAMPLES/CAPITALS.QZZ")
+                                           << QStringLiteral("&3  .../Shared Quizmark Files/EXAMPLES/CAPITALS.QZZ");
     QTest::newRow("caption, five levels deep")
         << QStringLiteral("&2  /a/b/c/d/e/deck.qzu") << QStringLiteral("&2  /a/b/c/.../deck.qzu");
     QTest::newRow("caption, four separators unchanged")
         << QStringLiteral("&4  /a/b/c/deck.qzu") << QStringLiteral("&4  /a/b/c/deck.qzu");
     QTest::newRow("caption, five separators") << QStringLiteral("&5  /a/b/c/d/deck.qzu")
                                               << QStringLiteral("&5  /a/b/c/.../deck.qzu");
-    QTest::newRow("plain path in user files") << my + QStringLiteral("Spanish/verbs.qzu")
-                                              << QStringLiteral("/../Spanish/verbs.qzu");
+    QTest::newRow("plain path in user files")
+        << my + QStringLiteral("Spanish/verbs.qzu") << QStringLiteral(".../My Quizmark Files/Spanish/verbs.qzu");
+    QTest::newRow("plain path directly in user files")
+        << my + QStringLiteral("ASTRONOMY.QZU") << QStringLiteral(".../My Quizmark Files/ASTRONOMY.QZU");
+    QTest::newRow("plain path in shared files") << shared + QStringLiteral("EXAMPLES/PLANETS.QZU")
+                                                << QStringLiteral(".../Shared Quizmark Files/EXAMPLES/PLANETS.QZU");
+    QTest::newRow("user files folder at the root")
+        << QStringLiteral("/My Quizmark Files/a.qzu") << QStringLiteral("/My Quizmark Files/a.qzu");
+    QTest::newRow("marker only as part of a folder name") << QStringLiteral("/home/ann/Old My Quizmark Files/a.qzu")
+                                                          << QStringLiteral("/home/ann/Old My Quizmark Files/a.qzu");
+    QTest::newRow("a deep folder below user files keeps every folder below it")
+        << my + QStringLiteral("a/b/c/d/e.qzu") << QStringLiteral(".../My Quizmark Files/a/b/c/d/e.qzu");
     QTest::newRow("plain path, deep") << QStringLiteral("/a/b/c/d/e/f/deck.qzu") << QStringLiteral("/a/b/c/.../deck.qzu");
     QTest::newRow("no folder") << QStringLiteral("deck.qzu") << QStringLiteral("deck.qzu");
 }

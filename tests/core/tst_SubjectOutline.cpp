@@ -157,7 +157,11 @@ void TestSubjectOutline::images_data()
     QTest::newRow("study file") << QStringLiteral("a.qzz") << true << 2;
     QTest::newRow("rich source") << QStringLiteral("a.qzu") << true << 4;
     QTest::newRow("test file") << QStringLiteral("a.qzt") << true << 3;
-    QTest::newRow("upper-case extension") << QStringLiteral("A.QZS") << true << 3;
+    QTest::newRow("upper-case plain source") << QStringLiteral("A.QZS") << true << 1;
+    QTest::newRow("upper-case study file") << QStringLiteral("A.QZZ") << true << 2;
+    QTest::newRow("upper-case rich source") << QStringLiteral("PLANETS.QZU") << true << 4;
+    QTest::newRow("mixed-case rich source") << QStringLiteral("a.Qzu") << true << 4;
+    QTest::newRow("upper-case test file") << QStringLiteral("A.QZT") << true << 3;
     QTest::newRow("missing file") << QStringLiteral("gone.qzs") << false << 0;
 }
 

@@ -9,6 +9,7 @@
 #include "editor/TFNGChar.h"
 #include "kit/DialogScript.h"
 #include "kit/RichEdit.h"
+#include "kit/WindowPlace.h"
 #include "study/StudyHooks.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
@@ -44,6 +45,7 @@ private slots:
     void clickLandsInTheGlossaryDialogsFocusedBox();
     void codeZeroPastesNothing();
     void insertSymbolLoopsUntilClose();
+    void insertSymbolDialogIsNotCoveredByTheInserter();
     void lastSymbolSurvivesReopeningTheDeck();
     void fontNameIsKeptUnlessChanged_data();
     void fontNameIsKeptUnlessChanged();
@@ -290,6 +292,41 @@ void TestCharacterInserter::insertSymbolLoopsUntilClose()
         inFont = inFont || style.fontFamily == LastFontName;
     QVERIFY(inFont);
     QCOMPARE(box->currentCharFormat().fontFamilies(), before.fontFamilies());
+}
+
+void TestCharacterInserter::insertSymbolDialogIsNotCoveredByTheInserter()
+{
+    // The inserter open in the middle of the screen, over the editor: where the dialog would open.
+    // Where the screen has room the dialog opens beside the inserter; where it has none (the test
+    // screen is small) the inserter steps aside while the dialog is open.
+    QWidget window;
+    const QRect screen = kit::AvailableArea(&window);
+    window.setGeometry(screen.adjusted(20, 20, -20, -20));
+    auto* box = new kit::RichEdit(&window);
+    window.show();
+    inserter->show();
+    inserter->move(screen.center() - QPoint(inserter->width() / 2, inserter->height() / 2));
+    QVERIFY(QTest::qWaitForWindowExposed(inserter.get()));
+    const QRect inserterFrame = inserter->frameGeometry();
+    QRect dialogFrame;
+    bool inserterShown = true;
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Insert Symbol"), [&](QDialog* form) {
+        dialogFrame = form->frameGeometry();
+        inserterShown = inserter->isVisible();
+        return int(QDialog::Rejected);
+    });
+    runInsertSymbol(&window, box);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(!inserterShown || !dialogFrame.intersects(inserterFrame),
+             qPrintable(QStringLiteral("dialog ") + test::rectText(dialogFrame) +
+                        QStringLiteral(" under the inserter ") + test::rectText(inserterFrame)));
+    const bool roomBeside = screen.width() >= dialogFrame.width() + inserterFrame.width() + 8 ||
+                            screen.height() >= dialogFrame.height() + inserterFrame.height() + 8;
+    QCOMPARE(inserterShown, roomBeside);
+    // Afterwards the inserter is back where it was, for the next character.
+    QVERIFY(inserter->isVisible());
+    QCOMPARE(inserter->frameGeometry(), inserterFrame);
 }
 
 void TestCharacterInserter::fontNameIsKeptUnlessChanged_data()

@@ -2,6 +2,7 @@
 #include "tests/TestMain.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -206,6 +207,8 @@ private slots:
     void textDocumentRoundTrip();
     void textDocumentShowsTheModel();
     void hangingIndentTabLandsAtTheIndent();
+    void narrowColumnsGrowToTheirWidestWord_data();
+    void narrowColumnsGrowToTheirWidestWord();
     void textDocumentEmptyContent_data();
     void textDocumentEmptyContent();
     void fromTextDocumentSharesEqualFormats();
@@ -736,6 +739,57 @@ void TestRichDocument::textDocumentRoundTrip()
 
 // A bullet, a tab, then the text: the text starts at the paragraph's indent, not at a default
 // tab stop far beyond it.
+void TestRichDocument::narrowColumnsGrowToTheirWidestWord_data()
+{
+    QTest::addColumn<int>("storedWidth");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("grows");
+    // A column written for a narrower font than the one this machine shows it in.
+    QTest::newRow("header word wider than its column") << 30 << QStringLiteral("Moons") << true;
+    QTest::newRow("two words: the wider one counts") << 30 << QStringLiteral("Diameter (km)") << true;
+    QTest::newRow("wide enough already") << 300 << QStringLiteral("Moons") << false;
+}
+
+void TestRichDocument::narrowColumnsGrowToTheirWidestWord()
+{
+    QFETCH(int, storedWidth);
+    QFETCH(QString, text);
+    QFETCH(bool, grows);
+    RichDocument doc;
+    RichTextStyle bold;
+    bold.bold = true;
+    doc.styles.textStyles.append(bold);
+    RichTable* table = doc.appendTable(2, 2);
+    table->cell(0, 0).width = storedWidth;
+    table->cell(0, 0).content.appendParagraph(text, 1);
+    table->cell(1, 0).width = storedWidth;
+    table->cell(1, 0).content.appendParagraph(QStringLiteral("0"));
+    table->cell(0, 1).content.appendParagraph(QStringLiteral("auto"));
+    table->cell(1, 1).content.appendParagraph(QStringLiteral("width"));
+
+    QTextDocument shown;
+    doc.toTextDocument(shown);
+    QTextTable* shownTable = firstTextTable(shown);
+    QVERIFY(shownTable);
+    const QTextLength column = shownTable->format().columnWidthConstraints().value(0);
+    QCOMPARE(column.type(), QTextLength::FixedLength);
+    QFont font(bold.fontFamily);
+    font.setPointSizeF(bold.pointSize);
+    font.setBold(true);
+    qreal widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' ')))
+        widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(word));
+    if (grows)
+        QVERIFY2(column.rawValue() >= widest, qPrintable(QStringLiteral("%1 < %2").arg(column.rawValue()).arg(widest)));
+    else
+        QCOMPARE(column.rawValue(), qreal(storedWidth));
+    // The second column keeps its automatic width, and the deck keeps the width it stored.
+    QCOMPARE(shownTable->format().columnWidthConstraints().value(1).type(), QTextLength::VariableLength);
+    const RichDocument back = RichDocument::fromTextDocument(shown);
+    QVERIFY(back.firstTable());
+    QCOMPARE(back.firstTable()->cell(0, 0).width, storedWidth);
+}
+
 void TestRichDocument::hangingIndentTabLandsAtTheIndent()
 {
     RichDocument doc;

@@ -1,8 +1,13 @@
 #include "kit/Skins.h"
 #include "tests/TestMain.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 
 using namespace qm::kit;
@@ -18,6 +23,8 @@ private slots:
     void parse();
     void shippedSkinsAreValid();
     void applyAndNone();
+    void shippedSkinsLeaveBoxTextUncovered_data();
+    void shippedSkinsLeaveBoxTextUncovered();
 
 private:
     void writeSkin(const QString& name, const QByteArray& bytes);
@@ -126,6 +133,62 @@ void TestSkins::applyAndNone()
     // A skin that vanished after start-up falls back to the plain style.
     QCOMPARE(Skins::apply(m_shared->path(), QStringLiteral("Gone")).name, QStringLiteral("None"));
     QVERIFY(qApp->styleSheet().isEmpty());
+}
+
+void TestSkins::shippedSkinsLeaveBoxTextUncovered_data()
+{
+    QTest::addColumn<QString>("skin");
+    for (const char* name : {"None", "Blue Glow", "Slate", "Meadow"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestSkins::shippedSkinsLeaveBoxTextUncovered()
+{
+    // A bordered combo box or spin box at its size hint must keep its text clear of its arrows.
+    QFETCH(QString, skin);
+    Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), skin);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* combo = new QComboBox(&window);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->addItems({QStringLiteral("None"), QStringLiteral("Blue Glow"), QStringLiteral("Meadow")});
+    combo->setCurrentIndex(1);
+    auto* spin = new QSpinBox(&window);
+    spin->setRange(1, 9);
+    spin->setValue(9);
+    layout->addWidget(combo);
+    layout->addWidget(spin);
+    layout->addStretch(1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStyleOptionComboBox comboOption;
+    comboOption.initFrom(combo);
+    comboOption.editable = false;
+    comboOption.subControls = QStyle::SC_All;
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxEditField, combo);
+    const QRect arrow =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &comboOption, QStyle::SC_ComboBoxArrow, combo);
+    const int text = combo->fontMetrics().horizontalAdvance(QStringLiteral("Blue Glow"));
+    // The label is drawn with a small margin inside the field; the arrow must not take its end.
+    QVERIFY2(arrow.left() - field.left() >= text + 4,
+             qPrintable(QStringLiteral("%1 pixels from the field's left to the arrow for a text of %2")
+                            .arg(arrow.left() - field.left())
+                            .arg(text)));
+
+    QStyleOptionSpinBox spinOption;
+    spinOption.initFrom(spin);
+    spinOption.subControls = QStyle::SC_All;
+    spinOption.buttonSymbols = spin->buttonSymbols();
+    const QRect edit =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxEditField, spin);
+    const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxUp, spin);
+    QVERIFY2(edit.width() >= spin->fontMetrics().horizontalAdvance(QStringLiteral("9")),
+             qPrintable(QStringLiteral("edit field %1 wide").arg(edit.width())));
+    QVERIFY2(edit.right() < up.left(),
+             qPrintable(QStringLiteral("edit ends at %1, buttons at %2").arg(edit.right()).arg(up.left())));
+    Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
 }
 
 QM_TEST_MAIN(TestSkins)

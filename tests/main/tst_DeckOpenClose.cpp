@@ -593,6 +593,9 @@ void TestDeckOpenClose::readOnlyFileKeepsStatsInQMStats()
     QVERIFY(DeckOpen);
     QCOMPARE(ReadOnlyDeck, 1);
     QVERIFY(DeckSettingsPath.startsWith(SharedFilesDir + QStringLiteral("/QMStats/")));
+    // The warning names the folder the statistics really go to.
+    QVERIFY(script.lastText(QStringLiteral("Q&A Read-Only Warning"))
+                .contains(SharedFilesDir + QStringLiteral("/QMStats directory")));
     DeckModified = true;
     kit::DialogScript closing;
     closing.answer(QStringLiteral("Warning"), MsgResult::Yes);
@@ -616,6 +619,11 @@ void TestDeckOpenClose::unwritableFolderKeepsStatsInQMStats()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QVERIFY(DeckSettingsPath.startsWith(SharedFilesDir + QStringLiteral("/QMStats/")));
+    const QString warning = script.lastText(QStringLiteral("Q&A Write-Protected Disk Warning"));
+    QVERIFY2(warning.endsWith(QStringLiteral(" will be stored in the ") + SharedFilesDir +
+                              QStringLiteral("/QMStats directory")),
+             qPrintable(warning));
+    QVERIFY2(!warning.contains(QStringLiteral("Windows")), qPrintable(warning));
     QCOMPARE(bytesOf(CompanionPathFor(path)), QByteArrayLiteral("<missing>"));
     m_main->ClickFileExitQA();
     QVERIFY(!DeckOpen);

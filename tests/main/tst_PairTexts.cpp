@@ -12,11 +12,13 @@
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -69,6 +71,8 @@ private slots:
     void copyingKeepsTheShownQuestion();
     void editMenuCopiesTextHtmlAndRtf_data();
     void editMenuCopiesTextHtmlAndRtf();
+    void htmlCarriesItsPictures_data();
+    void htmlCarriesItsPictures();
     void pasteSpecialTakesPlainTextOnly_data();
     void pasteSpecialTakesPlainTextOnly();
 
@@ -238,6 +242,52 @@ void TestPairTexts::editMenuCopiesTextHtmlAndRtf()
     QVERIFY(rtf);
     QCOMPARE(rtf->plainText(), text);
     DeckOpen = false;
+}
+
+void TestPairTexts::htmlCarriesItsPictures_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("inTable");
+    QTest::addColumn<QString>("uriType");
+    QTest::newRow("png in a paragraph") << QByteArray("PNG") << false << QStringLiteral("image/png");
+    QTest::newRow("jpeg kept as jpeg") << QByteArray("JPEG") << false << QStringLiteral("image/jpeg");
+    QTest::newRow("bmp goes in as png") << QByteArray("BMP") << false << QStringLiteral("image/png");
+    QTest::newRow("png in a table cell") << QByteArray("PNG") << true << QStringLiteral("image/png");
+}
+
+void TestPairTexts::htmlCarriesItsPictures()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(bool, inTable);
+    QFETCH(QString, uriType);
+    QImage image(23, 17, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, format.constData()));
+    auto picture = std::make_shared<kit::RichPicture>();
+    picture->data = bytes;
+    picture->format = format.toLower();
+    kit::RichInline item;
+    item.kind = kit::RichInline::Kind::Picture;
+    item.picture = picture;
+
+    kit::RichDocument document;
+    kit::RichContent* target = &document.content;
+    if (inTable)
+        target = &document.appendTable(1, 1)->cell(0, 0).content;
+    target->appendParagraph(QStringLiteral("The planet: "));
+    target->blocks.last().inlines.append(item);
+    std::unique_ptr<QMimeData> mime(PairTextMimeData(document));
+    const QString html = mime->html();
+    QVERIFY2(!html.contains(QStringLiteral("qmrich:")), qPrintable(html.left(2000)));
+    const QRegularExpression source(QStringLiteral("src=\"data:([^;]+);base64,([^\"]+)\""));
+    const QRegularExpressionMatch match = source.match(html);
+    QVERIFY2(match.hasMatch(), qPrintable(html.left(2000)));
+    QCOMPARE(match.captured(1), uriType);
+    const QImage embedded = QImage::fromData(QByteArray::fromBase64(match.captured(2).toLatin1()));
+    QCOMPARE(embedded.size(), image.size());
 }
 
 void TestPairTexts::pasteSpecialTakesPlainTextOnly_data()

@@ -223,6 +223,11 @@ void TestSmallDialogs::aboutBox()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(about.LProductTitle->text(), QStringLiteral("Quizmark Learner [tm] v10.10.04"));
     QCOMPARE(about.LMakerNotice->text(), MakerNotice);
+    // The program's own icon beside the notice, not an empty picture.
+    for (QLabel* image : {about.Image2, about.Image5}) {
+        QVERIFY(!image->pixmap().isNull());
+        QCOMPARE(image->pixmap().size(), QSize(32, 32));
+    }
 }
 
 QM_TEST_MAIN(TestSmallDialogs)

@@ -1,6 +1,7 @@
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
 #include "kit/Shell.h"
+#include "kit/WindowPlace.h"
 #include "main/TFIntro.h"
 #include "main/TFZoomRTF.h"
 #include "tests/TestFiles.h"
@@ -29,6 +30,7 @@ private slots:
     void minimumSize_data();
     void minimumSize();
     void showsTextAndPlaysSound();
+    void opensCentred();
     void brokenSoundIsReported();
     void links_data();
     void links();
@@ -133,6 +135,24 @@ void TestTFIntro::showsTextAndPlaysSound()
     QVERIFY(stopEnabled);
     QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("open ") + path(QStringLiteral("deck/here.wav"))));
     QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("play")));
+}
+
+void TestTFIntro::opensCentred()
+{
+    DeckPath = path(QStringLiteral("deck/lesson.qzs"));
+    DeckDir = path(QStringLiteral("deck"));
+    IntroFile = path(QStringLiteral("deck/lesson.int"));
+    TFIntro intro;
+    DialogScript script;
+    QRect shown;
+    script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog* form) {
+        shown = form->frameGeometry();
+        return int(QDialog::Accepted);
+    });
+    intro.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString wrong = test::notCentred(shown, kit::AvailableArea(&intro));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestTFIntro::brokenSoundIsReported()

@@ -2,12 +2,15 @@
 #include "core/FileStatistics.h"
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "kit/WindowPlace.h"
 #include "main/TFStats.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace qm;
@@ -29,6 +32,8 @@ private slots:
     void clearButtons_data();
     void clearButtons();
     void compiledNameEndsInQzz();
+    void opensCentredOverAMainWindowAtTheTopLeft();
+    void deckInUserFilesShowsARecognisablePath();
 
 private:
     void deckOf(int pairs);
@@ -201,6 +206,35 @@ void TestTFStats::compiledNameEndsInQzz()
     MultiUserID = QStringLiteral("AB12");
     stats.FormShow();
     QCOMPARE(stats.windowTitle(), QStringLiteral("File Statistics for Student ID AB12 for:"));
+}
+
+void TestTFStats::opensCentredOverAMainWindowAtTheTopLeft()
+{
+    deckOf(2);
+    StatsDeckPath = QStringLiteral("/tmp/decks/verbs.qzs");
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 200, 100);
+    mainWindow.show();
+    TFStats stats(&mainWindow);
+    DialogScript script;
+    QRect shown;
+    script.modal(QStringLiteral("File Statistics for:"), [&](QDialog* form) {
+        shown = form->frameGeometry();
+        return int(QDialog::Accepted);
+    });
+    stats.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString wrong = test::notCentred(shown, kit::AvailableArea(&stats));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestTFStats::deckInUserFilesShowsARecognisablePath()
+{
+    deckOf(1);
+    StatsDeckPath = QStringLiteral("/home/ann/Documents/My Quizmark Files/astronomy.qzu");
+    TFStats stats;
+    stats.FormShow();
+    QCOMPARE(stats.Panel2->text(), QStringLiteral(".../MY QUIZMARK FILES/ASTRONOMY.QZU"));
 }
 
 QM_TEST_MAIN(TestTFStats)

@@ -69,6 +69,9 @@ private slots:
     void fileMenuShowsTheOutline();
     void firstUseAsksOnceThenReadsTheFile();
     void showPrunesDecoratesAndSavesPathsOnly();
+    void decksOfEveryExtensionCaseGetTheirDates_data();
+    void decksOfEveryExtensionCaseGetTheirDates();
+    void longPathsShowTheDeckName();
     void farAwayWindowComesBack();
     void openSelectedOpensAndCloses();
     void cancelledCloseKeepsTheDeckOpen_data();
@@ -181,7 +184,13 @@ void TestTFSubject::firstUseAsksOnceThenReadsTheFile()
         TFSubject outline(m_main.get());
         outline.FormShow();
         QVERIFY2(script.done(), qPrintable(script.why()));
-        QVERIFY(script.lastText(kit::Dialogs::applicationTitle()).startsWith(QStringLiteral("The first time")));
+        const QString notice = script.lastText(kit::Dialogs::applicationTitle());
+        QVERIFY(notice.startsWith(QStringLiteral("The first time")));
+        // It names the folder really searched, not a Windows one.
+        QVERIFY2(notice.contains(QStringLiteral(" looks in the ") + MyFilesDir +
+                                 QStringLiteral(" folder and the folders below it")),
+                 qPrintable(notice));
+        QVERIFY2(!notice.contains(QStringLiteral("C:\\")), qPrintable(notice));
         QCOMPARE(outline.TreeView1->topLevelItemCount(), 1);
         QCOMPARE(outline.windowTitle(), QStringLiteral("Subjects Outline View"));
         outline.FormCloseQuery();
@@ -228,6 +237,58 @@ void TestTFSubject::showPrunesDecoratesAndSavesPathsOnly()
     QCOMPARE(QString::fromUtf8(test::readFile(SubjectOutlineFile())),
              QStringLiteral("Subjects Outline View\r\n\tLanguages\r\n\t\t") + dashed +
                  QStringLiteral("\r\n\tMaths\r\n\t\t") + leitner + QStringLiteral("\r\n"));
+}
+
+void TestTFSubject::decksOfEveryExtensionCaseGetTheirDates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower-case rich source") << QStringLiteral("planets.qzu");
+    QTest::newRow("upper-case rich source, as shipped") << QStringLiteral("PLANETS.QZU");
+    QTest::newRow("upper-case plain source") << QStringLiteral("VERBS.QZS");
+    QTest::newRow("mixed-case plain source") << QStringLiteral("Verbs.Qzs");
+}
+
+void TestTFSubject::decksOfEveryExtensionCaseGetTheirDates()
+{
+    QFETCH(QString, name);
+    const QString path = deck(name);
+    // The companion file is named as the deck is: PLANETS.QZD beside PLANETS.QZU.
+    test::writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nLastDayUsed=20240115\r\nNoPriority=  5\r\n");
+    writeOutline(QStringLiteral("Root\r\n\tAstronomy\r\n\t\t") + path + QStringLiteral("\r\n"));
+    kit::DialogScript script;
+    TFSubject outline(m_main.get());
+    outline.FormShow();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QTreeWidgetItem* item = node(outline, path);
+    QVERIFY(item);
+    const QString shown = item->text(0);
+    QVERIFY2(shown.startsWith(path + QStringLiteral(" - ")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral(" Review Date: ")), qPrintable(shown));
+}
+
+void TestTFSubject::longPathsShowTheDeckName()
+{
+    // A deck deep below the home folder: the outline's default width cannot hold its whole path, and
+    // what is left out is the outer folders, never the deck's name and dates at the end.
+    const QString path = deck(QStringLiteral("Documents/My Quizmark Files/Science/Astronomy/Solar System/PLANETS.QZU"));
+    test::writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nLastDayUsed=20240115\r\n");
+    writeOutline(QStringLiteral("Root\r\n\tAstronomy\r\n\t\t") + path + QStringLiteral("\r\n"));
+    kit::DialogScript script;
+    TFSubject outline(m_main.get());
+    outline.FormShow();
+    outline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outline));
+    QTreeWidgetItem* item = node(outline, path);
+    QVERIFY(item);
+    const QRect row = outline.TreeView1->visualItemRect(item);
+    const QRect viewport = outline.TreeView1->viewport()->rect();
+    // The row ends inside the view: nothing to scroll to.
+    QVERIFY2(row.right() <= viewport.right(),
+             qPrintable(QStringLiteral("%1 > %2").arg(row.right()).arg(viewport.right())));
+    QCOMPARE(outline.TreeView1->textElideMode(), Qt::ElideLeft);
+    // The whole path is a hover away.
+    QCOMPARE(item->toolTip(0), item->text(0));
+    outline.FormCloseQuery();
 }
 
 void TestTFSubject::farAwayWindowComesBack()
@@ -460,7 +521,7 @@ void TestTFSubject::addExistingFileKeepsThePathAsChosen()
     QTreeWidgetItem* added = node(outline, chosen);
     QVERIFY(added);
     QCOMPARE(TFSubject::NodePath(added), chosen);
-    QCOMPARE(OutlineNodeImage(chosen), 3);
+    QCOMPARE(OutlineNodeImage(chosen), 1);
     outline.FormCloseQuery();
     QVERIFY(test::readFile(SubjectOutlineFile()).contains((QStringLiteral("\t\t") + chosen + QStringLiteral("\r\n")).toUtf8()));
 }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,7 +26,8 @@ private slots:
     void stepping_data();
     void stepping();
     void nextKeepsWindowOpen();
-    void cancelLeavesSettings();
+    void cancelStepsOnAndKeepsTheBox();
+    void showsTheApplicationIcon();
     void switchedOffShowsHintFirst();
     void clearingTheBoxIsKept();
     void tipTexts();
@@ -81,20 +83,30 @@ void TestTFTips::nextKeepsWindowOpen()
     QCOMPARE(tips.Memo1->toPlainText(), TipText(5));
 }
 
-void TestTFTips::cancelLeavesSettings()
+void TestTFTips::cancelStepsOnAndKeepsTheBox()
 {
+    // Opened on tip 10, Next shows 11; Cancel steps on once more, as Next does, and closes. The box,
+    // cleared by a click, is not put back.
     LastStartupTip = 9;
     TFTips tips;
     DialogScript script;
     script.modal(QStringLiteral("Tip of the Day"), [](QDialog* form) {
         form->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"))->click();
-        form->findChild<QCheckBox*>(QStringLiteral("CBEnableStartupTips"))->setChecked(false);
+        QTest::mouseClick(form->findChild<QCheckBox*>(QStringLiteral("CBEnableStartupTips")), Qt::LeftButton);
         form->findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click();
         return form->result();
     });
     QCOMPARE(tips.ShowModal(), int(QDialog::Rejected));
-    QCOMPARE(LastStartupTip, 9);
-    QCOMPARE(EnableStartupTips, 1);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(LastStartupTip, 12);
+    QCOMPARE(EnableStartupTips, 0);
+}
+
+void TestTFTips::showsTheApplicationIcon()
+{
+    TFTips tips;
+    QVERIFY(!tips.Image2->pixmap().isNull());
+    QCOMPARE(tips.Image2->pixmap().size(), QSize(32, 32));
 }
 
 void TestTFTips::switchedOffShowsHintFirst()

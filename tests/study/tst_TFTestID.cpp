@@ -1,5 +1,6 @@
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "kit/DialogsWidgets.h"
 #include "study/TFTestID.h"
 #include "tests/TestMain.h"
 
@@ -17,6 +18,7 @@ private slots:
     void identity_data();
     void identity();
     void cancelledDialogLeavesNoIdentity();
+    void titleBarShowsTheWholeCaption();
 };
 
 void TestTFTestID::identity_data()
@@ -75,6 +77,16 @@ void TestTFTestID::cancelledDialogLeavesNoIdentity()
     AskStudentIdentity();
     QVERIFY(StudentName.isEmpty());
     QVERIFY(StudentID.isEmpty());
+}
+
+void TestTFTestID::titleBarShowsTheWholeCaption()
+{
+    TFTestID dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Please Enter Your Name And Student ID"));
+    QVERIFY2(dialog.width() >= kit::TitleBarWidth(dialog.windowTitle()),
+             qPrintable(QStringLiteral("%1 < %2").arg(dialog.width()).arg(kit::TitleBarWidth(dialog.windowTitle()))));
 }
 
 QM_TEST_MAIN(TestTFTestID)
