@@ -325,8 +325,10 @@ void TestRichDocument::copyIsDeep()
              QStringLiteral("inner"));
 
     RichTable tableCopy = *doc.firstTable();
-    tableCopy.cell(2, 2).content.blocks[1].table->cells.clear();
-    QCOMPARE(doc.firstTable()->cell(2, 2).content.blocks[1].table->cells.size(), 2);
+    const int innerRows = doc.firstTable()->cell(2, 2).content.blocks[1].table->rows;
+    QVERIFY(innerRows > 0);
+    tableCopy.cell(2, 2).content.blocks[1].table->removeRows(0, innerRows);
+    QCOMPARE(doc.firstTable()->cell(2, 2).content.blocks[1].table->rows, innerRows);
 }
 
 void TestRichDocument::tableRows()
@@ -337,7 +339,7 @@ void TestRichDocument::tableRows()
             t.cell(r, c).content = RichContent::fromPlainText(QStringLiteral("%1.%2").arg(r).arg(c));
     t.insertRows(1, 2);
     QCOMPARE(t.rows, 5);
-    QCOMPARE(t.cells.size(), 10);
+    QCOMPARE(t.columns, 2);
     QCOMPARE(t.cell(0, 1).content.plainText(), QStringLiteral("0.1"));
     QVERIFY(t.cell(1, 0).content.isEmpty());
     QVERIFY(t.cell(2, 1).content.isEmpty());
@@ -352,7 +354,7 @@ void TestRichDocument::tableRows()
     QCOMPARE(t.cell(0, 0).content.plainText(), QStringLiteral("1.0"));
     t.removeRows(1, 10);  // clamped at the end
     QCOMPARE(t.rows, 1);
-    QCOMPARE(t.cells.size(), 2);
+    QCOMPARE(t.cell(0, 1).content.plainText(), QStringLiteral("1.1"));
     t.removeRows(-1, 1);  // outside: nothing
     t.removeRows(1, 1);
     QCOMPARE(t.rows, 1);
@@ -582,7 +584,7 @@ void TestRichDocument::nativeSkipsUnknownMembers()
     QVERIFY(doc->styles.textStyles[1].bold);
     QCOMPARE(doc->content.blocks[0].inlines[0].text, QStringLiteral("a\nb\t\""));
     QCOMPARE(doc->content.blocks[0].inlines[1].textStyle, 1);
-    QCOMPARE(doc->firstTable()->cells.size(), 1);
+    QCOMPARE(doc->firstTable()->rows * doc->firstTable()->columns, 1);
 
     const auto deepOk = RichDocument::fromNative(nestedTables(64), &error);
     QVERIFY2(deepOk.has_value(), qPrintable(error));
