@@ -249,28 +249,10 @@ RichTable& RichTable::operator=(const RichTable& other)
     return *this;
 }
 
-namespace {
-
-const RichTableCell& defaultCell()
+const RichTableCell& RichTable::defaultCell()
 {
     static const RichTableCell cell;
     return cell;
-}
-
-} // namespace
-
-RichTableCell& RichTable::cell(int row, int column)
-{
-    std::vector<RichTableCell>& cells = m_rows[size_t(row)];
-    if (cells.empty())
-        cells.resize(size_t(columns));
-    return cells[size_t(column)];
-}
-
-const RichTableCell& RichTable::cell(int row, int column) const
-{
-    const std::vector<RichTableCell>& cells = m_rows[size_t(row)];
-    return cells.empty() ? defaultCell() : cells[size_t(column)];
 }
 
 void RichTable::resize(int rowCount, int columnCount)

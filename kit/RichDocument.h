@@ -159,9 +159,19 @@ struct RichTable {
     int cellPadding = 2;
 
     /// The cell for writing: its row's cells are made now when no cell of the row was written.
-    RichTableCell& cell(int row, int column);
+    RichTableCell& cell(int row, int column)
+    {
+        std::vector<RichTableCell>& cells = m_rows[size_t(row)];
+        if (cells.empty()) [[unlikely]]
+            cells.resize(size_t(columns));
+        return cells[size_t(column)];
+    }
     /// The cell for reading; a row never written reads as default cells.
-    const RichTableCell& cell(int row, int column) const;
+    const RichTableCell& cell(int row, int column) const
+    {
+        const std::vector<RichTableCell>& cells = m_rows[size_t(row)];
+        return cells.empty() ? defaultCell() : cells[size_t(column)];
+    }
     /// Every cell empty, in the new shape.
     void resize(int rowCount, int columnCount);
     /// The cells in row-major order (rows * columns of them, or fewer: the rest stay default).
@@ -186,6 +196,7 @@ struct RichTable {
     bool operator==(const RichTable& other) const;
 
 private:
+    static const RichTableCell& defaultCell();
     // One entry per row; an empty vector is a row no cell of which was written yet.
     std::vector<std::vector<RichTableCell>> m_rows;
 };
