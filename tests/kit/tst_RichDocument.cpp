@@ -189,6 +189,8 @@ private slots:
     void appendParagraphLineEnds();
     void copyIsDeep();
     void tableRows();
+    void tableRowsKeepCellsInPlace();
+    void unwrittenRowsReadEmpty();
     void firstTable();
     void nativeRoundTrip();
     void nativeIsCompact();
@@ -329,6 +331,48 @@ void TestRichDocument::copyIsDeep()
     QVERIFY(innerRows > 0);
     tableCopy.cell(2, 2).content.blocks[1].table->removeRows(0, innerRows);
     QCOMPARE(doc.firstTable()->cell(2, 2).content.blocks[1].table->rows, innerRows);
+}
+
+void TestRichDocument::tableRowsKeepCellsInPlace()
+{
+    // A window may hold a cell while pairs are inserted or deleted around it.
+    RichTable t(4, 3);
+    RichContent* held = &t.cell(2, 1).content;
+    *held = RichContent::fromPlainText(QStringLiteral("held"));
+    t.insertRows(0, 5);
+    t.insertRows(9, 2);
+    t.removeRows(1, 3);
+    QCOMPARE(t.rows, 8);
+    QCOMPARE(&t.cell(4, 1).content, held);
+    QCOMPARE(t.cell(4, 1).content.plainText(), QStringLiteral("held"));
+    held->appendParagraph(QStringLiteral("more"));
+    QCOMPARE(t.cell(4, 1).content.plainText(), QStringLiteral("held\nmore"));
+}
+
+void TestRichDocument::unwrittenRowsReadEmpty()
+{
+    RichTable untouched(3, 2);
+    RichTable written(3, 2);
+    written.cell(1, 1).content.clear();  // makes row 1, leaves it empty
+    QCOMPARE(written, untouched);
+    QCOMPARE(std::as_const(untouched).cell(2, 1), RichTableCell{});
+    RichDocument empty;
+    empty.appendTable(3, 2);
+    QCOMPARE(empty.plainText(), QStringLiteral("\t\n\t\n\t"));
+
+    // Copies, style mapping and the native format see the same table whichever rows were made.
+    written.cell(2, 0).content = RichContent::fromPlainText(QStringLiteral("x"));
+    const RichTable copy = written;
+    QCOMPARE(copy, written);
+    RichDocument doc;
+    RichTable* table = doc.appendTable(3, 2);
+    table->cell(2, 0).content = RichContent::fromPlainText(QStringLiteral("x"));
+    RichDocument mapped;
+    mapped.appendContent(doc.content, doc.styles);
+    QCOMPARE(*mapped.firstTable(), written);
+    const auto back = RichDocument::fromNative(doc.toNative());
+    QVERIFY(back.has_value());
+    QCOMPARE(*back->firstTable(), written);
 }
 
 void TestRichDocument::tableRows()
