@@ -5,8 +5,9 @@
 // share the style sheet of the document that holds them, so a cell costs memory in proportion to
 // what it holds; a QTextDocument is built only when content is shown, edited or printed.
 //
-// Memory per table cell (64-bit): a RichTableCell is about 56 bytes in the table's cell array. An
-// empty cell allocates nothing more (its content is an empty QList). A cell holding one short run
+// Memory per table cell (64-bit): a RichTableCell is about 56 bytes in its row's cell array; a row
+// no cell of which was ever written has no array at all (24 bytes for the row). An empty cell of a
+// written row allocates nothing more (its content is an empty QList). A cell holding one short run
 // of text adds one block array (~16 + 48 bytes), one inline array (~16 + 80 bytes) and the text
 // (~16 + 2 bytes a character): about 230 bytes plus two bytes a character in all.
 //
