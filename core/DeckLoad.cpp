@@ -54,10 +54,14 @@ kit::RichTextStyle fontStyle(const QString& name, int size, int style, int color
 
 void setCell(int row, int column, const QString& text, int style)
 {
+    if (text.isEmpty()) {
+        // Read first: an empty cell of a row not written yet stays unmade.
+        if (!std::as_const(*DeckTable).cell(row, column).content.isEmpty())
+            DeckTable->cell(row, column).content.clear();
+        return;
+    }
     kit::RichContent& cell = DeckTable->cell(row, column).content;
     cell.clear();
-    if (text.isEmpty())
-        return;
     // Most cells hold one plain line: build that paragraph around the text itself (shared, not
     // copied); 5000 pairs make about 60000 such cells.
     bool oneRun = true;

@@ -99,8 +99,8 @@ void SetResultBiDiMode(kit::RichContent& content, kit::RichStyleSheet& styles, i
     for (kit::RichBlock& block : content.blocks) {
         if (block.kind == kit::RichBlock::Kind::Table) {
             if (block.table)
-                for (kit::RichTableCell& cell : block.table->cells)
-                    SetResultBiDiMode(cell.content, styles, mode);
+                block.table->forEachCell(
+                    [&](kit::RichTableCell& cell) { SetResultBiDiMode(cell.content, styles, mode); });
             continue;
         }
         if (block.paraStyle != lastStyle) {

@@ -449,8 +449,8 @@ void changeParas(kit::RichContent& content, kit::RichStyleSheet& styles, bool ri
     for (kit::RichBlock& block : content.blocks) {
         if (block.kind == kit::RichBlock::Kind::Table) {
             if (block.table)
-                for (kit::RichTableCell& cell : block.table->cells)
-                    changeParas(cell.content, styles, rightToLeft);
+                block.table->forEachCell(
+                    [&](kit::RichTableCell& cell) { changeParas(cell.content, styles, rightToLeft); });
             continue;
         }
         if (block.paraStyle != previous) {

@@ -81,9 +81,7 @@ void appendTablePlainText(const RichTable& table, QString& out)
         for (int c = 0; c < table.columns; ++c) {
             if (c > 0)
                 out += QLatin1Char('\t');
-            const qsizetype at = qsizetype(r) * table.columns + c;
-            if (at < table.cells.size())
-                appendPlainText(table.cells[at].content, out);
+            appendPlainText(table.cell(r, c).content, out);
         }
     }
 }
@@ -231,17 +229,15 @@ void RichContent::appendParagraph(const QString& text, int textStyle, int paraSt
 // ---- tables -----------------------------------------------------------------------------------
 
 RichTable::RichTable(int rowCount, int columnCount)
-    : rows(std::max(0, rowCount)), columns(std::max(0, columnCount))
 {
-    cells.resize(qsizetype(rows) * columns);
+    resize(rowCount, columnCount);
 }
 
 RichTable::RichTable(const RichTable& other)
-    : rows(other.rows), columns(other.columns), cells(other.cells), bestWidth(other.bestWidth),
-      borderWidth(other.borderWidth), cellBorderWidth(other.cellBorderWidth), cellPadding(other.cellPadding)
+    : rows(other.rows), columns(other.columns), bestWidth(other.bestWidth), borderWidth(other.borderWidth),
+      cellBorderWidth(other.cellBorderWidth), cellPadding(other.cellPadding), m_rows(other.m_rows)
 {
     // Copying each cell copies its content, and content copies its tables deeply.
-    cells.detach();
 }
 
 RichTable& RichTable::operator=(const RichTable& other)
@@ -253,12 +249,35 @@ RichTable& RichTable::operator=(const RichTable& other)
     return *this;
 }
 
+const RichTableCell& RichTable::defaultCell()
+{
+    static const RichTableCell cell;
+    return cell;
+}
+
+void RichTable::resize(int rowCount, int columnCount)
+{
+    rows = std::max(0, rowCount);
+    columns = std::max(0, columnCount);
+    m_rows.clear();
+    m_rows.resize(size_t(rows));
+}
+
+void RichTable::setCells(int rowCount, int columnCount, QList<RichTableCell>&& rowMajor)
+{
+    resize(rowCount, columnCount);
+    const qsizetype count = std::min(rowMajor.size(), qsizetype(rows) * columns);
+    for (qsizetype i = 0; i < count; ++i)
+        cell(int(i / columns), int(i % columns)) = std::move(rowMajor[i]);
+    rowMajor.clear();
+}
+
 void RichTable::insertRows(int at, int count)
 {
     if (count <= 0)
         return;
     at = std::clamp(at, 0, rows);
-    cells.insert(qsizetype(at) * columns, qsizetype(count) * columns, RichTableCell{});
+    m_rows.insert(m_rows.begin() + at, size_t(count), std::vector<RichTableCell>());
     rows += count;
 }
 
@@ -267,8 +286,21 @@ void RichTable::removeRows(int at, int count)
     if (at < 0 || at >= rows || count <= 0)
         return;
     count = std::min(count, rows - at);
-    cells.remove(qsizetype(at) * columns, qsizetype(count) * columns);
+    m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + count);
     rows -= count;
+}
+
+bool RichTable::operator==(const RichTable& other) const
+{
+    if (rows != other.rows || columns != other.columns || bestWidth != other.bestWidth ||
+        borderWidth != other.borderWidth || cellBorderWidth != other.cellBorderWidth ||
+        cellPadding != other.cellPadding)
+        return false;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (!(cell(r, c) == other.cell(r, c)))
+                return false;
+    return true;
 }
 
 // ---- document ---------------------------------------------------------------------------------
@@ -351,22 +383,24 @@ public:
                     continue;
                 auto table = std::make_shared<RichTable>();
                 const RichTable& src = *block.table;
-                table->rows = src.rows;
-                table->columns = src.columns;
+                table->resize(src.rows, src.columns);
                 table->bestWidth = src.bestWidth;
                 table->borderWidth = src.borderWidth;
                 table->cellBorderWidth = src.cellBorderWidth;
                 table->cellPadding = src.cellPadding;
-                table->cells.reserve(src.cells.size());
-                for (const RichTableCell& cell : src.cells) {
-                    RichTableCell c;
-                    c.width = cell.width;
-                    c.colSpan = cell.colSpan;
-                    c.rowSpan = cell.rowSpan;
-                    c.vAlign = cell.vAlign;
-                    c.background = cell.background;
-                    c.content = map(cell.content);
-                    table->cells.append(std::move(c));
+                for (int r = 0; r < src.rows; ++r) {
+                    for (int col = 0; col < src.columns; ++col) {
+                        const RichTableCell& cell = src.cell(r, col);
+                        if (cell == RichTableCell{})
+                            continue;  // a row never written stays unmade in the copy too
+                        RichTableCell& c = table->cell(r, col);
+                        c.width = cell.width;
+                        c.colSpan = cell.colSpan;
+                        c.rowSpan = cell.rowSpan;
+                        c.vAlign = cell.vAlign;
+                        c.background = cell.background;
+                        c.content = map(cell.content);
+                    }
                 }
                 copy.table = std::move(table);
             } else {
@@ -401,8 +435,7 @@ template <typename F> void forEachBlock(RichContent& content, F&& f)
     for (RichBlock& block : content.blocks) {
         f(block);
         if (block.kind == RichBlock::Kind::Table && block.table) {
-            for (RichTableCell& cell : block.table->cells)
-                forEachBlock(cell.content, f);
+            block.table->forEachCell([&](RichTableCell& cell) { forEachBlock(cell.content, f); });
         }
     }
 }

@@ -5,8 +5,9 @@
 // share the style sheet of the document that holds them, so a cell costs memory in proportion to
 // what it holds; a QTextDocument is built only when content is shown, edited or printed.
 //
-// Memory per table cell (64-bit): a RichTableCell is about 56 bytes in the table's cell array. An
-// empty cell allocates nothing more (its content is an empty QList). A cell holding one short run
+// Memory per table cell (64-bit): a RichTableCell is about 56 bytes in its row's cell array; a row
+// no cell of which was ever written has no array at all (24 bytes for the row). An empty cell of a
+// written row allocates nothing more (its content is an empty QList). A cell holding one short run
 // of text adds one block array (~16 + 48 bytes), one inline array (~16 + 80 bytes) and the text
 // (~16 + 2 bytes a character): about 230 bytes plus two bytes a character in all.
 //
@@ -24,6 +25,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTextCharFormat;
 class QTextDocument;
@@ -137,6 +139,10 @@ struct RichTableCell {
     bool operator==(const RichTableCell&) const = default;
 };
 
+/// A table is a list of rows; a row's cells are made the first time one of them is reached for
+/// writing, so a large table that is being filled costs nothing for its empty rows, and inserting
+/// or removing rows moves row handles, never cells. A cell's address stays the same while its
+/// row exists, whatever rows are inserted or removed around it.
 struct RichTable {
     RichTable() = default;
     RichTable(int rowCount, int columnCount);
@@ -145,21 +151,55 @@ struct RichTable {
     RichTable& operator=(const RichTable& other);
     RichTable(RichTable&&) noexcept = default;
     RichTable& operator=(RichTable&&) noexcept = default;
+    /// The shape, to read: change it only through resize, insertRows and removeRows.
     int rows = 0;
     int columns = 0;
-    QList<RichTableCell> cells;  // row-major, rows * columns
     int bestWidth = 0;
     int borderWidth = 1;
     int cellBorderWidth = 1;
     int cellPadding = 2;
 
-    RichTableCell& cell(int row, int column) { return cells[row * columns + column]; }
-    const RichTableCell& cell(int row, int column) const { return cells[row * columns + column]; }
+    /// The cell for writing: its row's cells are made now when no cell of the row was written.
+    RichTableCell& cell(int row, int column)
+    {
+        std::vector<RichTableCell>& cells = m_rows[size_t(row)];
+        if (cells.empty()) [[unlikely]]
+            cells.resize(size_t(columns));
+        return cells[size_t(column)];
+    }
+    /// The cell for reading; a row never written reads as default cells.
+    const RichTableCell& cell(int row, int column) const
+    {
+        const std::vector<RichTableCell>& cells = m_rows[size_t(row)];
+        return cells.empty() ? defaultCell() : cells[size_t(column)];
+    }
+    /// Every cell empty, in the new shape.
+    void resize(int rowCount, int columnCount);
+    /// The cells in row-major order (rows * columns of them, or fewer: the rest stay default).
+    void setCells(int rowCount, int columnCount, QList<RichTableCell>&& rowMajor);
     /// Empty rows before row `at` (clamped to 0..rows); spans of other rows are not adjusted.
     void insertRows(int at, int count);
     /// Removes up to `count` rows from row `at`; an `at` outside the table removes nothing.
     void removeRows(int at, int count);
-    bool operator==(const RichTable&) const = default;
+    /// Calls f(cell) for every cell, row by row; the non-const form makes every row's cells.
+    template <typename F> void forEachCell(F&& f)
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                f(cell(r, c));
+    }
+    template <typename F> void forEachCell(F&& f) const
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                f(cell(r, c));
+    }
+    bool operator==(const RichTable& other) const;
+
+private:
+    static const RichTableCell& defaultCell();
+    // One entry per row; an empty vector is a row no cell of which was written yet.
+    std::vector<std::vector<RichTableCell>> m_rows;
 };
 
 /// A whole document: a style sheet and its content.

@@ -51,8 +51,8 @@ bool keepLoadedPictures(RichContent& content)
     for (RichBlock& block : content.blocks) {
         if (block.kind == RichBlock::Kind::Table) {
             if (block.table)
-                for (RichTableCell& cell : block.table->cells)
-                    any = keepLoadedPictures(cell.content) || any;
+                block.table->forEachCell(
+                    [&](RichTableCell& cell) { any = keepLoadedPictures(cell.content) || any; });
             continue;
         }
         block.inlines.removeIf([](const RichInline& item) {

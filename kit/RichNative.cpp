@@ -271,15 +271,13 @@ public:
         }
         key(first, "x");
         ch('[');
-        const qsizetype count = qsizetype(t.rows) * t.columns;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i > 0)
+        bool firstCell = true;
+        t.forEachCell([&](const RichTableCell& c) {
+            if (!firstCell)
                 ch(',');
-            if (i < t.cells.size())
-                cell(t.cells[i]);
-            else
-                raw("{}");
-        }
+            firstCell = false;
+            cell(c);
+        });
         ch(']');
         ch('}');
     }
@@ -961,11 +959,14 @@ private:
     {
         const qsizetype at = m_p - m_begin;
         qsizetype cellsSeen = -1;
+        int rows = 0;
+        int columns = 0;
+        QList<RichTableCell> cells;
         const bool ok = object([&](QByteArrayView k) {
             if (k == "r")
-                return intField(t.rows, 0, 10'000'000);
+                return intField(rows, 0, 10'000'000);
             if (k == "c")
-                return intField(t.columns, 0, 100'000);
+                return intField(columns, 0, 100'000);
             if (k == "bw")
                 return intField(t.bestWidth, 0, 1'000'000);
             if (k == "b")
@@ -975,35 +976,34 @@ private:
             if (k == "p")
                 return intField(t.cellPadding, 0, 1000);
             if (k == "x") {
-                t.cells.clear();
+                cells.clear();
                 // Reserve from what the bytes can hold, never from a count the file claims.
-                const qsizetype expected = qsizetype(t.rows) * t.columns;
-                t.cells.reserve(std::min<qsizetype>(expected, (m_end - m_p) / 2));
+                const qsizetype expected = qsizetype(rows) * columns;
+                cells.reserve(std::min<qsizetype>(expected, (m_end - m_p) / 2));
                 if (!array([&] {
-                        t.cells.emplace_back();
-                        return cell(t.cells.back(), depth);
+                        cells.emplace_back();
+                        return cell(cells.back(), depth);
                     }))
                     return false;
-                cellsSeen = t.cells.size();
+                cellsSeen = cells.size();
                 return true;
             }
             return skipValue(1);
         });
         if (!ok)
             return false;
-        const qsizetype claimed = qsizetype(t.rows) * t.columns;
+        const qsizetype claimed = qsizetype(rows) * columns;
         // No cells listed means all empty, but only for as many cells as the file could have
         // listed (the writer spends at least three bytes a cell): rows and columns are claims, and
         // a few bytes claiming a million rows must not make a million rows of cells.
         if (cellsSeen < 0 && claimed > (m_end - m_begin) / 3)
-            return failAt(at, QStringLiteral("a table of %1 x %2 lists none of its cells").arg(t.rows).arg(t.columns));
-        if (cellsSeen < 0 && claimed > 0)
-            t.cells.resize(claimed);
-        else if (t.cells.size() != qsizetype(t.rows) * t.columns)
+            return failAt(at, QStringLiteral("a table of %1 x %2 lists none of its cells").arg(rows).arg(columns));
+        if (cellsSeen >= 0 && cells.size() != claimed)
             return failAt(at, QStringLiteral("a table of %1 x %2 holds %3 cells")
-                                  .arg(t.rows)
-                                  .arg(t.columns)
-                                  .arg(t.cells.size()));
+                                  .arg(rows)
+                                  .arg(columns)
+                                  .arg(cells.size()));
+        t.setCells(rows, columns, std::move(cells));
         for (int r = 0; r < t.rows; ++r) {
             for (int c = 0; c < t.columns; ++c) {
                 const RichTableCell& cell = t.cell(r, c);

@@ -292,7 +292,7 @@ private:
 
     void table(QTextCursor& cursor, const RichTable& t, int paraStyle)
     {
-        if (t.rows <= 0 || t.columns <= 0 || t.cells.size() < qsizetype(t.rows) * t.columns)
+        if (t.rows <= 0 || t.columns <= 0)
             return;  // QTextTable cannot hold an empty table
         QTextTableFormat tf;
         tf.setBorder(t.borderWidth);

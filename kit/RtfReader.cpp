@@ -856,9 +856,7 @@ void RtfParser::closeTable()
     auto table = std::make_shared<RichTable>();
     const int rows = static_cast<int>(m_rows.size());
     const int columns = std::max(1, m_tableColumns);
-    table->rows = rows;
-    table->columns = columns;
-    table->cells.resize(qsizetype(rows) * columns);
+    table->resize(rows, columns);
     table->borderWidth = m_tableBorder;
     table->cellBorderWidth = m_cellBorder;
     table->cellPadding = m_cellPadding >= 0 ? m_cellPadding : 0;
@@ -900,7 +898,7 @@ void RtfParser::closeTable()
                 cell.rowSpan = 1 + mergedBelow[qsizetype(r) * columns + c];
         }
     }
-    m_cellsUsed += table->cells.size();
+    m_cellsUsed += qsizetype(rows) * columns;
     RichBlock block;
     block.kind = RichBlock::Kind::Table;
     block.table = std::move(table);

@@ -129,11 +129,11 @@ void Writer::collectColors(const RichContent& content)
     for (const RichBlock& block : content.blocks) {
         if (block.kind != RichBlock::Kind::Table || !block.table)
             continue;
-        for (const RichTableCell& cell : block.table->cells) {
+        std::as_const(*block.table).forEachCell([&](const RichTableCell& cell) {
             if (cell.background.isValid())
                 colorIndex(cell.background);
             collectColors(cell.content);
-        }
+        });
     }
 }
 
@@ -327,11 +327,11 @@ void Writer::writeTable(const RichTable& table)
 {
     const int rows = table.rows;
     const int columns = table.columns;
-    if (rows <= 0 || columns <= 0 || table.cells.size() < qsizetype(rows) * columns)
+    if (rows <= 0 || columns <= 0)
         return;
     // Which cells a merged cell covers: written as \clmrg (from the left) and \clvmrg (from above).
-    QList<char> coveredH(table.cells.size(), 0);
-    QList<char> coveredV(table.cells.size(), 0);
+    QList<char> coveredH(qsizetype(rows) * columns, 0);
+    QList<char> coveredV(qsizetype(rows) * columns, 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const RichTableCell& cell = table.cell(r, c);
@@ -412,7 +412,7 @@ void Writer::writeCellContent(const RichContent& content)
         const RichTable& t = *block.table;
         for (int r = 0; r < t.rows; ++r) {
             RichBlock row;
-            for (int c = 0; c < t.columns && qsizetype(r) * t.columns + c < t.cells.size(); ++c) {
+            for (int c = 0; c < t.columns; ++c) {
                 if (c > 0)
                     row.inlines.append(RichInline{RichInline::Kind::Tab, {}, 0, {}, {}});
                 RichInline text;

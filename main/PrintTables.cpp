@@ -115,8 +115,8 @@ void ApplyBiDiToParas(kit::RichContent& content, kit::RichStyleSheet& sheet, boo
     for (kit::RichBlock& block : content.blocks) {
         if (block.kind == kit::RichBlock::Kind::Table) {
             if (block.table)
-                for (kit::RichTableCell& cell : block.table->cells)
-                    ApplyBiDiToParas(cell.content, sheet, rightToLeft);
+                block.table->forEachCell(
+                    [&](kit::RichTableCell& cell) { ApplyBiDiToParas(cell.content, sheet, rightToLeft); });
             continue;
         }
         // Runs of paragraphs in one style look it up once.

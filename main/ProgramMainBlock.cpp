@@ -13,6 +13,7 @@
 #include "main/ProductTexts.h"
 #include "main/QmApplication.h"
 #include "main/RichActions.h"
+#include "main/StartupTrace.h"
 #include "main/TFGetPass.h"
 #include "main/TFMain.h"
 #include "main/TFPrintPreview.h"
@@ -181,11 +182,14 @@ int ProgramMainBlock(int argc, char** argv)
     }
 
     // ---- start: the windows in their fixed order; the main window first, shown at once
+    StartupTrace trace;
     auto main = std::make_unique<TFMain>(arguments);
     FMain = main.get();
+    trace.watch(FMain, QStringLiteral("main-window"));
     QObject::connect(FMain, &TFMain::closed, &app, &QCoreApplication::quit);
     FMain->show();
     auto question = createForm(FQuestion);
+    trace.watch(FQuestion, QStringLiteral("first-question"));
     auto answer = createForm(FAnswer);
     auto glossary = createForm(FGlossary);
     auto zoom = createForm(FZoom);

@@ -58,8 +58,8 @@ void summarize(const RichContent& content, Summary& summary)
             if (!block.table)
                 continue;
             summary.tables.append({block.table->rows, block.table->columns});
-            for (const RichTableCell& cell : block.table->cells)
-                summarize(cell.content, summary);
+            std::as_const(*block.table).forEachCell(
+                [&](const RichTableCell& cell) { summarize(cell.content, summary); });
             continue;
         }
         QString previous;

@@ -190,6 +190,8 @@ private slots:
     void appendParagraphLineEnds();
     void copyIsDeep();
     void tableRows();
+    void tableRowsKeepCellsInPlace();
+    void unwrittenRowsReadEmpty();
     void firstTable();
     void nativeRoundTrip();
     void nativeIsCompact();
@@ -328,8 +330,52 @@ void TestRichDocument::copyIsDeep()
              QStringLiteral("inner"));
 
     RichTable tableCopy = *doc.firstTable();
-    tableCopy.cell(2, 2).content.blocks[1].table->cells.clear();
-    QCOMPARE(doc.firstTable()->cell(2, 2).content.blocks[1].table->cells.size(), 2);
+    const int innerRows = doc.firstTable()->cell(2, 2).content.blocks[1].table->rows;
+    QVERIFY(innerRows > 0);
+    tableCopy.cell(2, 2).content.blocks[1].table->removeRows(0, innerRows);
+    QCOMPARE(doc.firstTable()->cell(2, 2).content.blocks[1].table->rows, innerRows);
+}
+
+void TestRichDocument::tableRowsKeepCellsInPlace()
+{
+    // A window may hold a cell while pairs are inserted or deleted around it.
+    RichTable t(4, 3);
+    RichContent* held = &t.cell(2, 1).content;
+    *held = RichContent::fromPlainText(QStringLiteral("held"));
+    t.insertRows(0, 5);
+    t.insertRows(9, 2);
+    t.removeRows(1, 3);
+    QCOMPARE(t.rows, 8);
+    QCOMPARE(&t.cell(4, 1).content, held);
+    QCOMPARE(t.cell(4, 1).content.plainText(), QStringLiteral("held"));
+    held->appendParagraph(QStringLiteral("more"));
+    QCOMPARE(t.cell(4, 1).content.plainText(), QStringLiteral("held\nmore"));
+}
+
+void TestRichDocument::unwrittenRowsReadEmpty()
+{
+    RichTable untouched(3, 2);
+    RichTable written(3, 2);
+    written.cell(1, 1).content.clear();  // makes row 1, leaves it empty
+    QCOMPARE(written, untouched);
+    QCOMPARE(std::as_const(untouched).cell(2, 1), RichTableCell{});
+    RichDocument empty;
+    empty.appendTable(3, 2);
+    QCOMPARE(empty.plainText(), QStringLiteral("\t\n\t\n\t"));
+
+    // Copies, style mapping and the native format see the same table whichever rows were made.
+    written.cell(2, 0).content = RichContent::fromPlainText(QStringLiteral("x"));
+    const RichTable copy = written;
+    QCOMPARE(copy, written);
+    RichDocument doc;
+    RichTable* table = doc.appendTable(3, 2);
+    table->cell(2, 0).content = RichContent::fromPlainText(QStringLiteral("x"));
+    RichDocument mapped;
+    mapped.appendContent(doc.content, doc.styles);
+    QCOMPARE(*mapped.firstTable(), written);
+    const auto back = RichDocument::fromNative(doc.toNative());
+    QVERIFY(back.has_value());
+    QCOMPARE(*back->firstTable(), written);
 }
 
 void TestRichDocument::tableRows()
@@ -340,7 +386,7 @@ void TestRichDocument::tableRows()
             t.cell(r, c).content = RichContent::fromPlainText(QStringLiteral("%1.%2").arg(r).arg(c));
     t.insertRows(1, 2);
     QCOMPARE(t.rows, 5);
-    QCOMPARE(t.cells.size(), 10);
+    QCOMPARE(t.columns, 2);
     QCOMPARE(t.cell(0, 1).content.plainText(), QStringLiteral("0.1"));
     QVERIFY(t.cell(1, 0).content.isEmpty());
     QVERIFY(t.cell(2, 1).content.isEmpty());
@@ -355,7 +401,7 @@ void TestRichDocument::tableRows()
     QCOMPARE(t.cell(0, 0).content.plainText(), QStringLiteral("1.0"));
     t.removeRows(1, 10);  // clamped at the end
     QCOMPARE(t.rows, 1);
-    QCOMPARE(t.cells.size(), 2);
+    QCOMPARE(t.cell(0, 1).content.plainText(), QStringLiteral("1.1"));
     t.removeRows(-1, 1);  // outside: nothing
     t.removeRows(1, 1);
     QCOMPARE(t.rows, 1);
@@ -585,7 +631,7 @@ void TestRichDocument::nativeSkipsUnknownMembers()
     QVERIFY(doc->styles.textStyles[1].bold);
     QCOMPARE(doc->content.blocks[0].inlines[0].text, QStringLiteral("a\nb\t\""));
     QCOMPARE(doc->content.blocks[0].inlines[1].textStyle, 1);
-    QCOMPARE(doc->firstTable()->cells.size(), 1);
+    QCOMPARE(doc->firstTable()->rows * doc->firstTable()->columns, 1);
 
     const auto deepOk = RichDocument::fromNative(nestedTables(64), &error);
     QVERIFY2(deepOk.has_value(), qPrintable(error));

@@ -30,9 +30,11 @@ const RichInline* firstText(const RichContent& content)
 {
     for (const RichBlock& block : content.blocks) {
         if (block.kind == RichBlock::Kind::Table && block.table) {
-            for (const RichTableCell& cell : block.table->cells)
-                if (const RichInline* found = firstText(cell.content))
-                    return found;
+            const RichTable& table = *block.table;
+            for (int r = 0; r < table.rows; ++r)
+                for (int c = 0; c < table.columns; ++c)
+                    if (const RichInline* found = firstText(table.cell(r, c).content))
+                        return found;
             continue;
         }
         for (const RichInline& item : block.inlines)
@@ -394,7 +396,7 @@ void TestRtfReader::table2x2()
     QVERIFY(table);
     QCOMPARE(table->rows, 2);
     QCOMPARE(table->columns, 2);
-    QCOMPARE(table->cells.size(), 4);
+    QCOMPARE(table->rows * table->columns, 4);
     QCOMPARE(table->cell(0, 0).content.plainText(), QStringLiteral("A1"));
     QCOMPARE(table->cell(0, 1).content.plainText(), QStringLiteral("A2"));
     QCOMPARE(table->cell(1, 0).content.plainText(), QStringLiteral("B1\nmore"));
@@ -660,9 +662,10 @@ void TestRtfReader::manyRowsStayBounded()
     int lines = 0;
     for (const RichBlock& block : doc.content.blocks) {
         if (block.kind == RichBlock::Kind::Table) {
-            cells += block.table->cells.size();
+            const qsizetype tableCells = qsizetype(block.table->rows) * block.table->columns;
+            cells += tableCells;
             lines += block.table->rows;
-            QVERIFY(block.table->cells.size() <= 100000);
+            QVERIFY(tableCells <= 100000);
         } else {
             QCOMPARE(block.inlines.first().text, QStringLiteral("r"));
             ++lines;
