@@ -60,8 +60,10 @@ bool holdsPicture(const kit::RichContent& content)
 {
     for (const kit::RichBlock& block : content.blocks) {
         if (block.kind == kit::RichBlock::Kind::Table) {
-            if (block.table && std::any_of(block.table->cells.begin(), block.table->cells.end(),
-                                           [](const kit::RichTableCell& cell) { return holdsPicture(cell.content); }))
+            bool found = false;
+            if (block.table)
+                block.table->forEachCell([&](const kit::RichTableCell& cell) { found = found || holdsPicture(cell.content); });
+            if (found)
                 return true;
             continue;
         }
