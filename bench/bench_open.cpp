@@ -14,7 +14,7 @@
 #include "kit/Printing.h"
 #include "core/PrintOptions.h"
 #include "main/TFMain.h"
-#include "main/TFQMPrintTables.h"
+#include "main/print/TFQMPrintTables.h"
 #include "study/RadioGroup.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"

@@ -16,7 +16,7 @@
 #include "main/StartupTrace.h"
 #include "main/TFGetPass.h"
 #include "main/TFMain.h"
-#include "main/TFPrintPreview.h"
+#include "main/print/TFPrintPreview.h"
 #include "main/TFStats.h"
 #include "main/TFWarn2Min.h"
 #include "main/TFWarningDlg.h"

@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/Skins.h"
-#include "main/TFOptionsDlg.h"
+#include "main/options/TFOptionsDlg.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"

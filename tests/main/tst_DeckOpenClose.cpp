@@ -25,7 +25,7 @@
 #include "main/ProgramMainBlock.h"
 #include "main/QmApplication.h"
 #include "main/TFGetPass.h"
-#include "main/TFOptionsDlg.h"
+#include "main/options/TFOptionsDlg.h"
 #include "study/SelectionHooks.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"

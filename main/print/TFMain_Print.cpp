@@ -7,9 +7,9 @@
 #include "core/WarningSlots.h"
 #include "kit/Dialogs.h"
 #include "kit/Printing.h"
-#include "main/PrintRun.h"
-#include "main/PrintTables.h"
-#include "main/TFQMPrintTables.h"
+#include "main/print/PrintRun.h"
+#include "main/print/PrintTables.h"
+#include "main/print/TFQMPrintTables.h"
 
 #include <QPrinter>
 

@@ -1,4 +1,4 @@
-#include "main/TFOptionsDlg.h"
+#include "main/options/TFOptionsDlg.h"
 
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"

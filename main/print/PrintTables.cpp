@@ -1,4 +1,4 @@
-#include "main/PrintTables.h"
+#include "main/print/PrintTables.h"
 
 #include "core/Globals.h"
 #include "core/PrintOptions.h"

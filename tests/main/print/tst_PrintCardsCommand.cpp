@@ -1,6 +1,6 @@
 #include "main/TFMain.h"
-#include "main/TFPrintPreview.h"
-#include "main/TFQMPrintCards.h"
+#include "main/print/TFPrintPreview.h"
+#include "main/print/TFQMPrintCards.h"
 
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"

@@ -1,4 +1,4 @@
-#include "main/PrintRun.h"
+#include "main/print/PrintRun.h"
 
 #include "core/AppHooks.h"
 #include "core/DeckStore.h"
@@ -6,7 +6,7 @@
 #include "core/PrintOptions.h"
 #include "core/ProgramPrinter.h"
 #include "kit/Dialogs.h"
-#include "main/TFPrintPreview.h"
+#include "main/print/TFPrintPreview.h"
 #include "study/Selection.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"

@@ -1,4 +1,4 @@
-#include "main/TFOptionsDlg.h"
+#include "main/options/TFOptionsDlg.h"
 
 #include "core/Globals.h"
 #include "study/RadioGroup.h"

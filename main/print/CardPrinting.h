@@ -5,7 +5,7 @@
 // the preview). The layout arithmetic is in main/CardLayout.h.
 
 #include "kit/RichDocument.h"
-#include "main/CardLayout.h"
+#include "main/print/CardLayout.h"
 #include "core/PrintOptions.h"
 
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "main/TFQMPrintCards.h"
+#include "main/print/TFQMPrintCards.h"
 
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
 #include "core/RecentFiles.h"
 #include "kit/Dialogs.h"
 #include "kit/WindowPlace.h"
-#include "main/CardLayout.h"
+#include "main/print/CardLayout.h"
 #include "main/FormSupport.h"
 #include "main/HelpTopics.h"
 #include "study/RadioGroup.h"

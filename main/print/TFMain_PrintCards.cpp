@@ -5,9 +5,9 @@
 #include "core/PrintOptions.h"
 #include "core/ProgramPrinter.h"
 #include "kit/Dialogs.h"
-#include "main/CardPrinting.h"
-#include "main/PrintRun.h"
-#include "main/TFQMPrintCards.h"
+#include "main/print/CardPrinting.h"
+#include "main/print/PrintRun.h"
+#include "main/print/TFQMPrintCards.h"
 
 #include <QPrinter>
 

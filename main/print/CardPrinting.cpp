@@ -1,4 +1,4 @@
-#include "main/CardPrinting.h"
+#include "main/print/CardPrinting.h"
 
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"

@@ -1,4 +1,4 @@
-#include "main/CardLayout.h"
+#include "main/print/CardLayout.h"
 
 #include <QtGlobal>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "kit/DialogScript.h"
 #include "kit/Dialogs.h"
 #include "main/TFMain.h"
-#include "main/TFOptionsDlg.h"
+#include "main/options/TFOptionsDlg.h"
 #include "core/Settings.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"

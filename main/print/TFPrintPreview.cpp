@@ -1,4 +1,4 @@
-#include "main/TFPrintPreview.h"
+#include "main/print/TFPrintPreview.h"
 
 #include "core/GeneralRoutines.h"
 #include "core/PrintOptions.h"

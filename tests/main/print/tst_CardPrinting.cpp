@@ -1,5 +1,5 @@
-#include "main/CardPrinting.h"
-#include "main/TFQMPrintCards.h"
+#include "main/print/CardPrinting.h"
+#include "main/print/TFQMPrintCards.h"
 
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"

@@ -1,4 +1,4 @@
-#include "main/TFQMPrintTables.h"
+#include "main/print/TFQMPrintTables.h"
 
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
@@ -6,7 +6,7 @@
 #include "kit/WindowPlace.h"
 #include "main/FormSupport.h"
 #include "main/HelpTopics.h"
-#include "main/PrintRun.h"
+#include "main/print/PrintRun.h"
 #include "main/TFMain.h"
 #include "study/RadioGroup.h"
 
