@@ -427,7 +427,9 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         DeckFileStamp = headerKey(sourceLines, DeckStampKey);
     }
 
-    if (PairCount > 4999 || questionLines > MaxPlainPairs)
+    // The warning says the file exceeds the limit and is cut; a deck of exactly 5000 pairs does
+    // neither, and the largest legal deck should open without a question to click away.
+    if (PairCount > MaxPlainPairs || questionLines > MaxPlainPairs)
         showOversizeWarning();
 
     // The statistics file, read once; a missing one reads as empty (its lines are then created).

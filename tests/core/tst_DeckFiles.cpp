@@ -282,7 +282,7 @@ void TestDeckFiles::pairLimits_data()
     QTest::addColumn<int>("loaded");
     QTest::addColumn<bool>("warned");
     QTest::newRow("4999") << 4999 << 4999 << false;
-    QTest::newRow("5000") << 5000 << 5000 << true;
+    QTest::newRow("5000") << 5000 << 5000 << false;
     QTest::newRow("6000") << 6000 << 5000 << true;
 }
 
