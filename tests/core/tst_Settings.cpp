@@ -32,6 +32,7 @@ private slots:
     void keepsOtherLinesAndSections();
     void batchWritesOnce();
     void nestedBatchWritesOnceAtTheEnd();
+    void valuesAlreadyHeldAreNotWrittenAgain();
     void fileChangedByAnotherCopyIsReRead();
     void batchKeepsAnotherCopysChanges();
     void failedWriteKeepsValueInMemory();
@@ -186,6 +187,32 @@ void TestSettings::nestedBatchWritesOnceAtTheEnd()
         QCOMPARE(ReadSettingString(QStringLiteral("A")), QStringLiteral("1"));
     }
     QCOMPARE(writes, 1);
+}
+
+void TestSettings::valuesAlreadyHeldAreNotWrittenAgain()
+{
+    writeFile(settingsPath(), "[QUIZMARK]\r\nA=1\r\nEmpty=\r\n");
+    int writes = 0;
+    kit::AtomicFile::setFailureForTests([&writes](const QString&) {
+        ++writes;
+        return false;
+    });
+    WriteSettingString(QStringLiteral("a"), QStringLiteral("1"));
+    {
+        SettingsWriteBatch batch;
+        int one = 1;
+        WriteSettingInt(QStringLiteral("A"), one);
+        WriteSettingString(QStringLiteral("Empty"), QString());
+        // Options are written padded to their width; read back they are the same value.
+        WriteSettingString(QStringLiteral("A"), QStringLiteral("    1"));
+    }
+    QCOMPARE(writes, 0);
+    // A missing key is written even when empty, and a changed value is written.
+    WriteSettingString(QStringLiteral("Missing"), QString());
+    QCOMPARE(writes, 1);
+    WriteSettingString(QStringLiteral("A"), QStringLiteral("2"));
+    QCOMPARE(writes, 2);
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nA=2\r\nEmpty=\r\nMissing=\r\n"));
 }
 
 void TestSettings::fileChangedByAnotherCopyIsReRead()
