@@ -16,6 +16,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Dialogs.h"
 #include "kit/Folders.h"
+#include "kit/LargePages.h"
 #include "kit/IniFile.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ int dump(const QStringList& args);
 
 int main(int argc, char** argv)
 {
+    qm::kit::UseLargePagesForHeap();
     // A file-size limit must fail the write with a reason, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
