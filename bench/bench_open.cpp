@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -232,8 +233,36 @@ void BM_PairEditDeleteAndInsert(benchmark::State& state)
     close();
 }
 
+void BM_TableViewCommand(benchmark::State& state)
+{
+    // The Table View page of the pair editor at 5000 pairs, as a user reaches it after opening the
+    // deck: the table is built anew (as after a deck load), laid out and shown. The load-times
+    // question is answered by the benchmark's handler.
+    if (!open())
+        qFatal("the deck did not open");
+    windows().main->EditFileInQMClick();
+    QCoreApplication::processEvents();
+    if (!FEditor || !FEditor->isVisible())
+        qFatal("the editor did not open");
+    for (auto _ : state) {
+        state.PauseTiming();
+        FEditor->TabSet->setCurrentIndex(TFEditor::pgQuestion);
+        QCoreApplication::processEvents();
+        TableViewReload = true;
+        FEditor->TableViewStale = true;
+        state.ResumeTiming();
+        FEditor->TabSet->setCurrentIndex(TFEditor::pgTableView);
+        QCoreApplication::processEvents();
+        FEditor->repaint();
+    }
+    FEditor->BBCloseClick();
+    QCoreApplication::processEvents();
+    close();
+}
+
 } // namespace
 
+BENCHMARK(BM_TableViewCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PairEditDeleteAndInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BaselineReadDeckAndCompanion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstQuestion)->Unit(benchmark::kMillisecond);
