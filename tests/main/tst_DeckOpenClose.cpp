@@ -132,6 +132,7 @@ private slots:
 
 private:
     void openSampleTest();
+    bool showAnswerWithAutopilot(bool answerTimerOff);
     QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -1036,20 +1037,28 @@ void TestDeckOpenClose::tutorialFromFileOpenKeepsProgress()
     QCOMPARE(ParsePairStatsLine(*line).correctTotal, 4);
 }
 
-void TestDeckOpenClose::closeStopsEveryStudyTimer()
+// Opens notes.qzs with the autopilot on (and the answer timer off when asked) and shows the first
+// pair's answer. False when the deck did not open or the answer window did not show.
+bool TestDeckOpenClose::showAnswerWithAutopilot(bool answerTimerOff)
 {
-    // Autopilot without the answer timer: the question's timer runs on while the answer shows.
-    const QString path = deck(QStringLiteral("notes.qzs"));
-    DeckPath = path;
+    DeckPath = deck(QStringLiteral("notes.qzs"));
     StartFromBeginning = 1;
     m_main->InitQZSFile();
-    QVERIFY(DeckOpen);
+    if (!DeckOpen)
+        return false;
     AutoPilot = 1;
-    UseTimer = 0;
+    if (answerTimerOff)
+        UseTimer = 0;
     m_question->hide();
     m_question->show();
     QTest::mouseClick(m_question->BBDispAns, Qt::LeftButton);
-    QVERIFY(m_answer->isVisible());
+    return m_answer->isVisible();
+}
+
+void TestDeckOpenClose::closeStopsEveryStudyTimer()
+{
+    // Autopilot without the answer timer: the question's timer runs on while the answer shows.
+    QVERIFY(showAnswerWithAutopilot(true));
     QVERIFY(m_question->Timer2->isActive());
 
     kit::DialogScript script;
@@ -1083,16 +1092,7 @@ void TestDeckOpenClose::optionsOkKeepsTheAnswerTimerAsItWas_data()
 void TestDeckOpenClose::optionsOkKeepsTheAnswerTimerAsItWas()
 {
     QFETCH(bool, paused);
-    const QString path = deck(QStringLiteral("notes.qzs"));
-    DeckPath = path;
-    StartFromBeginning = 1;
-    m_main->InitQZSFile();
-    QVERIFY(DeckOpen);
-    AutoPilot = 1;
-    m_question->hide();
-    m_question->show();
-    QTest::mouseClick(m_question->BBDispAns, Qt::LeftButton);
-    QVERIFY(m_answer->isVisible());
+    QVERIFY(showAnswerWithAutopilot(false));
     QVERIFY(m_answer->Timer1->isActive());
     if (paused)
         m_answer->PauseAutoPilot();
