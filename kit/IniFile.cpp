@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace qm::kit {
 
 IniFile::IniFile(const QString& path)
@@ -51,6 +53,20 @@ bool IniFile::load(const QString& path)
     return true;
 }
 
+namespace {
+
+/// The name folded the way fold() does, built in one allocation from a view into a line.
+QString foldView(QStringView name)
+{
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : name)
+        *to++ = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
+    return out;
+}
+
+} // namespace
+
 void IniFile::reindex() const
 {
     m_index.clear();
@@ -60,13 +76,13 @@ void IniFile::reindex() const
     m_sectionOrder.append(current);
     for (int i = 0; i < m_lines.size(); ++i) {
         const QString& line = m_lines[i];
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = QStringView(line).trimmed();
         if (trimmed.isEmpty())
             continue;
         if (trimmed.startsWith(QLatin1Char('['))) {
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
             if (close > 0) {
-                current = fold(trimmed.mid(1, close - 1).trimmed());
+                current = foldView(trimmed.mid(1, close - 1).trimmed());
                 if (!m_index.contains(current)) {
                     m_sectionOrder.append(current);
                     section = &m_index[current];
@@ -85,11 +101,33 @@ void IniFile::reindex() const
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        const QString key = fold(line.left(eq).trimmed());
+        // The first of two equal keys wins.
+        QString key = foldView(QStringView(line).left(eq).trimmed());
         if (!section->keys.contains(key))
-            section->keys.insert(key, i);
+            section->keys.insert(std::move(key), i);
     }
     m_indexDirty = false;
+}
+
+void IniFile::noteLineInserted(int at, SectionIndex& owner, const QString& foldedKey) const
+{
+    // Shifting the line numbers behind the new line keeps the index valid: a companion file holds
+    // thousands of progress lines, and indexing them again after every default option written at
+    // the first open cost more than reading the deck.
+    if (at < m_lines.size() - 1) {
+        for (SectionIndex& section : m_index) {
+            if (section.headerLine >= at)
+                ++section.headerLine;
+            if (section.lastLine >= at)
+                ++section.lastLine;
+            for (int& line : section.keys)
+                if (line >= at)
+                    ++line;
+        }
+    }
+    owner.lastLine = std::max(owner.lastLine, at);
+    if (!owner.keys.contains(foldedKey))
+        owner.keys.insert(foldedKey, at);
 }
 
 const IniFile::SectionIndex* IniFile::findSection(const QString& section) const
@@ -175,7 +213,15 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     const int insertAt = index->lastLine + 1;
     m_lines.insert(insertAt, newLine);
-    m_indexDirty = true;
+    const QStringView name = QStringView(key).trimmed();
+    if (name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('[')) || name.contains(QLatin1Char('='))) {
+        // Read back, such a line is a comment, a header or another key: the index is built anew.
+        m_indexDirty = true;
+        return;
+    }
+    // A key whose trimmed name differs from the one asked for is indexed by its trimmed name,
+    // as reading the file again would.
+    noteLineInserted(insertAt, const_cast<SectionIndex&>(*index), foldView(name));
 }
 
 void IniFile::writeInt(const QString& section, const QString& key, int value)

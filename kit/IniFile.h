@@ -58,6 +58,8 @@ private:
         QHash<QString, int> keys;
     };
     void reindex() const;
+    /// Keeps the index valid after a line was inserted at `at` for foldedKey in owner.
+    void noteLineInserted(int at, SectionIndex& owner, const QString& foldedKey) const;
     const SectionIndex* findSection(const QString& section) const;
     int findKeyLine(const QString& section, const QString& key) const;
     static QString fold(const QString& name);

@@ -35,6 +35,8 @@ private slots:
     void read();
     void write_data();
     void write();
+    void lookupsAfterManyInsertsMatchAFreshRead_data();
+    void lookupsAfterManyInsertsMatchAFreshRead();
     void missingFileGetsCreated();
     void foreignLinesKeptByteForByte();
     void windows1252StaysWindows1252();
@@ -124,6 +126,49 @@ void TestIniFile::write()
     // What was written reads back.
     IniFile again(path);
     QCOMPARE(again.readString(section, key, QStringLiteral("<none>")), value);
+}
+
+void TestIniFile::lookupsAfterManyInsertsMatchAFreshRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+
+    // New keys go in ahead of later sections, whose lines then move down.
+    const QByteArray three = "[A]\r\nX=1\r\n\r\n[B]\r\nY=2\r\n;c=3\r\n[C]\r\nZ=3\r\n";
+    QTest::newRow("first of three sections") << three << "A";
+    QTest::newRow("middle section") << three << "b";
+    QTest::newRow("last section") << three << "C";
+    QTest::newRow("new section") << three << "D";
+    QTest::newRow("repeated section") << QByteArray("[A]\nX=1\n[B]\nY=2\n[A]\nW=4\n[B]\nV=5\n") << "A";
+    QTest::newRow("keys before any section") << QByteArray("K=0\n[A]\nX=1\n") << "A";
+}
+
+void TestIniFile::lookupsAfterManyInsertsMatchAFreshRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, content);
+    IniFile ini(path);
+    QStringList keys{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("W"),
+                     QStringLiteral("V"), QStringLiteral("K"), QStringLiteral("c")};
+    for (int i = 0; i < 40; ++i) {
+        // New keys and replacements interleaved with lookups, as writing default options does.
+        const QString key = i % 3 == 2 ? keys[i % keys.size()] : QStringLiteral("New%1").arg(i);
+        ini.writeString(section, key, QString::number(i));
+        keys.append(key);
+        QCOMPARE(ini.readString(section, key), QString::number(i));
+    }
+    QVERIFY(ini.save());
+    IniFile fresh(path);
+    for (const QString& s : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})
+        for (const QString& key : std::as_const(keys))
+            QCOMPARE(ini.readString(s, key, QStringLiteral("<none>")), fresh.readString(s, key, QStringLiteral("<none>")));
+    // A key written after the inserts lands where a fresh read puts it.
+    ini.writeString(QStringLiteral("C"), QStringLiteral("Z"), QStringLiteral("last"));
+    fresh.writeString(QStringLiteral("C"), QStringLiteral("Z"), QStringLiteral("last"));
+    QCOMPARE(ini.toBytes(), fresh.toBytes());
 }
 
 void TestIniFile::missingFileGetsCreated()
