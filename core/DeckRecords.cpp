@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace qm {
@@ -15,8 +17,9 @@ namespace {
 
 struct SideFileSnapshot {
     QString folder;  // absolute, without a trailing "/"
-    QSet<QString> names;
     QHash<QString, QString> byLowerName;  // decks copied from Windows: names in another case
+    QSet<QString> caseTwins;              // names that another name equals but for case
+    QStringList extensions;               // lower case, with the dot; few in any folder
 };
 
 std::optional<SideFileSnapshot>& snapshot()
@@ -33,9 +36,22 @@ void BeginSideFileSnapshot(const QString& folder)
     const QDir dir(folder);
     s.folder = dir.absolutePath();
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    s.names = QSet<QString>(names.begin(), names.end());
-    for (const QString& name : names)
-        s.byLowerName.insert(name.toLower(), name);
+    for (const QString& name : names) {
+        const QString lower = name.toLower();
+        const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot < 0 ? QString() : lower.mid(dot);
+        if (!s.extensions.contains(extension))
+            s.extensions.append(extension);
+        const auto first = s.byLowerName.constFind(lower);
+        if (first == s.byLowerName.constEnd()) {
+            s.byLowerName.insert(lower, name);
+        } else {
+            // Names that differ in case only: each is found as spelled, others find the last.
+            s.caseTwins.insert(*first);
+            s.caseTwins.insert(name);
+            s.byLowerName.insert(lower, name);
+        }
+    }
     snapshot() = std::move(s);
 }
 
@@ -47,14 +63,26 @@ void EndSideFileSnapshot()
 QString FindSideFile(const QString& path)
 {
     if (snapshot()) {
-        const QString& folder = snapshot()->folder;
+        const SideFileSnapshot& folderNow = *snapshot();
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash == folder.size() && path.startsWith(folder)) {
-            const QString name = path.mid(slash + 1);
-            if (snapshot()->names.contains(name))
+        if (slash == folderNow.folder.size() && path.startsWith(folderNow.folder)) {
+            // A deck load asks for two side files a pair, and most folders hold none of their
+            // kind: the extension settles it without building a string.
+            const QStringView name = QStringView(path).mid(slash + 1);
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            const QStringView extension = dot < 0 ? QStringView() : name.mid(dot);
+            const bool kindPresent =
+                std::any_of(folderNow.extensions.cbegin(), folderNow.extensions.cend(), [&](const QString& e) {
+                    return extension.compare(e, Qt::CaseInsensitive) == 0;
+                });
+            if (!kindPresent)
+                return QString();
+            const auto found = folderNow.byLowerName.constFind(name.toString().toLower());
+            if (found == folderNow.byLowerName.constEnd())
+                return QString();
+            if (*found == name || (!folderNow.caseTwins.isEmpty() && folderNow.caseTwins.contains(name.toString())))
                 return path;
-            const QString other = snapshot()->byLowerName.value(name.toLower());
-            return other.isEmpty() ? QString() : folder + QLatin1Char('/') + other;
+            return folderNow.folder + QLatin1Char('/') + *found;
         }
     }
     if (QFileInfo::exists(path))
@@ -106,7 +134,15 @@ QString SideFilePath(const QString& deckPath, const QString& side, int pairNo, c
         lastPrefix = deckPath.left(slash + 1) + name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
         lastDeck = deckPath;
     }
-    return lastPrefix + side + QString::number(pairNo) + ext;
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", pairNo);
+    QString path;
+    path.reserve(lastPrefix.size() + side.size() + length + ext.size());
+    path += lastPrefix;
+    path += side;
+    path += QLatin1String(digits, length);
+    path += ext;
+    return path;
 }
 
 QString RootedMediaName(const QString& name)

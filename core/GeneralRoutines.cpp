@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <utility>
+
 namespace qm {
 
 // ---------------------------------------------------------------- random numbers
@@ -70,29 +72,31 @@ int ShuffledRandom(int n, int reseed)
 
 QString RandomString(int count, int kind)
 {
-    QString table;
+    // A fixed table in a local buffer: the string is drawn for every pair of a deck opened the
+    // first time, where building the table as a QString cost more than the draws themselves.
+    static constexpr char16_t digits[] = u"0123456789";
+    static constexpr char16_t letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    char16_t table[62];
+    int size = 0;
     if (kind == 1 || kind == 3)
-        table += QStringLiteral("0123456789");
+        for (int i = 0; i < 10; ++i)
+            table[size++] = digits[i];
     if (kind == 2 || kind == 3)
-        table += QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    if (table.isEmpty() || count <= 0)
+        for (int i = 0; i < 52; ++i)
+            table[size++] = letters[i];
+    if (size == 0 || count <= 0)
         return QString();
 
-    for (int e = static_cast<int>(table.size()) - 1; e >= 1; --e) {
-        const int other = ShuffledRandom(e - 1, 0);
-        const QChar swap = table[e];
-        table[e] = table[other];
-        table[other] = swap;
-    }
+    for (int e = size - 1; e >= 1; --e)
+        std::swap(table[e], table[ShuffledRandom(e - 1, 0)]);
 
-    QString result;
-    result.reserve(count);
-    const int size = static_cast<int>(table.size());
+    QString result(count, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
     for (int i = 0; i < count; ++i)
-        result.append(table[ShuffledRandom(size, 0)]);
+        out[i] = table[ShuffledRandom(size, 0)];
 
-    if (kind == 1 && result.startsWith(QLatin1Char('0')))
-        result[0] = QChar(QLatin1Char('1').unicode() + ShuffledRandom(9, 0));
+    if (kind == 1 && out[0] == u'0')
+        out[0] = char16_t(u'1' + ShuffledRandom(9, 0));
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -24,6 +25,8 @@ private slots:
     void compiledDeckRootsNames();
     void jpegSideFileTakesThePictureArea();
     void sideFileInAnotherCase();
+    void sideFileLookupWhileLoading_data();
+    void sideFileLookupWhileLoading();
     void answerCodeThatIsNotANumber();
     void pairZeroIsPairOne();
     void copyRVDataMapsStyles();
@@ -150,6 +153,42 @@ void TestDeckTable::sideFileInAnotherCase()
     QCOMPARE(FindSideFile(m_dir.filePath(QStringLiteral("DECKQ3.JPG"))), jpeg.fileName());
     QCOMPARE(FindSideFile(m_dir.filePath(QStringLiteral("DECKQ4.JPG"))), QString());
     EndSideFileSnapshot();
+}
+
+void TestDeckTable::sideFileLookupWhileLoading_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("found");
+
+    const QStringList twins{QStringLiteral("DECKQ1.RTF"), QStringLiteral("deckq1.rtf")};
+    QTest::newRow("as spelled") << QStringList{QStringLiteral("DECKQ1.RTF")} << "DECKQ1.RTF" << "DECKQ1.RTF";
+    QTest::newRow("other case") << QStringList{QStringLiteral("deckq1.rtf")} << "DECKQ1.RTF" << "deckq1.rtf";
+    QTest::newRow("case twins, upper") << twins << "DECKQ1.RTF" << "DECKQ1.RTF";
+    QTest::newRow("case twins, lower") << twins << "deckq1.rtf" << "deckq1.rtf";
+    QTest::newRow("case twins, mixed") << twins << "DeckQ1.Rtf" << "either twin";
+    QTest::newRow("kind present, pair absent") << QStringList{QStringLiteral("DECKQ1.RTF")} << "DECKQ2.RTF" << "";
+    QTest::newRow("kind absent") << QStringList{QStringLiteral("DECKQ1.JPG")} << "DECKQ1.RTF" << "";
+    QTest::newRow("no extension") << QStringList{QStringLiteral("DECKQ1")} << "DECKQ1" << "DECKQ1";
+}
+
+void TestDeckTable::sideFileLookupWhileLoading()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, asked);
+    QFETCH(QString, found);
+    QTemporaryDir folder;
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    BeginSideFileSnapshot(folder.path());
+    const QString result = FindSideFile(folder.filePath(asked));
+    EndSideFileSnapshot();
+    if (found == QLatin1String("either twin"))
+        QVERIFY2(files.contains(QFileInfo(result).fileName()), qPrintable(result));
+    else
+        QCOMPARE(result, found.isEmpty() ? QString() : folder.filePath(found));
 }
 
 void TestDeckTable::answerCodeThatIsNotANumber()
