@@ -1,5 +1,6 @@
 #include "core/DeckTable.h"
 
+#include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "kit/Paths.h"
 
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace qm {
@@ -134,13 +134,11 @@ QString SideFilePath(const QString& deckPath, const QString& side, int pairNo, c
         lastPrefix = deckPath.left(slash + 1) + name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
         lastDeck = deckPath;
     }
-    char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "%d", pairNo);
     QString path;
-    path.reserve(lastPrefix.size() + side.size() + length + ext.size());
+    path.reserve(lastPrefix.size() + side.size() + 12 + ext.size());
     path += lastPrefix;
     path += side;
-    path += QLatin1String(digits, length);
+    AppendNumber(path, pairNo);
     path += ext;
     return path;
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -65,9 +66,39 @@ int ShuffledRandom(int n, int reseed)
     const int index = static_cast<int>(PlatformRandom() * 197.0) + 1;
     const double x = ShuffleTable[index];
     ShuffleTable[index] = PlatformRandom();
-    // Extended precision, truncated toward zero: n = 0 and n = 1 both give 0.
+    // Extended precision, truncated toward zero: n = 0 and n = 1 both give 0. Extended arithmetic
+    // costs a hundred cycles a draw (the truncation switches the FPU's rounding mode), and a deck
+    // opened the first time draws 36 times a pair: double precision gives the same integer
+    // wherever the product is not within a hair of one, and the extended form decides the rest.
+    const double quick = (static_cast<double>(n) - 0.001) * x;
+    const double whole = std::trunc(quick);
+    if (quick - whole > 1e-6 && whole + 1.0 - quick > 1e-6)
+        return static_cast<int>(whole);
     const long double scaled = (static_cast<long double>(n) - 0.001L) * static_cast<long double>(x);
     return static_cast<int>(std::trunc(scaled));
+}
+
+void AppendNumber(QString& out, qint64 value, int width)
+{
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    // Unsigned, so that the lowest value has a magnitude too.
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = '-';
+    const auto length = static_cast<qsizetype>(end - p);
+    const qsizetype pad = width > length ? width - length : 0;
+    const qsizetype at = out.size();
+    out.resize(at + pad + length);
+    QChar* to = out.data() + at;
+    std::fill(to, to + pad, QLatin1Char(' '));
+    for (qsizetype i = 0; i < length; ++i)
+        to[pad + i] = QLatin1Char(p[i]);
 }
 
 QString RandomString(int count, int kind)

@@ -41,6 +41,9 @@ void ShortDateOrderOfFormat(const QString& format, int* order, QString* separato
 int TimeOfDayNumber();
 /// yyyymmdd of today (kit::Clock).
 int TodayNumber();
+/// Appends value in decimal, padded on the left with blanks to width: QString::number and
+/// rightJustified in one step, for texts composed once per pair of a deck.
+void AppendNumber(QString& out, qint64 value, int width = 0);
 /// count symbols: kind 1 digits, 2 letters, 3 digits and letters; kind 1 never starts with "0".
 QString RandomString(int count, int kind);
 QString TrimToWord(const QString& text);

@@ -10,8 +10,6 @@
 
 #include <array>
 
-#include <cstdio>
-
 namespace qm {
 
 namespace {
@@ -130,21 +128,14 @@ QString DefaultPairStatsTail(int today, int timeOfDay)
 QString DefaultPairStatsLine(int pairNo, const QString& tail, int id)
 {
     // Written for every pair of a deck opened the first time: composed in one buffer.
-    const auto rightJustified = [](QString& out, qint64 value, int width) {
-        char digits[24];
-        const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-        for (int i = length; i < width; ++i)
-            out += QLatin1Char(' ');
-        out += QLatin1String(digits, length);
-    };
     QString line;
     line.reserve(PairStatsLineCapacity + 24);
     line += QLatin1String("Q&A");
-    rightJustified(line, pairNo, 0);
+    AppendNumber(line, pairNo);
     line += QLatin1Char('=');
     line += QStringView(tail).left(32000);
-    rightJustified(line, id, 8);
-    rightJustified(line, 0, 8);
+    AppendNumber(line, id, 8);
+    AppendNumber(line, 0, 8);
     line.truncate(PairStatsLineCapacity);
     return line;
 }

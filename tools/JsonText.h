@@ -7,19 +7,26 @@
 #include <QByteArray>
 #include <QStringView>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qm::tools {
 
-/// Appends s as a JSON string: quotes, backslashes and control characters escaped, everything
-/// else in UTF-8; a lone surrogate (not valid UTF-16) is written as its \u escape.
-inline void appendJsonString(QByteArray& out, QStringView s)
+/// The most bytes writeJsonString writes for a text of that many UTF-16 units: six a unit
+/// ("\uXXXX") and the quotes.
+constexpr qsizetype jsonStringRoom(qsizetype units)
+{
+    return units * 6 + 2;
+}
+
+/// Writes s as a JSON string at p and returns the end: quotes, backslashes and control characters
+/// escaped, everything else in UTF-8; a lone surrogate (not valid UTF-16) is written as its \u
+/// escape. p must have room for jsonStringRoom(s.size()) bytes.
+inline char* writeJsonString(char* p, QStringView s)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    // One resize to the worst case (six bytes a UTF-16 unit, for "\\uXXXX"), then plain pointer
-    // writes: appending byte by byte costs more than the rest of the conversion.
     const qsizetype n = s.size();
-    const qsizetype start = out.size();
-    out.resize(start + n * 6 + 2);
-    char* p = out.data() + start;
     const auto escape16 = [&p](char16_t u) {
         *p++ = '\\';
         *p++ = 'u';
@@ -31,6 +38,23 @@ inline void appendJsonString(QByteArray& out, QStringView s)
     const char16_t* in = s.utf16();
     *p++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+        // Most of a deck is plain ASCII: eight units at a time while none needs more than a byte.
+        while (i + 8 <= n) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            // Signed compares: units from 0x8000 up count as below 0x20, so they stop the run too.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
+                _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(units, units));
+            p += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
+#endif
         const char16_t u = in[i];
         if (u < 0x80) {
             if (u >= 0x20 && u != u'"' && u != u'\\') {
@@ -69,7 +93,16 @@ inline void appendJsonString(QByteArray& out, QStringView s)
         }
     }
     *p++ = '"';
-    out.truncate(p - out.constData());
+    return p;
+}
+
+/// Appends s as writeJsonString writes it: one resize to the worst case, then plain pointer
+/// writes, since appending byte by byte costs more than the rest of the conversion.
+inline void appendJsonString(QByteArray& out, QStringView s)
+{
+    const qsizetype start = out.size();
+    out.resize(start + jsonStringRoom(s.size()));
+    out.truncate(writeJsonString(out.data() + start, s) - out.constData());
 }
 
 } // namespace qm::tools

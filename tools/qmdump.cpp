@@ -27,7 +27,9 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
@@ -141,15 +143,26 @@ int dump(const QStringList& args)
     QByteArray json;
     json.reserve(qsizetype(PairCount) * 512 + 4096);
     json += "{\"pairCount\":" + QByteArray::number(PairCount) + ",\"pairs\":[";
+    std::array<QString, DeckColumnCount> cells;
     for (int n = 1; n <= PairCount; ++n) {
         if (n > 1)
             json += ',';
         json += "{\"n\":" + QByteArray::number(n) + ",\"cells\":[";
+        // A row's cells, most of them empty, written in one go.
+        qsizetype room = 0;
+        for (int c = 0; c < DeckColumnCount; ++c) {
+            cells[c] = DeckTable->cell(n - 1, c).content.plainText();
+            room += tools::jsonStringRoom(cells[c].size()) + 1;
+        }
+        const qsizetype start = json.size();
+        json.resize(start + room);
+        char* p = json.data() + start;
         for (int c = 0; c < DeckColumnCount; ++c) {
             if (c > 0)
-                json += ',';
-            tools::appendJsonString(json, DeckTable->cell(n - 1, c).content.plainText());
+                *p++ = ',';
+            p = tools::writeJsonString(p, cells[c]);
         }
+        json.truncate(p - json.constData());
         json += "]}";
     }
     json += "],\"options\":{";
@@ -177,8 +190,12 @@ int dump(const QStringList& args)
     json += "]}";
     std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
     std::fputc('\n', stdout);
-    FreePairData();
-    return 0;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    // The deck's memory goes back with the process: freeing 140,000 cells one by one at exit cost
+    // as much as writing them out. What the dump left on disk goes first.
+    RemoveUnpackedArchive();
+    settingsDir.remove();
+    std::_Exit(written ? 0 : 1);
 }
 
 } // namespace

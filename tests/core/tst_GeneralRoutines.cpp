@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 
 #include <cmath>
 #include <stdexcept>
@@ -60,6 +61,8 @@ private slots:
     void cleanup();
 
     void platformGeneratorIsTheSpecifiedLcg();
+    void appendNumberPadsLikeRightJustified_data();
+    void appendNumberPadsLikeRightJustified();
     void shuffledRandomMatchesReference_data();
     void shuffledRandomMatchesReference();
     void shuffledRandomFixedSequence();
@@ -667,6 +670,25 @@ void TestGeneralRoutines::printerMetricsAreSane()
     QVERIFY2(PageHeightInches > 3 && PageHeightInches < 20, qPrintable(QString::number(PageHeightInches)));
     QCOMPARE(PageOffsetXInches, double(PrinterOffsetX) / PrinterDpiX);
     QCOMPARE(PageOffsetYInches, double(PrinterOffsetY) / PrinterDpiY);
+}
+
+void TestGeneralRoutines::appendNumberPadsLikeRightJustified_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("width");
+    for (const qint64 value : {qint64(0), qint64(7), qint64(-5), qint64(20261213), qint64(123456789012),
+                               std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
+        for (const int width : {0, 3, 8})
+            QTest::addRow("%lld in %d", static_cast<long long>(value), width) << value << width;
+}
+
+void TestGeneralRoutines::appendNumberPadsLikeRightJustified()
+{
+    QFETCH(qint64, value);
+    QFETCH(int, width);
+    QString out = QStringLiteral("Q&A");
+    AppendNumber(out, value, width);
+    QCOMPARE(out, QStringLiteral("Q&A") + QString::number(value).rightJustified(width, QLatin1Char(' ')));
 }
 
 QM_TEST_MAIN(TestGeneralRoutines)

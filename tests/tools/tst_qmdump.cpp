@@ -160,6 +160,15 @@ void TestQmdump::stringsAreWrittenAsQtWritesThem_data()
     QTest::newRow("surrogate pair") << QString::fromUtf16(u"smile \U0001F600 end");
     QTest::newRow("lone high surrogate") << QString::fromUtf16(u"a\xD800" u"b");
     QTest::newRow("lone low surrogate") << QString::fromUtf16(u"a\xDC00");
+    // Long texts go eight units at a time: what stops a run must be seen wherever it stands.
+    QTest::newRow("long plain") << QStringLiteral("Question 4711: alpha bravo charlie delta echo?");
+    for (const QChar stop : {QChar(u'"'), QChar(u'\\'), QChar(u'\n'), QChar(0x7F), QChar(0x80), QChar(0x7FF),
+                             QChar(0x800), QChar(0x8000), QChar(0xFFFF)})
+        for (const int at : {0, 7, 8, 15, 16, 20}) {
+            QString text = QStringLiteral("abcdefghijklmnopqrstu");
+            text[at] = stop;
+            QTest::addRow("U+%04X at %d", stop.unicode(), at) << text;
+        }
 }
 
 void TestQmdump::stringsAreWrittenAsQtWritesThem()
