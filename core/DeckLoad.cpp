@@ -73,12 +73,12 @@ void setCell(int row, int column, const QString& text, int style)
         }
     }
     if (oneRun) {
-        kit::RichInline run;
-        run.text = text;
-        run.textStyle = style;
-        kit::RichBlock block;
-        block.inlines.append(std::move(run));
-        cell.blocks.append(std::move(block));
+        // Sized once: appending to an empty list works out a growth step for every cell.
+        cell.blocks.resize(1);
+        QList<kit::RichInline>& inlines = cell.blocks.front().inlines;
+        inlines.resize(1);
+        inlines.front().text = text;
+        inlines.front().textStyle = style;
         return;
     }
     // Line breaks of a parsed text are CR LF: the split drops the "\r" of each one and keeps every

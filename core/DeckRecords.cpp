@@ -60,6 +60,21 @@ void EndSideFileSnapshot()
     snapshot().reset();
 }
 
+namespace {
+
+bool extensionListed(const SideFileSnapshot& folder, QStringView extension)
+{
+    return std::any_of(folder.extensions.cbegin(), folder.extensions.cend(),
+                       [&](const QString& e) { return extension.compare(e, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
+
+bool SideFileKindAbsent(QStringView extension)
+{
+    return snapshot() && !extensionListed(*snapshot(), extension);
+}
+
 QString FindSideFile(const QString& path)
 {
     if (snapshot()) {
@@ -71,11 +86,7 @@ QString FindSideFile(const QString& path)
             const QStringView name = QStringView(path).mid(slash + 1);
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             const QStringView extension = dot < 0 ? QStringView() : name.mid(dot);
-            const bool kindPresent =
-                std::any_of(folderNow.extensions.cbegin(), folderNow.extensions.cend(), [&](const QString& e) {
-                    return extension.compare(e, Qt::CaseInsensitive) == 0;
-                });
-            if (!kindPresent)
+            if (!extensionListed(folderNow, extension))
                 return QString();
             const auto found = folderNow.byLowerName.constFind(name.toString().toLower());
             if (found == folderNow.byLowerName.constEnd())

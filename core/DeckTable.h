@@ -112,6 +112,9 @@ bool SideFileExists(const QString& path);
 QString FindSideFile(const QString& path);
 void BeginSideFileSnapshot(const QString& folder);
 void EndSideFileSnapshot();
+/// True only while a load's listing is taken and it holds no file with this extension (any case),
+/// so that no side file of that kind can be found: a load skips building the names to look for.
+bool SideFileKindAbsent(QStringView extension);
 
 /// A picture or media name of a compiled or test deck: its bare file name below the deck's folder.
 QString RootedMediaName(const QString& name);

@@ -565,11 +565,18 @@ bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, cons
     parsed.Text = CutSourceText(text, SourceTextLimit);
 
     if (ok) {
-        const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,
-                                         QStringLiteral(".RTF"));
-        const QString found = FindSideFile(rtf);
-        (question ? QRTFFile : ARTFFile) = found.isEmpty() ? rtf : found;
-        const bool hasRtf = !found.isEmpty();
+        bool hasRtf = false;
+        if (SideFileKindAbsent(u".RTF")) {
+            // A deck load in a folder without text side files: no name to build. The windows
+            // that show a pair work its name out again.
+            (question ? QRTFFile : ARTFFile).clear();
+        } else {
+            const QString rtf = SideFilePath(DeckPath, question ? QStringLiteral("Q") : QStringLiteral("A"), pairNo,
+                                             QStringLiteral(".RTF"));
+            const QString found = FindSideFile(rtf);
+            (question ? QRTFFile : ARTFFile) = found.isEmpty() ? rtf : found;
+            hasRtf = !found.isEmpty();
+        }
         if (hasRtf) {
             PicturePanelFree = 0;
             const bool textless = question ? (choiceCount == 0 && parsed.Text.isEmpty())

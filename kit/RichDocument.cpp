@@ -191,6 +191,14 @@ bool RichContent::isEmpty() const
 
 QString RichContent::plainText() const
 {
+    // Most cells of a deck are one run of text: its string is shared, not copied.
+    if (blocks.size() == 1 && blocks.front().kind == RichBlock::Kind::Paragraph) {
+        const QList<RichInline>& inlines = blocks.front().inlines;
+        if (inlines.isEmpty())
+            return QString();
+        if (inlines.size() == 1 && inlines.front().kind == RichInline::Kind::Text)
+            return inlines.front().text;
+    }
     QString out;
     appendPlainText(*this, out);
     return out;
