@@ -101,9 +101,12 @@ void AppendNumber(QString& out, qint64 value, int width)
         to[pad + i] = QLatin1Char(p[i]);
 }
 
-QString RandomString(int count, int kind)
+namespace {
+
+/// count symbols drawn into out, as RandomString describes them.
+void drawSymbols(char16_t* out, int count, int kind)
 {
-    // A fixed table in a local buffer: the string is drawn for every pair of a deck opened the
+    // A fixed table in a local buffer: symbols are drawn for every pair of a deck opened the
     // first time, where building the table as a QString cost more than the draws themselves.
     static constexpr char16_t digits[] = u"0123456789";
     static constexpr char16_t letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -115,20 +118,37 @@ QString RandomString(int count, int kind)
     if (kind == 2 || kind == 3)
         for (int i = 0; i < 52; ++i)
             table[size++] = letters[i];
-    if (size == 0 || count <= 0)
-        return QString();
 
     for (int e = size - 1; e >= 1; --e)
         std::swap(table[e], table[ShuffledRandom(e - 1, 0)]);
 
-    QString result(count, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
     for (int i = 0; i < count; ++i)
         out[i] = table[ShuffledRandom(size, 0)];
 
     if (kind == 1 && out[0] == u'0')
         out[0] = char16_t(u'1' + ShuffledRandom(9, 0));
+}
+
+} // namespace
+
+QString RandomString(int count, int kind)
+{
+    if ((kind < 1 || kind > 3) || count <= 0)
+        return QString();
+    QString result(count, Qt::Uninitialized);
+    drawSymbols(reinterpret_cast<char16_t*>(result.data()), count, kind);
     return result;
+}
+
+int RandomNumber(int count)
+{
+    char16_t symbols[9];
+    count = std::clamp(count, 1, 9);
+    drawSymbols(symbols, count, 1);
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (symbols[i] - u'0');
+    return value;
 }
 
 // ---------------------------------------------------------------- dates and times

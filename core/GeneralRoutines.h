@@ -46,6 +46,8 @@ int TodayNumber();
 void AppendNumber(QString& out, qint64 value, int width = 0);
 /// count symbols: kind 1 digits, 2 letters, 3 digits and letters; kind 1 never starts with "0".
 QString RandomString(int count, int kind);
+/// RandomString(count, 1) read as a number, with the same draws; count 1 to 9.
+int RandomNumber(int count);
 QString TrimToWord(const QString& text);
 QString RemoveAll(const QString& text, const QString& part);
 QString ReplaceAll(const QString& text, const QString& part, const QString& replacement);

@@ -39,10 +39,13 @@ qint64 fitWidth(qint64 value, int width)
     return value >= limit ? limit - 1 : value;
 }
 
+/// The field's leading digits, blanks read as zeros (the padding of a right-aligned number).
 int leadingDigits(QStringView field)
 {
     int value = 0;
     for (QChar c : field) {
+        if (c == QLatin1Char(' '))
+            c = QLatin1Char('0');
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             break;
         value = value * 10 + (c.unicode() - '0');
@@ -60,8 +63,7 @@ bool isBlockLine(const QString& line)
 PairStatsFields ParsePairStatsLine(const QString& line)
 {
     std::array<int, 14> values{};
-    QString text = line;
-    text.replace(QLatin1Char(' '), QLatin1Char('0'));
+    const QString& text = line;
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     qsizetype pos = eq + 1; // no "=": the fields start at the first character
     for (size_t i = 0; i < FieldWidths.size(); ++i) {
@@ -230,7 +232,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         const auto i = static_cast<size_t>(n);
         // Drawn for every pair, needed or not, so that the generator's sequence does not depend on
         // which lines are missing; the line itself is composed only when it is used.
-        const int defaultId = RandomString(8, 1).toInt();
+        const int defaultId = RandomNumber(8);
         QString line = PairStatsLines[i - 1];
         if (line == QLatin1String("Z") || NewDeckSettings || !line.contains(QLatin1Char('='))) {
             line = DefaultPairStatsLine(n, tail, defaultId);
@@ -258,7 +260,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         PairLastTime[i] = f.lastTime == 0 ? timeNow : f.lastTime;
         PairEditDate[i] = f.editDate == 0 ? Today : f.editDate;
         PairEditTime[i] = f.editTime == 0 ? timeNow : f.editTime;
-        PairID[i] = f.id == 0 ? RandomString(8, 1).toInt() : f.id;
+        PairID[i] = f.id == 0 ? RandomNumber(8) : f.id;
         PairSpare[i] = f.spare;
 
         int history = f.historyStatus;

@@ -206,6 +206,12 @@ void TestGeneralRoutines::randomStringFixedSeed()
     QCOMPARE(RandomString(8, 1), QStringLiteral("59158338"));
     QCOMPARE(RandomString(12, 3), QStringLiteral("yGbEA1RKSOOo"));
     QCOMPARE(RandomString(5, 2), QStringLiteral("EYSGv"));
+    // The number form draws the same symbols and leaves the generator where the string form does.
+    SetFixedRandomSeedForTests(12345);
+    ShuffledRandom(100, 1);
+    QCOMPARE(RandomNumber(8), 74310767);
+    QCOMPARE(RandomNumber(8), 59158338);
+    QCOMPARE(RandomString(12, 3), QStringLiteral("yGbEA1RKSOOo"));
 }
 
 void TestGeneralRoutines::randomStringNeverStartsWithZero()
