@@ -74,6 +74,10 @@ void IniFile::reindex() const
     QString current = QStringLiteral("\x01none");
     SectionIndex* section = &m_index[current];
     m_sectionOrder.append(current);
+    // Sized for the whole file at once: a companion file is one section of thousands of keys,
+    // and growing the table step by step rehashed them again and again.
+    const auto sizeFor = [this](SectionIndex* s, int from) { s->keys.reserve(m_lines.size() - from); };
+    sizeFor(section, 0);
     for (int i = 0; i < m_lines.size(); ++i) {
         const QString& line = m_lines[i];
         const QStringView trimmed = QStringView(line).trimmed();
@@ -88,6 +92,7 @@ void IniFile::reindex() const
                     section = &m_index[current];
                     section->headerLine = i;
                     section->lastLine = i;
+                    sizeFor(section, i);
                 } else {
                     // A repeated section continues the first one for lookups, like the profile API.
                     section = &m_index[current];
