@@ -29,6 +29,11 @@ int GetBiDiParaStyle(kit::RichStyleSheet& sheet, int n, bool rightToLeft);
 /// Gives every paragraph of content (tables inside included) the given direction.
 void ApplyBiDiToParas(kit::RichContent& content, kit::RichStyleSheet& sheet, bool rightToLeft);
 
+/// The printed table's borders and the room between a cell's border and its text, in layout
+/// pixels.
+constexpr double PairTableBorder = 1;
+constexpr double PairTablePadding = 3;
+
 /// The table as a printable document: full page width, the columns at 6/47/47 or 6/94 percent,
 /// thin black borders on white, the heading row repeated on every page.
 void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target);
