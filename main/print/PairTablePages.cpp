@@ -41,6 +41,9 @@ struct PairTablePages::Row {
     int startPage = 0;
     int endPage = 0;
     double bottom = 0;  // where its content ends on endPage
+    // None of its cells could begin on the page where it would have started: the row above
+    // then reaches down to that page's foot.
+    bool dropped = false;
 };
 
 struct PairTablePages::Geometry {
@@ -116,7 +119,8 @@ void PairTablePages::calibrate(const kit::RichDocument& part)
     QTextDocument document;
     PairTableTextDocument(probe, document);
     kit::Printing::paginate(document, m_target);
-    m_page = document.pageSize();
+    // The document layout counts in 64ths of a pixel: so do its pages.
+    m_page = QSizeF(document.pageSize().width(), std::round(document.pageSize().height() * 64) / 64);
 
     QTextTable* laidOut = nullptr;
     for (QTextFrame* frame : document.rootFrame()->childFrames())
@@ -259,7 +263,8 @@ void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& con
     std::vector<double> tops;
     for (QTextFrame::iterator it = document->rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame()) {
-            tops.push_back(layout->frameBoundingRect(frame).top());
+            // A table's top border is drawn across its top edge: it goes with the table.
+            tops.push_back(layout->frameBoundingRect(frame).top() - frame->frameFormat().border());
             continue;
         }
         const QTextBlock block = it.currentBlock();
@@ -334,7 +339,11 @@ void PairTablePages::place(Row& row, double top)
     const Geometry& g = *m_geometry;
     const double pageHeight = m_page.height();
     const double bottomMargin = g.top;  // the content stays as far from the page's bottom as from its top
+    // A row that would start below the table's foot on a page, or above the heading of the next,
+    // starts below that heading.
     double page = pageOfY(top, pageHeight);
+    if (top - PairTablePadding > (page + 1) * pageHeight - (g.top - PairTablePadding))
+        ++page;
     if (top < page * pageHeight + g.rowsTop)
         top = page * pageHeight + g.rowsTop;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -365,6 +374,7 @@ void PairTablePages::place(Row& row, double top)
         }
         if (allMoved && attempt == 0 && !row.cells.empty()) {
             top = (pageOfY(top, pageHeight) + 1) * pageHeight + g.rowsTop;
+            row.dropped = true;
             continue;
         }
         row.startPage = int(pageOfY(top, pageHeight));
@@ -451,9 +461,18 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
     const double right = g.x[columns - 1] + g.width[columns - 1] + padding;
     const double top = g.top - padding - border;
     const bool lastPage = tableEnds && !m_rows.empty() && m_rows.back()->endPage == page;
-    double bottom = m_page.height() - (g.top - padding);  // the table goes on over the page's end
-    if (lastPage)
-        bottom = m_rows.back()->bottom + padding;
+    // Where the table stops on this page: below its last row, at the page's foot when a row goes
+    // on over the page's end or the row after the last one was moved whole to the next page, and
+    // else where the last row ends (without a line below it).
+    double bottom = m_page.height() - (g.top - padding);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& row = *m_rows[i];
+        if (row.endPage != page)
+            continue;
+        const Row* next = i + 1 < m_rows.size() ? m_rows[i + 1].get() : nullptr;
+        if (next ? next->startPage > page && !next->dropped : lastPage)
+            bottom = row.bottom + padding;
+    }
 
     m_painter.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
 
@@ -476,7 +495,9 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
                 const QRectF slice(0, strip.documentTop, strip.width, strip.advance);
                 m_painter.setClipRect(slice, Qt::IntersectClip);
                 QAbstractTextDocumentLayout::PaintContext context;
-                context.clip = slice;
+                // Only what lies in the slice, not a neighbour that merely touches it: what is
+                // drawn outside the clip is still in the file.
+                context.clip = slice.adjusted(0, 1, 0, -1);
                 context.palette.setColor(QPalette::Text, Qt::black);
                 strip.document->documentLayout()->draw(&m_painter, context);
                 m_painter.restore();
