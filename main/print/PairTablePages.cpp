@@ -17,6 +17,8 @@
 
 namespace qm {
 
+namespace {
+
 // One line of a cell as the page sees it: a line of a paragraph, or a slice of a cell that is
 // laid out as a small document (pictures, tables inside the cell).
 struct Strip {
@@ -29,6 +31,8 @@ struct Strip {
     double documentTop = 0;  // where the slice starts in document
     double width = 0;
 };
+
+} // namespace
 
 struct PairTablePages::Row {
     struct Cell {

@@ -46,10 +46,10 @@ public:
     /// True once the last page of the range is painted: no more rows are needed.
     bool rangeDone() const { return m_nextPage >= m_lastPage; }
 
+private:
     struct Row;
     struct Geometry;
 
-private:
     void calibrate(const kit::RichDocument& part);
     void useStyles(const kit::RichStyleSheet& styles);
     void addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles, bool first);
