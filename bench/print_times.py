@@ -11,7 +11,7 @@ Usage: bench/print_times.py BUILD_DIR [--runs N] [--pairs N]
 import argparse, os, pathlib, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from startup_times import write_deck  # the same deck as the start-up figures
+from startup_times import new_user, write_deck  # the same deck and user as the start-up figures
 
 
 def wait_window(pattern, timeout=60):
@@ -31,14 +31,7 @@ def key(*keys):
 
 
 def one_print(program, deck, home):
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
-               XDG_RUNTIME_DIR=f"{home}/run", QM_STARTUP_TRACE="1")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-    # A user who has turned the start-up tips off: the tips window would wait for a click.
-    settings = f"{home}/.config/Northgrove Software/QMLEARNER_100"
-    os.makedirs(settings, exist_ok=True)
-    with open(f"{settings}/QUIZMARK.INI", "w", newline="") as f:
-        f.write("[QUIZMARK]\r\nEnableStartupTips=  0\r\n")
+    env = new_user(home, "1")  # the trace without quitting: the program stays for the print
     pdf = pathlib.Path(home) / "Documents" / (pathlib.Path(deck).stem + ".pdf")
     log = open(f"{home}/stderr.txt", "w")
     start = time.time_ns() // 1000
