@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
 #include "kit/Dialogs.h"
+#include "kit/LargePages.h"
 #include "kit/TextCodec.h"
 #include "kit/Printing.h"
 #include "core/PrintOptions.h"
@@ -270,6 +271,9 @@ BENCHMARK(BM_PrintTableToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The heap as the program sets it up: without it, a print's page buffers (freed and grown
+    // again page after page) hand the top of the heap back and fault it in afresh each time.
+    kit::UseLargePagesForHeap();
     // A private home, so the program's settings and shared files stay out of the user's own.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray root = home().path().toUtf8();

@@ -30,15 +30,21 @@ def write_deck(path, pairs):
                 f.write(f"Q{i}={q}^{phrase(6)}\r\nA{i}={a}\r\n")
 
 
-def one_start(program, deck, home, x11):
+def new_user(home, trace):
+    """The environment of a new user whose home is home, with the start-up trace in mode trace."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
-               XDG_RUNTIME_DIR=f"{home}/run", QM_STARTUP_TRACE="quit")
+               XDG_RUNTIME_DIR=f"{home}/run", QM_STARTUP_TRACE=trace)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     # A user who has turned the start-up tips off: the tips window would wait for a click.
     settings = f"{home}/.config/Northgrove Software/QMLEARNER_100"
     os.makedirs(settings, exist_ok=True)
     with open(f"{settings}/QUIZMARK.INI", "w", newline="") as f:
         f.write("[QUIZMARK]\r\nEnableStartupTips=  0\r\n")
+    return env
+
+
+def one_start(program, deck, home, x11):
+    env = new_user(home, "quit")
     if not x11:
         env["QT_QPA_PLATFORM"] = "offscreen"
     start = time.time_ns() // 1000

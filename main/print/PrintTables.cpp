@@ -3,12 +3,11 @@
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
 #include "main/PairTexts.h"
+#include "main/print/PairTablePages.h"
 
 #include "kit/Printing.h"
 #include "kit/Progress.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 
 namespace qm {
 
@@ -33,70 +31,8 @@ void fillSide(kit::RichDocument& out, kit::RichContent& cell, kit::RichDocument&
         ApplyBiDiToParas(cell, out.styles, true);
 }
 
-// Rows laid out at a time: a few pages' worth, so that one layout stays small and the rows that
-// are laid out twice (those of a part's last page, which the next part starts with) are few.
+// Rows composed at a time: a few pages' worth.
 constexpr int RowsPerPart = 96;
-
-QTextTable* firstTable(QTextDocument& document)
-{
-    for (QTextFrame* frame : document.rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame))
-            return table;
-    return nullptr;
-}
-
-// Where row r of the laid-out table starts and ends, in document coordinates.
-double rowTop(const QTextTable& table, QAbstractTextDocumentLayout& layout, int r)
-{
-    double top = std::numeric_limits<double>::max();
-    for (int c = 0; c < table.columns(); ++c)
-        top = std::min(top, layout.blockBoundingRect(table.cellAt(r, c).firstCursorPosition().block()).top());
-    return top;
-}
-
-double rowBottom(const QTextTable& table, QAbstractTextDocumentLayout& layout, int r)
-{
-    double bottom = 0;
-    for (int c = 0; c < table.columns(); ++c)
-        bottom = std::max(bottom, layout.blockBoundingRect(table.cellAt(r, c).lastCursorPosition().block()).bottom());
-    return bottom;
-}
-
-// The last row (1 and up; row 0 is the heading) that starts a page of its own, with every row
-// before it ended on earlier pages: the pages before it are final whatever rows follow. 0 when
-// there is none (one row longer than the part's pages).
-int lastCleanBreak(QTextDocument& document, int* pageOfBreak)
-{
-    QTextTable* table = firstTable(document);
-    QAbstractTextDocumentLayout* layout = document.documentLayout();
-    const double page = document.pageSize().height();
-    if (!table || !layout || page <= 0)
-        return 0;
-    for (int r = table->rows() - 1; r >= 2; --r) {
-        const int startPage = int(rowTop(*table, *layout, r) / page);
-        const int endBefore = int((rowBottom(*table, *layout, r - 1) - 0.5) / page);
-        if (startPage > endBefore && startPage > 0) {
-            *pageOfBreak = startPage;
-            return r;
-        }
-    }
-    return 0;
-}
-
-void paintTablePage(QPainter& painter, QTextDocument& document, int index)
-{
-    const QSizeF page = document.pageSize();
-    painter.save();
-    painter.translate(0, -index * page.height());
-    const QRectF view(0, index * page.height(), page.width(), page.height());
-    painter.setClipRect(view);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = view;
-    // Black text on white paper, whatever the desktop's colours.
-    context.palette.setColor(QPalette::Text, Qt::black);
-    document.documentLayout()->draw(&painter, context);
-    painter.restore();
-}
 
 } // namespace
 
@@ -186,12 +122,12 @@ void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target
                 {QTextLength(QTextLength::PercentageLength, 6), QTextLength(QTextLength::PercentageLength, 94)});
         // The heading row starts every page; long rows go on over the page break.
         format.setHeaderRowCount(1);
-        format.setBorder(1);
+        format.setBorder(PairTableBorder);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         format.setBorderBrush(Qt::black);
         format.setBorderCollapse(true);
         format.setCellSpacing(0);
-        format.setCellPadding(3);
+        format.setCellPadding(PairTablePadding);
         format.setBackground(Qt::white);
         t->setFormat(format);
         break;
@@ -208,58 +144,28 @@ bool PaintPairTable(QPrinter& target, const PairTablePrint& print, QWidget* prog
     const int total = int(print.pairs.size());
 
     kit::Progress progress(QStringLiteral("Printing"), total, progressParent);
-    QPainter painter;
-    int pagesDone = 0;  // pages of the whole table laid out so far
-    int next = 0;       // the first row not yet on a finished page
-    int partRows = RowsPerPart;
-    while (next < total && pagesDone < lastPage) {
-        const int count = std::min(partRows, total - next);
-        const bool lastPart = next + count == total;
+    PairTablePages pages(target, firstPage, lastPage, total);
+    int next = 0;  // the first row not yet laid out
+    while (next < total && !pages.rangeDone()) {
+        // Rows are composed a part at a time, so that the composed rows held stay few.
+        const int count = std::min(RowsPerPart, total - next);
         kit::RichDocument rows;
         BuildPairTable(rows, print.pairs.mid(next, count), print.style, print.base, next + 1);
-        QTextDocument document;
-        PairTableTextDocument(rows, document);
-        kit::Printing::paginate(document, target);
-        int pages = document.pageCount();
-        int taken = count;
-        if (!lastPart) {
-            // The part's last page may have room for rows of the next part: it is laid out again
-            // with them, from the last row that starts a page.
-            int breakPage = 0;
-            const int breakRow = lastCleanBreak(document, &breakPage);
-            if (breakRow == 0) {
-                partRows *= 2;
-                continue;
-            }
-            taken = breakRow - 1;
-            pages = breakPage;
-        }
-        if (!painter.isActive()) {
-            if (!painter.begin(&target))
-                return false;
-            // The layout's units (screen pixels) to the printer's.
-            const QSizeF size = document.pageSize();
-            painter.scale(target.width() / size.width(), target.height() / size.height());
-        }
-        for (int i = 0; i < pages && pagesDone < lastPage; ++i) {
-            ++pagesDone;
-            if (pagesDone < firstPage)
-                continue;
-            if (pagesDone > firstPage && !target.newPage())
-                return false;
-            paintTablePage(painter, document, i);
-        }
-        next += taken;
-        partRows = RowsPerPart;
-        const int estimate = next > 0 ? qRound(double(pagesDone) * total / next) : pagesDone;
-        const QString label = next < total ? QStringLiteral("Printing page %1 of about %2").arg(pagesDone).arg(estimate)
-                                           : QStringLiteral("Printing page %1 of %1").arg(pagesDone);
+        if (!pages.addPart(rows))
+            return false;
+        next += count;
+        if (next == total && !pages.finish())
+            return false;
+        const int done = pages.finishedPages();
+        const int estimate = next > 0 ? std::max(done, qRound(double(done) * total / next)) : done;
+        const QString label = next < total ? QStringLiteral("Printing page %1 of about %2").arg(done).arg(estimate)
+                                           : QStringLiteral("Printing page %1 of %1").arg(done);
         if (!progress.update(next, label)) {
             kit::Printing::cancelJob(target);
             return false;
         }
     }
-    return painter.isActive() && painter.end();
+    return pages.end();
 }
 
 } // namespace qm

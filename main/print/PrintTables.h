@@ -29,6 +29,11 @@ int GetBiDiParaStyle(kit::RichStyleSheet& sheet, int n, bool rightToLeft);
 /// Gives every paragraph of content (tables inside included) the given direction.
 void ApplyBiDiToParas(kit::RichContent& content, kit::RichStyleSheet& sheet, bool rightToLeft);
 
+/// The printed table's borders and the room between a cell's border and its text, in layout
+/// pixels.
+constexpr double PairTableBorder = 1;
+constexpr double PairTablePadding = 3;
+
 /// The table as a printable document: full page width, the columns at 6/47/47 or 6/94 percent,
 /// thin black borders on white, the heading row repeated on every page.
 void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target);
@@ -43,8 +48,9 @@ struct PairTablePrint {
 };
 
 /// Sets target's page for the table (orientation and margins, never the whole sheet) and paints
-/// the table onto it page by page: rows are composed and laid out a few pages at a time, so the
-/// time grows with the rows and the memory does not. Honours target's page range. A progress
+/// the table onto it page by page: rows are composed a few pages at a time and laid out line by
+/// line (PairTablePages), each page painted once no later row can reach it, so the time grows
+/// with the rows and the memory does not. Honours target's page range. A progress
 /// window (kit::Progress) counts the pages; its Cancel ends the job as cancelled
 /// (kit::Printing::cancelJob). False when the job was cancelled or the printer failed.
 bool PaintPairTable(QPrinter& target, const PairTablePrint& print, QWidget* progressParent = nullptr);

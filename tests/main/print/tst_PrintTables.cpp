@@ -905,6 +905,8 @@ void TestPrintTables::cancelledPrintLeavesNoNewFile_data()
     QTest::addColumn<int>("cancelAt"); // the progress step whose Cancel is pressed
     QTest::newRow("new file, first step") << false << 1;
     QTest::newRow("old file kept, later step") << true << 3;
+    // 500 rows are composed in six parts: the last step comes after every page is painted.
+    QTest::newRow("old file kept, last step") << true << 6;
 }
 
 void TestPrintTables::cancelledPrintLeavesNoNewFile()

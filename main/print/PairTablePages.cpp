@@ -1,0 +1,538 @@
+#include "main/print/PairTablePages.h"
+
+#include "kit/Printing.h"
+#include "main/print/PrintTables.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPrinter>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// One line of a cell as the page sees it: a line of a paragraph, or a slice of a cell that is
+// laid out as a small document (pictures, tables inside the cell).
+struct Strip {
+    double gapBefore = 0;    // paragraph spacing above it; a line moved to the next page drops it
+    double advance = 0;      // how far it moves the next line down
+    double breakHeight = 0;  // what must fit above the page's bottom
+    const QTextLayout* layout = nullptr;
+    int line = 0;
+    QTextDocument* document = nullptr;
+    double documentTop = 0;  // where the slice starts in document
+    double width = 0;
+};
+
+} // namespace
+
+struct PairTablePages::Row {
+    struct Cell {
+        std::vector<Strip> strips;
+        std::vector<std::pair<int, double>> placed;  // page and the y on it, one per strip
+    };
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+    std::vector<Cell> cells;
+    int startPage = 0;
+    int endPage = 0;
+    double bottom = 0;  // where its content ends on endPage
+    // None of its cells could begin on the page where it would have started: the row above
+    // then reaches down to that page's foot.
+    bool dropped = false;
+};
+
+struct PairTablePages::Geometry {
+    std::vector<double> x;      // each column's content left
+    std::vector<double> width;  // and width
+    double top = 0;             // the heading's content top on every page
+    double rowsTop = 0;         // the content top of the first row on a page, below the heading
+    double rowGap = 0;          // from one row's content bottom to the next row's content top
+    QFont defaultFont;          // what an empty first paragraph of a cell is measured in
+};
+
+namespace {
+
+// A cell the line layout does not cover goes through a document of its own.
+bool needsDocument(const kit::RichContent& content)
+{
+    for (const kit::RichBlock& block : content.blocks) {
+        if (block.kind == kit::RichBlock::Kind::Table)
+            return true;
+        for (const kit::RichInline& item : block.inlines)
+            if (item.kind == kit::RichInline::Kind::Picture)
+                return true;
+    }
+    return false;
+}
+
+// Text as the document holds it inside one paragraph (kit/RichTextDocument.cpp): line ends are
+// line separators, and QTextDocument's frame markers are not text.
+void appendWithinParagraph(QString& out, const QString& text)
+{
+    const qsizetype from = out.size();
+    out += text;
+    for (qsizetype i = from; i < out.size(); ++i) {
+        const char16_t ch = out[i].unicode();
+        if (ch == u'\r' && i + 1 < out.size() && out[i + 1] == QLatin1Char('\n'))
+            out.remove(i--, 1);
+        else if (ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator)
+            out[i] = QChar::LineSeparator;
+        else if (ch == 0xFDD0 || ch == 0xFDD1)
+            out[i] = QChar::ReplacementCharacter;
+    }
+}
+
+double pageOfY(double y, double pageHeight)
+{
+    return std::floor(y / pageHeight);
+}
+
+} // namespace
+
+PairTablePages::PairTablePages(QPrinter& target, int firstPage, int lastPage, int largestNumber)
+    : m_target(target), m_firstPage(std::max(1, firstPage)), m_lastPage(lastPage), m_largestNumber(largestNumber)
+{
+}
+
+PairTablePages::~PairTablePages() = default;
+
+// The columns and the spacing come from the document layout itself, from a table of the heading
+// and one row of the widest number: the printed table keeps the look of the document table.
+void PairTablePages::calibrate(const kit::RichDocument& part)
+{
+    const kit::RichTable* table = part.firstTable();
+    kit::RichDocument probe;
+    probe.styles = part.styles;
+    kit::RichTable* t = probe.appendTable(3, table->columns);
+    t->borderWidth = table->borderWidth;
+    t->cellBorderWidth = table->cellBorderWidth;
+    t->bestWidth = table->bestWidth;
+    for (int c = 0; c < table->columns; ++c)
+        t->cell(0, c).content = table->cell(0, c).content;
+    t->cell(1, 0).content = kit::RichContent::fromPlainText(QString::number(m_largestNumber));
+    // Row 2 stays empty: its blocks have no indents, so they show each column's whole width.
+    QTextDocument document;
+    PairTableTextDocument(probe, document);
+    kit::Printing::paginate(document, m_target);
+    // The document layout counts in 64ths of a pixel: so do its pages.
+    m_page = QSizeF(document.pageSize().width(), std::round(document.pageSize().height() * 64) / 64);
+
+    QTextTable* laidOut = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if ((laidOut = qobject_cast<QTextTable*>(frame)))
+            break;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    auto g = std::make_unique<Geometry>();
+    g->defaultFont = document.defaultFont();
+    double headingBottom = 0;
+    for (int c = 0; c < laidOut->columns(); ++c) {
+        const QTextBlock empty = laidOut->cellAt(2, c).firstCursorPosition().block();
+        const QRectF rect = layout->blockBoundingRect(empty);
+        g->x.push_back(rect.left());
+        g->width.push_back(empty.layout()->lineCount() > 0 ? empty.layout()->lineAt(0).width() : rect.width());
+        const QTextTableCell heading = laidOut->cellAt(0, c);
+        g->top = layout->blockBoundingRect(heading.firstCursorPosition().block()).top();
+        headingBottom = std::max(headingBottom,
+                                 layout->blockBoundingRect(heading.lastCursorPosition().block()).bottom());
+    }
+    g->rowsTop = layout->blockBoundingRect(laidOut->cellAt(1, 0).firstCursorPosition().block()).top();
+    g->rowGap = g->rowsTop - headingBottom;
+    m_geometry = std::move(g);
+    m_nextTop = m_geometry->rowsTop;
+}
+
+void PairTablePages::useStyles(const kit::RichStyleSheet& styles)
+{
+    m_formats.clear();
+    m_fonts.clear();
+    for (const kit::RichTextStyle& style : styles.textStyles) {
+        m_formats.push_back(kit::RichDocument::textStyleFormat(style));
+        m_fonts.push_back(m_formats.back().font().resolve(m_geometry->defaultFont));
+    }
+    if (m_formats.empty()) {
+        m_formats.push_back(kit::RichDocument::textStyleFormat(kit::RichTextStyle{}));
+        m_fonts.push_back(m_formats.back().font().resolve(m_geometry->defaultFont));
+    }
+}
+
+// One paragraph laid out as the document lays out a block: leading included, each line as high
+// as its rounded-up height, indents and direction from the paragraph style.
+void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles,
+                                  bool first)
+{
+    const auto styleOf = [this](int s) { return s >= 0 && size_t(s) < m_formats.size() ? s : 0; };
+    QString text;
+    QList<QTextLayout::FormatRange> ranges;
+    for (const kit::RichInline& item : block.inlines) {
+        const qsizetype start = text.size();
+        switch (item.kind) {
+        case kit::RichInline::Kind::Text: appendWithinParagraph(text, item.text); break;
+        case kit::RichInline::Kind::LineBreak: text += QChar(QChar::LineSeparator); break;
+        case kit::RichInline::Kind::Tab: text += QLatin1Char('\t'); break;
+        case kit::RichInline::Kind::Picture: break;  // such cells are laid out as documents
+        }
+        const qsizetype length = text.size() - start;
+        if (length == 0)
+            continue;
+        const int style = styleOf(item.textStyle);
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start &&
+            ranges.last().format == m_formats[size_t(style)])
+            ranges.last().length += int(length);
+        else
+            ranges.append(QTextLayout::FormatRange{int(start), int(length), m_formats[size_t(style)]});
+    }
+    // An empty paragraph is as high as its block's font: the document's own for a cell's first
+    // paragraph (its block keeps the cell's format), else the paragraph's style.
+    QFont font = m_geometry->defaultFont;
+    if (text.isEmpty() && !first && !block.inlines.isEmpty())
+        font = m_fonts[size_t(styleOf(block.inlines[0].textStyle))];
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true);
+    if (!ranges.isEmpty())
+        layout->setFormats(ranges);
+
+    const int paraIndex = block.paraStyle >= 0 && block.paraStyle < styles.paraStyles.size() ? block.paraStyle : 0;
+    const kit::RichParaStyle para =
+        styles.paraStyles.isEmpty() ? kit::RichParaStyle{} : styles.paraStyles[paraIndex];
+    const Qt::LayoutDirection direction = para.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    Qt::Alignment align = Qt::AlignLeft;
+    switch (para.alignment) {
+    case kit::RichParaStyle::Align::Left: align = Qt::AlignLeft; break;
+    case kit::RichParaStyle::Align::Center: align = Qt::AlignHCenter; break;
+    case kit::RichParaStyle::Align::Right: align = Qt::AlignRight; break;
+    case kit::RichParaStyle::Align::Justify: align = Qt::AlignJustify; break;
+    }
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    option.setAlignment(QStyle::visualAlignment(direction, align));
+    if (para.firstIndent < 0)
+        option.setTabs({QTextOption::Tab(-para.firstIndent, QTextOption::LeftTab)});
+    layout->setTextOption(option);
+
+    const double width = m_geometry->width[size_t(cell)];
+    Row::Cell& target = row.cells[size_t(cell)];
+    layout->beginLayout();
+    bool firstLine = true;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        double left = para.leftIndent;
+        double right = width - para.rightIndent;
+        if (firstLine) {
+            if (direction == Qt::LeftToRight)
+                left += para.firstIndent;
+            else
+                right -= para.firstIndent;
+        }
+        line.setLineWidth(right - left);
+        line.setPosition(QPointF(left, 0));
+        Strip strip;
+        strip.advance = std::ceil(line.ascent() + line.descent() + line.leading());
+        strip.breakHeight = line.height();
+        strip.layout = layout.get();
+        strip.line = line.lineNumber();
+        target.strips.push_back(strip);
+        firstLine = false;
+    }
+    layout->endLayout();
+    // The paragraph ends below its last line's whole height (leading that rounds the advance
+    // down does not let the next paragraph overlap it).
+    if (!target.strips.empty() && target.strips.back().layout == layout.get())
+        target.strips.back().advance = std::max(target.strips.back().advance, target.strips.back().breakHeight);
+    row.layouts.push_back(std::move(layout));
+}
+
+// A cell with pictures or tables: a document of the column's width, cut into its lines (a table
+// inside is one piece) so that it can go on over a page break as the other cells do.
+void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& content,
+                                 const kit::RichStyleSheet& styles)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(m_geometry->defaultFont);
+    kit::RichDocument::contentToTextDocument(content, styles, *document);
+    document->setDocumentMargin(0);
+    const double width = m_geometry->width[size_t(cell)];
+    document->setTextWidth(width);
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    std::vector<double> tops;
+    for (QTextFrame::iterator it = document->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            // A table's top border is drawn across its top edge: it goes with the table.
+            tops.push_back(layout->frameBoundingRect(frame).top() - frame->frameFormat().border());
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const double top = layout->blockBoundingRect(block).top();
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0)
+            tops.push_back(top);
+        else
+            for (int i = 0; i < lines->lineCount(); ++i)
+                tops.push_back(top + lines->lineAt(i).y());
+    }
+    const double end = layout->documentSize().height();
+    tops.push_back(end);
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    Row::Cell& target = row.cells[size_t(cell)];
+    for (size_t i = 0; i + 1 < tops.size(); ++i) {
+        Strip strip;
+        strip.advance = tops[i + 1] - tops[i];
+        strip.breakHeight = strip.advance;
+        strip.document = document.get();
+        strip.documentTop = tops[i];
+        strip.width = width;
+        target.strips.push_back(strip);
+    }
+    row.documents.push_back(std::move(document));
+}
+
+std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(const kit::RichDocument& part,
+                                                               const kit::RichTable& table, int r)
+{
+    auto row = std::make_unique<Row>();
+    row->cells.resize(size_t(table.columns));
+    for (int c = 0; c < table.columns; ++c) {
+        const kit::RichContent& content = table.cell(r, c).content;
+        if (needsDocument(content)) {
+            addDocument(*row, c, content, part.styles);
+            continue;
+        }
+        // A cell with nothing in it still holds one empty line.
+        if (content.blocks.isEmpty()) {
+            addParagraph(*row, c, kit::RichBlock{}, part.styles, true);
+            continue;
+        }
+        bool first = true;
+        const kit::RichBlock* previous = nullptr;
+        for (const kit::RichBlock& block : content.blocks) {
+            const size_t before = row->cells[size_t(c)].strips.size();
+            addParagraph(*row, c, block, part.styles, first);
+            if (previous && before < row->cells[size_t(c)].strips.size()) {
+                // Space between paragraphs: the larger of the one above's space after and this
+                // one's space before.
+                const auto spaceOf = [&part](const kit::RichBlock& b) {
+                    const int i = b.paraStyle >= 0 && b.paraStyle < part.styles.paraStyles.size() ? b.paraStyle : 0;
+                    return part.styles.paraStyles.isEmpty() ? kit::RichParaStyle{} : part.styles.paraStyles[i];
+                };
+                row->cells[size_t(c)].strips[before].gapBefore =
+                    std::max(spaceOf(block).spaceBefore, spaceOf(*previous).spaceAfter);
+            }
+            previous = &block;
+            first = false;
+        }
+    }
+    return row;
+}
+
+// Stacks a row onto the pages from top (its content top, in table coordinates), as the document
+// layout does: a line that would pass the page's bottom goes to the next page below the heading,
+// and a row none of whose cells can begin on the page starts on the next one.
+void PairTablePages::place(Row& row, double top)
+{
+    const Geometry& g = *m_geometry;
+    const double pageHeight = m_page.height();
+    const double bottomMargin = g.top;  // the content stays as far from the page's bottom as from its top
+    // A row that would start below the table's foot on a page, or above the heading of the next,
+    // starts below that heading.
+    double page = pageOfY(top, pageHeight);
+    if (top - PairTablePadding > (page + 1) * pageHeight - (g.top - PairTablePadding))
+        ++page;
+    if (top < page * pageHeight + g.rowsTop)
+        top = page * pageHeight + g.rowsTop;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool allMoved = true;
+        double bottom = top;
+        int endPage = int(pageOfY(top, pageHeight));
+        for (Row::Cell& cell : row.cells) {
+            cell.placed.clear();
+            double y = top;
+            double p = pageOfY(top, pageHeight);
+            for (size_t i = 0; i < cell.strips.size(); ++i) {
+                const Strip& strip = cell.strips[i];
+                if (i > 0)
+                    y += strip.gapBefore;
+                bool moved = false;
+                while (y + strip.breakHeight > (p + 1) * pageHeight - bottomMargin && pageHeight >= strip.breakHeight) {
+                    ++p;
+                    y = p * pageHeight + g.rowsTop;
+                    moved = true;
+                }
+                if (i == 0 && !moved)
+                    allMoved = false;
+                cell.placed.emplace_back(int(p), y - p * pageHeight);
+                y += strip.advance;
+                endPage = std::max(endPage, int(p));
+            }
+            bottom = std::max(bottom, y);
+        }
+        if (allMoved && attempt == 0 && !row.cells.empty()) {
+            top = (pageOfY(top, pageHeight) + 1) * pageHeight + g.rowsTop;
+            row.dropped = true;
+            continue;
+        }
+        row.startPage = int(pageOfY(top, pageHeight));
+        row.endPage = std::max(endPage, int(pageOfY(bottom, pageHeight)));
+        row.bottom = bottom - row.endPage * pageHeight;
+        m_nextTop = bottom + g.rowGap;
+        return;
+    }
+}
+
+bool PairTablePages::addPart(const kit::RichDocument& part)
+{
+    const kit::RichTable* table = part.firstTable();
+    if (!table || table->rows < 1)
+        return true;
+    if (!m_geometry)
+        calibrate(part);
+    useStyles(part.styles);
+    if (!m_heading) {
+        m_heading = layOutRow(part, *table, 0);
+        for (Row::Cell& cell : m_heading->cells) {
+            double y = m_geometry->top;
+            for (const Strip& strip : cell.strips) {
+                cell.placed.emplace_back(0, y);
+                y += strip.advance;
+            }
+        }
+    }
+    for (int r = 1; r < table->rows && !rangeDone(); ++r) {
+        std::unique_ptr<Row> row = layOutRow(part, *table, r);
+        place(*row, m_nextTop);
+        const int endPage = row->endPage;
+        m_rows.push_back(std::move(row));
+        if (!paintPagesBefore(endPage, false))
+            return false;
+    }
+    return true;
+}
+
+bool PairTablePages::finish()
+{
+    if (m_rows.empty())
+        return true;
+    return paintPagesBefore(m_rows.back()->endPage + 1, true);
+}
+
+bool PairTablePages::end()
+{
+    return m_painted > 0 && m_painter.isActive() && m_painter.end();
+}
+
+// Paints (or passes over, outside the range) every page before page; the rows that end before
+// it are let go.
+bool PairTablePages::paintPagesBefore(int page, bool tableEnds)
+{
+    for (; m_nextPage < page && !rangeDone(); ++m_nextPage) {
+        if (m_nextPage + 1 < m_firstPage)
+            continue;
+        if (!paintPage(m_nextPage, tableEnds))
+            return false;
+    }
+    while (!m_rows.empty() && m_rows.front()->endPage < m_nextPage)
+        m_rows.pop_front();
+    return true;
+}
+
+bool PairTablePages::paintPage(int page, bool tableEnds)
+{
+    if (!m_painter.isActive()) {
+        if (!m_painter.begin(&m_target))
+            return false;
+        // The layout's units to the printer's.
+        m_painter.scale(m_target.width() / m_page.width(), m_target.height() / m_page.height());
+    } else if (!m_target.newPage()) {
+        return false;
+    }
+    ++m_painted;
+    const Geometry& g = *m_geometry;
+    constexpr double border = PairTableBorder;
+    constexpr double padding = PairTablePadding;
+    const size_t columns = g.x.size();
+    // Border lines are centred on these.
+    const double left = g.x[0] - padding - border;
+    const double right = g.x[columns - 1] + g.width[columns - 1] + padding;
+    const double top = g.top - padding - border;
+    const bool lastPage = tableEnds && !m_rows.empty() && m_rows.back()->endPage == page;
+    // Where the table stops on this page: below its last row, at the page's foot when a row goes
+    // on over the page's end or the row after the last one was moved whole to the next page, and
+    // else where the last row ends (without a line below it).
+    double bottom = m_page.height() - (g.top - padding);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& row = *m_rows[i];
+        if (row.endPage != page)
+            continue;
+        const Row* next = i + 1 < m_rows.size() ? m_rows[i + 1].get() : nullptr;
+        if (next ? next->startPage > page && !next->dropped : lastPage)
+            bottom = row.bottom + padding;
+    }
+
+    m_painter.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
+
+    // Black text on white paper, whatever the desktop's colours.
+    m_painter.setPen(Qt::black);
+    const auto drawRow = [&](const Row& row, int onPage) {
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const Row::Cell& cell = row.cells[c];
+            for (size_t i = 0; i < cell.strips.size(); ++i) {
+                if (cell.placed[i].first != onPage)
+                    continue;
+                const Strip& strip = cell.strips[i];
+                const QPointF at(g.x[c], cell.placed[i].second);
+                if (strip.layout) {
+                    strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                    continue;
+                }
+                m_painter.save();
+                m_painter.translate(at.x(), at.y() - strip.documentTop);
+                const QRectF slice(0, strip.documentTop, strip.width, strip.advance);
+                m_painter.setClipRect(slice, Qt::IntersectClip);
+                QAbstractTextDocumentLayout::PaintContext context;
+                // Only what lies in the slice, not a neighbour that merely touches it: what is
+                // drawn outside the clip is still in the file.
+                context.clip = slice.adjusted(0, 1, 0, -1);
+                context.palette.setColor(QPalette::Text, Qt::black);
+                strip.document->documentLayout()->draw(&m_painter, context);
+                m_painter.restore();
+            }
+        }
+    };
+    drawRow(*m_heading, 0);
+    for (const auto& row : m_rows)
+        if (row->startPage <= page && row->endPage >= page)
+            drawRow(*row, page);
+
+    // Collapsed borders one layout pixel wide: round the heading, between the rows that meet on
+    // this page, and below the table's last row.
+    const auto horizontal = [&](double y) { m_painter.fillRect(QRectF(left - 0.5, y - 0.5, right - left + 1, 1), Qt::black); };
+    horizontal(top);
+    horizontal(g.rowsTop - padding - border);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row& row = *m_rows[i];
+        if (row.endPage != page)
+            continue;
+        const bool last = i + 1 == m_rows.size();
+        if ((last && lastPage) || (!last && m_rows[i + 1]->startPage == page))
+            horizontal(row.bottom + padding);
+    }
+    std::vector<double> edges;
+    for (size_t c = 0; c < columns; ++c)
+        edges.push_back(g.x[c] - padding - border);
+    edges.push_back(right);
+    for (double x : edges)
+        m_painter.fillRect(QRectF(x - 0.5, top - 0.5, 1, bottom - top + 1), Qt::black);
+    return true;
+}
+
+} // namespace qm
