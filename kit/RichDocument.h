@@ -60,7 +60,24 @@ struct RichParaStyle {
     double spaceAfter = 0;
     bool rightToLeft = false;
     bool operator==(const RichParaStyle&) const = default;
+    /// The alignment as Qt's text layout takes it (logical: left is the reading start's side
+    /// only after QStyle::visualAlignment).
+    Qt::Alignment qtAlignment() const
+    {
+        switch (alignment) {
+        case Align::Center: return Qt::AlignHCenter;
+        case Align::Right: return Qt::AlignRight;
+        case Align::Justify: return Qt::AlignJustify;
+        case Align::Left: break;
+        }
+        return Qt::AlignLeft;
+    }
 };
+
+/// A text item's characters as they stand inside one paragraph of a QTextDocument or QTextLayout:
+/// line ends ("\r\n", "\n", "\r", U+2029) become line separators, and QTextDocument's own frame
+/// markers (U+FDD0, U+FDD1) become U+FFFD.
+QString TextWithinParagraph(const QString& text);
 
 struct RichStyleSheet {
     QList<RichTextStyle> textStyles{RichTextStyle{}};  // style 0 always exists

@@ -28,6 +28,24 @@
 
 namespace qm::kit {
 
+QString TextWithinParagraph(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            continue;
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
+            out += QChar(QChar::LineSeparator);
+        else if (ch.unicode() == 0xFDD0 || ch.unicode() == 0xFDD1)
+            out += QChar(QChar::ReplacementCharacter);
+        else
+            out += ch;
+    }
+    return out;
+}
+
 namespace {
 
 enum Property {
@@ -99,12 +117,7 @@ RichTextStyle textStyleOf(const QTextCharFormat& f, const QFont& defaultFont)
 QTextBlockFormat blockFormat(const RichParaStyle& s)
 {
     QTextBlockFormat f;
-    switch (s.alignment) {
-    case RichParaStyle::Align::Left: f.setAlignment(Qt::AlignLeft); break;
-    case RichParaStyle::Align::Center: f.setAlignment(Qt::AlignHCenter); break;
-    case RichParaStyle::Align::Right: f.setAlignment(Qt::AlignRight); break;
-    case RichParaStyle::Align::Justify: f.setAlignment(Qt::AlignJustify); break;
-    }
+    f.setAlignment(s.qtAlignment());
     f.setLeftMargin(s.leftIndent);
     f.setRightMargin(s.rightIndent);
     f.setTextIndent(s.firstIndent);
@@ -230,8 +243,10 @@ private:
         const QTextCharFormat f = charFormatOf(item.textStyle, item.link);
         switch (item.kind) {
         case RichInline::Kind::Text:
+            // insertText would start a new paragraph at "\n" or U+2029: inside a text item they are
+            // line breaks.
             if (!item.text.isEmpty())
-                cursor.insertText(withinParagraph(item.text), f);
+                cursor.insertText(TextWithinParagraph(item.text), f);
             break;
         case RichInline::Kind::LineBreak:
             cursor.insertText(QString(QChar::LineSeparator), f);
@@ -254,27 +269,6 @@ private:
             break;
         }
         }
-    }
-
-    // insertText would start a new paragraph at "\n" or U+2029: inside a text item they are line
-    // breaks.
-    // The frame markers U+FDD0 and U+FDD1 are QTextDocument's own and become U+FFFD.
-    static QString withinParagraph(const QString& text)
-    {
-        QString out;
-        out.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar ch = text[i];
-            if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                continue;
-            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator)
-                out += QChar(QChar::LineSeparator);
-            else if (ch.unicode() == 0xFDD0 || ch.unicode() == 0xFDD1)
-                out += QChar(QChar::ReplacementCharacter);
-            else
-                out += ch;
-        }
-        return out;
     }
 
     QString pictureName(const RichPicture& picture)

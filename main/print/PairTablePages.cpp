@@ -74,23 +74,6 @@ bool needsDocument(const kit::RichContent& content)
     return false;
 }
 
-// Text as the document holds it inside one paragraph (kit/RichTextDocument.cpp): line ends are
-// line separators, and QTextDocument's frame markers are not text.
-void appendWithinParagraph(QString& out, const QString& text)
-{
-    const qsizetype from = out.size();
-    out += text;
-    for (qsizetype i = from; i < out.size(); ++i) {
-        const char16_t ch = out[i].unicode();
-        if (ch == u'\r' && i + 1 < out.size() && out[i + 1] == QLatin1Char('\n'))
-            out.remove(i--, 1);
-        else if (ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator)
-            out[i] = QChar::LineSeparator;
-        else if (ch == 0xFDD0 || ch == 0xFDD1)
-            out[i] = QChar::ReplacementCharacter;
-    }
-}
-
 double pageOfY(double y, double pageHeight)
 {
     return std::floor(y / pageHeight);
@@ -175,7 +158,7 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
     for (const kit::RichInline& item : block.inlines) {
         const qsizetype start = text.size();
         switch (item.kind) {
-        case kit::RichInline::Kind::Text: appendWithinParagraph(text, item.text); break;
+        case kit::RichInline::Kind::Text: text += kit::TextWithinParagraph(item.text); break;
         case kit::RichInline::Kind::LineBreak: text += QChar(QChar::LineSeparator); break;
         case kit::RichInline::Kind::Tab: text += QLatin1Char('\t'); break;
         case kit::RichInline::Kind::Picture: break;  // such cells are laid out as documents
@@ -204,17 +187,10 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
     const kit::RichParaStyle para =
         styles.paraStyles.isEmpty() ? kit::RichParaStyle{} : styles.paraStyles[paraIndex];
     const Qt::LayoutDirection direction = para.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-    Qt::Alignment align = Qt::AlignLeft;
-    switch (para.alignment) {
-    case kit::RichParaStyle::Align::Left: align = Qt::AlignLeft; break;
-    case kit::RichParaStyle::Align::Center: align = Qt::AlignHCenter; break;
-    case kit::RichParaStyle::Align::Right: align = Qt::AlignRight; break;
-    case kit::RichParaStyle::Align::Justify: align = Qt::AlignJustify; break;
-    }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, align));
+    option.setAlignment(QStyle::visualAlignment(direction, para.qtAlignment()));
     if (para.firstIndent < 0)
         option.setTabs({QTextOption::Tab(-para.firstIndent, QTextOption::LeftTab)});
     layout->setTextOption(option);
