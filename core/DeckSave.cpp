@@ -161,19 +161,20 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
     };
     const bool ownStats = MultiUser == 1 &&
                           QFileInfo(StatsFilePath).absoluteFilePath() != QFileInfo(DeckSettingsPath).absoluteFilePath();
+    save.progressLines = BuildPairStatsBlock();
     if (ownStats) {
         kit::IniFile stats;
         stats.load(StatsFilePath);
         stats.mutableLines().clear();
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
         stampInto(stats);
-        ReplacePairStatsBlock(stats);
+        ReplacePairStatsBlock(stats, save.progressLines);
         save.progressFiles.emplace_back(StatsFilePath, stats.toBytes());
         removeProgressLines(companion);
         companion.removeKey(SettingsSection, DeckStampKey);
     } else {
         stampInto(companion);
-        ReplacePairStatsBlock(companion);
+        ReplacePairStatsBlock(companion, save.progressLines);
     }
     save.progressFiles.emplace_back(DeckSettingsPath, companion.toBytes());
     return ok;

@@ -170,6 +170,11 @@ QStringList BuildPairStatsBlock()
 
 void ReplacePairStatsBlock(kit::IniFile& ini)
 {
+    ReplacePairStatsBlock(ini, BuildPairStatsBlock());
+}
+
+void ReplacePairStatsBlock(kit::IniFile& ini, const QStringList& block)
+{
     QStringList& lines = ini.mutableLines();
     const int start = FindPairStatsBlockStart(lines);
     if (start >= 0) {
@@ -185,7 +190,7 @@ void ReplacePairStatsBlock(kit::IniFile& ini)
     }
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
-    lines.append(BuildPairStatsBlock());
+    lines.append(block);
 }
 
 bool SavePairStatsBlock(const QString& path, QString* error)
