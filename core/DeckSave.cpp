@@ -226,6 +226,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
 void FreePairData()
 {
     DeckModified = false;
+    ForgetComposedRows();
     ParsedSide = TPairSideText{};
     CurrentSide = TPairSide{};
     AnswerWork = TAnswerWork{};

@@ -104,8 +104,35 @@ QString SideFileRenumbering::existing(const QString& path) const
     return other.isEmpty() ? QString() : m_folder + QLatin1Char('/') + other;
 }
 
+bool SideFileRenumbering::mayHaveSideFiles(const QString& deckPath, int n)
+{
+    // An edit in a deck of thousands of pairs walks every later pair, most without any file: the
+    // folder's names are read for their numbers once instead of six look-ups per pair.
+    if (m_numberedDeck != deckPath) {
+        m_numberedDeck = deckPath;
+        m_numbered.clear();
+        const QString first = fileNameOf(sideFile(deckPath, 1, SideFileKinds[0]));
+        const QString stem = first.left(first.size() - 6).toLower();  // without "Q1.RTF"
+        for (const QString& key : m_byLowerName.keys()) {
+            if (!key.startsWith(stem) || key.size() < stem.size() + 6)
+                continue;
+            const QChar side = key[stem.size()];
+            const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+            if ((side != QLatin1Char('q') && side != QLatin1Char('a')) || dot <= stem.size() + 1)
+                continue;
+            bool ok = false;
+            const int number = QStringView(key).mid(stem.size() + 1, dot - stem.size() - 1).toInt(&ok);
+            if (ok && number > 0)
+                m_numbered.insert(number);
+        }
+    }
+    return m_numbered.contains(n);
+}
+
 void SideFileRenumbering::movePair(const QString& deckPath, int from, int to)
 {
+    if (!mayHaveSideFiles(deckPath, from))
+        return;
     for (const SideFileKind& kind : SideFileKinds) {
         const QString source = existing(sideFile(deckPath, from, kind));
         if (!source.isEmpty())
@@ -115,6 +142,8 @@ void SideFileRenumbering::movePair(const QString& deckPath, int from, int to)
 
 void SideFileRenumbering::deletePair(const QString& deckPath, int n)
 {
+    if (!mayHaveSideFiles(deckPath, n))
+        return;
     for (const SideFileKind& kind : SideFileKinds) {
         const QString source = existing(sideFile(deckPath, n, kind));
         if (!source.isEmpty())

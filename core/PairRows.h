@@ -70,12 +70,17 @@ private:
     };
     static Step makeStep(const QString& from, const QString& to);
     QString existing(const QString& path) const;
+    /// Whether the folder may hold a side file of pair n of the deck: no file name of the folder
+    /// carries the number, in any case, when it answers false.
+    bool mayHaveSideFiles(const QString& deckPath, int n);
     QString temporaryName();
 
     QString m_folder;
     QStringList m_names;  // the folder's file names
     QSet<QString> m_exact;
     QHash<QString, QString> m_byLowerName;  // decks copied from Windows: names in another case
+    QString m_numberedDeck;                 // the deck m_numbered was worked out for
+    QSet<int> m_numbered;                   // pair numbers that side-file names of the folder carry
     std::vector<Step> m_steps;
     int m_counter = 0;
 };
