@@ -2,12 +2,10 @@
 
 #include "core/DeckTable.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -165,29 +163,20 @@ qsizetype linePrefixSize(int pairNo)
 /// block lists, which share their data with the table's cells: a cell written since has a list of
 /// its own (writing to a shared list copies it first, and a new content is a new list), so the
 /// lines are taken only for a row whose every cell still shares the very data they were composed
-/// from. Rows that moved, or were copied whole, are found by that data, wherever they are now.
+/// from.
 struct ComposedRow {
     std::array<QList<kit::RichBlock>, DeckColumnCount> cells;
     QString question;  // after "Q<n>="
     QString answer;    // after "A<n>="
 };
 
-using ComposedRows = std::unordered_multimap<size_t, ComposedRow>;
+using ComposedRows = std::vector<std::unique_ptr<ComposedRow>>;
 
+/// The rows of the last compose, in their order then.
 ComposedRows& composedRows()
 {
     static ComposedRows rows;
     return rows;
-}
-
-size_t rowKey(const kit::RichTable& table, int row)
-{
-    size_t key = 0;
-    for (int c = 0; c < DeckColumnCount; ++c) {
-        const QList<kit::RichBlock>& blocks = table.cell(row, c).content.blocks;
-        key = qHashMulti(key, static_cast<const void*>(blocks.constData()), blocks.size());
-    }
-    return key;
 }
 
 bool sameCells(const ComposedRow& composed, const kit::RichTable& table, int row)
@@ -198,32 +187,41 @@ bool sameCells(const ComposedRow& composed, const kit::RichTable& table, int row
     return true;
 }
 
-const ComposedRow* findComposed(ComposedRows& rows, size_t key, const kit::RichTable& table, int row)
+std::unique_ptr<ComposedRow> composeRow(const kit::RichTable& table, int row)
 {
-    const auto [first, last] = rows.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        if (sameCells(it->second, table, row))
-            return &it->second;
-    return nullptr;
+    auto composed = std::make_unique<ComposedRow>();
+    for (int c = 0; c < DeckColumnCount; ++c)
+        composed->cells[size_t(c)] = table.cell(row, c).content.blocks;
+    composed->question = questionBody(table, row);
+    composed->answer = answerBody(table, row);
+    return composed;
 }
 
-/// Row's lines from the last compose when its cells are unchanged, else composed now; kept in
-/// `now` (the rows of this compose, which replace the kept ones).
-const ComposedRow& composedRow(ComposedRows& now, ComposedRows& before, const kit::RichTable& table, int row)
+/// Takes over the last compose's lines of each unchanged row. An edit inserts, removes or moves
+/// rows, so a row is looked for where it was, one place before or after (the rows behind an
+/// insertion or deletion), starting with the shift the row before it had; a row found nowhere
+/// (written since, or copied from another) is composed.
+void takeComposedRows(const kit::RichTable& table, int rows)
 {
-    const size_t key = rowKey(table, row);
-    if (const ComposedRow* found = findComposed(now, key, table, row))
-        return *found;
-    const auto [first, last] = before.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        if (sameCells(it->second, table, row))
-            return now.insert(before.extract(it))->second;
-    ComposedRow composed;
-    for (int c = 0; c < DeckColumnCount; ++c)
-        composed.cells[size_t(c)] = table.cell(row, c).content.blocks;
-    composed.question = questionBody(table, row);
-    composed.answer = answerBody(table, row);
-    return now.emplace(key, std::move(composed))->second;
+    ComposedRows before;
+    before.swap(composedRows());
+    ComposedRows& now = composedRows();
+    now.reserve(size_t(rows));
+    const int kept = static_cast<int>(before.size());
+    int shift = 0;
+    for (int r = 0; r < rows; ++r) {
+        int found = -1;
+        const int shifts[] = {shift, 0, -1, 1};
+        for (size_t i = 0; i < std::size(shifts) && found < 0; ++i) {
+            const int old = r + shifts[i];
+            if ((i == 0 || shifts[i] != shift) && old >= 0 && old < kept && before[size_t(old)] &&
+                sameCells(*before[size_t(old)], table, r)) {
+                found = old;
+                shift = shifts[i];
+            }
+        }
+        now.push_back(found >= 0 ? std::move(before[size_t(found)]) : composeRow(table, r));
+    }
 }
 
 } // namespace
@@ -255,17 +253,12 @@ QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QSt
     const QString header = QStringLiteral("[Quizmark]\r\nIntroAudio=") + introAudio + kCrLf + SourceEscapesKey +
                            QStringLiteral("=2\r\n");
     const int rows = qMin(pairCount, table.rows);
-    if (table.columns < DeckColumnCount && rows > 0)
-        return QString();
 
-    ComposedRows before;
-    before.swap(composedRows());
-    ComposedRows& now = composedRows();
-    now.reserve(size_t(rows));
-    std::vector<const ComposedRow*> lines(static_cast<size_t>(rows));
+    takeComposedRows(table, rows);
+    const ComposedRows& lines = composedRows();
     qsizetype size = header.size();
     for (int n = 1; n <= rows; ++n) {
-        const ComposedRow& row = composedRow(now, before, table, n - 1);
+        const ComposedRow& row = *lines[size_t(n - 1)];
         const qsizetype prefix = linePrefixSize(n);
         const qsizetype q = prefix + row.question.size();
         const qsizetype a = prefix + row.answer.size();
@@ -275,7 +268,6 @@ QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QSt
                 *failedPair = n;
             return QString();
         }
-        lines[size_t(n - 1)] = &row;
         size += q + a + 4;
     }
 
