@@ -163,9 +163,7 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
                           QFileInfo(StatsFilePath).absoluteFilePath() != QFileInfo(DeckSettingsPath).absoluteFilePath();
     save.progressLines = BuildPairStatsBlock();
     if (ownStats) {
-        kit::IniFile stats;
-        stats.load(StatsFilePath);
-        stats.mutableLines().clear();
+        kit::IniFile stats = kit::IniFile::replacing(StatsFilePath);
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
         stampInto(stats);
         ReplacePairStatsBlock(stats, save.progressLines);
