@@ -87,6 +87,23 @@ QString ids()
     return list.join(QLatin1Char(','));
 }
 
+/// The edit of a test row: insert after pair a, delete pair a, or the editor's copy or move of
+/// pair a to location b (its transfer files stored first for a copy; the source numbered after
+/// the insertion).
+PairEditResult runEdit(const QString& edit, int a, int b)
+{
+    if (edit == QLatin1String("insert"))
+        return RunPairEdit(PairEdit::Insert, a, {});
+    if (edit == QLatin1String("delete"))
+        return RunPairEdit(PairEdit::Delete, a, {});
+    MovePair = edit == QLatin1String("move");
+    if (!MovePair && !StoreTransferFiles(a, nullptr))
+        return PairEditResult::Failed;
+    CopySourcePair = b <= a ? a + 1 : a;
+    CopyTargetPair = b;
+    return RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
+}
+
 template <typename T> QString joined(const std::vector<T>& values)
 {
     QStringList list;
@@ -619,18 +636,7 @@ void TestPairRows::killedEditIsFinishedOrUndoneByTheNextOpen()
         stopped = stopped || (int(where) == stop && at == index);
         return stopped;
     });
-    if (edit == QLatin1String("insert")) {
-        RunPairEdit(PairEdit::Insert, a, {});
-    } else if (edit == QLatin1String("delete")) {
-        RunPairEdit(PairEdit::Delete, a, {});
-    } else {
-        MovePair = edit == QLatin1String("move");
-        if (!MovePair)
-            QVERIFY(StoreTransferFiles(a, nullptr));
-        CopySourcePair = b <= a ? a + 1 : a;
-        CopyTargetPair = b;
-        RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
-    }
+    runEdit(edit, a, b);
     SetPairEditStopForTests({});
     QVERIFY(stopped);
 
@@ -710,20 +716,7 @@ void TestPairRows::editedDeckIsWhatAFreshOpenGives()
         passById.insert(PairID[static_cast<size_t>(n)], PairPassState[static_cast<size_t>(n)]);
 
     kit::DialogScript script;
-    PairEditResult result = PairEditResult::Failed;
-    if (edit == QLatin1String("insert")) {
-        result = RunPairEdit(PairEdit::Insert, a, {});
-    } else if (edit == QLatin1String("delete")) {
-        result = RunPairEdit(PairEdit::Delete, a, {});
-    } else {
-        MovePair = edit == QLatin1String("move");
-        if (!MovePair)
-            QVERIFY(StoreTransferFiles(a, nullptr));
-        CopySourcePair = b <= a ? a + 1 : a;
-        CopyTargetPair = b;
-        result = RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
-    }
-    QCOMPARE(result, PairEditResult::Done);
+    QCOMPARE(runEdit(edit, a, b), PairEditResult::Done);
     QVERIFY2(script.done(), qPrintable(script.why()));
     const auto edited = deckState();
     // The pass state travels with its pair; a new pair (a copy too) is not asked yet.
