@@ -50,6 +50,8 @@ struct DeckSaveBytes {
     QString stamp;             // the deck version the progress lines belong to
     /// The statistics file (own statistics of a student) and the companion file, new contents.
     std::vector<std::pair<QString, QByteArray>> progressFiles;
+    /// The progress lines in them, pair 1 first.
+    QStringList progressLines;
 };
 /// Composes what SaveQZSFile writes, without writing. False, after a message, when the source
 /// cannot be written (the progress files are composed all the same).

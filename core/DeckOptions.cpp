@@ -750,8 +750,8 @@ bool WriteFileOptions(bool NewFile, QString* error)
 
 kit::IniFile NewCompanionFile(bool NewFile)
 {
-    kit::IniFile ini(DeckSettingsPath);
-    ini.mutableLines().clear();
+    // Thousands of progress lines would be read and split only to be dropped.
+    kit::IniFile ini = kit::IniFile::replacing(DeckSettingsPath);
     WriteFileOptionsTo(ini, NewFile);
     return ini;
 }

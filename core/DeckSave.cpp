@@ -161,19 +161,18 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
     };
     const bool ownStats = MultiUser == 1 &&
                           QFileInfo(StatsFilePath).absoluteFilePath() != QFileInfo(DeckSettingsPath).absoluteFilePath();
+    save.progressLines = BuildPairStatsBlock();
     if (ownStats) {
-        kit::IniFile stats;
-        stats.load(StatsFilePath);
-        stats.mutableLines().clear();
+        kit::IniFile stats = kit::IniFile::replacing(StatsFilePath);
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
         stampInto(stats);
-        ReplacePairStatsBlock(stats);
+        ReplacePairStatsBlock(stats, save.progressLines);
         save.progressFiles.emplace_back(StatsFilePath, stats.toBytes());
         removeProgressLines(companion);
         companion.removeKey(SettingsSection, DeckStampKey);
     } else {
         stampInto(companion);
-        ReplacePairStatsBlock(companion);
+        ReplacePairStatsBlock(companion, save.progressLines);
     }
     save.progressFiles.emplace_back(DeckSettingsPath, companion.toBytes());
     return ok;
@@ -225,6 +224,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
 void FreePairData()
 {
     DeckModified = false;
+    ForgetComposedRows();
     ParsedSide = TPairSideText{};
     CurrentSide = TPairSide{};
     AnswerWork = TAnswerWork{};

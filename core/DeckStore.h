@@ -59,6 +59,10 @@ inline std::vector<QString> PairStatsLines;
 void AllocatePairArrays(int pairCount);
 /// Makes room for pairCount pairs, keeping every entry (a pair added at the end by the editor).
 void GrowPairArrays(int pairCount);
+/// After pairs were inserted, deleted or moved in place: every array takes the size a load of
+/// pairCount pairs gives it, the entries of pairs 1..pairCount kept and the rest as a load leaves
+/// them; the candidate lists, which name pairs by their old numbers, are emptied.
+void RefitPairArrays(int pairCount);
 /// Releases them (PairCapacity 0).
 void FreePairArrays();
 

@@ -124,7 +124,7 @@ bool setAside(const PairEditChange& change, QString* error)
         if (step.outside) {
             // A transfer file from another folder is copied; it stays where it is for a retry.
             const QByteArray bytes = readWhole(step.source, &ok);
-            ok = ok && kit::AtomicFile::write(temporary, bytes);
+            ok = ok && kit::AtomicFile::write(temporary, bytes, nullptr, kit::AtomicFile::FolderSync::Later);
         } else {
             const QString source = folder + step.source;
             ok = (QFileInfo::exists(temporary) && !QFileInfo::exists(source)) || RenamePairFile(source, temporary);
@@ -182,11 +182,12 @@ bool putBack(const PairEditChange& change)
     return ok;
 }
 
-bool writeProgressFiles(const PairEditChange& change, QString* error)
+bool writeProgressFiles(const PairEditChange& change, QString* error,
+                        kit::AtomicFile::FolderSync folderSync = kit::AtomicFile::FolderSync::Now)
 {
     for (const auto& [path, bytes] : change.progressFiles) {
         QString why;
-        if (!kit::AtomicFile::write(path, bytes, &why)) {
+        if (!kit::AtomicFile::write(path, bytes, &why, folderSync)) {
             if (error)
                 *error = QStringLiteral("the file ") + path + QStringLiteral(" could not be written (") + why +
                          QLatin1Char(')');
@@ -222,10 +223,22 @@ void SetPairEditStopForTests(std::function<bool(PairEditStop, int)> stop)
 
 bool ApplyPairEdit(const PairEditChange& change, bool* deckWritten, QString* error)
 {
+    // What reaches the disk in which order. Each file's data is synced before it is renamed into
+    // place, so a name never stands for half-written data. The folder is synced once, when the
+    // edit is done: its entries (journal, set-aside names, deck, progress file, new names, the
+    // journal's removal) reach the disk in the order they were made, which the set-aside renames
+    // before the deck's write rely on as well. A progress file in another folder (a student's own
+    // statistics) is no entry of the deck's folder: the deck's folder is synced before it is
+    // written, so the progress never runs ahead of the deck it belongs to.
+    using kit::AtomicFile;
+    const QString folder = folderOf(change.deckPath);
+    bool progressElsewhere = false;
+    for (const auto& file : change.progressFiles)
+        progressElsewhere = progressElsewhere || folderOf(file.first) != folder;
     *deckWritten = false;
     const QString journal = PairEditJournalPath(change.deckPath);
     QString why;
-    if (!kit::AtomicFile::write(journal, journalBytes(change), &why)) {
+    if (!AtomicFile::write(journal, journalBytes(change), &why, AtomicFile::FolderSync::Later)) {
         if (error)
             *error = QStringLiteral("the file ") + journal + QStringLiteral(" could not be written (") + why +
                      QLatin1Char(')');
@@ -241,7 +254,8 @@ bool ApplyPairEdit(const PairEditChange& change, bool* deckWritten, QString* err
         backOut();
         return false;
     }
-    if (!kit::AtomicFile::write(change.deckPath, change.deckBytes, &why)) {
+    if (!AtomicFile::write(change.deckPath, change.deckBytes, &why,
+                           progressElsewhere ? AtomicFile::FolderSync::Now : AtomicFile::FolderSync::Later)) {
         if (error)
             *error = QStringLiteral("the file ") + change.deckPath + QStringLiteral(" could not be written (") + why +
                      QLatin1Char(')');
@@ -250,13 +264,17 @@ bool ApplyPairEdit(const PairEditChange& change, bool* deckWritten, QString* err
     }
     *deckWritten = true;
     stopPoint(PairEditStop::DeckWritten);
-    if (!writeProgressFiles(change, error))
+    if (!writeProgressFiles(change, error, AtomicFile::FolderSync::Later))
         return false;
     stopPoint(PairEditStop::ProgressWritten);
     if (!giveNewNames(change, error))
         return false;
     stopPoint(PairEditStop::BeforeJournalRemoved);
     QFile::remove(journal);
+    AtomicFile::syncFolder(change.deckPath);
+    for (const auto& file : change.progressFiles)
+        if (folderOf(file.first) != folder)
+            AtomicFile::syncFolder(file.first);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
+#include "core/PlainSource.h"
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 
@@ -34,13 +35,14 @@ QString sideFile(const QString& deckPath, int n, const SideFileKind& kind)
     return SideFilePath(deckPath, QLatin1String(kind.side), n, QLatin1String(kind.ext));
 }
 
-/// The fourteen progress arrays that move with their pairs (categories and pass state are rebuilt
-/// by the reload that follows every structural edit).
-std::array<PairArray*, 14> movedArrays()
+/// The fourteen progress arrays that move with their pairs, and the pass state: it is written
+/// into the progress lines, so a pair asked in this pass must stay asked under its new number.
+/// (The categories are taken from the rows again once the edit is saved.)
+std::array<PairArray*, 15> movedArrays()
 {
-    return {&PairLastDate,       &PairCorrectToday,   &PairCorrectTotal, &PairLeitnerBox, &PairIncorrectToday,
-            &PairIncorrectTotal, &PairLearnedDays,    &PairHistoryStatus, &PairFlags,     &PairLastTime,
-            &PairEditDate,       &PairEditTime,       &PairID,            &PairSpare};
+    return {&PairLastDate,       &PairCorrectToday, &PairCorrectTotal,  &PairLeitnerBox, &PairIncorrectToday,
+            &PairIncorrectTotal, &PairLearnedDays,  &PairHistoryStatus, &PairFlags,      &PairLastTime,
+            &PairEditDate,       &PairEditTime,     &PairID,            &PairSpare,      &PairPassState};
 }
 
 /// Makes sure every moved array has an entry n (an array shorter than the table would be read
@@ -102,8 +104,35 @@ QString SideFileRenumbering::existing(const QString& path) const
     return other.isEmpty() ? QString() : m_folder + QLatin1Char('/') + other;
 }
 
+bool SideFileRenumbering::mayHaveSideFiles(const QString& deckPath, int n)
+{
+    // An edit in a deck of thousands of pairs walks every later pair, most without any file: the
+    // folder's names are read for their numbers once instead of six look-ups per pair.
+    if (m_numberedDeck != deckPath) {
+        m_numberedDeck = deckPath;
+        m_numbered.clear();
+        const QString first = fileNameOf(sideFile(deckPath, 1, SideFileKinds[0]));
+        const QString stem = first.left(first.size() - 6).toLower();  // without "Q1.RTF"
+        for (const QString& key : m_byLowerName.keys()) {
+            if (!key.startsWith(stem) || key.size() < stem.size() + 6)
+                continue;
+            const QChar side = key[stem.size()];
+            const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
+            if ((side != QLatin1Char('q') && side != QLatin1Char('a')) || dot <= stem.size() + 1)
+                continue;
+            bool ok = false;
+            const int number = QStringView(key).mid(stem.size() + 1, dot - stem.size() - 1).toInt(&ok);
+            if (ok && number > 0)
+                m_numbered.insert(number);
+        }
+    }
+    return m_numbered.contains(n);
+}
+
 void SideFileRenumbering::movePair(const QString& deckPath, int from, int to)
 {
+    if (!mayHaveSideFiles(deckPath, from))
+        return;
     for (const SideFileKind& kind : SideFileKinds) {
         const QString source = existing(sideFile(deckPath, from, kind));
         if (!source.isEmpty())
@@ -113,6 +142,8 @@ void SideFileRenumbering::movePair(const QString& deckPath, int from, int to)
 
 void SideFileRenumbering::deletePair(const QString& deckPath, int n)
 {
+    if (!mayHaveSideFiles(deckPath, n))
+        return;
     for (const SideFileKind& kind : SideFileKinds) {
         const QString source = existing(sideFile(deckPath, n, kind));
         if (!source.isEmpty())
@@ -227,6 +258,7 @@ void InsertTablePair(int row, SideFileRenumbering& files)
         PairEditTime[k] = now;
         PairID[k] = RandomString(8, 1).toInt();
         PairSpare[k] = 0;
+        PairPassState[k] = psNotAsked;
     }
     DeckModified = true;
 }
@@ -404,7 +436,7 @@ PairCopyPlan PlanPairCopy(bool move, CopyDialogAnswer answer, int location, int 
 namespace {
 
 struct ArraySnapshot {
-    std::array<PairArray, 14> arrays;
+    std::array<PairArray, 15> arrays;
     int pairCount = 0;
     bool deckModified = false;
 
@@ -441,6 +473,28 @@ bool composeChange(PairEditChange& change, DeckSaveBytes& save)
     change.deckBytes = save.source;
     change.progressFiles = save.progressFiles;
     return true;
+}
+
+/// Once the edit is on disk: the state a load of the files just written would give, beside the
+/// rows and the entries the row routines moved, so that the deck is not read and parsed again.
+void takeLoadedState(const DeckSaveBytes& save)
+{
+    RefitPairArrays(PairCount);
+    const kit::RichTable& table = *DeckTable;
+    for (int m = 1; m <= PairCount; ++m) {
+        const QString category = table.cell(m - 1, colQCategory).content.plainText();
+        PairCategories[static_cast<size_t>(m)] = category.isEmpty() ? QStringLiteral("0") : category.left(20);
+    }
+    const int lines = std::min<int>(PairCount, static_cast<int>(save.progressLines.size()));
+    for (int n = 1; n <= lines; ++n)
+        PairStatsLines[static_cast<size_t>(n - 1)] = save.progressLines[n - 1];
+    // The save wrote today as the last day used, in whichever file the load reads it from.
+    LastDayUsed = Today < 19960801 ? 19960801 : Today;
+    // A Windows-1252 source that no longer holds a character outside ASCII reads as UTF-8 now.
+    if (!RichTextSource && save.writeSource && DeckSourceEncoding == kit::TextEncoding::Windows1252)
+        DeckSourceEncoding = DecodeSourceBytes(save.source, 0).encoding;
+    RebuildCategoryList = true;
+    TableViewReload = true;
 }
 
 void reportRenumberFailure(const QString& reason)
@@ -575,6 +629,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
             return PairEditResult::Failed;
         }
         NoteDeckSourceWritten(RichTextSource, save);
+        takeLoadedState(save);
     } catch (const PairEditStopped&) {
         // A test stopped the edit where a kill could have: the files stay as they are.
         return PairEditResult::Failed;

@@ -70,12 +70,17 @@ private:
     };
     static Step makeStep(const QString& from, const QString& to);
     QString existing(const QString& path) const;
+    /// Whether the folder may hold a side file of pair n of the deck: no file name of the folder
+    /// carries the number, in any case, when it answers false.
+    bool mayHaveSideFiles(const QString& deckPath, int n);
     QString temporaryName();
 
     QString m_folder;
     QStringList m_names;  // the folder's file names
     QSet<QString> m_exact;
     QHash<QString, QString> m_byLowerName;  // decks copied from Windows: names in another case
+    QString m_numberedDeck;                 // the deck m_numbered was worked out for
+    QSet<int> m_numbered;                   // pair numbers that side-file names of the folder carry
     std::vector<Step> m_steps;
     int m_counter = 0;
 };
@@ -142,14 +147,15 @@ PairCopyPlan PlanPairCopy(bool move, CopyDialogAnswer answer, int location, int 
 
 /// What a structural edit came to.
 enum class PairEditResult {
-    Done,     // edited, saved, renamed, closed and reopened
+    Done,     // edited, saved and renamed; in memory the deck is as an open of its files gives it
     Refused,  // a rule refused it (with its message); nothing changed
     Failed,   // a step failed (with its message); the deck is as before the edit, or open after it
 };
 
 enum class PairEdit { Insert, Delete, Copy, Move };
 
-/// The close and reopen a structural edit ends with; each returns true when it succeeded.
+/// Steps after the edit, each returning true when it succeeded (tests close and reopen the deck
+/// here; the program needs none, the edit leaves the deck in memory up to date).
 struct PairEditHooks {
     std::function<bool()> quietClose;
     std::function<bool()> quietReopen;
@@ -160,7 +166,10 @@ struct PairEditHooks {
 /// unused). Move: the same numbers as the copy, but the source goes in the same save, keeping its
 /// progress and files. Refused at 5000 pairs (insert, copy) and when fewer than three pairs would
 /// remain (delete). The change is journaled (PairEditJournal.h); a failed save or rename puts rows,
-/// progress entries and files back. PairCount is the table's row count afterwards.
+/// progress entries and files back. Once it is on disk, everything a load derives from the files
+/// (PairCount, the per-pair arrays at their loaded size, categories, raw progress lines, the last
+/// day used, the source's encoding) is brought up to date in place, as an open of them would give
+/// it; the candidate lists are emptied and RebuildCategoryList and TableViewReload set.
 PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks);
 
 /// "File Size Limit": the deck holds the most pairs it may, so no pair can be added.

@@ -8,7 +8,9 @@
 #include "core/TOstring.h"
 #include "kit/IniFile.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace qm {
 
@@ -105,13 +107,19 @@ QString PairStatsLine(int n)
         PairIncorrectTotal[i], PairLearnedDays[i], history, flags, PairLastTime[i],
         PairEditDate[i], PairEditTime[i], PairID[i], PairSpare[i]};
 
-    TOstring line(PairStatsLineCapacity);
-    line.AddText(QStringLiteral("Q&A"));
-    line.AddInt(n, 0);
-    line.AddText(QStringLiteral("="));
-    for (size_t k = 0; k < values.size(); ++k)
-        line.AddInt(fitWidth(values[k], FieldWidths[k]), FieldWidths[k]);
-    return line.Text();
+    // Composed in place (a save writes thousands of lines): "Q&A" + n + "=", then each value
+    // right-aligned with blanks in its field, as the fixed-width builder of the record lays it out.
+    char line[PairStatsLineCapacity + 32];
+    char* p = std::copy_n("Q&A", 3, line);
+    p = std::to_chars(p, line + sizeof(line), n).ptr;
+    *p++ = '=';
+    for (size_t k = 0; k < values.size(); ++k) {
+        char digits[24];
+        const auto length = std::to_chars(digits, digits + sizeof(digits), fitWidth(values[k], FieldWidths[k])).ptr - digits;
+        p = std::fill_n(p, std::max<qsizetype>(0, FieldWidths[k] - length), ' ');
+        p = std::copy_n(digits, length, p);
+    }
+    return QString::fromLatin1(line, std::min<qsizetype>(p - line, PairStatsLineCapacity));
 }
 
 QString DefaultPairStatsTail(int today, int timeOfDay)
@@ -175,6 +183,11 @@ QStringList BuildPairStatsBlock()
 
 void ReplacePairStatsBlock(kit::IniFile& ini)
 {
+    ReplacePairStatsBlock(ini, BuildPairStatsBlock());
+}
+
+void ReplacePairStatsBlock(kit::IniFile& ini, const QStringList& block)
+{
     QStringList& lines = ini.mutableLines();
     const int start = FindPairStatsBlockStart(lines);
     if (start >= 0) {
@@ -190,7 +203,7 @@ void ReplacePairStatsBlock(kit::IniFile& ini)
     }
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
-    lines.append(BuildPairStatsBlock());
+    lines.append(block);
 }
 
 bool SavePairStatsBlock(const QString& path, QString* error)

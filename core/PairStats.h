@@ -75,6 +75,8 @@ QStringList BuildPairStatsBlock();
 /// third characters, or is neither a key nor a section line; keys after it stay) and appends the
 /// new block at the end.
 void ReplacePairStatsBlock(kit::IniFile& ini);
+/// The same with the block already built (BuildPairStatsBlock).
+void ReplacePairStatsBlock(kit::IniFile& ini, const QStringList& block);
 /// Loads path, replaces its block and writes the file once. False with a reason when the write failed.
 bool SavePairStatsBlock(const QString& path, QString* error = nullptr);
 

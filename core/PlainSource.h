@@ -96,6 +96,9 @@ QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row);
 /// pairLimit), and then the result is empty.
 QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QString& introAudio, int pairLimit,
                            int* failedPair);
+/// The composer keeps each row's lines for the next compose of the open deck (rows whose cells
+/// are unchanged are not composed again); the deck's close lets them go.
+void ForgetComposedRows();
 
 /// The pairs among the table's first pairCount rows whose cells hold a picture inside their text
 /// (in a table inside a cell too): the plain format keeps only the text of a cell, so a

@@ -3,6 +3,10 @@
 #include "core/DeckTable.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -91,10 +95,12 @@ QList<int> PairsWithPicturesInText(const kit::RichTable& table, int pairCount)
     return pairs;
 }
 
-QString ComposeQuestionLine(int pairNo, const kit::RichTable& table, int row)
+namespace {
+
+/// The question line after its "Q<n>=": the tags, then the text, as the reader takes them back.
+QString questionBody(const kit::RichTable& table, int row)
 {
-    QString line = QLatin1Char('Q') + QString::number(pairNo) + QLatin1Char('=');
-    const qsizetype prefix = line.size();
+    QString line;
     if (!cellEmpty(table, row, colQCategory))
         line += QStringLiteral("<NAM>") + EscapeTagValue(cellText(table, row, colQCategory));
     const QString kind = cellText(table, row, colFillInKind).trimmed();
@@ -108,14 +114,14 @@ QString ComposeQuestionLine(int pairNo, const kit::RichTable& table, int row)
         line += QStringLiteral("<BMP>") + EscapeTagValue(cellText(table, row, colQPicture));
     const QString text = cellText(table, row, colQuestion);
     if (!text.isEmpty() && !text.contains(QStringLiteral("Insert your new question text here")))
-        addText(line, line.size() > prefix, text);
+        addText(line, !line.isEmpty(), text);
     return line;
 }
 
-QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row)
+/// The answer line after its "A<n>=".
+QString answerBody(const kit::RichTable& table, int row)
 {
-    QString line = QLatin1Char('A') + QString::number(pairNo) + QLatin1Char('=');
-    const qsizetype prefix = line.size();
+    QString line;
     // The answer side takes the question's category unless its own line names another (a file
     // written by hand may): only then is it written here.
     const QString answerCategory = cellText(table, row, colACategory);
@@ -132,8 +138,111 @@ QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row)
     const QString text = cellText(table, row, colAnswer);
     if (!text.isEmpty() && !text.contains(QStringLiteral("For fill-in-the-blank, multiple choice")) &&
         !text.contains(QStringLiteral("Insert your new answer text here")))
-        addText(line, line.size() > prefix, text);
+        addText(line, !line.isEmpty(), text);
     return line;
+}
+
+/// "Q12=" and the like: the side's letter, the pair number and "=".
+void appendLinePrefix(QString& out, char side, int pairNo)
+{
+    char digits[16];
+    digits[0] = side;
+    const auto end = std::to_chars(digits + 1, digits + sizeof(digits) - 1, pairNo).ptr;
+    *end = '=';
+    out.append(QLatin1String(digits, end + 1 - digits));
+}
+
+qsizetype linePrefixSize(int pairNo)
+{
+    char digits[12];
+    return std::to_chars(digits, digits + sizeof(digits), pairNo).ptr - digits + 2;
+}
+
+/// A row's two lines as composed last, kept while the deck is open: saving a deck of thousands of
+/// pairs after an edit composes only the rows that changed. The row's cells are held by their
+/// block lists, which share their data with the table's cells: a cell written since has a list of
+/// its own (writing to a shared list copies it first, and a new content is a new list), so the
+/// lines are taken only for a row whose every cell still shares the very data they were composed
+/// from.
+struct ComposedRow {
+    std::array<QList<kit::RichBlock>, DeckColumnCount> cells;
+    QString question;  // after "Q<n>="
+    QString answer;    // after "A<n>="
+};
+
+using ComposedRows = std::vector<std::unique_ptr<ComposedRow>>;
+
+/// The rows of the last compose, in their order then.
+ComposedRows& composedRows()
+{
+    static ComposedRows rows;
+    return rows;
+}
+
+bool sameCells(const ComposedRow& composed, const kit::RichTable& table, int row)
+{
+    for (int c = 0; c < DeckColumnCount; ++c)
+        if (!composed.cells[size_t(c)].isSharedWith(table.cell(row, c).content.blocks))
+            return false;
+    return true;
+}
+
+std::unique_ptr<ComposedRow> composeRow(const kit::RichTable& table, int row)
+{
+    auto composed = std::make_unique<ComposedRow>();
+    for (int c = 0; c < DeckColumnCount; ++c)
+        composed->cells[size_t(c)] = table.cell(row, c).content.blocks;
+    composed->question = questionBody(table, row);
+    composed->answer = answerBody(table, row);
+    return composed;
+}
+
+/// Takes over the last compose's lines of each unchanged row. An edit inserts, removes or moves
+/// rows, so a row is looked for where it was, one place before or after (the rows behind an
+/// insertion or deletion), starting with the shift the row before it had; a row found nowhere
+/// (written since, or copied from another) is composed.
+void takeComposedRows(const kit::RichTable& table, int rows)
+{
+    ComposedRows before;
+    before.swap(composedRows());
+    ComposedRows& now = composedRows();
+    now.reserve(size_t(rows));
+    const int kept = static_cast<int>(before.size());
+    int shift = 0;
+    for (int r = 0; r < rows; ++r) {
+        int found = -1;
+        const int shifts[] = {shift, 0, -1, 1};
+        for (size_t i = 0; i < std::size(shifts) && found < 0; ++i) {
+            const int old = r + shifts[i];
+            if ((i == 0 || shifts[i] != shift) && old >= 0 && old < kept && before[size_t(old)] &&
+                sameCells(*before[size_t(old)], table, r)) {
+                found = old;
+                shift = shifts[i];
+            }
+        }
+        now.push_back(found >= 0 ? std::move(before[size_t(found)]) : composeRow(table, r));
+    }
+}
+
+} // namespace
+
+QString ComposeQuestionLine(int pairNo, const kit::RichTable& table, int row)
+{
+    QString line;
+    appendLinePrefix(line, 'Q', pairNo);
+    return line + questionBody(table, row);
+}
+
+QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row)
+{
+    QString line;
+    appendLinePrefix(line, 'A', pairNo);
+    return line + answerBody(table, row);
+}
+
+void ForgetComposedRows()
+{
+    ComposedRows().swap(composedRows());
 }
 
 QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QString& introAudio, int pairLimit,
@@ -141,22 +250,37 @@ QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QSt
 {
     if (failedPair)
         *failedPair = 0;
-    QString out;
-    out += QStringLiteral("[Quizmark]\r\nIntroAudio=") + introAudio + kCrLf;
-    out += SourceEscapesKey + QStringLiteral("=2\r\n");
+    const QString header = QStringLiteral("[Quizmark]\r\nIntroAudio=") + introAudio + kCrLf + SourceEscapesKey +
+                           QStringLiteral("=2\r\n");
     const int rows = qMin(pairCount, table.rows);
+
+    takeComposedRows(table, rows);
+    const ComposedRows& lines = composedRows();
+    qsizetype size = header.size();
     for (int n = 1; n <= rows; ++n) {
-        const QString q = ComposeQuestionLine(n, table, n - 1);
-        const QString a = ComposeAnswerLine(n, table, n - 1);
+        const ComposedRow& row = *lines[size_t(n - 1)];
+        const qsizetype prefix = linePrefixSize(n);
+        const qsizetype q = prefix + row.question.size();
+        const qsizetype a = prefix + row.answer.size();
         // A line the reader would cut, or a pair it would refuse, must not reach the file.
-        if (q.size() > SourceLineLimit || a.size() > SourceLineLimit || q.size() + 4 + a.size() >= pairLimit) {
+        if (q > SourceLineLimit || a > SourceLineLimit || q + 4 + a >= pairLimit) {
             if (failedPair)
                 *failedPair = n;
             return QString();
         }
-        out += q;
+        size += q + a + 4;
+    }
+
+    QString out;
+    out.reserve(size);
+    out += header;
+    for (int n = 1; n <= rows; ++n) {
+        const ComposedRow& row = *lines[size_t(n - 1)];
+        appendLinePrefix(out, 'Q', n);
+        out += row.question;
         out += kCrLf;
-        out += a;
+        appendLinePrefix(out, 'A', n);
+        out += row.answer;
         out += kCrLf;
     }
     return out;

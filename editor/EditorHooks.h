@@ -23,6 +23,9 @@ struct EditorHooksSet {
     std::function<void()> ExitDeck;
     /// Opens the deck named in DeckPath (InitQZSFile; empty: nothing).
     std::function<void()> OpenDeck;
+    /// A structural edit changed the deck's rows and saved them: the main window brings what its
+    /// run derives from the rows up to date (empty: nothing).
+    std::function<void()> DeckRowsChanged;
     /// Whether a plain-text deck keeps its format on save: 1 keep, 2 convert, other: cancelled
     /// (empty: 1).
     std::function<int()> CheckSaveAsQZS;

@@ -304,8 +304,8 @@ private:
     bool checkPlainFormat(const std::array<kit::RichContent, DeckColumnCount>& cells);
     bool saveCategory();
     void setKindControls(bool choices, bool allNone, bool correct, bool fillIns);
-    /// The quiet close and reopen after a structural edit; false when either failed.
-    bool reopenQuietly();
+    /// After a structural edit: the main window's share of bringing the open deck up to date.
+    void deckRowsChanged();
     // Navigation steps (TFEditor_Navigate.cpp).
     void structuralStepFailed(bool wasAdding);
     // Attachment steps (TFEditor_Attach.cpp).

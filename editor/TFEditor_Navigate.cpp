@@ -320,8 +320,8 @@ namespace {
 
 bool runRowStep(PairEdit edit, int pairNo)
 {
-    // The structural step up to the deck save and the renamed side files; the save modes close
-    // and reopen the deck afterwards.
+    // The structural step: rows, progress entries and side files, saved and brought up to date
+    // in memory.
     return RunPairEdit(edit, pairNo, {}) == PairEditResult::Done;
 }
 

@@ -322,7 +322,9 @@ bool TFEditor::SavePair(int mode)
             break;
         }
         // The row step keeps PairCount equal to the table's rows.
-        result = (mode == 1 ? PairRowsInsert(CurrentPairNo) : PairRowsStoreCopy()) && reopenQuietly();
+        result = mode == 1 ? PairRowsInsert(CurrentPairNo) : PairRowsStoreCopy();
+        if (result)
+            deckRowsChanged();
         break;
     case 2:
         if (PairCount <= 3) {
@@ -333,7 +335,9 @@ bool TFEditor::SavePair(int mode)
         }
         {
             const int remembered = CurrentPairNo;
-            result = PairRowsDelete(CurrentPairNo) && reopenQuietly();
+            result = PairRowsDelete(CurrentPairNo);
+            if (result)
+                deckRowsChanged();
             CurrentPairNo = std::min(remembered, PairCount);
         }
         break;
@@ -349,19 +353,12 @@ bool TFEditor::SavePair(int mode)
     return result;
 }
 
-bool TFEditor::reopenQuietly()
+void TFEditor::deckRowsChanged()
 {
-    const int remembered = CurrentPairNo;
-    if (EditorHooks.ExitDeck)
-        EditorHooks.ExitDeck();
-    if (DeckOpen) {
-        CurrentPairNo = remembered;
-        return false; // the close was refused or failed: nothing reopens over the edit
-    }
-    if (EditorHooks.OpenDeck)
-        EditorHooks.OpenDeck();
-    CurrentPairNo = remembered;
-    return DeckOpen;
+    // The edit left the deck in memory as an open of the files it wrote would: nothing is closed
+    // and read again, and the pair shown stays where the command puts it.
+    if (EditorHooks.DeckRowsChanged)
+        EditorHooks.DeckRowsChanged();
 }
 
 bool TFEditor::checkLimits()

@@ -29,10 +29,11 @@ QString reasonFor(const QFileDevice& file, int savedErrno)
     return text.isEmpty() ? QStringLiteral("Unknown error") : text;
 }
 
-/// The rename is an entry of the folder: until the folder is on disk, a power failure can bring
-/// back the old file (or none) although the new one was written. A file system that cannot sync a
-/// folder has nothing more to give, so a failure here is not one of the write.
-void syncFolder(const QString& path)
+} // namespace
+
+/// A file system that cannot sync a folder has nothing more to give, so a failure here is not one
+/// of the write.
+void AtomicFile::syncFolder(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -42,14 +43,12 @@ void syncFolder(const QString& path)
     ::close(fd);
 }
 
-} // namespace
-
 void AtomicFile::setFailureForTests(std::function<bool(const QString&)> failWhen)
 {
     failSlot() = std::move(failWhen);
 }
 
-AtomicFile::Writer::Writer(const QString& path) : m_path(path) {}
+AtomicFile::Writer::Writer(const QString& path, FolderSync folderSync) : m_path(path), m_folderSync(folderSync) {}
 
 AtomicFile::Writer::~Writer()
 {
@@ -112,7 +111,8 @@ bool AtomicFile::Writer::commit(QString* error)
         return false;
     }
     m_file.reset();
-    syncFolder(m_path);
+    if (m_folderSync == FolderSync::Now)
+        syncFolder(m_path);
     return true;
 }
 
@@ -124,9 +124,9 @@ void AtomicFile::Writer::cancel()
     }
 }
 
-bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error)
+bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error, FolderSync folderSync)
 {
-    Writer writer(path);
+    Writer writer(path, folderSync);
     return writer.open(error) && writer.write(data.constData(), data.size(), error) && writer.commit(error);
 }
 

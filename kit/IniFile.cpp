@@ -13,6 +13,18 @@ IniFile::IniFile(const QString& path)
     load(path);
 }
 
+IniFile IniFile::replacing(const QString& path)
+{
+    IniFile ini;
+    ini.m_path = path;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        ini.m_existed = true;
+        ini.m_encoding = encodingOf(file.readAll());
+    }
+    return ini;
+}
+
 QString IniFile::fold(const QString& name)
 {
     // Only A..Z fold: the original's ini names are ANSI and fold nothing else.

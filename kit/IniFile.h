@@ -19,6 +19,9 @@ public:
     explicit IniFile(const QString& path);
 
     bool load(const QString& path);
+    /// An empty file to be written whole over path, in the encoding of the file there: that is
+    /// read for its encoding alone, not split into lines and indexed.
+    static IniFile replacing(const QString& path);
     const QString& path() const { return m_path; }
     bool existed() const { return m_existed; }
 

@@ -159,6 +159,13 @@ DecodedText decodeText(const QByteArray& bytes)
     return result;
 }
 
+TextEncoding encodingOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8Bom;
+    return isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
 QByteArray encodeText(const QString& text, TextEncoding encoding)
 {
     switch (encoding) {

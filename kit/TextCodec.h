@@ -17,6 +17,8 @@ struct DecodedText {
 
 /// UTF-8 when the bytes are valid UTF-8 (or start with a BOM), else Windows-1252.
 DecodedText decodeText(const QByteArray& bytes);
+/// The encoding decodeText finds in bytes, without decoding them.
+TextEncoding encodingOf(QByteArrayView bytes);
 QByteArray encodeText(const QString& text, TextEncoding encoding);
 
 QString fromWindows1252(const QByteArray& bytes);

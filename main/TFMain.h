@@ -78,6 +78,9 @@ public:
     void InitQZSFile();
     /// Starts the study run of the just-opened deck: chooses the first pair and shows the question.
     void RunQZSFile();
+    /// A structural edit changed the open deck's rows: what the run derived from them at the open
+    /// (the browse mode's lists, the automatic multiple-choice pool) is made again.
+    void DeckRowsChanged();
     /// Closes the open deck ("Exit This &Q&&A File"); the deck stays open when the user cancels,
     /// when its file has gone and the user keeps it, and when its files could not be written.
     void FileExitQAClick();
@@ -339,6 +342,8 @@ private:
     void resetAfterClose();
     void showQuestionWindow();
     void showPairStatus();
+    /// Browse mode: the candidate lists of the mode browsing left, as a study run in it has them.
+    void buildBrowseLists();
     QString openDialogFolder() const;
     bool closeOpenDeck();
     /// What every editor command does first: refuses a read-only deck, creates the editor,

@@ -376,12 +376,7 @@ void TFMain::RunQZSFile()
             // Reopened from the options dialog: the run goes on at the pair that was current.
             CurrentPairNo = reopenPair;
         } else if (QAMode == qaBrowse) {
-            // The mode and position come from the companion file, which may be damaged or edited
-            // by hand: they are read as the browse toggle reads them.
-            ModeBeforeBrowse = modeAfterBrowse(ModeBeforeBrowse);
-            QAMode = ModeBeforeBrowse;
-            BuildCandidateLists();
-            QAMode = qaBrowse;
+            buildBrowseLists();
             CurrentPairNo = (BrowsePairNo < 1 || BrowsePairNo > PairCount) ? 1 : BrowsePairNo;
         } else if (QAMode == qaFastTimed) {
             CurrentPairNo = 1;
@@ -399,6 +394,28 @@ void TFMain::RunQZSFile()
     // The selection may have closed the deck itself (a finished pass not run again).
     if (!QuietReopen && DeckOpen && CurrentPairNo != 0)
         showQuestionWindow();
+}
+
+void TFMain::buildBrowseLists()
+{
+    // The mode and position come from the companion file, which may be damaged or edited by
+    // hand: they are read as the browse toggle reads them.
+    ModeBeforeBrowse = modeAfterBrowse(ModeBeforeBrowse);
+    QAMode = ModeBeforeBrowse;
+    BuildCandidateLists();
+    QAMode = qaBrowse;
+}
+
+void TFMain::DeckRowsChanged()
+{
+    // The edit brought the deck's own state up to date (it emptied the candidate lists, which
+    // named pairs by their old numbers); the run's derived state follows. The pool is made again
+    // without the notice the open gave: nothing new is told by the same deck.
+    WaitCursor cursor;
+    if (QAMode == qaBrowse)
+        buildBrowseLists();
+    if (PseudoMCOn)
+        RefillAutoMultipleChoice();
 }
 
 void TFMain::showPairStatus()

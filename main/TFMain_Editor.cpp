@@ -28,6 +28,7 @@ void TFMain::InstallEditorHooks()
     EditorHooks.SetExitDeckEnabled = [this](bool enabled) { FileExitQA->setEnabled(enabled); };
     EditorHooks.ExitDeck = [this] { ClickFileExitQA(); };
     EditorHooks.OpenDeck = [this] { InitQZSFile(); };
+    EditorHooks.DeckRowsChanged = [this] { DeckRowsChanged(); };
     EditorHooks.UpdateUsedFileMenu = [this] { UpdateUsedFileMenu(); };
     EditorHooks.CheckSaveAsQZS = [this] { return CheckSaveAsQZS(); };
     EditorHooks.DeckFileRenamed = [this] { DeckFileRenamed(); };

@@ -119,7 +119,6 @@ void FreeAutoMultipleChoice()
 void BuildAutoMultipleChoice()
 {
     CursorGuard cursor;
-    FreeAutoMultipleChoice();
     if (PairCount > 200) {
         ShowWarningSlot(wsAutoMultiChoice,
                         QStringLiteral("When using the Automatic Multiple Choice from Standard Pairs mode with study "
@@ -129,6 +128,12 @@ void BuildAutoMultipleChoice()
                                        "larger study files. "),
                         QStringLiteral("Automatic Multiple Choice From Standard Pairs"));
     }
+    RefillAutoMultipleChoice();
+}
+
+void RefillAutoMultipleChoice()
+{
+    FreeAutoMultipleChoice();
     if (!DeckTable || DeckTable->columns < DeckColumnCount)
         return;
     const int rows = std::min(PairCount, DeckTable->rows);

@@ -26,6 +26,8 @@ inline TAutoMCPool AutoMCPool;
 
 /// Rebuilds the pool for the open deck (after the deck-size notice for large decks).
 void BuildAutoMultipleChoice();
+/// Rebuilds the pool without the notice: the open deck's rows changed (a structural edit).
+void RefillAutoMultipleChoice();
 /// Drops the pool (the deck closed).
 void FreeAutoMultipleChoice();
 

@@ -60,8 +60,11 @@ void SetViewBackground(QWidget* view, int bgr)
     pal.setColor(QPalette::Base, colour);
     view->setPalette(pal);
     // A skin is an application style sheet, which wins over the palette: the deck's colour is set
-    // the same way on the view itself.
-    view->setStyleSheet(QStringLiteral("background-color: ") + colour.name() + QLatin1Char(';'));
+    // the same way on the view itself. Every pair shown sets it again; a sheet set anew is parsed
+    // and the view polished again, so an unchanged one is left as it is.
+    const QString sheet = QStringLiteral("background-color: ") + colour.name() + QLatin1Char(';');
+    if (view->styleSheet() != sheet)
+        view->setStyleSheet(sheet);
 }
 
 void SetEditColours(QLineEdit* edit, int bgr)

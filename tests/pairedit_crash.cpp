@@ -106,7 +106,8 @@ bool makeDeck(const QString& dir)
     return saved && script.unexpected().isEmpty();
 }
 
-/// The child: structural edits until it is killed, each followed by the quiet reopen.
+/// The child: structural edits until it is killed, one after another on the deck as each edit
+/// left it in memory, as the editor makes them.
 int work(const QString& dir, quint32 seed)
 {
     setUp(dir);
@@ -140,9 +141,6 @@ int work(const QString& dir, quint32 seed)
             if (!move)
                 ClearTransferFiles();
         }
-        closeDeck();
-        if (!openDeck(deckFile(dir)))
-            return 4;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -86,6 +87,79 @@ QString ids()
     return list.join(QLatin1Char(','));
 }
 
+/// The edit of a test row: insert after pair a, delete pair a, or the editor's copy or move of
+/// pair a to location b (its transfer files stored first for a copy; the source numbered after
+/// the insertion).
+PairEditResult runEdit(const QString& edit, int a, int b)
+{
+    if (edit == QLatin1String("insert"))
+        return RunPairEdit(PairEdit::Insert, a, {});
+    if (edit == QLatin1String("delete"))
+        return RunPairEdit(PairEdit::Delete, a, {});
+    MovePair = edit == QLatin1String("move");
+    if (!MovePair && !StoreTransferFiles(a, nullptr))
+        return PairEditResult::Failed;
+    CopySourcePair = b <= a ? a + 1 : a;
+    CopyTargetPair = b;
+    return RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
+}
+
+template <typename T> QString joined(const std::vector<T>& values)
+{
+    QStringList list;
+    for (const T& value : values) {
+        if constexpr (std::is_same_v<T, QString>)
+            list.append(value);
+        else
+            list.append(QString::number(value));
+    }
+    return list.join(QLatin1Char(','));
+}
+
+/// Everything an open derives from the deck's files, as text for comparing field by field.
+QList<std::pair<QString, QString>> deckState()
+{
+    QList<std::pair<QString, QString>> state;
+    auto add = [&](const char* name, const QString& value) { state.append({QLatin1String(name), value}); };
+    add("PairCount", QString::number(PairCount));
+    add("PairCapacity", QString::number(PairCapacity));
+    const std::pair<const char*, const PairArray*> arrays[] = {
+        {"PairLastDate", &PairLastDate},         {"PairLastTime", &PairLastTime},
+        {"PairEditDate", &PairEditDate},         {"PairEditTime", &PairEditTime},
+        {"PairCorrectToday", &PairCorrectToday}, {"PairCorrectTotal", &PairCorrectTotal},
+        {"PairLeitnerBox", &PairLeitnerBox},     {"PairIncorrectToday", &PairIncorrectToday},
+        {"PairIncorrectTotal", &PairIncorrectTotal}, {"PairLearnedDays", &PairLearnedDays},
+        {"PairHistoryStatus", &PairHistoryStatus}, {"PairFlags", &PairFlags},
+        {"PairID", &PairID},                     {"PairSpare", &PairSpare},
+        {"PairPassState", &PairPassState},       {"AllCandidates", &AllCandidates},
+        {"PriorityCandidates", &PriorityCandidates}, {"OtherCandidates", &OtherCandidates},
+        {"InRangeCandidates", &InRangeCandidates}, {"OutOfRangeCandidates", &OutOfRangeCandidates},
+        {"UnlearnedCandidates", &UnlearnedCandidates}, {"ShortTermCandidates", &ShortTermCandidates},
+        {"LongTermCandidates", &LongTermCandidates}};
+    for (const auto& [name, array] : arrays)
+        add(name, joined(*array));
+    add("LeitnerSortRecords", QString::number(LeitnerSortRecords.size()));
+    add("PairCategories", joined(PairCategories));
+    add("PairStatsLines", joined(PairStatsLines));
+    for (int r = 0; r < DeckTable->rows; ++r)
+        for (int c = 0; c < DeckTable->columns; ++c)
+            add("cell", QStringLiteral("%1,%2: %3 (%4 blocks)")
+                            .arg(r)
+                            .arg(c)
+                            .arg(DeckTable->cell(r, c).content.plainText())
+                            .arg(DeckTable->cell(r, c).content.blocks.size()));
+    add("DeckFileStamp", DeckFileStamp);
+    add("DeckSourceEncoding", QString::number(int(DeckSourceEncoding)));
+    add("DeckSourceEscapes", QString::number(DeckSourceEscapes));
+    add("DeckModified", QString::number(DeckModified));
+    add("LastDayUsed", QString::number(LastDayUsed));
+    add("TwoKLimit", QString::number(TwoKLimit));
+    add("Resume", QString::number(Resume));
+    add("IntroAudio", IntroAudio);
+    add("IncludedCategories", IncludedCategories.join(QLatin1Char(',')));
+    return state;
+}
+
 } // namespace
 
 class TestPairRows : public QObject {
@@ -107,6 +181,9 @@ private slots:
     void failedCloseOrReopenIsReported();
     void killedEditIsFinishedOrUndoneByTheNextOpen_data();
     void killedEditIsFinishedOrUndoneByTheNextOpen();
+    void editedDeckIsWhatAFreshOpenGives_data();
+    void editedDeckIsWhatAFreshOpenGives();
+    void editsInARowNeedNoReopen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -559,18 +636,7 @@ void TestPairRows::killedEditIsFinishedOrUndoneByTheNextOpen()
         stopped = stopped || (int(where) == stop && at == index);
         return stopped;
     });
-    if (edit == QLatin1String("insert")) {
-        RunPairEdit(PairEdit::Insert, a, {});
-    } else if (edit == QLatin1String("delete")) {
-        RunPairEdit(PairEdit::Delete, a, {});
-    } else {
-        MovePair = edit == QLatin1String("move");
-        if (!MovePair)
-            QVERIFY(StoreTransferFiles(a, nullptr));
-        CopySourcePair = b <= a ? a + 1 : a;
-        CopyTargetPair = b;
-        RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
-    }
+    runEdit(edit, a, b);
     SetPairEditStopForTests({});
     QVERIFY(stopped);
 
@@ -592,6 +658,111 @@ void TestPairRows::killedEditIsFinishedOrUndoneByTheNextOpen()
     QCOMPARE(strayFiles(), QStringList());
     // No "Progress File Mismatch": the progress lines belong to the deck on disk.
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestPairRows::editedDeckIsWhatAFreshOpenGives_data()
+{
+    QTest::addColumn<QString>("edit");  // insert N (after pair N), delete N, copy S T, move S T
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::newRow("insert at the start") << QStringLiteral("insert") << 0 << 0;
+    QTest::newRow("insert in the middle") << QStringLiteral("insert") << 2 << 0;
+    QTest::newRow("insert at the end") << QStringLiteral("insert") << 5 << 0;
+    QTest::newRow("delete the first") << QStringLiteral("delete") << 1 << 0;
+    QTest::newRow("delete in the middle") << QStringLiteral("delete") << 3 << 0;
+    QTest::newRow("delete the last") << QStringLiteral("delete") << 5 << 0;
+    QTest::newRow("copy to the start") << QStringLiteral("copy") << 4 << 1;
+    QTest::newRow("copy in the middle") << QStringLiteral("copy") << 2 << 4;
+    QTest::newRow("copy to the end") << QStringLiteral("copy") << 1 << 6;
+    QTest::newRow("move to the start") << QStringLiteral("move") << 5 << 1;
+    QTest::newRow("move in the middle") << QStringLiteral("move") << 2 << 4;
+    QTest::newRow("move to the end") << QStringLiteral("move") << 1 << 6;
+}
+
+void TestPairRows::editedDeckIsWhatAFreshOpenGives()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    makeDeck();
+    // Categories, options and progress of every kind, on disk; then the next day's open.
+    for (int r : {0, 2, 3})
+        DeckTable->cell(r, colQCategory).content = kit::RichContent::fromPlainText(QStringLiteral("Cat%1").arg(r % 2));
+    IncludedCategories = QStringList{QStringLiteral("Cat0")};
+    DeckModified = true;
+    {
+        kit::IniFile companion = NewCompanionFile(false);
+        QVERIFY(SaveQZSFile(false, companion));
+    }
+    closeDeck();
+    Today = 20261213;
+    QuietReopen = true;  // the pass state is kept, as within a study run
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    for (int n = 1; n <= 5; ++n) {
+        const auto i = static_cast<size_t>(n);
+        PairCorrectToday[i] = n;
+        PairCorrectTotal[i] = 10 * n;
+        PairIncorrectTotal[i] = n % 3;
+        PairLeitnerBox[i] = 1 + n % 5;
+        PairHistoryStatus[i] = n % 3;
+        PairFlags[i] = n == 2 ? pfPriority : n == 4 ? pfDisabled : 0;
+        PairPassState[i] = n % 3;
+        PairLastDate[i] = 20261200 + n;
+        PairSpare[i] = n;
+    }
+
+    QHash<int, int> passById;
+    for (int n = 1; n <= 5; ++n)
+        passById.insert(PairID[static_cast<size_t>(n)], PairPassState[static_cast<size_t>(n)]);
+
+    kit::DialogScript script;
+    QCOMPARE(runEdit(edit, a, b), PairEditResult::Done);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const auto edited = deckState();
+    // The pass state travels with its pair; a new pair (a copy too) is not asked yet.
+    for (int n = 1; n <= PairCount; ++n)
+        QCOMPARE(PairPassState[static_cast<size_t>(n)], passById.value(PairID[static_cast<size_t>(n)], psNotAsked));
+
+    closeDeck();
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    const auto opened = deckState();
+    QCOMPARE(edited.size(), opened.size());
+    for (qsizetype k = 0; k < edited.size(); ++k) {
+        QCOMPARE(edited[k].first, opened[k].first);
+        QCOMPARE(edited[k].second, opened[k].second);
+    }
+}
+
+void TestPairRows::editsInARowNeedNoReopen()
+{
+    // The program keeps editing the deck it brought up to date: every edit composes the deck
+    // from the rows it holds, so the file after several edits is the one a reopen after each
+    // would have written.
+    makeDeck();
+    kit::DialogScript script;
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 2, {}), PairEditResult::Done);
+    DeckTable->cell(2, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("new"));
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 1, {}), PairEditResult::Done);
+    MovePair = true;
+    CopySourcePair = 6;  // pair 5, numbered after the insertion in front of it
+    CopyTargetPair = 1;
+    QCOMPARE(RunPairEdit(PairEdit::Move, 0, {}), PairEditResult::Done);
+    MovePair = false;  // as the insert commands have it
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 5, {}), PairEditResult::Done);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(questions(), QStringLiteral("q5,q2,new,q3,q4,"));
+    const auto edited = deckState();
+    const QByteArray written = readBytes(path(QStringLiteral("deck.qzs")));
+
+    closeDeck();
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    QCOMPARE(deckState(), edited);
+    QCOMPARE(ids(), QStringLiteral("1005,1002,new,1003,1004,new"));
+    // Written again from the reopened deck: byte for byte what the edits wrote.
+    DeckModified = true;
+    kit::IniFile companion = NewCompanionFile(false);
+    QVERIFY(SaveQZSFile(false, companion));
+    QCOMPARE(readBytes(path(QStringLiteral("deck.qzs"))), written);
 }
 
 QM_TEST_MAIN(TestPairRows)

@@ -12,6 +12,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 #include "kit/RichEdit.h"
+#include "study/AutoChoice.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
@@ -45,8 +46,8 @@ QByteArray readBytes(const QString& path)
 
 } // namespace
 
-/// The pair editor with the real main window behind it: its structural edits close and reopen
-/// the deck through the main window's own close and open.
+/// The pair editor with the real main window behind it: its structural edits save the deck and
+/// leave it open, and the main window renews what its run derived from the rows.
 class TestEditorWithMain : public QObject {
     Q_OBJECT
 private slots:
@@ -60,6 +61,7 @@ private slots:
     void searchMenuOpensTheFindWindow();
     void closingGoesBackToTheRun_data();
     void closingGoesBackToTheRun();
+    void editsRenewTheRunsPoolWithoutItsNotice();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -327,6 +329,35 @@ void TestEditorWithMain::closingGoesBackToTheRun()
     CurrentPairNo = edited;
     m_main->EditCurrentPairClick();
     QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("edited"));
+}
+
+void TestEditorWithMain::editsRenewTheRunsPoolWithoutItsNotice()
+{
+    // Automatic multiple choice draws wrong answers from a pool of the standard pairs, made when
+    // the deck opens; an insert or delete in the editor renews it (the deck is not opened again),
+    // and without the notice the open gives for a large deck.
+    openDeck();
+    PseudoMCOn = true;
+    m_main->BuildAutoMultipleChoice();
+    QCOMPARE(AutoMCPool.size(), 5);
+    m_main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    kit::DialogScript script;
+    QTest::mouseClick(FEditor->BBAddPair, Qt::LeftButton);
+    QVERIFY(DeckOpen);
+    QVERIFY(FEditor->isVisible());
+    QCOMPARE(PairCount, 6);
+    QCOMPARE(AutoMCPool.size(), 6);
+    QCOMPARE(AutoMCPool.ACells[2].plainText(), QString());  // the new pair, after pair 1
+    ConfirmDelete = 0;
+    FEditor->EGoToPair->setText(QStringLiteral("4"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
+    QCOMPARE(PairCount, 5);
+    QCOMPARE(AutoMCPool.size(), 5);
+    QCOMPARE(AutoMCPool.ACells[4].plainText(), QStringLiteral("a4"));
+    QVERIFY(FEditor->isVisible());
+    QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 QM_TEST_MAIN(TestEditorWithMain)
