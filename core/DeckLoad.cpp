@@ -52,16 +52,13 @@ kit::RichTextStyle fontStyle(const QString& name, int size, int style, int color
     return s;
 }
 
-void setCell(int row, int column, const QString& text, int style)
+/// Fills a cell of the table a load has just made: its cells start empty, so an empty text leaves
+/// the cell (and a row of empty texts, its cells) unmade.
+inline void setCell(int row, int column, const QString& text, int style)
 {
-    if (text.isEmpty()) {
-        // Read first: an empty cell of a row not written yet stays unmade.
-        if (!std::as_const(*DeckTable).cell(row, column).content.isEmpty())
-            DeckTable->cell(row, column).content.clear();
+    if (text.isEmpty())
         return;
-    }
     kit::RichContent& cell = DeckTable->cell(row, column).content;
-    cell.clear();
     // Most cells hold one plain line: build that paragraph around the text itself (shared, not
     // copied); 5000 pairs make about 60000 such cells.
     bool oneRun = true;
@@ -86,6 +83,7 @@ void setCell(int row, int column, const QString& text, int style)
     cell = kit::RichContent::fromPlainText(text, style);
 }
 
+/// The parsed side of pair row + 1 into its row of the table the load has just made.
 void fillRowFromParsedSide(int row, bool question)
 {
     const TPairSideText& p = ParsedSide;
