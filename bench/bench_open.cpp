@@ -209,17 +209,31 @@ void BM_BaselineReadDeckAndCompanion(benchmark::State& state)
     }
 }
 
-void BM_PairEditDeleteAndInsert(benchmark::State& state)
+/// The deck opened, then the pair editor on it, as Edit, Open Current Q&A File in Editor does.
+void openInEditor()
 {
-    // One iteration is two structural edits in the pair editor at 5000 pairs: the current pair
-    // deleted, then an empty pair inserted after it (the deck is full, so the delete goes first).
-    // Each edit saves the deck, renumbers side files and reopens the deck quietly.
     if (!open())
         qFatal("the deck did not open");
     windows().main->EditFileInQMClick();
     QCoreApplication::processEvents();
     if (!FEditor || !FEditor->isVisible())
         qFatal("the editor did not open");
+}
+
+void closeEditorAndDeck()
+{
+    FEditor->BBCloseClick();
+    QCoreApplication::processEvents();
+    close();
+}
+
+void BM_PairEditDeleteAndInsert(benchmark::State& state)
+{
+    // One iteration is two structural edits in the pair editor at 5000 pairs: the current pair
+    // deleted, then an empty pair inserted after it (the deck is full, so the delete goes first).
+    // Each edit writes the deck and its companion under a journal, renumbers side files and
+    // brings the open deck up to date in memory.
+    openInEditor();
     ConfirmDelete = 0;
     CurrentPairNo = 2500;
     for (auto _ : state) {
@@ -229,9 +243,7 @@ void BM_PairEditDeleteAndInsert(benchmark::State& state)
         if (PairCount != kPairs || !DeckOpen)
             qFatal("the edits did not keep the deck at %d pairs", kPairs);
     }
-    FEditor->BBCloseClick();
-    QCoreApplication::processEvents();
-    close();
+    closeEditorAndDeck();
 }
 
 void BM_TableViewCommand(benchmark::State& state)
@@ -239,12 +251,7 @@ void BM_TableViewCommand(benchmark::State& state)
     // The Table View page of the pair editor at 5000 pairs, as a user reaches it after opening the
     // deck: the table is built anew (as after a deck load), laid out and shown. The load-times
     // question is answered by the benchmark's handler.
-    if (!open())
-        qFatal("the deck did not open");
-    windows().main->EditFileInQMClick();
-    QCoreApplication::processEvents();
-    if (!FEditor || !FEditor->isVisible())
-        qFatal("the editor did not open");
+    openInEditor();
     for (auto _ : state) {
         state.PauseTiming();
         FEditor->TabSet->setCurrentIndex(TFEditor::pgQuestion);
@@ -256,9 +263,7 @@ void BM_TableViewCommand(benchmark::State& state)
         QCoreApplication::processEvents();
         FEditor->repaint();
     }
-    FEditor->BBCloseClick();
-    QCoreApplication::processEvents();
-    close();
+    closeEditorAndDeck();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/PlainSource.h"
 
 #include "core/DeckTable.h"
+#include "core/GeneralRoutines.h"
 
 #include <algorithm>
 #include <array>
@@ -145,11 +146,9 @@ QString answerBody(const kit::RichTable& table, int row)
 /// "Q12=" and the like: the side's letter, the pair number and "=".
 void appendLinePrefix(QString& out, char side, int pairNo)
 {
-    char digits[16];
-    digits[0] = side;
-    const auto end = std::to_chars(digits + 1, digits + sizeof(digits) - 1, pairNo).ptr;
-    *end = '=';
-    out.append(QLatin1String(digits, end + 1 - digits));
+    out += QLatin1Char(side);
+    AppendNumber(out, pairNo);
+    out += QLatin1Char('=');
 }
 
 qsizetype linePrefixSize(int pairNo)

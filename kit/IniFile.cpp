@@ -25,14 +25,14 @@ IniFile IniFile::replacing(const QString& path)
     return ini;
 }
 
-QString IniFile::fold(const QString& name)
+QString IniFile::fold(QStringView name)
 {
-    // Only A..Z fold: the original's ini names are ANSI and fold nothing else.
-    QString out = name;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    }
+    // Only A..Z fold: the original's ini names are ANSI and fold nothing else. Built in one
+    // allocation: indexing a companion file folds thousands of key names.
+    QString out(name.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : name)
+        *to++ = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
     return out;
 }
 
@@ -65,20 +65,6 @@ bool IniFile::load(const QString& path)
     return true;
 }
 
-namespace {
-
-/// The name folded the way fold() does, built in one allocation from a view into a line.
-QString foldView(QStringView name)
-{
-    QString out(name.size(), Qt::Uninitialized);
-    QChar* to = out.data();
-    for (const QChar c : name)
-        *to++ = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
-    return out;
-}
-
-} // namespace
-
 void IniFile::reindex() const
 {
     m_index.clear();
@@ -86,10 +72,6 @@ void IniFile::reindex() const
     QString current = QStringLiteral("\x01none");
     SectionIndex* section = &m_index[current];
     m_sectionOrder.append(current);
-    // Sized for the whole file at once: a companion file is one section of thousands of keys,
-    // and growing the table step by step rehashed them again and again.
-    const auto sizeFor = [this](SectionIndex* s, int from) { s->keys.reserve(m_lines.size() - from); };
-    sizeFor(section, 0);
     for (int i = 0; i < m_lines.size(); ++i) {
         const QString& line = m_lines[i];
         const QStringView trimmed = QStringView(line).trimmed();
@@ -98,13 +80,16 @@ void IniFile::reindex() const
         if (trimmed.startsWith(QLatin1Char('['))) {
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
             if (close > 0) {
-                current = foldView(trimmed.mid(1, close - 1).trimmed());
+                current = fold(trimmed.mid(1, close - 1).trimmed());
                 if (!m_index.contains(current)) {
                     m_sectionOrder.append(current);
                     section = &m_index[current];
                     section->headerLine = i;
                     section->lastLine = i;
-                    sizeFor(section, i);
+                    // Sized for the rest of the file at once: a companion file is one section of
+                    // thousands of keys, and growing the table step by step rehashed them again
+                    // and again.
+                    section->keys.reserve(m_lines.size() - i);
                 } else {
                     // A repeated section continues the first one for lookups, like the profile API.
                     section = &m_index[current];
@@ -119,7 +104,7 @@ void IniFile::reindex() const
         if (eq < 0)
             continue;
         // The first of two equal keys wins.
-        QString key = foldView(QStringView(line).left(eq).trimmed());
+        QString key = fold(QStringView(line).left(eq).trimmed());
         if (!section->keys.contains(key))
             section->keys.insert(std::move(key), i);
     }
@@ -238,7 +223,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     }
     // A key whose trimmed name differs from the one asked for is indexed by its trimmed name,
     // as reading the file again would.
-    noteLineInserted(insertAt, const_cast<SectionIndex&>(*index), foldView(name));
+    noteLineInserted(insertAt, const_cast<SectionIndex&>(*index), fold(name));
 }
 
 void IniFile::writeInt(const QString& section, const QString& key, int value)

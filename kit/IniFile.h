@@ -65,7 +65,7 @@ private:
     void noteLineInserted(int at, SectionIndex& owner, const QString& foldedKey) const;
     const SectionIndex* findSection(const QString& section) const;
     int findKeyLine(const QString& section, const QString& key) const;
-    static QString fold(const QString& name);
+    static QString fold(QStringView name);
 
     QString m_path;
     QStringList m_lines;

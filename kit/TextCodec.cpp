@@ -132,29 +132,17 @@ bool fitsWindows1252(const QString& text)
 DecodedText decodeText(const QByteArray& bytes)
 {
     DecodedText result;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        result.encoding = TextEncoding::Utf8Bom;
+    result.encoding = encodingOf(bytes);
+    switch (result.encoding) {
+    case TextEncoding::Utf8Bom:
         result.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-        return result;
-    }
-    bool ascii = true;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        result.text = QString::fromLatin1(bytes);
-        result.encoding = TextEncoding::Utf8;
-        return result;
-    }
-    if (isValidUtf8(bytes)) {
+        break;
+    case TextEncoding::Utf8:
         result.text = QString::fromUtf8(bytes);
-        result.encoding = TextEncoding::Utf8;
-    } else {
+        break;
+    case TextEncoding::Windows1252:
         result.text = fromWindows1252(bytes);
-        result.encoding = TextEncoding::Windows1252;
+        break;
     }
     return result;
 }
