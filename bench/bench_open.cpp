@@ -1,6 +1,7 @@
 // Opening a deck of 5000 pairs the way the user does (File, Open): from the open command until
 // the question window shows the first question, with the real main, question and answer windows
-// on the offscreen platform. The baseline in the same run reads the deck and its companion file,
+// on the offscreen platform. The whole program's start on the same deck, to its first question,
+// is timed beside it: the cost a user meets when opening a deck is the program's start. The baseline in the same run reads the deck and its companion file,
 // decodes them and splits them into lines. Printing the same deck as a table of every pair into a
 // PDF file is measured beside them (from the Print Tables command to the file written).
 
@@ -23,9 +24,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <chrono>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -170,6 +173,46 @@ void BM_OpenToFirstQuestion(benchmark::State& state)
     }
 }
 
+void BM_ProgramStartToFirstQuestion(benchmark::State& state)
+{
+    // The program itself, started on a copy of the deck as a new user (start-up tips off) with
+    // the start-up trace, which writes when the first question was painted and then quits.
+    windows();
+    for (auto _ : state) {
+        QTemporaryDir user;
+        const QString deck = user.filePath(QStringLiteral("Big.qzs"));
+        const QString settings = user.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
+        QDir().mkpath(settings);
+        QFile ini(settings + QStringLiteral("/QUIZMARK.INI"));
+        if (!QFile::copy(deckPath(), deck) || !ini.open(QIODevice::WriteOnly) ||
+            ini.write("[QUIZMARK]\r\nEnableStartupTips=  0\r\n") < 0)
+            qFatal("cannot set up the user");
+        ini.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), user.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QM_STARTUP_TRACE"), QStringLiteral("quit"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        const auto start = std::chrono::system_clock::now();
+        program.start(QStringLiteral(QM_PROGRAM_PATH), {deck});
+        if (!program.waitForFinished(120000) || program.exitCode() != 0)
+            qFatal("the program did not start and quit: %s", program.readAllStandardError().constData());
+        double shown = -1;
+        for (const QByteArray& line : program.readAllStandardError().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "startup-trace" && parts[1] == "first-question")
+                shown = double(parts[2].toLongLong() -
+                               std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count());
+        }
+        if (shown < 0)
+            qFatal("the program showed no first question");
+        state.SetIterationTime(shown / 1e6);
+    }
+}
+
 void BM_PrintTableToPdf(benchmark::State& state)
 {
     kit::Printing::setNoPrintersForTests(true);
@@ -272,6 +315,7 @@ BENCHMARK(BM_TableViewCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PairEditDeleteAndInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BaselineReadDeckAndCompanion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstQuestion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartToFirstQuestion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PrintTableToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
