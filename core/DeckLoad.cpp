@@ -62,18 +62,21 @@ inline void setCell(int row, int column, const QString& text, int style)
     // Most cells hold one plain line: build that paragraph around the text itself (shared, not
     // copied); 5000 pairs make about 60000 such cells.
     bool oneRun = true;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // Nearly every character is printable ASCII or above: one comparison rules it in.
+        const bool control = c < 0x20 && (c == u'\n' || c == u'\r' || c == u'\t');
+        if (control || char16_t(c - QChar::LineSeparator) <= 1) {  // or ParagraphSeparator, next to it
             oneRun = false;
             break;
         }
     }
     if (oneRun) {
-        // Sized once: appending to an empty list works out a growth step for every cell.
-        cell.blocks.resize(1);
+        // Made at their size: appending to (or resizing) an empty list works out a growth step
+        // for every cell.
+        cell.blocks = QList<kit::RichBlock>(1);
         QList<kit::RichInline>& inlines = cell.blocks.front().inlines;
-        inlines.resize(1);
+        inlines = QList<kit::RichInline>(1);
         inlines.front().text = text;
         inlines.front().textStyle = style;
         return;
