@@ -27,6 +27,7 @@ struct Strip {
     double breakHeight = 0;  // what must fit above the page's bottom
     const QTextLayout* layout = nullptr;
     int line = 0;
+    QColor pen;  // a layout without formats: its text's colour; invalid: the painter's pen
     QTextDocument* document = nullptr;
     double documentTop = 0;  // where the slice starts in document
     double width = 0;
@@ -72,6 +73,15 @@ bool needsDocument(const kit::RichContent& content)
                 return true;
     }
     return false;
+}
+
+// A format whose look its font and one colour give whole: no background, no raised or lowered
+// text.
+bool isPlainFont(const QTextCharFormat& format)
+{
+    const QBrush foreground = format.foreground();
+    return format.background().style() == Qt::NoBrush && format.verticalAlignment() == QTextCharFormat::AlignNormal &&
+           (foreground.style() == Qt::NoBrush || foreground.style() == Qt::SolidPattern);
 }
 
 double pageOfY(double y, double pageHeight)
@@ -155,6 +165,7 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
     const auto styleOf = [this](int s) { return s >= 0 && size_t(s) < m_formats.size() ? s : 0; };
     QString text;
     QList<QTextLayout::FormatRange> ranges;
+    int onlyStyle = -1;  // the style of every range while there is one
     for (const kit::RichInline& item : block.inlines) {
         const qsizetype start = text.size();
         switch (item.kind) {
@@ -167,6 +178,7 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
         if (length == 0)
             continue;
         const int style = styleOf(item.textStyle);
+        onlyStyle = ranges.isEmpty() || onlyStyle == style ? style : -2;
         if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start &&
             ranges.last().format == m_formats[size_t(style)])
             ranges.last().length += int(length);
@@ -178,6 +190,17 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
     QFont font = m_geometry->defaultFont;
     if (text.isEmpty() && !first && !block.inlines.isEmpty())
         font = m_fonts[size_t(styleOf(block.inlines[0].textStyle))];
+    // A paragraph in one style is laid out in that style's font alone, without formats: the same
+    // lines and glyphs (the format's font is resolved against the same default font), but Qt then
+    // looks up no format for each piece it lays out and draws. Its colour is the painter's pen.
+    QColor pen;
+    if (onlyStyle >= 0 && isPlainFont(m_formats[size_t(onlyStyle)])) {
+        font = m_fonts[size_t(onlyStyle)];
+        const QBrush foreground = m_formats[size_t(onlyStyle)].foreground();
+        if (foreground.style() != Qt::NoBrush)
+            pen = foreground.color();
+        ranges.clear();
+    }
     auto layout = std::make_unique<QTextLayout>(text, font);
     layout->setCacheEnabled(true);
     if (!ranges.isEmpty())
@@ -216,6 +239,7 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
         strip.breakHeight = line.height();
         strip.layout = layout.get();
         strip.line = line.lineNumber();
+        strip.pen = pen;
         target.strips.push_back(strip);
         firstLine = false;
     }
@@ -456,8 +480,11 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
 
     m_painter.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
 
-    // Black text on white paper, whatever the desktop's colours.
-    m_painter.setPen(Qt::black);
+    // Black text on white paper, whatever the desktop's colours. The pen is the one a black text
+    // format sets for each piece of text it draws (a hairline of its brush): setting it again then
+    // changes nothing, and the PDF file does not repeat the stroke state before every piece.
+    const QPen textPen(QBrush(Qt::black), 0);
+    m_painter.setPen(textPen);
     const auto drawRow = [&](const Row& row, int onPage) {
         for (size_t c = 0; c < row.cells.size(); ++c) {
             const Row::Cell& cell = row.cells[c];
@@ -467,7 +494,13 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
                 const Strip& strip = cell.strips[i];
                 const QPointF at(g.x[c], cell.placed[i].second);
                 if (strip.layout) {
-                    strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                    if (strip.pen.isValid()) {
+                        m_painter.setPen(QPen(QBrush(strip.pen), 0));
+                        strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                        m_painter.setPen(textPen);
+                    } else {
+                        strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                    }
                     continue;
                 }
                 m_painter.save();
