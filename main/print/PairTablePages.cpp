@@ -4,8 +4,8 @@
 #include "main/print/PrintTables.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
 #include <QPrinter>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -28,6 +28,7 @@ struct Strip {
     const QTextLayout* layout = nullptr;
     int line = 0;
     QColor pen;  // a layout without formats: its text's colour; invalid: the painter's pen
+    const std::vector<PairTableGlyphs>* glyphs = nullptr;  // a line a worker laid out
     QTextDocument* document = nullptr;
     double documentTop = 0;  // where the slice starts in document
     double width = 0;
@@ -42,6 +43,7 @@ struct PairTablePages::Row {
     };
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<std::unique_ptr<QTextDocument>> documents;
+    std::deque<PreparedPairTableParagraph> prepared;  // what the workers' lines point into
     std::vector<Cell> cells;
     int startPage = 0;
     int endPage = 0;
@@ -61,28 +63,6 @@ struct PairTablePages::Geometry {
 };
 
 namespace {
-
-// A cell the line layout does not cover goes through a document of its own.
-bool needsDocument(const kit::RichContent& content)
-{
-    for (const kit::RichBlock& block : content.blocks) {
-        if (block.kind == kit::RichBlock::Kind::Table)
-            return true;
-        for (const kit::RichInline& item : block.inlines)
-            if (item.kind == kit::RichInline::Kind::Picture)
-                return true;
-    }
-    return false;
-}
-
-// A format whose look its font and one colour give whole: no background, no raised or lowered
-// text.
-bool isPlainFont(const QTextCharFormat& format)
-{
-    const QBrush foreground = format.foreground();
-    return format.background().style() == Qt::NoBrush && format.verticalAlignment() == QTextCharFormat::AlignNormal &&
-           (foreground.style() == Qt::NoBrush || foreground.style() == Qt::SolidPattern);
-}
 
 double pageOfY(double y, double pageHeight)
 {
@@ -143,112 +123,34 @@ void PairTablePages::calibrate(const kit::RichDocument& part)
     m_nextTop = m_geometry->rowsTop;
 }
 
-void PairTablePages::useStyles(const kit::RichStyleSheet& styles)
-{
-    m_formats.clear();
-    m_fonts.clear();
-    for (const kit::RichTextStyle& style : styles.textStyles) {
-        m_formats.push_back(kit::RichDocument::textStyleFormat(style));
-        m_fonts.push_back(m_formats.back().font().resolve(m_geometry->defaultFont));
-    }
-    if (m_formats.empty()) {
-        m_formats.push_back(kit::RichDocument::textStyleFormat(kit::RichTextStyle{}));
-        m_fonts.push_back(m_formats.back().font().resolve(m_geometry->defaultFont));
-    }
-}
-
-// One paragraph laid out as the document lays out a block: leading included, each line as high
-// as its rounded-up height, indents and direction from the paragraph style.
+// One paragraph: as a worker laid it out, or laid out here.
 void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles,
-                                  bool first)
+                                  bool first, PreparedPairTableParagraph* prepared)
 {
-    const auto styleOf = [this](int s) { return s >= 0 && size_t(s) < m_formats.size() ? s : 0; };
-    QString text;
-    QList<QTextLayout::FormatRange> ranges;
-    int onlyStyle = -1;  // the style of every range while there is one
-    for (const kit::RichInline& item : block.inlines) {
-        const qsizetype start = text.size();
-        switch (item.kind) {
-        case kit::RichInline::Kind::Text: text += kit::TextWithinParagraph(item.text); break;
-        case kit::RichInline::Kind::LineBreak: text += QChar(QChar::LineSeparator); break;
-        case kit::RichInline::Kind::Tab: text += QLatin1Char('\t'); break;
-        case kit::RichInline::Kind::Picture: break;  // such cells are laid out as documents
-        }
-        const qsizetype length = text.size() - start;
-        if (length == 0)
-            continue;
-        const int style = styleOf(item.textStyle);
-        onlyStyle = ranges.isEmpty() || onlyStyle == style ? style : -2;
-        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start &&
-            ranges.last().format == m_formats[size_t(style)])
-            ranges.last().length += int(length);
-        else
-            ranges.append(QTextLayout::FormatRange{int(start), int(length), m_formats[size_t(style)]});
-    }
-    // An empty paragraph is as high as its block's font: the document's own for a cell's first
-    // paragraph (its block keeps the cell's format), else the paragraph's style.
-    QFont font = m_geometry->defaultFont;
-    if (text.isEmpty() && !first && !block.inlines.isEmpty())
-        font = m_fonts[size_t(styleOf(block.inlines[0].textStyle))];
-    // A paragraph in one style is laid out in that style's font alone, without formats: the same
-    // lines and glyphs (the format's font is resolved against the same default font), but Qt then
-    // looks up no format for each piece it lays out and draws. Its colour is the painter's pen.
-    QColor pen;
-    if (onlyStyle >= 0 && isPlainFont(m_formats[size_t(onlyStyle)])) {
-        font = m_fonts[size_t(onlyStyle)];
-        const QBrush foreground = m_formats[size_t(onlyStyle)].foreground();
-        if (foreground.style() != Qt::NoBrush)
-            pen = foreground.color();
-        ranges.clear();
-    }
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    layout->setCacheEnabled(true);
-    if (!ranges.isEmpty())
-        layout->setFormats(ranges);
-
-    const int paraIndex = block.paraStyle >= 0 && block.paraStyle < styles.paraStyles.size() ? block.paraStyle : 0;
-    const kit::RichParaStyle para =
-        styles.paraStyles.isEmpty() ? kit::RichParaStyle{} : styles.paraStyles[paraIndex];
-    const Qt::LayoutDirection direction = para.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, para.qtAlignment()));
-    if (para.firstIndent < 0)
-        option.setTabs({QTextOption::Tab(-para.firstIndent, QTextOption::LeftTab)});
-    layout->setTextOption(option);
-
-    const double width = m_geometry->width[size_t(cell)];
     Row::Cell& target = row.cells[size_t(cell)];
-    layout->beginLayout();
-    bool firstLine = true;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLeadingIncluded(true);
-        double left = para.leftIndent;
-        double right = width - para.rightIndent;
-        if (firstLine) {
-            if (direction == Qt::LeftToRight)
-                left += para.firstIndent;
-            else
-                right -= para.firstIndent;
+    if (prepared && prepared->done) {
+        const PreparedPairTableParagraph& lines = row.prepared.emplace_back(std::move(*prepared));
+        for (size_t i = 0; i < lines.lines.size(); ++i) {
+            Strip strip;
+            strip.advance = lines.lines[i].advance;
+            strip.breakHeight = lines.lines[i].breakHeight;
+            strip.glyphs = &lines.glyphs[i];
+            target.strips.push_back(strip);
         }
-        line.setLineWidth(right - left);
-        line.setPosition(QPointF(left, 0));
-        Strip strip;
-        strip.advance = std::ceil(line.ascent() + line.descent() + line.leading());
-        strip.breakHeight = line.height();
-        strip.layout = layout.get();
-        strip.line = line.lineNumber();
-        strip.pen = pen;
-        target.strips.push_back(strip);
-        firstLine = false;
+        return;
     }
-    layout->endLayout();
-    // The paragraph ends below its last line's whole height (leading that rounds the advance
-    // down does not let the next paragraph overlap it).
-    if (!target.strips.empty() && target.strips.back().layout == layout.get())
-        target.strips.back().advance = std::max(target.strips.back().advance, target.strips.back().breakHeight);
-    row.layouts.push_back(std::move(layout));
+    PairTableParagraph paragraph =
+        LayOutPairTableParagraph(block, styles, *m_styles, m_geometry->width[size_t(cell)], first);
+    for (size_t i = 0; i < paragraph.lines.size(); ++i) {
+        Strip strip;
+        strip.advance = paragraph.lines[i].advance;
+        strip.breakHeight = paragraph.lines[i].breakHeight;
+        strip.layout = paragraph.layout.get();
+        strip.line = int(i);
+        strip.pen = paragraph.pen;
+        target.strips.push_back(strip);
+    }
+    row.layouts.push_back(std::move(paragraph.layout));
 }
 
 // A cell with pictures or tables: a document of the column's width, cut into its lines (a table
@@ -297,27 +199,37 @@ void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& con
     row.documents.push_back(std::move(document));
 }
 
-std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(const kit::RichDocument& part,
-                                                               const kit::RichTable& table, int r)
+std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(
+    const kit::RichDocument& part, const kit::RichTable& table, int r,
+    std::vector<std::vector<PreparedPairTableParagraph>>* prepared)
 {
     auto row = std::make_unique<Row>();
     row->cells.resize(size_t(table.columns));
     for (int c = 0; c < table.columns; ++c) {
         const kit::RichContent& content = table.cell(r, c).content;
-        if (needsDocument(content)) {
+        if (PairTableCellNeedsDocument(content)) {
             addDocument(*row, c, content, part.styles);
             continue;
         }
+        // The worker's paragraphs of this cell, one per block.
+        std::vector<PreparedPairTableParagraph>* lines =
+            prepared && size_t(c) < prepared->size() ? &(*prepared)[size_t(c)] : nullptr;
+        const auto preparedAt = [lines](qsizetype i) {
+            return lines && size_t(i) < lines->size() ? &(*lines)[size_t(i)] : nullptr;
+        };
         // A cell with nothing in it still holds one empty line.
         if (content.blocks.isEmpty()) {
-            addParagraph(*row, c, kit::RichBlock{}, part.styles, true);
+            addParagraph(*row, c, kit::RichBlock{}, part.styles, true, preparedAt(0));
             continue;
         }
+        if (lines && lines->size() != size_t(content.blocks.size()))
+            lines = nullptr;
         bool first = true;
         const kit::RichBlock* previous = nullptr;
-        for (const kit::RichBlock& block : content.blocks) {
+        for (qsizetype b = 0; b < content.blocks.size(); ++b) {
+            const kit::RichBlock& block = content.blocks[b];
             const size_t before = row->cells[size_t(c)].strips.size();
-            addParagraph(*row, c, block, part.styles, first);
+            addParagraph(*row, c, block, part.styles, first, preparedAt(b));
             if (previous && before < row->cells[size_t(c)].strips.size()) {
                 // Space between paragraphs: the larger of the one above's space after and this
                 // one's space before.
@@ -389,16 +301,57 @@ void PairTablePages::place(Row& row, double top)
     }
 }
 
-bool PairTablePages::addPart(const kit::RichDocument& part)
+PairTableLineSpec PairTablePages::lineSpec(const kit::RichDocument& firstPart)
+{
+    if (!m_geometry && firstPart.firstTable())
+        calibrate(firstPart);
+    PairTableLineSpec spec;
+    if (m_geometry) {
+        spec.widths = m_geometry->width;
+        spec.defaultFont = PairTableFontBytes(m_geometry->defaultFont);
+    }
+    return spec;
+}
+
+// The fonts the worker named by their bytes become fonts of this thread, each made once.
+void PairTablePages::useFonts(PreparedPairTablePart& prepared)
+{
+    std::vector<int> index;
+    for (const QByteArray& bytes : prepared.fonts) {
+        auto it = m_rawFontIndex.find(bytes);
+        if (it == m_rawFontIndex.end()) {
+            it = m_rawFontIndex.insert(bytes, int(m_rawFonts.size()));
+            m_rawFonts.push_back(QRawFont::fromFont(PairTableFontFromBytes(bytes)));
+        }
+        index.push_back(*it);
+    }
+    // A paragraph in a font this thread cannot make is laid out here after all.
+    for (auto& row : prepared.rows)
+        for (auto& cell : row)
+            for (PreparedPairTableParagraph& paragraph : cell)
+                for (auto& line : paragraph.glyphs)
+                    for (PairTableGlyphs& piece : line) {
+                        piece.font = size_t(piece.font) < index.size() ? index[size_t(piece.font)] : -1;
+                        if (piece.font < 0 || !m_rawFonts[size_t(piece.font)].isValid())
+                            paragraph.done = false;
+                    }
+    prepared.fonts.clear();
+}
+
+bool PairTablePages::addPart(const kit::RichDocument& part, PreparedPairTablePart* prepared)
 {
     const kit::RichTable* table = part.firstTable();
     if (!table || table->rows < 1)
         return true;
     if (!m_geometry)
         calibrate(part);
-    useStyles(part.styles);
+    if (!m_styles)
+        m_styles = std::make_unique<PairTableStyles>(m_geometry->defaultFont);
+    m_styles->use(part.styles);
+    if (prepared)
+        useFonts(*prepared);
     if (!m_heading) {
-        m_heading = layOutRow(part, *table, 0);
+        m_heading = layOutRow(part, *table, 0, nullptr);
         for (Row::Cell& cell : m_heading->cells) {
             double y = m_geometry->top;
             for (const Strip& strip : cell.strips) {
@@ -408,7 +361,8 @@ bool PairTablePages::addPart(const kit::RichDocument& part)
         }
     }
     for (int r = 1; r < table->rows && !rangeDone(); ++r) {
-        std::unique_ptr<Row> row = layOutRow(part, *table, r);
+        std::unique_ptr<Row> row =
+            layOutRow(part, *table, r, prepared && size_t(r - 1) < prepared->rows.size() ? &prepared->rows[size_t(r - 1)] : nullptr);
         place(*row, m_nextTop);
         const int endPage = row->endPage;
         m_rows.push_back(std::move(row));
@@ -443,6 +397,20 @@ bool PairTablePages::paintPagesBefore(int page, bool tableEnds)
     while (!m_rows.empty() && m_rows.front()->endPage < m_nextPage)
         m_rows.pop_front();
     return true;
+}
+
+// A worker's line, drawn as QTextLine::draw draws it: each piece in its colour's hairline pen (the
+// painter's own when it has none), the painter's pen again after the line.
+void PairTablePages::drawGlyphs(const std::vector<PairTableGlyphs>& pieces, const QPointF& at, const QPen& textPen)
+{
+    for (const PairTableGlyphs& piece : pieces) {
+        m_painter.setPen(piece.pen.isValid() ? QPen(QBrush(piece.pen), 0) : textPen);
+        QGlyphRun run;
+        run.setRawFont(m_rawFonts[size_t(piece.font)]);
+        run.setRawData(piece.glyphs.constData(), piece.positions.constData(), int(piece.glyphs.size()));
+        m_painter.drawGlyphRun(at, run);
+    }
+    m_painter.setPen(textPen);
 }
 
 bool PairTablePages::paintPage(int page, bool tableEnds)
@@ -493,6 +461,10 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
                     continue;
                 const Strip& strip = cell.strips[i];
                 const QPointF at(g.x[c], cell.placed[i].second);
+                if (strip.glyphs) {
+                    drawGlyphs(*strip.glyphs, at, textPen);
+                    continue;
+                }
                 if (strip.layout) {
                     if (strip.pen.isValid()) {
                         m_painter.setPen(QPen(QBrush(strip.pen), 0));
