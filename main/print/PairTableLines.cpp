@@ -225,50 +225,55 @@ PreparedPairTableParagraph PairTableLinePreparer::prepareParagraph(const kit::Ri
         if (!isPlainFont(m_styles.format(style)))
             return prepared;
 
-    prepared.glyphs.resize(paragraph.lines.size());
     for (size_t i = 0; i < paragraph.lines.size(); ++i) {
         const QTextLine line = layout.lineAt(int(i));
-        std::vector<PairTableGlyphs>& pieces = prepared.glyphs[i];
+        const size_t lineStart = prepared.pieces.size();
         const auto add = [&](const QList<QGlyphRun>& runs, int style, const QColor& pen) {
             for (const QGlyphRun& run : runs) {
-                if (run.glyphIndexes().isEmpty())
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                if (glyphs.isEmpty())
                     continue;
                 // Underlines and strike-outs are drawn from the line's own measures, and a
                 // piece in another font than its style's (a fallback for a missing character)
                 // has no bytes the painting thread can make the same font from.
-                const int font = style < 0 || run.overline() || run.underline() || run.strikeOut()
+                const int font = style < 0 || run.overline() || run.underline() || run.strikeOut() ||
+                                         positions.size() != glyphs.size()
                                      ? -1
                                      : fontId(style, run.rawFont(), out);
                 if (font < 0)
                     return false;
-                pieces.push_back({font, pen, run.glyphIndexes(), run.positions()});
+                prepared.pieces.push_back({font, pen, int(prepared.glyphs.size()), int(glyphs.size())});
+                prepared.glyphs.insert(prepared.glyphs.end(), glyphs.begin(), glyphs.end());
+                prepared.positions.insert(prepared.positions.end(), positions.begin(), positions.end());
             }
             return true;
         };
         if (ranges.isEmpty()) {
             if (!add(line.glyphRuns(), paragraph.onlyStyle, paragraph.pen))
                 return prepared;
-            continue;
-        }
-        const int lineStart = line.textStart();
-        const int lineEnd = lineStart + line.textLength();
-        for (qsizetype k = 0; k < ranges.size(); ++k) {
-            const QTextLayout::FormatRange& range = ranges[k];
-            if (range.start >= lineEnd || range.start + range.length <= lineStart)
-                continue;
-            const int from = std::max(range.start, lineStart);
-            const int to = std::min(range.start + range.length, lineEnd);
-            if (!add(line.glyphRuns(from, to - from), paragraph.rangeStyles[size_t(k)], penOf(range.format)))
-                return prepared;
-        }
-        // QTextLine::draw draws a line's pieces from left to right.
-        std::stable_sort(pieces.begin(), pieces.end(), [](const PairTableGlyphs& a, const PairTableGlyphs& b) {
-            const auto leftOf = [](const PairTableGlyphs& p) {
-                return std::min_element(p.positions.begin(), p.positions.end(),
-                                        [](const QPointF& x, const QPointF& y) { return x.x() < y.x(); })->x();
+        } else {
+            const int lineEnd = line.textStart() + line.textLength();
+            for (qsizetype k = 0; k < ranges.size(); ++k) {
+                const QTextLayout::FormatRange& range = ranges[k];
+                if (range.start >= lineEnd || range.start + range.length <= line.textStart())
+                    continue;
+                const int from = std::max(range.start, line.textStart());
+                const int to = std::min(range.start + range.length, lineEnd);
+                if (!add(line.glyphRuns(from, to - from), paragraph.rangeStyles[size_t(k)], penOf(range.format)))
+                    return prepared;
+            }
+            // QTextLine::draw draws a line's pieces from left to right.
+            const auto leftOf = [&prepared](const PairTableGlyphs& piece) {
+                const auto begin = prepared.positions.begin() + piece.first;
+                return std::min_element(begin, begin + piece.count, [](const QPointF& a, const QPointF& b) {
+                           return a.x() < b.x();
+                       })->x();
             };
-            return leftOf(a) < leftOf(b);
-        });
+            std::stable_sort(prepared.pieces.begin() + qsizetype(lineStart), prepared.pieces.end(),
+                             [&leftOf](const PairTableGlyphs& a, const PairTableGlyphs& b) { return leftOf(a) < leftOf(b); });
+        }
+        prepared.lineEnds.push_back(int(prepared.pieces.size()));
     }
     prepared.lines = paragraph.lines;
     prepared.done = true;

@@ -76,20 +76,24 @@ PairTableParagraph LayOutPairTableParagraph(const kit::RichBlock& block, const k
 /// A cell the line layout does not cover (pictures, tables inside): it is laid out as a document.
 bool PairTableCellNeedsDocument(const kit::RichContent& content);
 
-/// A piece of a line in one font and one colour.
+/// A piece of a line in one font and one colour: count glyphs from first in its paragraph's
+/// arrays.
 struct PairTableGlyphs {
     int font = 0;    // index into the part's fonts (PreparedPairTablePart::fonts)
     QColor pen;      // invalid: the painter's pen
-    QList<quint32> glyphs;
-    QList<QPointF> positions;  // in the line's paragraph, as QTextLine::glyphRuns gives them
+    int first = 0;
+    int count = 0;
 };
 
-/// A paragraph laid out by a worker: the boxes of its lines and their glyphs, in the order the
-/// line draws them. Not done: the painting thread lays it out itself.
+/// A paragraph laid out by a worker: the boxes of its lines and their glyphs, each line's pieces
+/// in the order the line draws them. Not done: the painting thread lays it out itself.
 struct PreparedPairTableParagraph {
     bool done = false;
     std::vector<PairTableLineBox> lines;
-    std::vector<std::vector<PairTableGlyphs>> glyphs;  // one list of pieces per line
+    std::vector<int> lineEnds;  // per line, one past its last piece
+    std::vector<PairTableGlyphs> pieces;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;  // in the paragraph, as QTextLine::glyphRuns gives them
 };
 
 /// The rows 1 and up of a part: per row, per cell, its paragraphs in order (an empty cell is one

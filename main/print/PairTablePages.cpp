@@ -28,7 +28,7 @@ struct Strip {
     const QTextLayout* layout = nullptr;
     int line = 0;
     QColor pen;  // a layout without formats: its text's colour; invalid: the painter's pen
-    const std::vector<PairTableGlyphs>* glyphs = nullptr;  // a line a worker laid out
+    const PreparedPairTableParagraph* prepared = nullptr;  // a line a worker laid out
     QTextDocument* document = nullptr;
     double documentTop = 0;  // where the slice starts in document
     double width = 0;
@@ -134,7 +134,8 @@ void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& bloc
             Strip strip;
             strip.advance = lines.lines[i].advance;
             strip.breakHeight = lines.lines[i].breakHeight;
-            strip.glyphs = &lines.glyphs[i];
+            strip.prepared = &lines;
+            strip.line = int(i);
             target.strips.push_back(strip);
         }
         return;
@@ -329,12 +330,11 @@ void PairTablePages::useFonts(PreparedPairTablePart& prepared)
     for (auto& row : prepared.rows)
         for (auto& cell : row)
             for (PreparedPairTableParagraph& paragraph : cell)
-                for (auto& line : paragraph.glyphs)
-                    for (PairTableGlyphs& piece : line) {
-                        piece.font = size_t(piece.font) < index.size() ? index[size_t(piece.font)] : -1;
-                        if (piece.font < 0 || !m_rawFonts[size_t(piece.font)].isValid())
-                            paragraph.done = false;
-                    }
+                for (PairTableGlyphs& piece : paragraph.pieces) {
+                    piece.font = size_t(piece.font) < index.size() ? index[size_t(piece.font)] : -1;
+                    if (piece.font < 0 || !m_rawFonts[size_t(piece.font)].isValid())
+                        paragraph.done = false;
+                }
     prepared.fonts.clear();
 }
 
@@ -401,14 +401,17 @@ bool PairTablePages::paintPagesBefore(int page, bool tableEnds)
 
 // A worker's line, drawn as QTextLine::draw draws it: each piece in its colour's hairline pen (the
 // painter's own when it has none), the painter's pen again after the line.
-void PairTablePages::drawGlyphs(const std::vector<PairTableGlyphs>& pieces, const QPointF& at, const QPen& textPen)
+void PairTablePages::drawGlyphs(const PreparedPairTableParagraph& paragraph, int line, const QPointF& at,
+                                const QPen& textPen)
 {
-    for (const PairTableGlyphs& piece : pieces) {
+    const int begin = line > 0 ? paragraph.lineEnds[size_t(line - 1)] : 0;
+    for (int i = begin; i < paragraph.lineEnds[size_t(line)]; ++i) {
+        const PairTableGlyphs& piece = paragraph.pieces[size_t(i)];
         m_painter.setPen(piece.pen.isValid() ? QPen(QBrush(piece.pen), 0) : textPen);
-        QGlyphRun run;
-        run.setRawFont(m_rawFonts[size_t(piece.font)]);
-        run.setRawData(piece.glyphs.constData(), piece.positions.constData(), int(piece.glyphs.size()));
-        m_painter.drawGlyphRun(at, run);
+        m_glyphRun.setRawFont(m_rawFonts[size_t(piece.font)]);
+        m_glyphRun.setRawData(paragraph.glyphs.data() + piece.first, paragraph.positions.data() + piece.first,
+                              piece.count);
+        m_painter.drawGlyphRun(at, m_glyphRun);
     }
     m_painter.setPen(textPen);
 }
@@ -461,8 +464,8 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
                     continue;
                 const Strip& strip = cell.strips[i];
                 const QPointF at(g.x[c], cell.placed[i].second);
-                if (strip.glyphs) {
-                    drawGlyphs(*strip.glyphs, at, textPen);
+                if (strip.prepared) {
+                    drawGlyphs(*strip.prepared, strip.line, at, textPen);
                     continue;
                 }
                 if (strip.layout) {

@@ -10,6 +10,7 @@
 #include "kit/RichDocument.h"
 #include "main/print/PairTableLines.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
@@ -62,7 +63,7 @@ private:
     std::unique_ptr<Row> layOutRow(const kit::RichDocument& part, const kit::RichTable& table, int r,
                                    std::vector<std::vector<PreparedPairTableParagraph>>* prepared);
     void useFonts(PreparedPairTablePart& prepared);
-    void drawGlyphs(const std::vector<PairTableGlyphs>& pieces, const QPointF& at, const QPen& textPen);
+    void drawGlyphs(const PreparedPairTableParagraph& paragraph, int line, const QPointF& at, const QPen& textPen);
     void place(Row& row, double top);
     bool paintPagesBefore(int page, bool tableEnds);
     bool paintPage(int page, bool tableEnds);
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<PairTableStyles> m_styles;  // the current part's text styles
     std::vector<QRawFont> m_rawFonts;           // the fonts of the workers' glyphs, made here
     QHash<QByteArray, int> m_rawFontIndex;      // by the bytes the workers name them with
+    QGlyphRun m_glyphRun;                       // one for every piece drawn: made once
 };
 
 } // namespace qm
