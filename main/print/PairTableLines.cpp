@@ -191,23 +191,23 @@ PreparedPairTablePart PairTableLinePreparer::prepare(const kit::RichDocument& pa
         return out;
     m_styles.use(part.styles);
     m_fonts->ofStyle.assign(size_t(std::max<qsizetype>(1, part.styles.textStyles.size())), -1);
-    const size_t columns = std::min(size_t(table->columns), m_spec.widths.size());
+    out.columns = int(std::min(size_t(table->columns), m_spec.widths.size()));
     for (int r = 1; r < table->rows && !stop.load(std::memory_order_relaxed); ++r) {
-        auto& row = out.rows.emplace_back(columns);
-        for (size_t c = 0; c < columns; ++c) {
-            const kit::RichContent& content = table->cell(r, int(c)).content;
-            if (PairTableCellNeedsDocument(content))
-                continue;
-            const double width = m_spec.widths[c];
-            if (content.blocks.isEmpty()) {
-                row[c].push_back(prepareParagraph(kit::RichBlock{}, part.styles, width, true, out));
-                continue;
+        for (int c = 0; c < out.columns; ++c) {
+            const kit::RichContent& content = table->cell(r, c).content;
+            const double width = m_spec.widths[size_t(c)];
+            if (PairTableCellNeedsDocument(content)) {
+                // none
+            } else if (content.blocks.isEmpty()) {
+                out.paragraphs.push_back(prepareParagraph(kit::RichBlock{}, part.styles, width, true, out));
+            } else {
+                bool first = true;
+                for (const kit::RichBlock& block : content.blocks) {
+                    out.paragraphs.push_back(prepareParagraph(block, part.styles, width, first, out));
+                    first = false;
+                }
             }
-            bool first = true;
-            for (const kit::RichBlock& block : content.blocks) {
-                row[c].push_back(prepareParagraph(block, part.styles, width, first, out));
-                first = false;
-            }
+            out.cellEnds.push_back(int(out.paragraphs.size()));
         }
     }
     return out;
@@ -219,65 +219,82 @@ PreparedPairTableParagraph PairTableLinePreparer::prepareParagraph(const kit::Ri
 {
     PreparedPairTableParagraph prepared;
     const PairTableParagraph paragraph = LayOutPairTableParagraph(block, styles, m_styles, width, first);
-    const QTextLayout& layout = *paragraph.layout;
-    const QList<QTextLayout::FormatRange> ranges = layout.formats();
     for (const int style : paragraph.rangeStyles)
         if (!isPlainFont(m_styles.format(style)))
             return prepared;
-
+    const size_t lines = out.lines.size();
+    const size_t pieces = out.pieces.size();
+    const size_t glyphs = out.glyphs.size();
     for (size_t i = 0; i < paragraph.lines.size(); ++i) {
-        const QTextLine line = layout.lineAt(int(i));
-        const size_t lineStart = prepared.pieces.size();
-        const auto add = [&](const QList<QGlyphRun>& runs, int style, const QColor& pen) {
-            for (const QGlyphRun& run : runs) {
-                const QList<quint32> glyphs = run.glyphIndexes();
-                const QList<QPointF> positions = run.positions();
-                if (glyphs.isEmpty())
-                    continue;
-                // Underlines and strike-outs are drawn from the line's own measures, and a
-                // piece in another font than its style's (a fallback for a missing character)
-                // has no bytes the painting thread can make the same font from.
-                const int font = style < 0 || run.overline() || run.underline() || run.strikeOut() ||
-                                         positions.size() != glyphs.size()
-                                     ? -1
-                                     : fontId(style, run.rawFont(), out);
-                if (font < 0)
-                    return false;
-                prepared.pieces.push_back({font, pen, int(prepared.glyphs.size()), int(glyphs.size())});
-                prepared.glyphs.insert(prepared.glyphs.end(), glyphs.begin(), glyphs.end());
-                prepared.positions.insert(prepared.positions.end(), positions.begin(), positions.end());
-            }
-            return true;
-        };
-        if (ranges.isEmpty()) {
-            if (!add(line.glyphRuns(), paragraph.onlyStyle, paragraph.pen))
-                return prepared;
-        } else {
-            const int lineEnd = line.textStart() + line.textLength();
-            for (qsizetype k = 0; k < ranges.size(); ++k) {
-                const QTextLayout::FormatRange& range = ranges[k];
-                if (range.start >= lineEnd || range.start + range.length <= line.textStart())
-                    continue;
-                const int from = std::max(range.start, line.textStart());
-                const int to = std::min(range.start + range.length, lineEnd);
-                if (!add(line.glyphRuns(from, to - from), paragraph.rangeStyles[size_t(k)], penOf(range.format)))
-                    return prepared;
-            }
-            // QTextLine::draw draws a line's pieces from left to right.
-            const auto leftOf = [&prepared](const PairTableGlyphs& piece) {
-                const auto begin = prepared.positions.begin() + piece.first;
-                return std::min_element(begin, begin + piece.count, [](const QPointF& a, const QPointF& b) {
-                           return a.x() < b.x();
-                       })->x();
-            };
-            std::stable_sort(prepared.pieces.begin() + qsizetype(lineStart), prepared.pieces.end(),
-                             [&leftOf](const PairTableGlyphs& a, const PairTableGlyphs& b) { return leftOf(a) < leftOf(b); });
+        if (!addLine(paragraph.layout->lineAt(int(i)), paragraph, out)) {
+            // Left to the painting thread: what this paragraph added goes.
+            out.lines.resize(lines);
+            out.pieces.resize(pieces);
+            out.glyphs.resize(glyphs);
+            out.positions.resize(glyphs);
+            return prepared;
         }
-        prepared.lineEnds.push_back(int(prepared.pieces.size()));
+        out.lines.back().box = paragraph.lines[i];
     }
-    prepared.lines = paragraph.lines;
     prepared.done = true;
+    prepared.firstLine = int(lines);
+    prepared.lineCount = int(paragraph.lines.size());
     return prepared;
+}
+
+// The line's glyphs as the line draws them: piece by piece, in the font of each piece's style.
+bool PairTableLinePreparer::addLine(const QTextLine& line, const PairTableParagraph& paragraph,
+                                    PreparedPairTablePart& out)
+{
+    const size_t lineStart = out.pieces.size();
+    const auto add = [&](const QList<QGlyphRun>& runs, int style, const QColor& pen) {
+        for (const QGlyphRun& run : runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            if (glyphs.isEmpty())
+                continue;
+            // Underlines and strike-outs are drawn from the line's own measures, and a piece in
+            // another font than its style's (a fallback for a missing character) has no bytes
+            // the painting thread can make the same font from.
+            const int font = style < 0 || run.overline() || run.underline() || run.strikeOut() ||
+                                     positions.size() != glyphs.size()
+                                 ? -1
+                                 : fontId(style, run.rawFont(), out);
+            if (font < 0)
+                return false;
+            out.pieces.push_back({font, pen, int(out.glyphs.size()), int(glyphs.size())});
+            out.glyphs.insert(out.glyphs.end(), glyphs.begin(), glyphs.end());
+            out.positions.insert(out.positions.end(), positions.begin(), positions.end());
+        }
+        return true;
+    };
+    const QList<QTextLayout::FormatRange> ranges = paragraph.layout->formats();
+    if (ranges.isEmpty()) {
+        if (!add(line.glyphRuns(), paragraph.onlyStyle, paragraph.pen))
+            return false;
+    } else {
+        const int lineEnd = line.textStart() + line.textLength();
+        for (qsizetype k = 0; k < ranges.size(); ++k) {
+            const QTextLayout::FormatRange& range = ranges[k];
+            if (range.start >= lineEnd || range.start + range.length <= line.textStart())
+                continue;
+            const int from = std::max(range.start, line.textStart());
+            const int to = std::min(range.start + range.length, lineEnd);
+            if (!add(line.glyphRuns(from, to - from), paragraph.rangeStyles[size_t(k)], penOf(range.format)))
+                return false;
+        }
+        // QTextLine::draw draws a line's pieces from left to right.
+        const auto leftOf = [&out](const PairTableGlyphs& piece) {
+            const auto begin = out.positions.begin() + piece.first;
+            return std::min_element(begin, begin + piece.count, [](const QPointF& a, const QPointF& b) {
+                       return a.x() < b.x();
+                   })->x();
+        };
+        std::stable_sort(out.pieces.begin() + qsizetype(lineStart), out.pieces.end(),
+                         [&leftOf](const PairTableGlyphs& a, const PairTableGlyphs& b) { return leftOf(a) < leftOf(b); });
+    }
+    out.lines.push_back({{}, int(out.pieces.size())});
+    return true;
 }
 
 int PairTableLinePreparer::fontId(int style, const QRawFont& used, PreparedPairTablePart& out)

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -76,32 +77,52 @@ PairTableParagraph LayOutPairTableParagraph(const kit::RichBlock& block, const k
 /// A cell the line layout does not cover (pictures, tables inside): it is laid out as a document.
 bool PairTableCellNeedsDocument(const kit::RichContent& content);
 
-/// A piece of a line in one font and one colour: count glyphs from first in its paragraph's
-/// arrays.
+/// A piece of a line in one font and one colour: count glyphs from first in the part's arrays.
 struct PairTableGlyphs {
-    int font = 0;    // index into the part's fonts (PreparedPairTablePart::fonts)
+    int font = 0;    // index into the part's fonts
     QColor pen;      // invalid: the painter's pen
     int first = 0;
     int count = 0;
 };
 
-/// A paragraph laid out by a worker: the boxes of its lines and their glyphs, each line's pieces
-/// in the order the line draws them. Not done: the painting thread lays it out itself.
-struct PreparedPairTableParagraph {
-    bool done = false;
-    std::vector<PairTableLineBox> lines;
-    std::vector<int> lineEnds;  // per line, one past its last piece
-    std::vector<PairTableGlyphs> pieces;
-    std::vector<quint32> glyphs;
-    std::vector<QPointF> positions;  // in the paragraph, as QTextLine::glyphRuns gives them
+/// A line a worker laid out: its box, and its pieces up to pieceEnd in the part's pieces (from
+/// where the line before ended), in the order the line draws them.
+struct PreparedPairTableLine {
+    PairTableLineBox box;
+    int pieceEnd = 0;
 };
 
-/// The rows 1 and up of a part: per row, per cell, its paragraphs in order (an empty cell is one
-/// empty paragraph); a cell with no paragraphs is laid out by the painting thread.
+/// A paragraph a worker laid out: lineCount lines from firstLine. Not done: the painting thread
+/// lays it out itself.
+struct PreparedPairTableParagraph {
+    bool done = false;
+    int firstLine = 0;
+    int lineCount = 0;
+};
+
+/// The rows 1 and up of a part as a worker laid them out, all in a few arrays: freeing a part is
+/// a few frees, whatever its rows hold.
 struct PreparedPairTablePart {
-    std::vector<std::vector<std::vector<PreparedPairTableParagraph>>> rows;
+    int columns = 0;
+    /// Per row and column (row by row), one past the cell's last paragraph in paragraphs. A
+    /// cell's paragraphs are its blocks in order (an empty cell is one empty paragraph); a cell
+    /// with none is laid out by the painting thread.
+    std::vector<int> cellEnds;
+    std::vector<PreparedPairTableParagraph> paragraphs;
+    std::vector<PreparedPairTableLine> lines;
+    std::vector<PairTableGlyphs> pieces;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;  // in each paragraph, as QTextLine::glyphRuns gives them
     /// The fonts the pieces name, each as QFont's stream form.
     std::vector<QByteArray> fonts;
+
+    int rows() const { return columns > 0 ? int(cellEnds.size()) / columns : 0; }
+    /// The paragraphs of row r (0 for the part's row 1) and column c, as [first, end).
+    std::pair<int, int> cell(int r, int c) const
+    {
+        const size_t i = size_t(r) * size_t(columns) + size_t(c);
+        return {i > 0 ? cellEnds[i - 1] : 0, cellEnds[i]};
+    }
 };
 
 /// What a worker lays out with: the columns' text widths and the default font (stream form).
@@ -130,6 +151,7 @@ private:
     struct Fonts;
     PreparedPairTableParagraph prepareParagraph(const kit::RichBlock& block, const kit::RichStyleSheet& styles,
                                                 double width, bool first, PreparedPairTablePart& out);
+    bool addLine(const QTextLine& line, const PairTableParagraph& paragraph, PreparedPairTablePart& out);
     int fontId(int style, const QRawFont& used, PreparedPairTablePart& out);
 
     PairTableLineSpec m_spec;

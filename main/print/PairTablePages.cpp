@@ -28,7 +28,7 @@ struct Strip {
     const QTextLayout* layout = nullptr;
     int line = 0;
     QColor pen;  // a layout without formats: its text's colour; invalid: the painter's pen
-    const PreparedPairTableParagraph* prepared = nullptr;  // a line a worker laid out
+    const PreparedPairTablePart* prepared = nullptr;  // a line a worker laid out: line is its index
     QTextDocument* document = nullptr;
     double documentTop = 0;  // where the slice starts in document
     double width = 0;
@@ -43,7 +43,7 @@ struct PairTablePages::Row {
     };
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<std::unique_ptr<QTextDocument>> documents;
-    std::deque<PreparedPairTableParagraph> prepared;  // what the workers' lines point into
+    std::shared_ptr<const PreparedPairTablePart> prepared;  // what the workers' lines are in
     std::vector<Cell> cells;
     int startPage = 0;
     int endPage = 0;
@@ -123,19 +123,19 @@ void PairTablePages::calibrate(const kit::RichDocument& part)
     m_nextTop = m_geometry->rowsTop;
 }
 
-// One paragraph: as a worker laid it out, or laid out here.
+// One paragraph: as a worker laid it out (prepared, a paragraph of row.prepared), or laid out
+// here.
 void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles,
-                                  bool first, PreparedPairTableParagraph* prepared)
+                                  bool first, const PreparedPairTableParagraph* prepared)
 {
     Row::Cell& target = row.cells[size_t(cell)];
     if (prepared && prepared->done) {
-        const PreparedPairTableParagraph& lines = row.prepared.emplace_back(std::move(*prepared));
-        for (size_t i = 0; i < lines.lines.size(); ++i) {
+        for (int i = prepared->firstLine; i < prepared->firstLine + prepared->lineCount; ++i) {
             Strip strip;
-            strip.advance = lines.lines[i].advance;
-            strip.breakHeight = lines.lines[i].breakHeight;
-            strip.prepared = &lines;
-            strip.line = int(i);
+            strip.advance = row.prepared->lines[size_t(i)].box.advance;
+            strip.breakHeight = row.prepared->lines[size_t(i)].box.breakHeight;
+            strip.prepared = row.prepared.get();
+            strip.line = i;
             target.strips.push_back(strip);
         }
         return;
@@ -202,29 +202,31 @@ void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& con
 
 std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(
     const kit::RichDocument& part, const kit::RichTable& table, int r,
-    std::vector<std::vector<PreparedPairTableParagraph>>* prepared)
+    const std::shared_ptr<const PreparedPairTablePart>& prepared)
 {
     auto row = std::make_unique<Row>();
     row->cells.resize(size_t(table.columns));
+    // The worker's rows are the part's rows 1 and up.
+    const bool fromWorker = prepared && r >= 1 && r <= prepared->rows() && prepared->columns == table.columns;
+    if (fromWorker)
+        row->prepared = prepared;
     for (int c = 0; c < table.columns; ++c) {
         const kit::RichContent& content = table.cell(r, c).content;
         if (PairTableCellNeedsDocument(content)) {
             addDocument(*row, c, content, part.styles);
             continue;
         }
-        // The worker's paragraphs of this cell, one per block.
-        std::vector<PreparedPairTableParagraph>* lines =
-            prepared && size_t(c) < prepared->size() ? &(*prepared)[size_t(c)] : nullptr;
-        const auto preparedAt = [lines](qsizetype i) {
-            return lines && size_t(i) < lines->size() ? &(*lines)[size_t(i)] : nullptr;
+        // The worker's paragraphs of this cell, one per block (an empty cell has one).
+        const auto [begin, end] = fromWorker ? prepared->cell(r - 1, c) : std::pair<int, int>(0, 0);
+        const bool whole = end - begin == std::max<qsizetype>(1, content.blocks.size());
+        const auto preparedAt = [&, begin = begin](qsizetype i) {
+            return whole ? &prepared->paragraphs[size_t(begin + i)] : nullptr;
         };
         // A cell with nothing in it still holds one empty line.
         if (content.blocks.isEmpty()) {
             addParagraph(*row, c, kit::RichBlock{}, part.styles, true, preparedAt(0));
             continue;
         }
-        if (lines && lines->size() != size_t(content.blocks.size()))
-            lines = nullptr;
         bool first = true;
         const kit::RichBlock* previous = nullptr;
         for (qsizetype b = 0; b < content.blocks.size(); ++b) {
@@ -326,19 +328,19 @@ void PairTablePages::useFonts(PreparedPairTablePart& prepared)
         }
         index.push_back(*it);
     }
-    // A paragraph in a font this thread cannot make is laid out here after all.
-    for (auto& row : prepared.rows)
-        for (auto& cell : row)
-            for (PreparedPairTableParagraph& paragraph : cell)
-                for (PairTableGlyphs& piece : paragraph.pieces) {
-                    piece.font = size_t(piece.font) < index.size() ? index[size_t(piece.font)] : -1;
-                    if (piece.font < 0 || !m_rawFonts[size_t(piece.font)].isValid())
-                        paragraph.done = false;
-                }
+    bool allMade = true;
+    for (PairTableGlyphs& piece : prepared.pieces) {
+        piece.font = size_t(piece.font) < index.size() ? index[size_t(piece.font)] : -1;
+        allMade = allMade && piece.font >= 0 && m_rawFonts[size_t(piece.font)].isValid();
+    }
     prepared.fonts.clear();
+    // A font this thread cannot make (never seen): the whole part is laid out here after all.
+    if (!allMade)
+        for (PreparedPairTableParagraph& paragraph : prepared.paragraphs)
+            paragraph.done = false;
 }
 
-bool PairTablePages::addPart(const kit::RichDocument& part, PreparedPairTablePart* prepared)
+bool PairTablePages::addPart(const kit::RichDocument& part, std::shared_ptr<PreparedPairTablePart> prepared)
 {
     const kit::RichTable* table = part.firstTable();
     if (!table || table->rows < 1)
@@ -361,8 +363,7 @@ bool PairTablePages::addPart(const kit::RichDocument& part, PreparedPairTablePar
         }
     }
     for (int r = 1; r < table->rows && !rangeDone(); ++r) {
-        std::unique_ptr<Row> row =
-            layOutRow(part, *table, r, prepared && size_t(r - 1) < prepared->rows.size() ? &prepared->rows[size_t(r - 1)] : nullptr);
+        std::unique_ptr<Row> row = layOutRow(part, *table, r, prepared);
         place(*row, m_nextTop);
         const int endPage = row->endPage;
         m_rows.push_back(std::move(row));
@@ -401,16 +402,14 @@ bool PairTablePages::paintPagesBefore(int page, bool tableEnds)
 
 // A worker's line, drawn as QTextLine::draw draws it: each piece in its colour's hairline pen (the
 // painter's own when it has none), the painter's pen again after the line.
-void PairTablePages::drawGlyphs(const PreparedPairTableParagraph& paragraph, int line, const QPointF& at,
-                                const QPen& textPen)
+void PairTablePages::drawGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen)
 {
-    const int begin = line > 0 ? paragraph.lineEnds[size_t(line - 1)] : 0;
-    for (int i = begin; i < paragraph.lineEnds[size_t(line)]; ++i) {
-        const PairTableGlyphs& piece = paragraph.pieces[size_t(i)];
+    const int begin = line > 0 ? part.lines[size_t(line - 1)].pieceEnd : 0;
+    for (int i = begin; i < part.lines[size_t(line)].pieceEnd; ++i) {
+        const PairTableGlyphs& piece = part.pieces[size_t(i)];
         m_painter.setPen(piece.pen.isValid() ? QPen(QBrush(piece.pen), 0) : textPen);
         m_glyphRun.setRawFont(m_rawFonts[size_t(piece.font)]);
-        m_glyphRun.setRawData(paragraph.glyphs.data() + piece.first, paragraph.positions.data() + piece.first,
-                              piece.count);
+        m_glyphRun.setRawData(part.glyphs.data() + piece.first, part.positions.data() + piece.first, piece.count);
         m_painter.drawGlyphRun(at, m_glyphRun);
     }
     m_painter.setPen(textPen);

@@ -41,7 +41,7 @@ public:
     /// is taken from the first part), and paints the pages no later row can reach. prepared, when
     /// given, holds the part's rows as a worker laid them out; what it leaves undone is laid out
     /// here. False when the printer failed.
-    bool addPart(const kit::RichDocument& part, PreparedPairTablePart* prepared = nullptr);
+    bool addPart(const kit::RichDocument& part, std::shared_ptr<PreparedPairTablePart> prepared = nullptr);
     /// Paints the pages still open (the table has no more rows). False when the printer failed.
     bool finish();
     /// Ends the job. False when no page was painted or the printer failed.
@@ -58,12 +58,12 @@ private:
 
     void calibrate(const kit::RichDocument& part);
     void addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles, bool first,
-                      PreparedPairTableParagraph* prepared);
+                      const PreparedPairTableParagraph* prepared);
     void addDocument(Row& row, int cell, const kit::RichContent& content, const kit::RichStyleSheet& styles);
     std::unique_ptr<Row> layOutRow(const kit::RichDocument& part, const kit::RichTable& table, int r,
-                                   std::vector<std::vector<PreparedPairTableParagraph>>* prepared);
+                                   const std::shared_ptr<const PreparedPairTablePart>& prepared);
     void useFonts(PreparedPairTablePart& prepared);
-    void drawGlyphs(const PreparedPairTableParagraph& paragraph, int line, const QPointF& at, const QPen& textPen);
+    void drawGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen);
     void place(Row& row, double top);
     bool paintPagesBefore(int page, bool tableEnds);
     bool paintPage(int page, bool tableEnds);

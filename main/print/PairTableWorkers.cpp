@@ -11,6 +11,7 @@ PairTableWorkers::PairTableWorkers(const PairTableLineSpec& spec, int threads)
             // A QThread rather than a bare thread: Qt's per-thread font cache starts timers,
             // which need the event dispatcher a QThread has.
             std::unique_ptr<QThread> thread(QThread::create([this, spec] { run(spec); }));
+            thread->setObjectName(QStringLiteral("PairTableLines"));  // the system's name for it
             m_threads.push_back(std::move(thread));
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);

@@ -174,8 +174,7 @@ bool PaintPairTable(QPrinter& target, const PairTablePrint& print, QWidget* prog
             workers.submit(compose());
         const std::shared_ptr<const kit::RichDocument> rows = composed.front();
         composed.pop_front();
-        const std::unique_ptr<PreparedPairTablePart> prepared = workers.take();
-        if (!pages.addPart(*rows, prepared.get()))
+        if (!pages.addPart(*rows, workers.take()))
             return false;
         painted += rows->firstTable()->rows - 1;
         if (painted == total && !pages.finish())
