@@ -77,6 +77,7 @@ void PairTableWorkers::run(const PairTableLineSpec& spec)
         PairTableLinePreparer preparer(spec);
         for (;;) {
             std::shared_ptr<Job> job;
+            std::shared_ptr<const kit::RichDocument> part;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 const auto waiting = [this] {
@@ -87,13 +88,16 @@ void PairTableWorkers::run(const PairTableLineSpec& spec)
                     break;
                 job = *waiting();
                 job->started = true;
+                part = std::move(job->part);
             }
             std::unique_ptr<PreparedPairTablePart> result;
             try {
-                result = std::make_unique<PreparedPairTablePart>(preparer.prepare(*job->part, m_stop));
+                result = std::make_unique<PreparedPairTablePart>(preparer.prepare(*part, m_stop));
             } catch (...) {
                 result.reset();  // the main thread lays the part out itself
             }
+            // The main thread holds the part too: it is let go there, with the rows painted.
+            part.reset();
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 job->result = std::move(result);
