@@ -291,7 +291,9 @@ bool PairTableLinePreparer::addLine(const QTextLine& line, const PairTableParagr
                    })->x();
         };
         std::stable_sort(out.pieces.begin() + qsizetype(lineStart), out.pieces.end(),
-                         [&leftOf](const PairTableGlyphs& a, const PairTableGlyphs& b) { return leftOf(a) < leftOf(b); });
+                         [&leftOf](const PairTableGlyphs& a, const PairTableGlyphs& b) {
+                             return leftOf(a) < leftOf(b);
+                         });
     }
     out.lines.push_back({{}, int(out.pieces.size())});
     return true;

@@ -9,9 +9,9 @@
 // thread that laid it out. So a thread that lays out builds its own fonts and formats from the
 // style sheet, and what it hands on holds no Qt font object: per line its box and its glyphs
 // (indexes and positions), each piece with its colour and its font as bytes, from which the
-// painting thread makes a QRawFont of its own. What that cannot show exactly (a glyph from a
-// fallback font, underlines, backgrounds, raised text, cells laid out as documents) is laid out
-// again by the painting thread.
+// painting thread makes a QRawFont of its own (the worker checks that its glyphs come from the
+// font those bytes make). What that cannot show exactly (a glyph from a fallback font, underlines,
+// backgrounds, raised text, cells laid out as documents) is laid out again by the painting thread.
 
 #include "kit/RichDocument.h"
 
