@@ -400,19 +400,40 @@ bool PairTablePages::paintPagesBefore(int page, bool tableEnds)
     return true;
 }
 
-// A worker's line, drawn as QTextLine::draw draws it: each piece in its colour's hairline pen (the
-// painter's own when it has none), the painter's pen again after the line.
-void PairTablePages::drawGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen)
+// A worker's line placed at `at`: its pieces join the glyphs waiting to be drawn, which are drawn
+// first when the font or the colour changes. Qt's PDF writer puts every piece of text it is given
+// into a text object of its own, with the graphics state around it: a page of worker lines in one
+// font and colour becomes one text object, with every glyph where the line put it.
+void PairTablePages::addGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen)
 {
     const int begin = line > 0 ? part.lines[size_t(line - 1)].pieceEnd : 0;
     for (int i = begin; i < part.lines[size_t(line)].pieceEnd; ++i) {
         const PairTableGlyphs& piece = part.pieces[size_t(i)];
-        m_painter.setPen(piece.pen.isValid() ? QPen(QBrush(piece.pen), 0) : textPen);
-        m_glyphRun.setRawFont(m_rawFonts[size_t(piece.font)]);
-        m_glyphRun.setRawData(part.glyphs.data() + piece.first, part.positions.data() + piece.first, piece.count);
-        m_painter.drawGlyphRun(at, m_glyphRun);
+        if (piece.font != m_waiting.font || piece.pen != m_waiting.pen)
+            drawWaitingGlyphs(textPen);
+        m_waiting.font = piece.font;
+        m_waiting.pen = piece.pen;
+        const auto glyphs = part.glyphs.begin() + piece.first;
+        m_waiting.glyphs.insert(m_waiting.glyphs.end(), glyphs, glyphs + piece.count);
+        // The sum QPainter::drawGlyphRun(at, run) makes of each position.
+        for (int k = piece.first; k < piece.first + piece.count; ++k)
+            m_waiting.positions.push_back(at + part.positions[size_t(k)]);
     }
+}
+
+// Draws the waiting glyphs as QTextLine::draw draws a piece: in its colour's hairline pen (the
+// painter's own when it has none), the painter's pen again afterwards.
+void PairTablePages::drawWaitingGlyphs(const QPen& textPen)
+{
+    if (m_waiting.glyphs.empty())
+        return;
+    m_painter.setPen(m_waiting.pen.isValid() ? QPen(QBrush(m_waiting.pen), 0) : textPen);
+    m_waiting.run.setRawFont(m_rawFonts[size_t(m_waiting.font)]);
+    m_waiting.run.setRawData(m_waiting.glyphs.data(), m_waiting.positions.data(), int(m_waiting.glyphs.size()));
+    m_painter.drawGlyphRun(QPointF(0, 0), m_waiting.run);
     m_painter.setPen(textPen);
+    m_waiting.glyphs.clear();
+    m_waiting.positions.clear();
 }
 
 bool PairTablePages::paintPage(int page, bool tableEnds)
@@ -464,9 +485,10 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
                 const Strip& strip = cell.strips[i];
                 const QPointF at(g.x[c], cell.placed[i].second);
                 if (strip.prepared) {
-                    drawGlyphs(*strip.prepared, strip.line, at, textPen);
+                    addGlyphs(*strip.prepared, strip.line, at, textPen);
                     continue;
                 }
+                drawWaitingGlyphs(textPen);
                 if (strip.layout) {
                     if (strip.pen.isValid()) {
                         m_painter.setPen(QPen(QBrush(strip.pen), 0));
@@ -495,6 +517,7 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
     for (const auto& row : m_rows)
         if (row->startPage <= page && row->endPage >= page)
             drawRow(*row, page);
+    drawWaitingGlyphs(textPen);
 
     // Collapsed borders one layout pixel wide: round the heading, between the rows that meet on
     // this page, and below the table's last row.

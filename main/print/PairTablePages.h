@@ -63,7 +63,8 @@ private:
     std::unique_ptr<Row> layOutRow(const kit::RichDocument& part, const kit::RichTable& table, int r,
                                    const std::shared_ptr<const PreparedPairTablePart>& prepared);
     void useFonts(PreparedPairTablePart& prepared);
-    void drawGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen);
+    void addGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen);
+    void drawWaitingGlyphs(const QPen& textPen);
     void place(Row& row, double top);
     bool paintPagesBefore(int page, bool tableEnds);
     bool paintPage(int page, bool tableEnds);
@@ -83,7 +84,14 @@ private:
     std::unique_ptr<PairTableStyles> m_styles;  // the current part's text styles
     std::vector<QRawFont> m_rawFonts;           // the fonts of the workers' glyphs, made here
     QHash<QByteArray, int> m_rawFontIndex;      // by the bytes the workers name them with
-    QGlyphRun m_glyphRun;                       // one for every piece drawn: made once
+    // The worker glyphs of the page being painted that wait to be drawn, all in one font and colour.
+    struct {
+        int font = -1;
+        QColor pen;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;  // on the page
+        QGlyphRun run;                   // made once, for every draw
+    } m_waiting;
 };
 
 } // namespace qm
