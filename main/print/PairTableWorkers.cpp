@@ -39,6 +39,9 @@ void PairTableWorkers::stopAll()
     m_work.notify_all();
     for (const std::unique_ptr<QThread>& thread : m_threads)
         thread->wait();
+    // Every worker let go of the lock last: taking it once more orders all they did before the
+    // object goes, for tools that cannot see inside QThread::wait too.
+    const std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 int PairTableWorkers::suitableThreads()
@@ -108,10 +111,9 @@ void PairTableWorkers::run(const PairTableLineSpec& spec)
     } catch (...) {
         // Out of memory for this thread's fonts: the other workers, or the main thread, go on.
     }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        --m_running;
-    }
+    // The last this thread does with the object, under the lock (see stopAll).
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    --m_running;
     m_ready.notify_all();
 }
 
