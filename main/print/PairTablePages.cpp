@@ -4,8 +4,8 @@
 #include "main/print/PrintTables.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
 #include <QPrinter>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -27,6 +27,8 @@ struct Strip {
     double breakHeight = 0;  // what must fit above the page's bottom
     const QTextLayout* layout = nullptr;
     int line = 0;
+    QColor pen;  // a layout without formats: its text's colour; invalid: the painter's pen
+    const PreparedPairTablePart* prepared = nullptr;  // a line a worker laid out: line is its index
     QTextDocument* document = nullptr;
     double documentTop = 0;  // where the slice starts in document
     double width = 0;
@@ -41,6 +43,7 @@ struct PairTablePages::Row {
     };
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<std::unique_ptr<QTextDocument>> documents;
+    std::shared_ptr<const PreparedPairTablePart> prepared;  // what the workers' lines are in
     std::vector<Cell> cells;
     int startPage = 0;
     int endPage = 0;
@@ -60,19 +63,6 @@ struct PairTablePages::Geometry {
 };
 
 namespace {
-
-// A cell the line layout does not cover goes through a document of its own.
-bool needsDocument(const kit::RichContent& content)
-{
-    for (const kit::RichBlock& block : content.blocks) {
-        if (block.kind == kit::RichBlock::Kind::Table)
-            return true;
-        for (const kit::RichInline& item : block.inlines)
-            if (item.kind == kit::RichInline::Kind::Picture)
-                return true;
-    }
-    return false;
-}
 
 double pageOfY(double y, double pageHeight)
 {
@@ -133,98 +123,35 @@ void PairTablePages::calibrate(const kit::RichDocument& part)
     m_nextTop = m_geometry->rowsTop;
 }
 
-void PairTablePages::useStyles(const kit::RichStyleSheet& styles)
-{
-    m_formats.clear();
-    m_fonts.clear();
-    for (const kit::RichTextStyle& style : styles.textStyles) {
-        m_formats.push_back(kit::RichDocument::textStyleFormat(style));
-        m_fonts.push_back(m_formats.back().font().resolve(m_geometry->defaultFont));
-    }
-    if (m_formats.empty()) {
-        m_formats.push_back(kit::RichDocument::textStyleFormat(kit::RichTextStyle{}));
-        m_fonts.push_back(m_formats.back().font().resolve(m_geometry->defaultFont));
-    }
-}
-
-// One paragraph laid out as the document lays out a block: leading included, each line as high
-// as its rounded-up height, indents and direction from the paragraph style.
+// One paragraph: as a worker laid it out (prepared, a paragraph of row.prepared), or laid out
+// here.
 void PairTablePages::addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles,
-                                  bool first)
+                                  bool first, const PreparedPairTableParagraph* prepared)
 {
-    const auto styleOf = [this](int s) { return s >= 0 && size_t(s) < m_formats.size() ? s : 0; };
-    QString text;
-    QList<QTextLayout::FormatRange> ranges;
-    for (const kit::RichInline& item : block.inlines) {
-        const qsizetype start = text.size();
-        switch (item.kind) {
-        case kit::RichInline::Kind::Text: text += kit::TextWithinParagraph(item.text); break;
-        case kit::RichInline::Kind::LineBreak: text += QChar(QChar::LineSeparator); break;
-        case kit::RichInline::Kind::Tab: text += QLatin1Char('\t'); break;
-        case kit::RichInline::Kind::Picture: break;  // such cells are laid out as documents
-        }
-        const qsizetype length = text.size() - start;
-        if (length == 0)
-            continue;
-        const int style = styleOf(item.textStyle);
-        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == start &&
-            ranges.last().format == m_formats[size_t(style)])
-            ranges.last().length += int(length);
-        else
-            ranges.append(QTextLayout::FormatRange{int(start), int(length), m_formats[size_t(style)]});
-    }
-    // An empty paragraph is as high as its block's font: the document's own for a cell's first
-    // paragraph (its block keeps the cell's format), else the paragraph's style.
-    QFont font = m_geometry->defaultFont;
-    if (text.isEmpty() && !first && !block.inlines.isEmpty())
-        font = m_fonts[size_t(styleOf(block.inlines[0].textStyle))];
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    layout->setCacheEnabled(true);
-    if (!ranges.isEmpty())
-        layout->setFormats(ranges);
-
-    const int paraIndex = block.paraStyle >= 0 && block.paraStyle < styles.paraStyles.size() ? block.paraStyle : 0;
-    const kit::RichParaStyle para =
-        styles.paraStyles.isEmpty() ? kit::RichParaStyle{} : styles.paraStyles[paraIndex];
-    const Qt::LayoutDirection direction = para.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, para.qtAlignment()));
-    if (para.firstIndent < 0)
-        option.setTabs({QTextOption::Tab(-para.firstIndent, QTextOption::LeftTab)});
-    layout->setTextOption(option);
-
-    const double width = m_geometry->width[size_t(cell)];
     Row::Cell& target = row.cells[size_t(cell)];
-    layout->beginLayout();
-    bool firstLine = true;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLeadingIncluded(true);
-        double left = para.leftIndent;
-        double right = width - para.rightIndent;
-        if (firstLine) {
-            if (direction == Qt::LeftToRight)
-                left += para.firstIndent;
-            else
-                right -= para.firstIndent;
+    if (prepared && prepared->done) {
+        for (int i = prepared->firstLine; i < prepared->firstLine + prepared->lineCount; ++i) {
+            Strip strip;
+            strip.advance = row.prepared->lines[size_t(i)].box.advance;
+            strip.breakHeight = row.prepared->lines[size_t(i)].box.breakHeight;
+            strip.prepared = row.prepared.get();
+            strip.line = i;
+            target.strips.push_back(strip);
         }
-        line.setLineWidth(right - left);
-        line.setPosition(QPointF(left, 0));
-        Strip strip;
-        strip.advance = std::ceil(line.ascent() + line.descent() + line.leading());
-        strip.breakHeight = line.height();
-        strip.layout = layout.get();
-        strip.line = line.lineNumber();
-        target.strips.push_back(strip);
-        firstLine = false;
+        return;
     }
-    layout->endLayout();
-    // The paragraph ends below its last line's whole height (leading that rounds the advance
-    // down does not let the next paragraph overlap it).
-    if (!target.strips.empty() && target.strips.back().layout == layout.get())
-        target.strips.back().advance = std::max(target.strips.back().advance, target.strips.back().breakHeight);
-    row.layouts.push_back(std::move(layout));
+    PairTableParagraph paragraph =
+        LayOutPairTableParagraph(block, styles, *m_styles, m_geometry->width[size_t(cell)], first);
+    for (size_t i = 0; i < paragraph.lines.size(); ++i) {
+        Strip strip;
+        strip.advance = paragraph.lines[i].advance;
+        strip.breakHeight = paragraph.lines[i].breakHeight;
+        strip.layout = paragraph.layout.get();
+        strip.line = int(i);
+        strip.pen = paragraph.pen;
+        target.strips.push_back(strip);
+    }
+    row.layouts.push_back(std::move(paragraph.layout));
 }
 
 // A cell with pictures or tables: a document of the column's width, cut into its lines (a table
@@ -273,27 +200,39 @@ void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& con
     row.documents.push_back(std::move(document));
 }
 
-std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(const kit::RichDocument& part,
-                                                               const kit::RichTable& table, int r)
+std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(
+    const kit::RichDocument& part, const kit::RichTable& table, int r,
+    const std::shared_ptr<const PreparedPairTablePart>& prepared)
 {
     auto row = std::make_unique<Row>();
     row->cells.resize(size_t(table.columns));
+    // The worker's rows are the part's rows 1 and up.
+    const bool fromWorker = prepared && r >= 1 && r <= prepared->rows() && prepared->columns == table.columns;
+    if (fromWorker)
+        row->prepared = prepared;
     for (int c = 0; c < table.columns; ++c) {
         const kit::RichContent& content = table.cell(r, c).content;
-        if (needsDocument(content)) {
+        if (PairTableCellNeedsDocument(content)) {
             addDocument(*row, c, content, part.styles);
             continue;
         }
+        // The worker's paragraphs of this cell, one per block (an empty cell has one).
+        const auto [begin, end] = fromWorker ? prepared->cell(r - 1, c) : std::pair<int, int>(0, 0);
+        const bool whole = end - begin == std::max<qsizetype>(1, content.blocks.size());
+        const auto preparedAt = [&, begin = begin](qsizetype i) {
+            return whole ? &prepared->paragraphs[size_t(begin + i)] : nullptr;
+        };
         // A cell with nothing in it still holds one empty line.
         if (content.blocks.isEmpty()) {
-            addParagraph(*row, c, kit::RichBlock{}, part.styles, true);
+            addParagraph(*row, c, kit::RichBlock{}, part.styles, true, preparedAt(0));
             continue;
         }
         bool first = true;
         const kit::RichBlock* previous = nullptr;
-        for (const kit::RichBlock& block : content.blocks) {
+        for (qsizetype b = 0; b < content.blocks.size(); ++b) {
+            const kit::RichBlock& block = content.blocks[b];
             const size_t before = row->cells[size_t(c)].strips.size();
-            addParagraph(*row, c, block, part.styles, first);
+            addParagraph(*row, c, block, part.styles, first, preparedAt(b));
             if (previous && before < row->cells[size_t(c)].strips.size()) {
                 // Space between paragraphs: the larger of the one above's space after and this
                 // one's space before.
@@ -365,16 +304,56 @@ void PairTablePages::place(Row& row, double top)
     }
 }
 
-bool PairTablePages::addPart(const kit::RichDocument& part)
+PairTableLineSpec PairTablePages::lineSpec(const kit::RichDocument& firstPart)
+{
+    if (!m_geometry && firstPart.firstTable())
+        calibrate(firstPart);
+    PairTableLineSpec spec;
+    if (m_geometry) {
+        spec.widths = m_geometry->width;
+        spec.defaultFont = PairTableFontBytes(m_geometry->defaultFont);
+    }
+    return spec;
+}
+
+// The fonts the worker named by their bytes become fonts of this thread, each made once.
+void PairTablePages::useFonts(PreparedPairTablePart& prepared)
+{
+    std::vector<int> index;
+    for (const QByteArray& bytes : prepared.fonts) {
+        auto it = m_rawFontIndex.find(bytes);
+        if (it == m_rawFontIndex.end()) {
+            it = m_rawFontIndex.insert(bytes, int(m_rawFonts.size()));
+            m_rawFonts.push_back(QRawFont::fromFont(PairTableFontFromBytes(bytes)));
+        }
+        index.push_back(*it);
+    }
+    bool allMade = true;
+    for (PairTableGlyphs& piece : prepared.pieces) {
+        piece.font = size_t(piece.font) < index.size() ? index[size_t(piece.font)] : -1;
+        allMade = allMade && piece.font >= 0 && m_rawFonts[size_t(piece.font)].isValid();
+    }
+    prepared.fonts.clear();
+    // A font this thread cannot make (never seen): the whole part is laid out here after all.
+    if (!allMade)
+        for (PreparedPairTableParagraph& paragraph : prepared.paragraphs)
+            paragraph.done = false;
+}
+
+bool PairTablePages::addPart(const kit::RichDocument& part, std::shared_ptr<PreparedPairTablePart> prepared)
 {
     const kit::RichTable* table = part.firstTable();
     if (!table || table->rows < 1)
         return true;
     if (!m_geometry)
         calibrate(part);
-    useStyles(part.styles);
+    if (!m_styles)
+        m_styles = std::make_unique<PairTableStyles>(m_geometry->defaultFont);
+    m_styles->use(part.styles);
+    if (prepared)
+        useFonts(*prepared);
     if (!m_heading) {
-        m_heading = layOutRow(part, *table, 0);
+        m_heading = layOutRow(part, *table, 0, nullptr);
         for (Row::Cell& cell : m_heading->cells) {
             double y = m_geometry->top;
             for (const Strip& strip : cell.strips) {
@@ -384,7 +363,7 @@ bool PairTablePages::addPart(const kit::RichDocument& part)
         }
     }
     for (int r = 1; r < table->rows && !rangeDone(); ++r) {
-        std::unique_ptr<Row> row = layOutRow(part, *table, r);
+        std::unique_ptr<Row> row = layOutRow(part, *table, r, prepared);
         place(*row, m_nextTop);
         const int endPage = row->endPage;
         m_rows.push_back(std::move(row));
@@ -419,6 +398,42 @@ bool PairTablePages::paintPagesBefore(int page, bool tableEnds)
     while (!m_rows.empty() && m_rows.front()->endPage < m_nextPage)
         m_rows.pop_front();
     return true;
+}
+
+// A worker's line placed at `at`: its pieces join the glyphs waiting to be drawn, which are drawn
+// first when the font or the colour changes. Qt's PDF writer puts every piece of text it is given
+// into a text object of its own, with the graphics state around it: a page of worker lines in one
+// font and colour becomes one text object, with every glyph where the line put it.
+void PairTablePages::addGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen)
+{
+    const int begin = line > 0 ? part.lines[size_t(line - 1)].pieceEnd : 0;
+    for (int i = begin; i < part.lines[size_t(line)].pieceEnd; ++i) {
+        const PairTableGlyphs& piece = part.pieces[size_t(i)];
+        if (piece.font != m_waiting.font || piece.pen != m_waiting.pen)
+            drawWaitingGlyphs(textPen);
+        m_waiting.font = piece.font;
+        m_waiting.pen = piece.pen;
+        const auto glyphs = part.glyphs.begin() + piece.first;
+        m_waiting.glyphs.insert(m_waiting.glyphs.end(), glyphs, glyphs + piece.count);
+        // The sum QPainter::drawGlyphRun(at, run) makes of each position.
+        for (int k = piece.first; k < piece.first + piece.count; ++k)
+            m_waiting.positions.push_back(at + part.positions[size_t(k)]);
+    }
+}
+
+// Draws the waiting glyphs as QTextLine::draw draws a piece: in its colour's hairline pen (the
+// painter's own when it has none), the painter's pen again afterwards.
+void PairTablePages::drawWaitingGlyphs(const QPen& textPen)
+{
+    if (m_waiting.glyphs.empty())
+        return;
+    m_painter.setPen(m_waiting.pen.isValid() ? QPen(QBrush(m_waiting.pen), 0) : textPen);
+    m_waiting.run.setRawFont(m_rawFonts[size_t(m_waiting.font)]);
+    m_waiting.run.setRawData(m_waiting.glyphs.data(), m_waiting.positions.data(), int(m_waiting.glyphs.size()));
+    m_painter.drawGlyphRun(QPointF(0, 0), m_waiting.run);
+    m_painter.setPen(textPen);
+    m_waiting.glyphs.clear();
+    m_waiting.positions.clear();
 }
 
 bool PairTablePages::paintPage(int page, bool tableEnds)
@@ -456,8 +471,11 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
 
     m_painter.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
 
-    // Black text on white paper, whatever the desktop's colours.
-    m_painter.setPen(Qt::black);
+    // Black text on white paper, whatever the desktop's colours. The pen is the one a black text
+    // format sets for each piece of text it draws (a hairline of its brush): setting it again then
+    // changes nothing, and the PDF file does not repeat the stroke state before every piece.
+    const QPen textPen(QBrush(Qt::black), 0);
+    m_painter.setPen(textPen);
     const auto drawRow = [&](const Row& row, int onPage) {
         for (size_t c = 0; c < row.cells.size(); ++c) {
             const Row::Cell& cell = row.cells[c];
@@ -466,8 +484,19 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
                     continue;
                 const Strip& strip = cell.strips[i];
                 const QPointF at(g.x[c], cell.placed[i].second);
+                if (strip.prepared) {
+                    addGlyphs(*strip.prepared, strip.line, at, textPen);
+                    continue;
+                }
+                drawWaitingGlyphs(textPen);
                 if (strip.layout) {
-                    strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                    if (strip.pen.isValid()) {
+                        m_painter.setPen(QPen(QBrush(strip.pen), 0));
+                        strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                        m_painter.setPen(textPen);
+                    } else {
+                        strip.layout->lineAt(strip.line).draw(&m_painter, at);
+                    }
                     continue;
                 }
                 m_painter.save();
@@ -488,6 +517,7 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
     for (const auto& row : m_rows)
         if (row->startPage <= page && row->endPage >= page)
             drawRow(*row, page);
+    drawWaitingGlyphs(textPen);
 
     // Collapsed borders one layout pixel wide: round the heading, between the rows that meet on
     // this page, and below the table's last row.

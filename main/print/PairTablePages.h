@@ -8,11 +8,13 @@
 // rows of the pages not yet painted are held.
 
 #include "kit/RichDocument.h"
+#include "main/print/PairTableLines.h"
 
-#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QSizeF>
-#include <QTextCharFormat>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -32,10 +34,14 @@ public:
     PairTablePages(const PairTablePages&) = delete;
     PairTablePages& operator=(const PairTablePages&) = delete;
 
+    /// What a worker needs to lay out rows as these pages do (PairTableLinePreparer), from the
+    /// first part of the table.
+    PairTableLineSpec lineSpec(const kit::RichDocument& firstPart);
     /// Lays out rows 1 and up of part, a table as BuildPairTable makes it (its row 0, the heading,
-    /// is taken from the first part), and paints the pages no later row can reach. False when
-    /// the printer failed.
-    bool addPart(const kit::RichDocument& part);
+    /// is taken from the first part), and paints the pages no later row can reach. prepared, when
+    /// given, holds the part's rows as a worker laid them out; what it leaves undone is laid out
+    /// here. False when the printer failed.
+    bool addPart(const kit::RichDocument& part, std::shared_ptr<PreparedPairTablePart> prepared = nullptr);
     /// Paints the pages still open (the table has no more rows). False when the printer failed.
     bool finish();
     /// Ends the job. False when no page was painted or the printer failed.
@@ -51,10 +57,14 @@ private:
     struct Geometry;
 
     void calibrate(const kit::RichDocument& part);
-    void useStyles(const kit::RichStyleSheet& styles);
-    void addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles, bool first);
+    void addParagraph(Row& row, int cell, const kit::RichBlock& block, const kit::RichStyleSheet& styles, bool first,
+                      const PreparedPairTableParagraph* prepared);
     void addDocument(Row& row, int cell, const kit::RichContent& content, const kit::RichStyleSheet& styles);
-    std::unique_ptr<Row> layOutRow(const kit::RichDocument& part, const kit::RichTable& table, int r);
+    std::unique_ptr<Row> layOutRow(const kit::RichDocument& part, const kit::RichTable& table, int r,
+                                   const std::shared_ptr<const PreparedPairTablePart>& prepared);
+    void useFonts(PreparedPairTablePart& prepared);
+    void addGlyphs(const PreparedPairTablePart& part, int line, const QPointF& at, const QPen& textPen);
+    void drawWaitingGlyphs(const QPen& textPen);
     void place(Row& row, double top);
     bool paintPagesBefore(int page, bool tableEnds);
     bool paintPage(int page, bool tableEnds);
@@ -71,8 +81,17 @@ private:
     double m_nextTop = -1;  // where the next row's content would start
     int m_nextPage = 0;     // the first page (0-based) not yet painted or skipped
     int m_painted = 0;      // pages painted onto the target
-    std::vector<QTextCharFormat> m_formats;  // the current part's text styles
-    std::vector<QFont> m_fonts;
+    std::unique_ptr<PairTableStyles> m_styles;  // the current part's text styles
+    std::vector<QRawFont> m_rawFonts;           // the fonts of the workers' glyphs, made here
+    QHash<QByteArray, int> m_rawFontIndex;      // by the bytes the workers name them with
+    // The worker glyphs of the page being painted that wait to be drawn, all in one font and colour.
+    struct {
+        int font = -1;
+        QColor pen;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;  // on the page
+        QGlyphRun run;                   // made once, for every draw
+    } m_waiting;
 };
 
 } // namespace qm

@@ -4,6 +4,7 @@
 #include "core/PrintOptions.h"
 #include "main/PairTexts.h"
 #include "main/print/PairTablePages.h"
+#include "main/print/PairTableWorkers.h"
 
 #include "kit/Printing.h"
 #include "kit/Progress.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
+#include <memory>
 
 namespace qm {
 
@@ -145,22 +148,42 @@ bool PaintPairTable(QPrinter& target, const PairTablePrint& print, QWidget* prog
 
     kit::Progress progress(QStringLiteral("Printing"), total, progressParent);
     PairTablePages pages(target, firstPage, lastPage, total);
-    int next = 0;  // the first row not yet laid out
-    while (next < total && !pages.rangeDone()) {
-        // Rows are composed a part at a time, so that the composed rows held stay few.
+    // Rows are composed a part at a time, so that the composed rows held stay few; workers lay
+    // out the rows of the next parts while this thread paints the pages of the current one.
+    std::deque<std::shared_ptr<const kit::RichDocument>> composed;
+    int next = 0;  // the first row not yet composed
+    const auto compose = [&] {
         const int count = std::min(RowsPerPart, total - next);
-        kit::RichDocument rows;
-        BuildPairTable(rows, print.pairs.mid(next, count), print.style, print.base, next + 1);
-        if (!pages.addPart(rows))
-            return false;
+        auto rows = std::make_shared<kit::RichDocument>();
+        BuildPairTable(*rows, print.pairs.mid(next, count), print.style, print.base, next + 1);
         next += count;
-        if (next == total && !pages.finish())
+        composed.push_back(rows);
+        return rows;
+    };
+    if (total > 0)
+        compose();
+    // A table of one part is laid out here as fast as a worker would.
+    const int threads = total > RowsPerPart ? PairTableWorkers::suitableThreads() : 0;
+    PairTableWorkers workers(threads > 0 ? pages.lineSpec(*composed.front()) : PairTableLineSpec{}, threads);
+    if (!composed.empty())
+        workers.submit(composed.front());
+    const size_t ahead = size_t(workers.threads()) + 1;
+    int painted = 0;  // the rows laid out onto the pages
+    while (painted < total && !pages.rangeDone()) {
+        while (next < total && composed.size() < ahead)
+            workers.submit(compose());
+        const std::shared_ptr<const kit::RichDocument> rows = composed.front();
+        composed.pop_front();
+        if (!pages.addPart(*rows, workers.take()))
+            return false;
+        painted += rows->firstTable()->rows - 1;
+        if (painted == total && !pages.finish())
             return false;
         const int done = pages.finishedPages();
-        const int estimate = next > 0 ? std::max(done, qRound(double(done) * total / next)) : done;
-        const QString label = next < total ? QStringLiteral("Printing page %1 of about %2").arg(done).arg(estimate)
-                                           : QStringLiteral("Printing page %1 of %1").arg(done);
-        if (!progress.update(next, label)) {
+        const int estimate = painted > 0 ? std::max(done, qRound(double(done) * total / painted)) : done;
+        const QString label = painted < total ? QStringLiteral("Printing page %1 of about %2").arg(done).arg(estimate)
+                                              : QStringLiteral("Printing page %1 of %1").arg(done);
+        if (!progress.update(painted, label)) {
             kit::Printing::cancelJob(target);
             return false;
         }

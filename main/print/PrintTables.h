@@ -49,8 +49,9 @@ struct PairTablePrint {
 
 /// Sets target's page for the table (orientation and margins, never the whole sheet) and paints
 /// the table onto it page by page: rows are composed a few pages at a time and laid out line by
-/// line (PairTablePages), each page painted once no later row can reach it, so the time grows
-/// with the rows and the memory does not. Honours target's page range. A progress
+/// line (PairTablePages; worker threads lay out the next parts meanwhile, PairTableWorkers), each
+/// page painted once no later row can reach it, so the time grows with the rows and the memory
+/// does not. Honours target's page range. A progress
 /// window (kit::Progress) counts the pages; its Cancel ends the job as cancelled
 /// (kit::Printing::cancelJob). False when the job was cancelled or the printer failed.
 bool PaintPairTable(QPrinter& target, const PairTablePrint& print, QWidget* progressParent = nullptr);
