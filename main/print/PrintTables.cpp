@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextCursor>
 #include <QTextTable>
 
 #include <algorithm>
@@ -133,6 +134,16 @@ void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target
         format.setCellPadding(PairTablePadding);
         format.setBackground(Qt::white);
         t->setFormat(format);
+        // A pair's number is never broken over two lines: the number column widens to the
+        // largest number instead (four digits do not fit in its share of a portrait page).
+        QTextBlockFormat whole;
+        whole.setNonBreakableLines(true);
+        for (int r = 0; r < t->rows(); ++r) {
+            const QTextTableCell cell = t->cellAt(r, 0);
+            QTextCursor cursor(cell.firstCursorPosition());
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cursor.mergeBlockFormat(whole);
+        }
         break;
     }
 }

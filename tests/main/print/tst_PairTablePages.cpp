@@ -11,7 +11,13 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -198,6 +204,8 @@ private slots:
     void pageRangePrintsThosePages_data();
     void pageRangePrintsThosePages();
     void pagesArePaintedAsRowsCome();
+    void pairNumbersAreNeverBroken_data();
+    void pairNumbersAreNeverBroken();
 
 private:
     struct Table {
@@ -452,6 +460,65 @@ void TestPairTablePages::pagesArePaintedAsRowsCome()
     QCOMPARE(pages.finishedPages(), total);
     QVERIFY2(finished.first() > 0 && finished.first() < finished.last() && finished.last() < total,
              qPrintable(QStringLiteral("%1 %2 %3").arg(finished.first()).arg(finished.last()).arg(total)));
+}
+
+void TestPairTablePages::pairNumbersAreNeverBroken_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("forcedSize");
+    QTest::addColumn<bool>("landscape");
+    // The largest deck has 5000 pairs: four digits, at sizes a user prints at.
+    QTest::newRow("four digits") << 1601 << 3 << 0.0 << false;
+    QTest::newRow("four digits at 12 points") << 1601 << 3 << 12.0 << false;
+    QTest::newRow("four digits at 12 points, two columns") << 4992 << 2 << 12.0 << false;
+    QTest::newRow("four digits, large print") << 4990 << 3 << 20.0 << false;
+    QTest::newRow("four digits at 12 points, landscape") << 1601 << 3 << 12.0 << true;
+}
+
+// A deck of thousands of pairs: each pair's number stays whole on one line, in the line-by-line
+// print and in the document table it follows, and the question starts beside it.
+void TestPairTablePages::pairNumbersAreNeverBroken()
+{
+    QFETCH(int, from);
+    QFETCH(int, columns);
+    QFETCH(double, forcedSize);
+    QFETCH(bool, landscape);
+    const int to = from + 8;
+    const kit::RichStyleSheet styles = testStyles(forcedSize);
+    const Cells cells = [](int r, int c) { return text(QStringLiteral("Side %1.%2").arg(r).arg(c)); };
+    const QString lines = m_dir->filePath(QStringLiteral("numbers.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        setUpPrinter(printer, lines, landscape);
+        PairTablePages pages(printer, 1, INT_MAX, to);
+        QVERIFY(pages.addPart(tablePart(styles, columns, from, to, cells)));
+        QVERIFY(pages.finish());
+        QVERIFY(pages.end());
+    }
+    QTextDocument document;
+    PairTableTextDocument(tablePart(styles, columns, from, to, cells), document);
+    document.setTextWidth(landscape ? 1000 : 680);
+    document.documentLayout()->documentSize();  // lays the table out
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(frame)))
+            break;
+    QVERIFY(table);
+    QList<test::PdfWord> words;
+    for (int page = 1; page <= test::pdfPageCount(lines); ++page)
+        words << test::pdfWords(lines, page);
+    for (int n = from; n <= to; ++n) {
+        const QString number = QString::number(n);
+        const auto at = std::find_if(words.cbegin(), words.cend(), [&](const test::PdfWord& w) { return w.text == number; });
+        QVERIFY2(at != words.cend(), qPrintable(number + QStringLiteral(" is not one word")));
+        const QString side = QStringLiteral("%1.%2").arg(n).arg(columns == 3 ? 1 : 2);
+        const auto beside = std::find_if(words.cbegin(), words.cend(), [&](const test::PdfWord& w) { return w.text == side; });
+        QVERIFY2(beside != words.cend() && std::abs(beside->yMin - at->yMin) < 4,
+                 qPrintable(number + QStringLiteral(" is not on its question's line")));
+        const QTextBlock block = table->cellAt(n - from + 1, 0).firstCursorPosition().block();
+        QVERIFY2(block.layout() && block.layout()->lineCount() == 1, qPrintable(number + QStringLiteral(" wraps in the document")));
+    }
 }
 
 QM_TEST_MAIN(TestPairTablePages)
