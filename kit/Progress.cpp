@@ -1,5 +1,7 @@
 #include "kit/Progress.h"
 
+#include "kit/WindowPlace.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 
@@ -29,6 +31,10 @@ Progress::Progress(const QString& caption, int maximum, QWidget* parent)
     m_window->setAutoClose(false);
     m_window->setAutoReset(false);
     m_window->setValue(0);
+    // A dialog is centred over its parent when it shows; with no parent on the screen (a print
+    // hides the program's windows while it runs) it would open at the screen's corner instead.
+    if (!parent || !parent->isVisible())
+        CentreFrame(m_window.get());
 }
 
 Progress::~Progress() = default;
