@@ -32,15 +32,15 @@ QColor penOf(const QTextCharFormat& format)
     return foreground.style() == Qt::NoBrush ? QColor() : foreground.color();
 }
 
-const kit::RichParaStyle& paraStyleOf(const kit::RichStyleSheet& styles, int n)
+} // namespace
+
+const kit::RichParaStyle& PairTableParaStyle(const kit::RichStyleSheet& styles, int n)
 {
     static const kit::RichParaStyle none;
     if (styles.paraStyles.isEmpty())
         return none;
     return styles.paraStyles[n >= 0 && n < styles.paraStyles.size() ? n : 0];
 }
-
-} // namespace
 
 void PairTableStyles::use(const kit::RichStyleSheet& styles)
 {
@@ -105,7 +105,7 @@ PairTableParagraph LayOutPairTableParagraph(const kit::RichBlock& block, const k
     if (!ranges.isEmpty())
         layout.setFormats(ranges);
 
-    const kit::RichParaStyle& para = paraStyleOf(styles, block.paraStyle);
+    const kit::RichParaStyle& para = PairTableParaStyle(styles, block.paraStyle);
     const Qt::LayoutDirection direction = para.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -74,6 +74,10 @@ struct PairTableParagraph {
 PairTableParagraph LayOutPairTableParagraph(const kit::RichBlock& block, const kit::RichStyleSheet& styles,
                                             const PairTableStyles& textStyles, double width, bool first);
 
+/// The paragraph style numbered n, style 0 for a number the sheet does not have (and the default
+/// style for a sheet without any).
+const kit::RichParaStyle& PairTableParaStyle(const kit::RichStyleSheet& styles, int n);
+
 /// A cell the line layout does not cover (pictures, tables inside): it is laid out as a document.
 bool PairTableCellNeedsDocument(const kit::RichContent& content);
 

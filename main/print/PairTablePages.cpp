@@ -236,12 +236,9 @@ std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(
             if (previous && before < row->cells[size_t(c)].strips.size()) {
                 // Space between paragraphs: the larger of the one above's space after and this
                 // one's space before.
-                const auto spaceOf = [&part](const kit::RichBlock& b) {
-                    const int i = b.paraStyle >= 0 && b.paraStyle < part.styles.paraStyles.size() ? b.paraStyle : 0;
-                    return part.styles.paraStyles.isEmpty() ? kit::RichParaStyle{} : part.styles.paraStyles[i];
-                };
                 row->cells[size_t(c)].strips[before].gapBefore =
-                    std::max(spaceOf(block).spaceBefore, spaceOf(*previous).spaceAfter);
+                    std::max(PairTableParaStyle(part.styles, block.paraStyle).spaceBefore,
+                             PairTableParaStyle(part.styles, previous->paraStyle).spaceAfter);
             }
             previous = &block;
             first = false;
