@@ -299,17 +299,37 @@ void recoverPairEdit()
         RemoveWriteLeftovers(DeckPath, DeckSettingsPath, StatsFilePath);
 }
 
+/// Why the companion or statistics file cannot serve the open, or an empty string. Both are
+/// written at every close, and a write never goes through a link: a deck whose progress could not
+/// be kept is refused at the open, with the reason, rather than at the close.
+QString refusedProgressFile()
+{
+    for (const QString& path : {DeckSettingsPath, StatsFilePath})
+        if (!path.isEmpty() && kit::Paths::isSymLink(path))
+            return path + QStringLiteral(" is a symbolic link (the program writes this file and never writes "
+                                         "through a link: put the file itself in its place)");
+    return QString();
+}
+
 } // namespace
 
 bool LoadQZSFile()
 {
     recoverPairEdit();
+    if (const QString refused = refusedProgressFile(); !refused.isEmpty() && !DeckLoadReadOnly) {
+        showCannotLoad(refused);
+        return failLoad(lsDamaged);
+    }
     return LoadQZSFile(kit::IniFile());
 }
 
 bool OpenDeckFiles(const std::function<void(const QString& path, const QString& error)>& writeFailed)
 {
     recoverPairEdit();
+    if (const QString refused = refusedProgressFile(); !refused.isEmpty()) {
+        showCannotLoad(refused);
+        return failLoad(lsDamaged);
+    }
     kit::IniFile companion(DeckSettingsPath);
     if (!companion.readError().isEmpty()) {
         // Neither written into nor waited on: the open fails as for a damaged file.
