@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
+#include "core/PairEditJournal.h"
 #include "core/PairRows.h"
 #include "kit/AtomicFile.h"
 #include "kit/Paths.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace qm {
@@ -94,9 +96,12 @@ QString IntroPathFor(const QString& deckPath)
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        fail(error, QStringLiteral("The file ") + source + QStringLiteral(" could not be read: ") + in.errorString());
+    // A link is never copied: what it points to may be any file of the user's, and a copy would
+    // carry it into a deck's file set (and from there to whoever gets the deck).
+    QFile in;
+    QString why;
+    if (!kit::Paths::openRegular(in, source, &why, nullptr, kit::Paths::Links::NoLinks)) {
+        fail(error, QStringLiteral("The file ") + source + QStringLiteral(" could not be read: ") + why);
         return false;
     }
     kit::AtomicFile::Writer out(target);
@@ -131,7 +136,9 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 bool MirrorFile(const QString& source, const QString& target, QString* error)
 {
     const QString from = kit::Paths::findExisting(source);
-    if (from.isEmpty() || !QFileInfo(from).isFile())
+    // Anything there that is not a regular file (a link, a pipe) is refused by the copy, with its
+    // reason, rather than taken for a missing file.
+    if (from.isEmpty())
         return removeAnyCase(target, error);
     return CopyFileReplacing(from, existingOr(target), error);
 }
@@ -169,8 +176,9 @@ QStringList StudentStatsIDs(const QString& deckPath)
 bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
                           bool students, QString* error)
 {
-    if (QFileInfo(companion).isFile() &&
-        !CopyFileReplacing(companion, DeckBaseOf(to) + QStringLiteral(".qzd"), error))
+    const QString companionFound = kit::Paths::findExisting(companion);
+    if (!companionFound.isEmpty() &&
+        !CopyFileReplacing(companionFound, DeckBaseOf(to) + QStringLiteral(".qzd"), error))
         return false;
     if (!MirrorFile(IntroPathFor(from), IntroPathFor(to), error))
         return false;
@@ -267,14 +275,56 @@ bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
     return false;
 }
 
+int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, const QString& statsPath)
+{
+    const QFileInfo deck(deckPath);
+    const QString folder = deck.absolutePath();
+    const QString stem = DeckBaseOf(deck.fileName());
+    if (stem.isEmpty())
+        return 0;
+    QStringList named{deck.fileName(), QFileInfo(IntroPathFor(deckPath)).fileName(),
+                      QFileInfo(PairEditJournalPath(deckPath)).fileName()};
+    QMap<QString, QStringList> elsewhere;  // folder -> names (read-only media, students kept locally)
+    for (const QString& path : {companionPath, statsPath}) {
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        (info.absolutePath() == folder ? named : elsewhere[info.absolutePath()]).append(info.fileName());
+    }
+    // The deck's and its backup's set: source, companion, introduction, mark, side files and
+    // per-student files (an ID is four letters or digits).
+    const QRegularExpression set(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                     QStringLiteral("(BAK)?(\\.(QZS|QZU|QZD|INT|QZBACKUP)|[QA][0-9]+\\.(RTF|WAV|JPG)|"
+                                                    "[A-Z0-9]{4}\\.QZD)$"),
+                                 QRegularExpression::CaseInsensitiveOption);
+    auto ownedHere = [&](const QString& target) {
+        for (const QString& name : named)
+            if (target.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return set.match(target).hasMatch();
+    };
+    int removed = kit::AtomicFile::removeLeftovers(folder, ownedHere);
+    for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it) {
+        const QStringList& names = it.value();
+        removed += kit::AtomicFile::removeLeftovers(
+            it.key(), [&names](const QString& target) { return names.contains(target, Qt::CaseInsensitive); });
+    }
+    return removed;
+}
+
 CompanionSnapshot::CompanionSnapshot(const QString& path) : m_path(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is kept: anything else is neither waited on nor written back.
+    bool missing = false;
+    std::optional<QByteArray> bytes = kit::Paths::readRegular(path, nullptr, &missing, kit::Paths::Links::NoLinks);
+    if (!bytes) {
+        if (!missing)
+            m_path.clear();
         return;
+    }
     m_existed = true;
-    m_bytes = file.readAll();
-    m_modified = QFileInfo(file).lastModified();
+    m_bytes = std::move(*bytes);
+    m_modified = QFileInfo(path).lastModified();
 }
 
 void CompanionSnapshot::restore() const
@@ -285,12 +335,11 @@ void CompanionSnapshot::restore() const
         QFile::remove(m_path);
         return;
     }
-    QFile current(m_path);
-    const bool same = current.open(QIODevice::ReadOnly) && current.readAll() == m_bytes;
-    current.close();
+    const bool same = kit::Paths::readRegular(m_path, nullptr, nullptr, kit::Paths::Links::NoLinks) == m_bytes;
     if (!same && !kit::AtomicFile::write(m_path, m_bytes))
         return;
-    if (QFileInfo(m_path).lastModified() != m_modified) {
+    if (kit::Paths::isRegularFile(m_path) && !kit::Paths::isSymLink(m_path) &&
+        QFileInfo(m_path).lastModified() != m_modified) {
         QFile restored(m_path);
         if (restored.open(QIODevice::ReadWrite))
             restored.setFileTime(m_modified, QFileDevice::FileModificationTime);

@@ -51,6 +51,12 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
 /// the program made it, the backup set. Per-student statistics files stay.
 bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error);
 
+/// Removes what atomic writes cut short (a kill, a power cut) left beside the deck: temporary
+/// files of the deck, its companion and statistics files, introduction, journal, numbered side
+/// files, per-student files and backup set, in one listing of the deck's folder (and one of the
+/// statistics file's folder when that is another). Nothing else is touched. Returns how many went.
+int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, const QString& statsPath);
+
 /// A companion file as an open found it, so that an open that fails leaves it so: a file the open
 /// made goes again, one it rewrote gets its bytes and modification time back.
 class CompanionSnapshot {

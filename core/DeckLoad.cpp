@@ -3,6 +3,7 @@
 
 #include "core/CompiledArchive.h"
 #include "core/DeckDocument.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckStore.h"
 #include "core/DeckOptions.h"
 #include "core/DeckTable.h"
@@ -15,6 +16,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
+#include "kit/Paths.h"
 #include "kit/TextCodec.h"
 #include "kit/WaitCursor.h"
 
@@ -291,6 +293,22 @@ void recoverPairEdit()
 {
     if (FileKind == fkSource && !DeckLoadReadOnly)
         RecoverPairEdit(DeckPath);
+    // Every open, not only one after a crash was noticed: a save cut short leaves its temporary
+    // file whatever else it left.
+    if (!DeckLoadReadOnly)
+        RemoveWriteLeftovers(DeckPath, DeckSettingsPath, StatsFilePath);
+}
+
+/// Why the companion or statistics file cannot serve the open, or an empty string. Both are
+/// written at every close, and a write never goes through a link: a deck whose progress could not
+/// be kept is refused at the open, with the reason, rather than at the close.
+QString refusedProgressFile()
+{
+    for (const QString& path : {DeckSettingsPath, StatsFilePath})
+        if (!path.isEmpty() && kit::Paths::isSymLink(path))
+            return path + QStringLiteral(" is a symbolic link (the program writes this file and never writes "
+                                         "through a link: put the file itself in its place)");
+    return QString();
 }
 
 } // namespace
@@ -298,13 +316,26 @@ void recoverPairEdit()
 bool LoadQZSFile()
 {
     recoverPairEdit();
+    if (const QString refused = refusedProgressFile(); !refused.isEmpty() && !DeckLoadReadOnly) {
+        showCannotLoad(refused);
+        return failLoad(lsDamaged);
+    }
     return LoadQZSFile(kit::IniFile());
 }
 
 bool OpenDeckFiles(const std::function<void(const QString& path, const QString& error)>& writeFailed)
 {
     recoverPairEdit();
+    if (const QString refused = refusedProgressFile(); !refused.isEmpty()) {
+        showCannotLoad(refused);
+        return failLoad(lsDamaged);
+    }
     kit::IniFile companion(DeckSettingsPath);
+    if (!companion.readError().isEmpty()) {
+        // Neither written into nor waited on: the open fails as for a damaged file.
+        showCannotLoad(companion.readError());
+        return failLoad(lsDamaged);
+    }
     // Looked up among the keys alone: indexing thousands of progress lines for one key would cost
     // more than the rest of the look.
     if (keysOnly(companion).readInt(SettingsSection, QStringLiteral("NoPriority"), 8) == 8) {
@@ -368,9 +399,9 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         if (QFileInfo(moved).absolutePath() != QFileInfo(folder).absoluteFilePath())
             moved = QMStatsPathFor(DeckPath, StatsFilePath);
         if (statsExisted && !QFileInfo::exists(moved)) {
-            QFile original(QFileInfo::exists(DeckSettingsPath) ? DeckSettingsPath : StatsFilePath);
-            if (original.open(QIODevice::ReadOnly))
-                kit::AtomicFile::write(moved, original.readAll());
+            if (const auto original =
+                    kit::Paths::readRegular(QFileInfo::exists(DeckSettingsPath) ? DeckSettingsPath : StatsFilePath))
+                kit::AtomicFile::write(moved, *original);
         }
         StatsFilePath = moved;
         DeckSettingsPath = StatsFilePath;
@@ -385,9 +416,10 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     int questionLines = 0;
     if (RichTextSource) {
         DeckModified = false;
-        QFile file(DeckPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            showCannotLoad(file.errorString());
+        QFile file;
+        QString why;
+        if (!kit::Paths::openRegular(file, DeckPath, &why)) {
+            showCannotLoad(why);
             return failLoad(lsDamaged);
         }
         QString error;
@@ -410,9 +442,10 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         }
         PairCount = DeckTable->rows;
     } else {
-        QFile file(DeckPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            showCannotLoad(file.errorString());
+        QFile file;
+        QString why;
+        if (!kit::Paths::openRegular(file, DeckPath, &why)) {
+            showCannotLoad(why);
             return failLoad(lsDamaged);
         }
         // Nothing past the pairs the load takes is decoded or split.
@@ -448,6 +481,13 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     if (!sameFile)
         read(DeckSettingsPath, companionFile);
     kit::IniFile& companion = sameFile ? stats : companionFile;
+    // A companion or statistics file that is a pipe or a device was not waited on: the deck is
+    // not opened with it.
+    for (const kit::IniFile* file : {&stats, &companionFile})
+        if (!file->readError().isEmpty()) {
+            showCannotLoad(file->readError());
+            return failLoad(lsDamaged);
+        }
     const kit::IniFile statsKeys = keysOnly(stats);
     const kit::IniFile companionKeysCopy = sameFile ? kit::IniFile() : keysOnly(companion);
     const kit::IniFile& companionKeys = sameFile ? statsKeys : companionKeysCopy;

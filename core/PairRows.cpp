@@ -2,6 +2,7 @@
 
 #include "core/CompiledArchive.h"
 #include "core/DeckDocument.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
@@ -351,11 +352,9 @@ bool StoreTransferFiles(int pairNo, QString* error)
         const QString source = FindSideFile(sideFile(DeckPath, pairNo, kind));
         if (source.isEmpty())
             continue;
-        if (!QFile::copy(source, transfer)) {
-            if (error)
-                *error = QStringLiteral("the file ") + source + QStringLiteral(" could not be copied to ") + transfer;
+        // Never through a link or from a pipe: the copy becomes a side file of another pair.
+        if (!CopyFileReplacing(source, transfer, error))
             return false;
-        }
     }
     return true;
 }

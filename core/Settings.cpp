@@ -209,8 +209,8 @@ ShippedRecord readShippedRecord(const QString& path)
 
 QByteArray fileHash(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!kit::Paths::openRegular(file, path))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!hash.addData(&file))
@@ -220,8 +220,9 @@ QByteArray fileHash(const QString& path)
 
 bool copyWhole(const QString& from, const QString& to)
 {
-    QFile file(from);
-    return file.open(QIODevice::ReadOnly) && kit::AtomicFile::write(to, file.readAll());
+    // The source is one of the program's own shipped files.
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from);
+    return bytes && kit::AtomicFile::write(to, *bytes);
 }
 
 /// Copies what is missing from source into target, folder by folder, and replaces a shipped file

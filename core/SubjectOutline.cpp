@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/AtomicFile.h"
+#include "kit/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,10 +50,10 @@ QString SubjectOutlineText(const QList<OutlineLine>& lines)
 
 bool ReadSubjectOutlineFile(const QString& path, QList<OutlineLine>* lines, kit::TextEncoding* encoding)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(path);
+    if (!bytes)
         return false;
-    const kit::DecodedText decoded = kit::decodeText(file.readAll());
+    const kit::DecodedText decoded = kit::decodeText(*bytes);
     if (encoding)
         *encoding = decoded.encoding;
     *lines = ParseSubjectOutline(decoded.text);

@@ -51,13 +51,56 @@ const TTestAnswerRec* record(int n)
     return &TestAnswers[static_cast<size_t>(n)];
 }
 
+/// Whether path holds a result archive this program wrote: a regular file (not a link) whose
+/// members are result members only, sealed with the archive password. Only such a file is added
+/// to; any other file of that name is left alone.
+bool isResultArchive(const QString& path, QString* why)
+{
+    if (kit::Paths::isSymLink(path) || !kit::Paths::isRegularFile(path)) {
+        *why = kit::Paths::isSymLink(path) ? QStringLiteral("it is a symbolic link")
+                                           : QStringLiteral("it is not a regular file");
+        return false;
+    }
+    const std::optional<QList<kit::ZipArchive::Member>> members = kit::ZipArchive::list(path);
+    if (!members || members->isEmpty()) {
+        *why = QStringLiteral("it is not a test-result file");
+        return false;
+    }
+    for (const kit::ZipArchive::Member& member : *members)
+        if (member.name.compare(kPlainMember, Qt::CaseInsensitive) != 0 &&
+            member.name.compare(kRichMember, Qt::CaseInsensitive) != 0) {
+            *why = QStringLiteral("it is not a test-result file");
+            return false;
+        }
+    QByteArray data;
+    if (kit::ZipArchive::read(path, members->first().name, CurrentArchivePassword(), &data) !=
+        kit::ZipArchive::Result::Ok) {
+        *why = QStringLiteral("it is not a test-result file of this program");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString TestResultFolder()
+{
+    // The test names the folder; only a folder given whole (an absolute path, in Windows or Linux
+    // form) that exists is used. A relative name would depend on the folder the program happened
+    // to start in; such a name, like a missing folder, sends the result beside the test.
+    if (ResultDirectory.isEmpty())
+        return QString();
+    const QString folder = kit::Paths::toNative(ResultDirectory);
+    if (!folder.startsWith(QLatin1Char('/')) || !QFileInfo(folder).isDir())
+        return QString();
+    return folder;
+}
 
 QString TestResultPath()
 {
-    const QString folder = !ResultDirectory.isEmpty() && QFileInfo(ResultDirectory).isDir()
-                               ? withSlash(ResultDirectory)
-                               : withSlash(QFileInfo(DeckSettingsPath).absolutePath());
+    const QString named = TestResultFolder();
+    const QString folder =
+        !named.isEmpty() ? withSlash(named) : withSlash(QFileInfo(DeckSettingsPath).absolutePath());
     // Only the file name is put in capitals: the folders are the user's and keep their case.
     return folder + StudentID.toUpper() + QStringLiteral(".QZR");
 }
@@ -161,10 +204,22 @@ bool WriteTestResultFile(QString* error, const QString& folder)
     }
     const QString staged = scratch.filePath(QStringLiteral("result.zip"));
     const QString existing = kit::Paths::findExisting(resultPath);
-    if (!existing.isEmpty() && !QFile::copy(existing, staged)) {
-        if (error)
-            *error = QStringLiteral("The existing result file %1 cannot be read.").arg(existing);
-        return false;
+    if (!existing.isEmpty()) {
+        // An earlier result of this student is added to; a file of any other kind under the
+        // result's name (a link, a pipe, a file of the user's) is never written over.
+        QString why;
+        if (!isResultArchive(existing, &why)) {
+            if (error)
+                *error = QStringLiteral("The file %1 is already there and %2: it is left as it is.").arg(existing, why);
+            return false;
+        }
+        const std::optional<QByteArray> earlier =
+            kit::Paths::readRegular(existing, &why, nullptr, kit::Paths::Links::NoLinks);
+        if (!earlier || !kit::AtomicFile::write(staged, *earlier, &why)) {
+            if (error)
+                *error = QStringLiteral("The existing result file %1 cannot be read.").arg(existing);
+            return false;
+        }
     }
     const auto result = kit::ZipArchive::addOrReplace(staged, plain ? kPlainMember : kRichMember, member,
                                                       CurrentArchivePassword(), error);

@@ -7,8 +7,11 @@
 
 namespace qm {
 
-/// Where the running test's results go: ResultDirectory when it is set and exists, else the
-/// folder of the companion file; the file is the student ID in capitals + ".QZR".
+/// The folder the test names for its results (ResultDirectory) when it may be used: an absolute
+/// path of a folder that exists; else an empty string.
+QString TestResultFolder();
+/// Where the running test's results go: TestResultFolder() when there is one, else the folder of
+/// the companion file; the file is the student ID in capitals + ".QZR".
 QString TestResultPath();
 
 /// The plain member "RESULT.QZR": fonts, test information, then two lines per question.
@@ -18,7 +21,8 @@ QByteArray BuildRichTestResult();
 
 /// Writes the student's answers into the result archive (a member of an existing archive of the
 /// same name is replaced). The archive is built aside and moved into place whole, so a failure
-/// leaves any earlier archive as it was. folder overrides the result folder (a retry elsewhere).
+/// leaves any earlier archive as it was. A file under the result's name that is not such an
+/// archive (a link, a pipe, any other file) is refused and left as it is. folder overrides the result folder (a retry elsewhere).
 /// Returns false with a reason; the answers stay in memory.
 bool WriteTestResultFile(QString* error = nullptr, const QString& folder = QString());
 

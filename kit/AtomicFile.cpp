@@ -1,12 +1,17 @@
 #include "kit/AtomicFile.h"
 
+#include "kit/Paths.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm::kit {
@@ -19,14 +24,47 @@ std::function<bool(const QString&)>& failSlot()
     return slot;
 }
 
-/// The reason a write or commit failed. Qt says "Unknown error" when the failure came from the
-/// system's write (a full disk, a file-size limit): errno still holds the real one then.
-QString reasonFor(const QFileDevice& file, int savedErrno)
+QString systemReason(int savedErrno)
 {
-    const QString text = file.errorString();
-    if (savedErrno != 0 && (text.isEmpty() || text == QLatin1String("Unknown error")))
-        return QString::fromLocal8Bit(std::strerror(savedErrno));
-    return text.isEmpty() ? QStringLiteral("Unknown error") : text;
+    return savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("Unknown error");
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+/// Why path may not be replaced, or an empty string when it may: it is missing or a regular file.
+/// mode receives the permissions of the file there (the new file keeps them).
+QString refusedTarget(const QString& path, mode_t* mode = nullptr)
+{
+    struct stat st {};
+    if (::lstat(encoded(path).constData(), &st) != 0)
+        return errno == ENOENT ? QString() : systemReason(errno);
+    if (S_ISLNK(st.st_mode))
+        return path + QStringLiteral(" is a symbolic link");
+    if (!S_ISREG(st.st_mode))
+        return path + QStringLiteral(" is not a regular file");
+    if (mode)
+        *mode = st.st_mode & 07777;
+    return QString();
+}
+
+constexpr int SuffixLength = 6;
+
+bool isSuffixChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+QString randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < SuffixLength; ++i)
+        suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return suffix;
 }
 
 } // namespace
@@ -35,7 +73,7 @@ QString reasonFor(const QFileDevice& file, int savedErrno)
 /// of the write.
 void AtomicFile::syncFolder(const QString& path)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = encoded(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -46,6 +84,63 @@ void AtomicFile::syncFolder(const QString& path)
 void AtomicFile::setFailureForTests(std::function<bool(const QString&)> failWhen)
 {
     failSlot() = std::move(failWhen);
+}
+
+QString AtomicFile::temporaryTarget(QStringView fileName)
+{
+    const qsizetype at = fileName.size() - SuffixLength - TemporaryMarker.size();
+    if (at <= 0 || fileName.mid(at, TemporaryMarker.size()) != TemporaryMarker)
+        return QString();
+    for (const QChar c : fileName.mid(at + TemporaryMarker.size()))
+        if (!isSuffixChar(c))
+            return QString();
+    return fileName.left(at).toString();
+}
+
+int AtomicFile::removeLeftovers(const QString& folder, const std::function<bool(const QString&)>& owned)
+{
+    DIR* dir = ::opendir(encoded(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!dir)
+        return 0;
+    const QByteArray marker = TemporaryMarker.toUtf8();
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Most folders hold none: the marker is looked for in the raw name before anything is decoded.
+        if (!std::strstr(entry->d_name, marker.constData()))
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString target = temporaryTarget(name);
+        if (target.isEmpty() || !owned(target))
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // The writer holds the lock until its rename: a file that is locked belongs to a write
+        // that is still running (another copy of the program), and one that is not was left.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool AtomicFile::rename(const QString& from, const QString& to, QString* error)
+{
+    const QString refused = refusedTarget(to);
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0) {
+        if (error)
+            *error = systemReason(errno);
+        return false;
+    }
+    return true;
 }
 
 AtomicFile::Writer::Writer(const QString& path, FolderSync folderSync) : m_path(path), m_folderSync(folderSync) {}
@@ -65,52 +160,82 @@ bool AtomicFile::Writer::fail(QString* error, const QString& reason)
 
 bool AtomicFile::Writer::open(QString* error)
 {
-    m_file = std::make_unique<QSaveFile>(m_path);
-    // Writing in place when the rename is impossible would bring back the half-written file.
-    m_file->setDirectWriteFallback(false);
-    // Unbuffered: a failing write (full disk, file-size limit) is seen, with its errno, where it
-    // happens rather than in a flush that no longer knows why.
-    errno = 0;
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(error, reasonFor(*m_file, errno));
-    m_injectFailure = failSlot() && failSlot()(m_path);
-    m_written = 0;
-    return true;
+    cancel();
+    mode_t mode = 0;
+    const QString refused = refusedTarget(m_path, &mode);
+    if (!refused.isEmpty())
+        return fail(error, refused);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = m_path + TemporaryMarker.toString() + randomSuffix();
+        // A new file gets the usual permissions less the umask; a file that replaces another gets
+        // the old one's below.
+        const int fd = ::open(encoded(temporary).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(error, systemReason(errno));
+        }
+        // Locked before anything is written. A clean-up of leftovers that took the lock first has
+        // removed the name (no link is left): that name is given up for another.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        if (mode)
+            ::fchmod(fd, mode);
+        m_fd = fd;
+        m_temporary = temporary;
+        m_injectFailure = failSlot() && failSlot()(m_path);
+        m_written = 0;
+        return true;
+    }
+    return fail(error, QStringLiteral("No temporary file could be made beside ") + m_path);
 }
 
 bool AtomicFile::Writer::write(const char* data, qint64 size, QString* error)
 {
-    if (!m_file)
+    if (m_fd < 0)
         return fail(error, QStringLiteral("The file is not open for writing."));
     if (m_injectFailure && m_written + size > 0) {
         // As a full disk would: part of the data lands, then the write fails.
-        m_file->write(data, size / 2);
+        [[maybe_unused]] const ssize_t part = ::write(m_fd, data, static_cast<size_t>(size / 2));
         return fail(error, QStringLiteral("No space left on device"));
     }
-    errno = 0;
-    if (m_file->write(data, size) != size)
-        return fail(error, reasonFor(*m_file, errno));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            // A full disk or a file-size limit: errno holds the real reason.
+            return fail(error, systemReason(n < 0 ? errno : ENOSPC));
+        done += n;
+    }
     m_written += size;
     return true;
 }
 
 bool AtomicFile::Writer::commit(QString* error)
 {
-    if (!m_file)
+    if (m_fd < 0)
         return fail(error, QStringLiteral("The file is not open for writing."));
     if (m_injectFailure)
         return fail(error, QStringLiteral("No space left on device"));
-    errno = 0;
-    const bool ok = m_file->commit();
-    const int savedErrno = errno;
-    if (!ok) {
-        const QString reason = reasonFor(*m_file, savedErrno);
-        m_file.reset();
-        if (error)
-            *error = reason;
-        return false;
-    }
-    m_file.reset();
+    if (::fsync(m_fd) != 0)
+        return fail(error, systemReason(errno));
+    // A link put in the target's place while the file was written is refused as at the open.
+    const QString refused = refusedTarget(m_path);
+    if (!refused.isEmpty())
+        return fail(error, refused);
+    // rename(2) replaces the name itself: a link that appears at the last moment is replaced, never
+    // followed. The lock is held until the new file has its name.
+    if (::rename(encoded(m_temporary).constData(), encoded(m_path).constData()) != 0)
+        return fail(error, systemReason(errno));
+    ::close(m_fd);
+    m_fd = -1;
+    m_temporary.clear();
     if (m_folderSync == FolderSync::Now)
         syncFolder(m_path);
     return true;
@@ -118,10 +243,12 @@ bool AtomicFile::Writer::commit(QString* error)
 
 void AtomicFile::Writer::cancel()
 {
-    if (m_file) {
-        m_file->cancelWriting();
-        m_file.reset();  // QSaveFile removes its temporary file
+    if (m_fd >= 0) {
+        ::unlink(encoded(m_temporary).constData());
+        ::close(m_fd);
+        m_fd = -1;
     }
+    m_temporary.clear();
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& data, QString* error, FolderSync folderSync)
@@ -133,16 +260,12 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
 bool AtomicFile::append(const QString& path, const QByteArray& data, QString* error)
 {
     QByteArray content;
-    QFile old(path);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = old.errorString();
-            return false;
-        }
-        content = old.readAll();
-        old.close();
-    }
+    bool missing = false;
+    const std::optional<QByteArray> old = Paths::readRegular(path, error, &missing);
+    if (!old && !missing)
+        return false;
+    if (old)
+        content = *old;
     content += data;
     return write(path, content, error);
 }

@@ -2,16 +2,25 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <functional>
-#include <memory>
-
-class QSaveFile;
 
 namespace qm::kit {
 
 /// The one way the program writes a file: into a temporary file in the same folder, renamed over
-/// the old one only after every byte was written (QSaveFile). A crash, a full disk or an error
+/// the old one only after every byte was written and synced. A crash, a full disk or an error
 /// leaves the old file whole.
+///
+/// A target that is a symbolic link is refused, never written through and never replaced: files
+/// beside a deck may come from someone else, and a link planted under a name the program writes
+/// would otherwise carry the write to any file the user may change. Refusing (rather than
+/// replacing the link by a file) also keeps a link the user made on purpose: the write fails with
+/// "<path> is a symbolic link" and the link stays as it was. A target that is not a regular file
+/// (a pipe, a device, a folder) is refused the same way.
+///
+/// The temporary file is named after the target, "<name>.qmtmp-" and six letters or digits, and
+/// is locked while it is written, so that removeLeftovers can tell what a write cut short left
+/// (a kill, a power cut) from a write that is running in another copy of the program.
 class AtomicFile {
 public:
     /// When the folder is synced after the rename. The rename is an entry of the folder: until the
@@ -19,6 +28,9 @@ public:
     /// written. Later: the caller orders several writes in one folder itself and syncs the folder
     /// once when they are all done (syncFolder); the data is synced before the rename either way.
     enum class FolderSync { Now, Later };
+
+    /// What the temporary file's name carries after the target's name.
+    static constexpr QStringView TemporaryMarker = u".qmtmp-";
 
     /// Writes data to path. On failure returns false, leaves any old file untouched and puts a
     /// readable reason into error.
@@ -28,6 +40,20 @@ public:
     static void syncFolder(const QString& path);
     /// Appends data: the old content and the new are written together to a new file.
     static bool append(const QString& path, const QByteArray& data, QString* error = nullptr);
+    /// Renames from to to, replacing a regular file there, without following a link: a target that
+    /// is a symbolic link or not a regular file is refused as write() refuses it, and the rename
+    /// never falls back to copying.
+    static bool rename(const QString& from, const QString& to, QString* error = nullptr);
+
+    /// The target's file name when fileName is the name of one of our temporary files
+    /// ("<target>.qmtmp-" and six letters or digits), else an empty string.
+    static QString temporaryTarget(QStringView fileName);
+    /// Removes, in one listing of folder, the temporary files that writes cut short left for the
+    /// targets that owned() accepts (it gets the target's file name). Only regular files are
+    /// removed, never a link, and never the temporary file of a write that is still running. Any
+    /// other name stays, also one that looks like a temporary name of another program. Returns how
+    /// many files went.
+    static int removeLeftovers(const QString& folder, const std::function<bool(const QString& targetName)>& owned);
 
     /// A file written piece by piece (an archive member streamed to disk), committed as a whole.
     /// Until commit() succeeds the old file stays as it was; a writer dropped without a commit
@@ -47,8 +73,9 @@ public:
     private:
         bool fail(QString* error, const QString& reason);
         QString m_path;
+        QString m_temporary;
+        int m_fd = -1;
         FolderSync m_folderSync = FolderSync::Now;
-        std::unique_ptr<QSaveFile> m_file;
         bool m_injectFailure = false;
         qint64 m_written = 0;
     };

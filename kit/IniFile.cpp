@@ -1,6 +1,7 @@
 #include "kit/IniFile.h"
 
 #include "kit/AtomicFile.h"
+#include "kit/Paths.h"
 
 #include <QFile>
 
@@ -17,10 +18,12 @@ IniFile IniFile::replacing(const QString& path)
 {
     IniFile ini;
     ini.m_path = path;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    bool missing = false;
+    if (const std::optional<QByteArray> bytes = Paths::readRegular(path, &ini.m_readError, &missing)) {
         ini.m_existed = true;
-        ini.m_encoding = encodingOf(file.readAll());
+        ini.m_encoding = encodingOf(*bytes);
+    } else if (missing) {
+        ini.m_readError.clear();
     }
     return ini;
 }
@@ -42,11 +45,16 @@ bool IniFile::load(const QString& path)
     m_lines.clear();
     m_existed = false;
     m_indexDirty = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    m_readError.clear();
+    bool missing = false;
+    const std::optional<QByteArray> bytes = Paths::readRegular(path, &m_readError, &missing);
+    if (!bytes) {
+        if (missing)
+            m_readError.clear();
         return false;
+    }
     m_existed = true;
-    const DecodedText decoded = decodeText(file.readAll());
+    const DecodedText decoded = decodeText(*bytes);
     m_encoding = decoded.encoding;
     const QString& text = decoded.text;
     m_trailingNewline = text.isEmpty() || text.endsWith(QLatin1Char('\n'));

@@ -24,6 +24,9 @@ public:
     static IniFile replacing(const QString& path);
     const QString& path() const { return m_path; }
     bool existed() const { return m_existed; }
+    /// Why a file that is there was not read (it is a pipe, a device or a folder, or cannot be
+    /// read); empty when it was read or is missing. Such a file reads as an empty one.
+    const QString& readError() const { return m_readError; }
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -68,6 +71,7 @@ private:
     static QString fold(QStringView name);
 
     QString m_path;
+    QString m_readError;
     QStringList m_lines;
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_existed = false;

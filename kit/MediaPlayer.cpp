@@ -1,5 +1,7 @@
 #include "kit/MediaPlayer.h"
 
+#include "kit/Paths.h"
+
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -123,6 +125,11 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
     m_error.clear();
     if (!QFileInfo::exists(path)) {
         m_error = QStringLiteral("The file %1 does not exist.").arg(path);
+        return false;
+    }
+    // A pipe or a device would hold the player (and a play-and-wait) until someone writes into it.
+    if (!Paths::isRegularFile(path)) {
+        m_error = QStringLiteral("The file %1 is not a regular file (it is a pipe, a device or a folder).").arg(path);
         return false;
     }
     if (!backend()->open(path, videoArea)) {

@@ -4,7 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm::kit {
 
@@ -91,6 +96,70 @@ FileStamp Paths::stamp(const QString& path)
     result.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     result.inode = st.st_ino;
     return result;
+}
+
+bool Paths::isSymLink(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool Paths::isRegularFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* missing, Links links)
+{
+    auto refuse = [&](const QString& reason, bool gone = false) {
+        if (error)
+            *error = reason;
+        if (missing)
+            *missing = gone;
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    // Looked at before it is opened: opening some devices already does something.
+    if ((links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)), errno == ENOENT);
+    if (S_ISLNK(st.st_mode))
+        return refuse(path + QStringLiteral(" is a symbolic link"));
+    if (!S_ISREG(st.st_mode))
+        return refuse(path + QStringLiteral(" is not a regular file (it is a pipe, a device or a folder)"));
+    // Without waiting even when the name was changed into a pipe after the look above.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                                (links == Links::NoLinks ? O_NOFOLLOW : 0));
+    if (fd < 0)
+        return refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)), errno == ENOENT);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(path + QStringLiteral(" is not a regular file (it is a pipe, a device or a folder)"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(path + QStringLiteral(": ") + file.errorString());
+    }
+    if (missing)
+        *missing = false;
+    return true;
+}
+
+std::optional<QByteArray> Paths::readRegular(const QString& path, QString* error, bool* missing, Links links)
+{
+    QFile file;
+    if (!openRegular(file, path, error, missing, links))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = path + QStringLiteral(": ") + file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace qm::kit

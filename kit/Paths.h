@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
+
+class QFile;
 
 namespace qm::kit {
 
@@ -30,6 +34,22 @@ public:
     static QString toNative(const QString& path);
     /// The stamp of the file path names (a symbolic link is followed); exists false when there is none.
     static FileStamp stamp(const QString& path);
+
+    /// Whether path is a symbolic link itself (a broken one too).
+    static bool isSymLink(const QString& path);
+    /// Whether path is a regular file, or a link to one.
+    static bool isRegularFile(const QString& path);
+    /// How a file beside a deck is read: only when it is a regular file. A pipe, a device, a socket
+    /// or a folder is refused at once with a reason, never opened and waited on (a pipe would hold
+    /// the read until someone writes into it). A link to a regular file is followed unless links
+    /// is NoLinks. file is left open for reading on success; missing (when given) says the file
+    /// does not exist.
+    enum class Links { Follow, NoLinks };
+    static bool openRegular(QFile& file, const QString& path, QString* error = nullptr, bool* missing = nullptr,
+                            Links links = Links::Follow);
+    /// The whole content of a regular file (openRegular's rules), or nullopt with a reason.
+    static std::optional<QByteArray> readRegular(const QString& path, QString* error = nullptr,
+                                                 bool* missing = nullptr, Links links = Links::Follow);
 };
 
 } // namespace qm::kit

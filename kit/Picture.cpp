@@ -1,6 +1,7 @@
 #include "kit/Picture.h"
 
 #include "kit/AtomicFile.h"
+#include "kit/Paths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -132,8 +133,8 @@ std::optional<QImage> Picture::decodePcx(const QByteArray& bytes, QString* error
 
 std::optional<QImage> Picture::read(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!Paths::openRegular(file, path)) {
         setError(error, QStringLiteral("The picture file %1 cannot be opened.").arg(path));
         return std::nullopt;
     }

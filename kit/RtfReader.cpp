@@ -1,5 +1,6 @@
 #include "kit/RtfReader.h"
 
+#include "kit/Paths.h"
 #include "kit/TextCodec.h"
 
 #include <QBuffer>
@@ -1337,10 +1338,11 @@ std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error)
 
 std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (!Paths::openRegular(file, path, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, why);
         return std::nullopt;
     }
     if (file.size() > kMaxFileBytes) {
@@ -1358,8 +1360,8 @@ std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error)
 
 std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes || LooksLikeRtf(file.read(4096)))
+    QFile file;
+    if (!Paths::openRegular(file, path) || file.size() > kMaxFileBytes || LooksLikeRtf(file.read(4096)))
         return ReadRtfFile(path, error);
     file.seek(0);
     RichDocument doc;

@@ -1,6 +1,7 @@
 #include "kit/ZipArchive.h"
 
 #include "kit/AtomicFile.h"
+#include "kit/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,8 +35,8 @@ void setError(QString* error, const QString& text)
 /// end record).
 bool startsLikeAnArchive(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!Paths::openRegular(file, path))
         return false;
     const QByteArray head = file.read(4);
     return head == QByteArray("PK\x03\x04", 4) || head == QByteArray("PK\x05\x06", 4);
@@ -46,6 +47,12 @@ ZipHandle openForReading(const QString& path, ZipArchive::Result* result, QStrin
     if (!QFileInfo::exists(path)) {
         *result = ZipArchive::Result::NotFound;
         setError(error, QStringLiteral("The file %1 does not exist.").arg(path));
+        return nullptr;
+    }
+    // libzip would wait on a pipe for ever.
+    if (!Paths::isRegularFile(path)) {
+        *result = ZipArchive::Result::NotAnArchive;
+        setError(error, QStringLiteral("%1 is not a regular file (it is a pipe, a device or a folder).").arg(path));
         return nullptr;
     }
     int code = 0;

@@ -64,12 +64,9 @@ void showWriteFailure(const QString& path, const QString& error)
 /// Copies a file in one atomic write, replacing the target.
 bool copyWhole(const QString& from, const QString& to, QString* error)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = source.errorString();
-        return false;
-    }
-    return kit::AtomicFile::write(to, source.readAll(), error);
+    // A link is never copied as a source: it could carry any file of the user's into the copy.
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from, error, nullptr, kit::Paths::Links::NoLinks);
+    return bytes && kit::AtomicFile::write(to, *bytes, error);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/WarningSlots.h"
+#include "kit/AtomicFile.h"
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 
@@ -369,15 +370,23 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     const QString sourceName = mode == Mode::ToRich    ? withExtension(name, QStringLiteral(".qzs"))
                                : mode == Mode::ToPlain ? withExtension(name, QStringLiteral(".qzu"))
                                                        : name;
+    // A link under the new name is left as it is: the copy never goes through it or replaces it.
+    if (ok && kit::Paths::isSymLink(sourceName)) {
+        ok = false;
+        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written: ") + sourceName +
+                QStringLiteral(" is a symbolic link");
+    }
     if (ok && QFileInfo::exists(sourceName) && !QFile::remove(sourceName)) {
         ok = false;
         error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be replaced.");
     }
-    if (ok && !QFile::rename(staged, sourceName)) {
+    QString why;
+    if (ok && !kit::AtomicFile::rename(staged, sourceName, &why)) {
         ok = false;
-        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written.");
+        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written: ") + why;
     }
-    QFile::remove(staged);
+    if (!kit::Paths::isSymLink(staged))
+        QFile::remove(staged);
     if (ok) {
         bool students = false;
         if (!StudentStatsIDs(current).isEmpty())

@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/PairRows.h"
 #include "core/Settings.h"
+#include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 
 #include <QApplication>
@@ -151,8 +152,8 @@ struct Counts {
     int shiftedProgress = 0; // a pair carrying another pair's progress record
     int duplicatePairs = 0;  // a progress record (pair identifier) on two pairs
     int loadFailures = 0;    // the open failed or complained (a mismatch message)
-    int writeLeftovers = 0;  // an atomic write's temporary file (name and six characters) of a
-                             // write outside an edit (reported, not a failure)
+    int writeLeftovers = 0;  // atomic writes' temporary files found after the kill, which the next
+                             // open removes (reported; one the open leaves is a stranded file)
     int total() const
     {
         return strandedFiles + missingFiles + wrongFiles + shiftedProgress + duplicatePairs + loadFailures;
@@ -164,6 +165,12 @@ Counts check(const QString& dir, QStringList& notes)
 {
     Counts counts;
     setUp(dir);
+    const QString folder = dir + QStringLiteral("/deck/");
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (!kit::AtomicFile::temporaryTarget(name).isEmpty()) {
+            ++counts.writeLeftovers;
+            notes.append(QStringLiteral("write leftover: ") + name);
+        }
     kit::DialogScript script;
     if (!openDeck(deckFile(dir)) || !script.unexpected().isEmpty()) {
         ++counts.loadFailures;
@@ -178,7 +185,6 @@ Counts check(const QString& dir, QStringList& notes)
     for (int r = 0; r < PairCount; ++r)
         identities.insert(DeckTable->cell(r, colQuestion).content.plainText().toInt());
     QHash<int, int> idUse;
-    const QString folder = dir + QStringLiteral("/deck/");
     for (int n = 1; n <= PairCount; ++n) {
         const int identity = DeckTable->cell(n - 1, colQuestion).content.plainText().toInt();
         const int id = PairID[size_t(n)];
@@ -217,13 +223,7 @@ Counts check(const QString& dir, QStringList& notes)
         if (name == QLatin1String("deck.qzs") || name == QLatin1String("deck.qzd") ||
             (m.hasMatch() && m.captured(1).toInt() <= PairCount))
             continue;
-        static const QRegularExpression leftover(QStringLiteral("^deck\\.qz[sd]\\.[A-Za-z0-9]{6}$"));
-        if (leftover.match(name).hasMatch()) {
-            ++counts.writeLeftovers;
-            QFile::remove(folder + name);
-            notes.append(QStringLiteral("write leftover: ") + name);
-            continue;
-        }
+        // The open removed every temporary file of an atomic write that the kill cut short.
         ++counts.strandedFiles;
         notes.append(QStringLiteral("stranded: ") + name);
     }
@@ -282,7 +282,7 @@ int run(int kills, quint32 seed, const QString& keep)
             std::fprintf(stderr, "kill %d: %s\n", k, qPrintable(notes.join(QStringLiteral("; "))));
     }
     std::printf("kills %d, clean %d: stranded files %d, missing side files %d, side files at a wrong pair %d, "
-                "shifted progress %d, duplicate pairs %d, load failures %d; atomic-write leftovers outside an edit %d\n",
+                "shifted progress %d, duplicate pairs %d, load failures %d; atomic-write leftovers removed by the next open %d\n",
                 kills, edited, sum.strandedFiles, sum.missingFiles, sum.wrongFiles, sum.shiftedProgress,
                 sum.duplicatePairs, sum.loadFailures, sum.writeLeftovers);
     return sum.total() == 0 ? 0 : 1;

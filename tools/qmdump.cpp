@@ -14,6 +14,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "kit/AtomicFile.h"
+#include "kit/Paths.h"
 #include "kit/Dialogs.h"
 #include "kit/Folders.h"
 #include "kit/LargePages.h"
@@ -104,9 +105,9 @@ int dump(const QStringList& args)
     if (ReadOnlyDeck == 1) {
         const QString moved = QMStatsPathFor(deck, DeckSettingsPath);
         QDir().mkpath(QFileInfo(moved).absolutePath());
-        QFile original(DeckSettingsPath);
-        if (!QFileInfo::exists(moved) && original.open(QIODevice::ReadOnly))
-            kit::AtomicFile::write(moved, original.readAll());
+        if (!QFileInfo::exists(moved))
+            if (const auto original = kit::Paths::readRegular(DeckSettingsPath))
+                kit::AtomicFile::write(moved, *original);
         DeckSettingsPath = moved;
     }
     StatsFilePath = DeckSettingsPath;
@@ -123,8 +124,10 @@ int dump(const QStringList& args)
         return fail(why);
     };
 
-    if (FileKind != fkTest &&
-        !kit::IniFile(DeckSettingsPath).hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
+    const kit::IniFile found(DeckSettingsPath);
+    if (!found.readError().isEmpty())
+        return failLoad(found.readError());
+    if (FileKind != fkTest && !found.hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
         NewDeckSettings = true;
         IntroAudio.clear();
         QOnly = 0;

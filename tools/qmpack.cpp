@@ -4,6 +4,7 @@
 // The demo archives shipped with the program are made with it at build time.
 
 #include "core/CompiledArchive.h"
+#include "kit/AtomicFile.h"
 #include "kit/ZipArchive.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,9 @@ int main(int argc, char** argv)
         }
     }
     QFile::remove(output);
-    if (!QFile::rename(temporary, output)) {
-        std::fprintf(stderr, "qmpack: cannot write %s\n", qPrintable(output));
+    QString why;
+    if (!qm::kit::AtomicFile::rename(temporary, output, &why)) {
+        std::fprintf(stderr, "qmpack: cannot write %s: %s\n", qPrintable(output), qPrintable(why));
         return 1;
     }
     return 0;

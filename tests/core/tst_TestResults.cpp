@@ -36,6 +36,9 @@ private slots:
     void resultPathRules_data();
     void resultPathRules();
     void secondRunReplacesTheMember();
+    void relativeResultFolderIsNotUsed();
+    void otherFileUnderTheResultNameIsLeftAlone_data();
+    void otherFileUnderTheResultNameIsLeftAlone();
     void richMemberWithDirection_data();
     void richMemberWithDirection();
     void failedWriteKeepsEarlierArchive();
@@ -201,6 +204,44 @@ void TestTestResults::secondRunReplacesTheMember()
     QVERIFY(!data.contains("first"));
     QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.QZR"), QStringLiteral("*.zip")}),
              QStringList{QStringLiteral("GMS11212.QZR")});
+}
+
+void TestTestResults::relativeResultFolderIsNotUsed()
+{
+    // A relative name would mean whatever folder the program was started in.
+    const QString cwd = QDir::currentPath();
+    QDir().mkpath(m_dir->filePath(QStringLiteral("elsewhere/results")));
+    QDir::setCurrent(m_dir->filePath(QStringLiteral("elsewhere")));
+    ResultDirectory = QStringLiteral("results");
+    const QString path = TestResultPath();
+    QDir::setCurrent(cwd);
+    QCOMPARE(path, m_dir->filePath(QStringLiteral("GMS11212.QZR")));
+}
+
+void TestTestResults::otherFileUnderTheResultNameIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file of the user's") << "text";
+    QTest::newRow("an archive with other members") << "zip";
+}
+
+void TestTestResults::otherFileUnderTheResultNameIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    const QString path = TestResultPath();
+    if (kind == QLatin1String("text")) {
+        test::writeFile(path, "the user's notes");
+    } else {
+        QCOMPARE(ZipArchive::addOrReplace(path, QStringLiteral("NOTES.TXT"), "notes", QString()),
+                 ZipArchive::Result::Ok);
+    }
+    const QByteArray before = test::readFile(path);
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("given"), QStringLiteral("A"), tmWrong);
+    QString error;
+    QVERIFY(!WriteTestResultFile(&error));
+    QVERIFY2(error.contains(QStringLiteral("is not a test-result file")) && error.contains(path), qPrintable(error));
+    QVERIFY(!TestResultsWritten);
+    QCOMPARE(test::readFile(path), before);
 }
 
 void TestTestResults::richMemberWithDirection_data()

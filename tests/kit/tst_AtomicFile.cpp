@@ -3,9 +3,13 @@
 #include "tests/TestMain.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using qm::kit::AtomicFile;
 using qm::test::readFile;
@@ -54,6 +58,11 @@ private slots:
     void fileSizeLimitGivesTheRealReason_data();
     void fileSizeLimitGivesTheRealReason();
     void uncommittedWriterLeavesOldFile();
+    void targetThatIsNotARegularFileIsRefused_data();
+    void targetThatIsNotARegularFileIsRefused();
+    void replacingKeepsPermissions();
+    void temporaryFileCarriesTheMarker();
+    void leftoversGoOnlyWhenMarkedOwnedAndUnlocked();
 };
 
 void TestAtomicFile::fileSizeLimitGivesTheRealReason_data()
@@ -107,6 +116,131 @@ void TestAtomicFile::uncommittedWriterLeavesOldFile()
     QVERIFY(writer.write("data", 4));
     QVERIFY(writer.commit());
     QCOMPARE(readFile(path), QByteArray("new data"));
+}
+
+void TestAtomicFile::targetThatIsNotARegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");   // what stands under the target's name
+    QTest::addColumn<bool>("viaRename"); // AtomicFile::rename instead of write
+    QTest::addColumn<QString>("reason");
+    for (const bool rename : {false, true}) {
+        const char* how = rename ? "rename onto " : "write to ";
+        QTest::newRow(QByteArray(how).append("a link to a file outside").constData())
+            << "link" << rename << "is a symbolic link";
+        QTest::newRow(QByteArray(how).append("a broken link").constData()) << "broken" << rename << "is a symbolic link";
+        QTest::newRow(QByteArray(how).append("a pipe").constData()) << "fifo" << rename << "is not a regular file";
+        QTest::newRow(QByteArray(how).append("a folder").constData()) << "folder" << rename << "is not a regular file";
+    }
+}
+
+void TestAtomicFile::targetThatIsNotARegularFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, viaRename);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.filePath(QStringLiteral("autostart.desktop"));
+    if (kind == QLatin1String("link"))
+        writeFile(outside, "the user's own file");
+    const QString deck = dir.filePath(QStringLiteral("deck"));
+    QVERIFY(QDir().mkpath(deck));
+    const QString target = deck + QStringLiteral("/DECKBAK.QZS");
+    if (kind == QLatin1String("link") || kind == QLatin1String("broken"))
+        QVERIFY(QFile::link(outside, target));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(target));
+    const QStringList before = entries(deck);
+
+    QString error;
+    bool ok = false;
+    if (viaRename) {
+        const QString staged = dir.filePath(QStringLiteral("staged"));
+        writeFile(staged, "deck text");
+        ok = AtomicFile::rename(staged, target, &error);
+        QCOMPARE(readFile(staged), QByteArray("deck text"));
+    } else {
+        ok = AtomicFile::write(target, "deck text", &error);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(target), qPrintable(error));
+    // Nothing was written through the link, and the link itself is still there as it was.
+    if (kind == QLatin1String("link"))
+        QCOMPARE(readFile(outside), QByteArray("the user's own file"));
+    else
+        QVERIFY(!QFileInfo::exists(outside));
+    if (kind == QLatin1String("link") || kind == QLatin1String("broken"))
+        QCOMPARE(QFileInfo(target).symLinkTarget(), outside);
+    QCOMPARE(entries(deck), before);
+}
+
+void TestAtomicFile::replacingKeepsPermissions()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzd"));
+    writeFile(path, "old");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QVERIFY(AtomicFile::write(path, "new"));
+    QCOMPARE(readFile(path), QByteArray("new"));
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+}
+
+void TestAtomicFile::temporaryFileCarriesTheMarker()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzu"));
+    AtomicFile::Writer writer(path);
+    QVERIFY(writer.open());
+    const QStringList during = entries(dir.path());
+    QCOMPARE(during.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^deck\\.qzu\\.qmtmp-[A-Za-z0-9]{6}$")).match(during.first()).hasMatch(),
+             qPrintable(during.first()));
+    QCOMPARE(AtomicFile::temporaryTarget(during.first()), QStringLiteral("deck.qzu"));
+    QVERIFY(writer.write("x", 1));
+    QVERIFY(writer.commit());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("deck.qzu")});
+}
+
+void TestAtomicFile::leftoversGoOnlyWhenMarkedOwnedAndUnlocked()
+{
+    QTemporaryDir dir;
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.filePath(QStringLiteral("kept"));
+    writeFile(outside, "outside");
+    const QString folder = dir.path();
+    // Left by writes cut short: these go.
+    const QStringList gone{QStringLiteral("deck.qzs.qmtmp-Ab12Cd"), QStringLiteral("deck.qzd.qmtmp-000000")};
+    // Everything else stays: a user's copies, another program's temporary names, another
+    // deck's leftovers, names that only look like ours, a link and a pipe under our marker.
+    const QStringList kept{QStringLiteral("deck.qzs.backup"),       QStringLiteral("deck.qzs.ABC123"),
+                           QStringLiteral("deck.qzd.backup"),       QStringLiteral("other.qzs.qmtmp-Ab12Cd"),
+                           QStringLiteral("deck.qzs.qmtmp-Ab12Cde"), QStringLiteral("deck.qzs.qmtmp-Ab1"),
+                           QStringLiteral("deck.qzs.qmtmp-Ab_2Cd"),  QStringLiteral("deck.qzs")};
+    for (const QString& name : gone + kept)
+        writeFile(folder + QLatin1Char('/') + name, "x");
+    QVERIFY(QFile::link(outside, folder + QStringLiteral("/deck.qzs.qmtmp-LINK01")));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/deck.qzd.qmtmp-FIFO01")).constData(), 0600), 0);
+    // A write that is still running (another copy of the program) keeps its file.
+    AtomicFile::Writer running(folder + QStringLiteral("/deck.qzs"));
+    QVERIFY(running.open());
+    const QStringList withRunning = entries(folder);
+
+    const auto owned = [](const QString& target) {
+        return target == QLatin1String("deck.qzs") || target == QLatin1String("deck.qzd");
+    };
+    QCOMPARE(AtomicFile::removeLeftovers(folder, owned), gone.size());
+    QStringList expected = withRunning;
+    for (const QString& name : gone)
+        expected.removeAll(name);
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QVERIFY(running.write("new", 3));
+    QVERIFY(running.commit());
+    QCOMPARE(readFile(folder + QStringLiteral("/deck.qzs")), QByteArray("new"));
 }
 
 QM_TEST_MAIN(TestAtomicFile)

@@ -1,9 +1,11 @@
+#include "kit/IniFile.h"
 #include "kit/Paths.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using qm::kit::Paths;
 
@@ -17,6 +19,8 @@ private slots:
     void upperFileName();
     void fromWindowsAndToNative();
     void stampSeesChanges();
+    void readOnlyRegularFiles_data();
+    void readOnlyRegularFiles();
 };
 
 namespace {
@@ -112,6 +116,69 @@ void TestPaths::stampSeesChanges()
     }
     QVERIFY(!(Paths::stamp(path) == first));
     QCOMPARE(Paths::stamp(path).size, qint64(3));
+}
+
+void TestPaths::readOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("noLinks");
+    QTest::addColumn<QString>("reason");  // empty: read
+    QTest::newRow("regular file") << "file" << false << "";
+    QTest::newRow("link to a regular file") << "link" << false << "";
+    QTest::newRow("link to a regular file, links refused") << "link" << true << "is a symbolic link";
+    QTest::newRow("pipe") << "fifo" << false << "is not a regular file";
+    QTest::newRow("link to a pipe") << "fifolink" << false << "is not a regular file";
+    QTest::newRow("device") << "device" << false << "is not a regular file";
+    QTest::newRow("folder") << "folder" << false << "is not a regular file";
+    QTest::newRow("missing") << "missing" << false << "No such file";
+}
+
+void TestPaths::readOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, noLinks);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("deck.qzd"));
+    const QString real = dir.filePath(QStringLiteral("real"));
+    {
+        QFile f(real);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[QUIZMARK]\r\nNoPriority=0\r\n");
+    }
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (kind == QLatin1String("file"))
+        path = real;
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(real, path));
+    else if (kind == QLatin1String("fifo"))
+        path = pipe;
+    else if (kind == QLatin1String("fifolink"))
+        QVERIFY(QFile::link(pipe, path));
+    else if (kind == QLatin1String("device"))
+        path = QStringLiteral("/dev/zero");
+    else if (kind == QLatin1String("folder"))
+        path = dir.path();
+
+    // A pipe nobody writes into would hold an ordinary open for ever: these return at once.
+    QString error;
+    bool missing = true;
+    const auto bytes = Paths::readRegular(path, &error, &missing, noLinks ? Paths::Links::NoLinks : Paths::Links::Follow);
+    QCOMPARE(bytes.has_value(), reason.isEmpty());
+    QCOMPARE(missing, kind == QLatin1String("missing"));
+    if (!reason.isEmpty())
+        QVERIFY2(error.contains(reason) && error.contains(path), qPrintable(error));
+    else
+        QCOMPARE(*bytes, QByteArray("[QUIZMARK]\r\nNoPriority=0\r\n"));
+
+    // The ini files beside a deck are read the same way, and say why a file there was not read.
+    if (noLinks)
+        return;
+    const qm::kit::IniFile ini(path);
+    QCOMPARE(ini.existed(), reason.isEmpty());
+    QCOMPARE(ini.readError().isEmpty(), reason.isEmpty() || kind == QLatin1String("missing"));
+    QCOMPARE(ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("NoPriority")), reason.isEmpty());
 }
 
 QM_TEST_MAIN(TestPaths)

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 class TestQmdump : public QObject {
     Q_OBJECT
@@ -19,6 +20,8 @@ private slots:
     void damagedDeckFails();
     void hostileDeckFailsWithReason_data();
     void hostileDeckFailsWithReason();
+    void companionNotARegularFileFailsAtOnce_data();
+    void companionNotARegularFileFailsAtOnce();
     void workFolderEmptyAfterExit_data();
     void workFolderEmptyAfterExit();
     void stringsAreWrittenAsQtWritesThem_data();
@@ -106,6 +109,46 @@ void TestQmdump::hostileDeckFailsWithReason()
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains("damaged"), result.err.constData());
+}
+
+void TestQmdump::companionNotARegularFileFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("pipe") << "fifo" << QByteArray("is not a regular file");
+    QTest::newRow("link to a file outside") << "link" << QByteArray("is a symbolic link");
+}
+
+void TestQmdump::companionNotARegularFileFailsAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir home;
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/store/small.qzs"), home.filePath(QStringLiteral("small.qzs"))));
+    const QString companion = home.filePath(QStringLiteral("small.qzd"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(companion).constData(), 0600), 0);
+    } else {
+        QFile notes(target);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("the user's notes\n");
+        notes.close();
+        QVERIFY(QFile::link(target, companion));
+    }
+    // A pipe nobody writes into held the dump for ever; a link carried the options outside.
+    const Run result = run(home, home.filePath(QStringLiteral("small.qzs")));
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(reason), result.err.constData());
+    if (kind == QLatin1String("link")) {
+        QFile notes(target);
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("the user's notes\n"));
+        QCOMPARE(QFileInfo(companion).symLinkTarget(), target);
+    }
 }
 
 void TestQmdump::workFolderEmptyAfterExit_data()
