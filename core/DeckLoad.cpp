@@ -286,11 +286,17 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given);
 namespace {
 
 /// A structural edit cut short (a crash, a power cut) left its journal beside the deck: it is
-/// finished or undone before anything of the deck is read.
+/// finished or undone before anything of the deck is read, and the user is told what was done.
+/// Its progress may go only to the files this open computed for the deck.
 void recoverPairEdit()
 {
-    if (FileKind == fkSource && !DeckLoadReadOnly)
-        RecoverPairEdit(DeckPath);
+    if (FileKind != fkSource || DeckLoadReadOnly)
+        return;
+    const PairEditRecoveryReport report = RecoverPairEdit(DeckPath, {DeckSettingsPath, StatsFilePath});
+    if (report.result == PairEditRecovery::NoJournal)
+        return;
+    const bool done = report.result == PairEditRecovery::Finished || report.result == PairEditRecovery::RolledBack;
+    kit::Dialogs::message(report.caption, report.text, done ? kit::MsgIcon::Information : kit::MsgIcon::Warning);
 }
 
 } // namespace
