@@ -644,9 +644,9 @@ PairEditRecoveryReport notFinished(const QString& deckPath, const QString& why, 
                    QStringLiteral(" (inserting, deleting, copying or moving pairs) could not be finished: ") + why +
                    QStringLiteral(".");
     if (!waiting.isEmpty())
-        text += QStringLiteral("  %1 picture, sound or text files of its pairs still wait under temporary names in ")
-                    .arg(waiting.size()) +
-                shown(folder) + QStringLiteral(": ") + someNames(waiting) + QStringLiteral(".");
+        text += QStringLiteral("  Pictures, sounds or text files of its pairs still wait under temporary names in ") +
+                shown(folder) + QStringLiteral(" (%1): ").arg(waiting.size()) + someNames(waiting) +
+                QStringLiteral(".");
     text += QStringLiteral("  Its note ") + shown(PairEditJournalPath(deckPath)) +
             QStringLiteral(" was kept, and the next open of the deck tries again.  Until then no pair can be "
                            "inserted, deleted, copied or moved.");
@@ -975,8 +975,8 @@ PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringLis
                                       "it.  No picture, sound or text file was renumbered, and the progress was left "
                                       "as it is.");
         if (!recovered.isEmpty())
-            text += QStringLiteral("  The %1 files that waited under temporary names are back in ").arg(recovered.size()) +
-                    shown(QFileInfo(deckPath).absolutePath()) + QStringLiteral(" under these names: ") +
+            text += QStringLiteral("  What waited under temporary names is back in ") +
+                    shown(QFileInfo(deckPath).absolutePath()) + QStringLiteral(" under these names (%1): ").arg(recovered.size()) +
                     someNames(recovered) + QStringLiteral("; rename each to the pair it belongs to.");
         text += QStringLiteral("  The note of the edit was kept as ") + shown(folder + kept) + QLatin1Char('.');
         return report(PairEditRecovery::SetAside, QStringLiteral("Interrupted Edit Set Aside"), text);

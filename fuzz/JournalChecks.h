@@ -42,7 +42,8 @@ inline QByteArray journalSceneDeck()
 /// The scene below root: root/decks holds deck.qzs with side files DECKQ1.JPG, DECKA2.RTF and
 /// DECKQ3.WAV, two files under the program's temporary names (as an edit leaves them), another
 /// deck with its companion and side file, the user's notes and backups, and DECKQ9.JPG, a link
-/// to root/outside/target.txt. The program's own folders lie in root/program.
+/// to root/outside/target.txt. The program's own folders lie in root/program. A null journal
+/// plants none.
 inline bool plantJournalScene(const QString& root, const QByteArray& journal)
 {
     QDir(root).removeRecursively();
@@ -73,7 +74,22 @@ inline bool plantJournalScene(const QString& root, const QByteArray& journal)
     NewDeckSettings = true;
     ok = WriteFileOptions(false);
     NewDeckSettings = false;
-    return ok && writeRaw(PairEditJournalPath(DeckPath), journal);
+    return ok && (journal.isNull() || writeRaw(PairEditJournalPath(DeckPath), journal));
+}
+
+/// The paths an input cannot know (the scene lies in a fresh folder each run) stand in it as
+/// words: "@DECKQZD@" the deck's companion, "@OTHERQZD@" the other deck's, "@OUTSIDE@" the file
+/// outside; each becomes its absolute path in base64, as the journal writes paths.
+inline QByteArray withScenePaths(QByteArray journal, const QString& root)
+{
+    const std::pair<const char*, QString> words[] = {
+        {"@DECKQZD@", root + QStringLiteral("/decks/deck.qzd")},
+        {"@OTHERQZD@", root + QStringLiteral("/decks/other.qzd")},
+        {"@OUTSIDE@", root + QStringLiteral("/outside/target.txt")},
+    };
+    for (const auto& [word, path] : words)
+        journal.replace(word, path.toUtf8().toBase64());
+    return journal;
 }
 
 /// What stands at every path below root, links and FIFOs as themselves (never read through).
@@ -157,7 +173,7 @@ inline QString journalSceneChanges(const QMap<QString, QByteArray>& before, cons
 inline QString checkJournal(const QByteArray& journal, const QString& root)
 {
     QuietDialogs quiet;
-    if (!plantJournalScene(root, journal))
+    if (!plantJournalScene(root, withScenePaths(journal, root)))
         return QStringLiteral("the scene could not be made in ") + root;
     const QMap<QString, QByteArray> before = journalSceneSnapshot(root);
     openJournalScene(root);

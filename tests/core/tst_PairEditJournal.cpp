@@ -98,6 +98,8 @@ private slots:
     void hostileJournals();
     void noEditWhileAJournalIsUnresolved_data();
     void noEditWhileAJournalIsUnresolved();
+    void programMadeJournalsChangeNothingElse_data();
+    void programMadeJournalsChangeNothingElse();
     void fuzzCorpusChangesNothingElse();
 
 private:
@@ -375,6 +377,86 @@ void TestPairEditJournal::noEditWhileAJournalIsUnresolved()
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         if (it.key() != QLatin1String("decks/deck.qzd"))
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+void TestPairEditJournal::programMadeJournalsChangeNothingElse_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("stop");
+    const struct {
+        const char* name;
+        const char* edit;
+        int a, b;
+    } edits[] = {{"insert after 1", "insert", 1, 0},
+                 {"delete 2", "delete", 2, 0},
+                 {"copy 3 before 1", "copy", 3, 1},
+                 {"move 1 after 4", "move", 1, 5}};
+    const struct {
+        const char* name;
+        PairEditStop stop;
+    } stops[] = {{"journal written", PairEditStop::JournalWritten},
+                 {"set aside", PairEditStop::SetAside},
+                 {"deck written", PairEditStop::DeckWritten},
+                 {"renamed", PairEditStop::Renamed}};
+    for (const auto& e : edits)
+        for (const auto& s : stops)
+            QTest::addRow("%s, %s", e.name, s.name) << QString::fromLatin1(e.edit) << e.a << e.b << int(s.stop);
+}
+
+void TestPairEditJournal::programMadeJournalsChangeNothingElse()
+{
+    // A journal the program itself wrote, cut short where a kill can cut it, planted beside a
+    // fresh copy of the deck: it is undone, and nothing else in the folder changes. (With
+    // QM_JOURNAL_SEEDS set, the journals go to that folder too: the journal fuzz target's seeds.)
+    QFETCH(QString, edit);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, stop);
+    QVERIFY(fuzz::plantJournalScene(m_root, QByteArray()));
+    kit::DialogScript script;
+    DeckPath = decks() + QStringLiteral("deck.qzs");
+    FileKind = fkSource;
+    RichTextSource = false;
+    DeckSettingsPath = CompanionPathFor(DeckPath);
+    StatsFilePath = DeckSettingsPath;
+    ReadOnlyDeck = 0;
+    LoadStatus = lsOK;
+    QVERIFY(OpenDeckFiles());
+    bool stopped = false;
+    SetPairEditStopForTests([&](PairEditStop where, int) { return stopped = stopped || int(where) == stop; });
+    if (edit == QLatin1String("insert")) {
+        RunPairEdit(PairEdit::Insert, a, {});
+    } else if (edit == QLatin1String("delete")) {
+        RunPairEdit(PairEdit::Delete, a, {});
+    } else {
+        MovePair = edit == QLatin1String("move");
+        QVERIFY(MovePair || StoreTransferFiles(a, nullptr));
+        CopySourcePair = b <= a ? a + 1 : a;
+        CopyTargetPair = b;
+        RunPairEdit(MovePair ? PairEdit::Move : PairEdit::Copy, 0, {});
+        ClearTransferFiles();
+    }
+    SetPairEditStopForTests({});
+    QVERIFY(stopped);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    FreePairData();
+    ClearDeckDocuments();
+    QFile file(PairEditJournalPath(DeckPath));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray note = file.readAll();
+    note.replace(DeckSettingsPath.toUtf8().toBase64(), "@DECKQZD@");
+    QVERIFY(note.contains("@DECKQZD@"));
+
+    const QString seeds = qEnvironmentVariable("QM_JOURNAL_SEEDS");
+    if (!seeds.isEmpty()) {
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+        QVERIFY(fuzz::writeRaw(seeds + QStringLiteral("/program-") + name, note));
+    }
+    QCOMPARE(fuzz::checkJournal(note, m_root), QString());
+    QVERIFY(!QFileInfo::exists(PairEditJournalPath(DeckPath)));
 }
 
 void TestPairEditJournal::fuzzCorpusChangesNothingElse()
