@@ -562,6 +562,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
             return PairEditResult::Refused;
         }
         if (PairEditBlocked(DeckPath, &caption, &text)) {
+            lock.release();  // not held while the user reads why
             kit::Dialogs::message(caption, text, kit::MsgIcon::Warning);
             return PairEditResult::Refused;
         }
@@ -618,6 +619,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
     QString reason;
     if (!files.check(&reason)) {
         undoRows();
+        lock.release();
         reportRenumberFailure(reason);
         return PairEditResult::Failed;
     }
@@ -647,6 +649,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
                 if (composeChange(old, oldSave) && RevertPairEdit(change, old, &why))
                     NoteDeckSourceWritten(RichTextSource, oldSave);
             }
+            lock.release();
             if (renaming)
                 reportRenumberFailure(reason);
             else
