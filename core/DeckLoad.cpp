@@ -288,11 +288,19 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given);
 namespace {
 
 /// A structural edit cut short (a crash, a power cut) left its journal beside the deck: it is
-/// finished or undone before anything of the deck is read.
+/// finished or undone before anything of the deck is read, and the user is told what was done.
+/// Its progress may go only to the files this open computed for the deck.
 void recoverPairEdit()
 {
-    if (FileKind == fkSource && !DeckLoadReadOnly)
-        RecoverPairEdit(DeckPath);
+    if (FileKind == fkSource && !DeckLoadReadOnly) {
+        const PairEditRecoveryReport report = RecoverPairEdit(DeckPath, {DeckSettingsPath, StatsFilePath});
+        if (report.result != PairEditRecovery::NoJournal) {
+            const bool done =
+                report.result == PairEditRecovery::Finished || report.result == PairEditRecovery::RolledBack;
+            kit::Dialogs::message(report.caption, report.text,
+                                  done ? kit::MsgIcon::Information : kit::MsgIcon::Warning);
+        }
+    }
     // Every open, not only one after a crash was noticed: a save cut short leaves its temporary
     // file whatever else it left.
     if (!DeckLoadReadOnly)

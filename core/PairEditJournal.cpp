@@ -6,12 +6,54 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-const QByteArray JournalHeader = "QuizmarkPairEdit 1";
+// The first version named the progress files only; the second adds the old deck's checksum, so
+// that a deck changed by hand after a crash is told apart from one the edit never reached.
+const QByteArray JournalHeaderV1 = "QuizmarkPairEdit 1";
+const QByteArray JournalHeader = "QuizmarkPairEdit 2";
+
+// The largest journal an edit of the program can write, worked out from its lines:
+// - steps: an insertion before pair 1 of a deck of 5000 pairs moves the six side files of every
+//   pair; a copy brings six more in: 6 * 5001 + 6 steps. A step line is "step 0 " and three
+//   base64 fields with two blanks between them and a newline: two file names of at most 255 bytes
+//   (344 characters each in base64) and a temporary name of at most 40 (56).
+// - progress: the companion file and a student's statistics file, each at most 4 MiB (5000
+//   progress lines of 70 bytes and the options take about 360 KiB); a line is "progress ", the
+//   path (at most 4096 bytes), the content, both in base64, a blank and a newline.
+// - the header, deck, old and end lines: less than 256 bytes; the first version's transfer-file
+//   paths: six paths more.
+// That is about 34 MB; anything larger is no journal of ours and is not read.
+constexpr qint64 base64Size(qint64 bytes)
+{
+    return (bytes + 2) / 3 * 4;
+}
+constexpr qint64 MaxSteps = 6 * (qint64(MaxPlainPairs) + 1) + 6;
+constexpr qint64 MaxNameBytes = 255;
+constexpr qint64 MaxTemporaryBytes = 40;
+constexpr qint64 MaxPathBytes = 4096;
+constexpr qint64 MaxProgressBytes = 4 * 1024 * 1024;
+constexpr qint64 StepLineBytes = 7 + 2 * base64Size(MaxNameBytes) + base64Size(MaxTemporaryBytes) + 3;
+constexpr qint64 ProgressLineBytes = 9 + base64Size(MaxPathBytes) + base64Size(MaxProgressBytes) + 2;
+constexpr qint64 MaxJournalBytes =
+    256 + MaxSteps * StepLineBytes + 2 * ProgressLineBytes + 6 * base64Size(MaxPathBytes);
 
 std::function<bool(const QString&, const QString&)>& renameFailure()
 {
@@ -31,14 +73,32 @@ void stopPoint(PairEditStop where, int index = 0)
         throw PairEditStopped{};
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 QByteArray field(const QString& text)
 {
     return text.isEmpty() ? QByteArray("-") : text.toUtf8().toBase64();
 }
 
-QString textOf(const QByteArray& field)
+/// A field as the journal writes it: "-" for nothing, else strict base64 of UTF-8.
+bool textOf(const QByteArray& field, QString* text)
 {
-    return field == "-" ? QString() : QString::fromUtf8(QByteArray::fromBase64(field));
+    text->clear();
+    if (field == "-")
+        return true;
+    const auto decoded = QByteArray::fromBase64Encoding(field, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return false;
+    *text = QString::fromUtf8(decoded.decoded);
+    return text->toUtf8() == decoded.decoded;
 }
 
 QString folderOf(const QString& deckPath)
@@ -46,70 +106,395 @@ QString folderOf(const QString& deckPath)
     return QFileInfo(deckPath).absolutePath() + QLatin1Char('/');
 }
 
-QByteArray readWhole(const QString& path, bool* ok = nullptr)
+// ---------------------------------------------------------------- files, without following links
+
+enum class Entry { Absent, Plain, Other, Unknown };
+
+/// What stands at path itself (a link is Other, whatever it points to).
+Entry entryOf(const QString& path, qint64* size = nullptr)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (ok)
-        *ok = opened;
-    return opened ? file.readAll() : QByteArray();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Entry::Absent : Entry::Unknown;
+    if (size)
+        *size = qint64(st.st_size);
+    return S_ISREG(st.st_mode) ? Entry::Plain : Entry::Other;
 }
 
-QByteArray journalBytes(const PairEditChange& change)
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+enum class ReadResult { Absent, Read, NotPlain, TooLarge, Failed };
+
+/// Reads path when it is a plain file (not a link, a FIFO or a device) of at most limit bytes;
+/// never waits on the file and never lets a failed allocation out.
+ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    if (::lstat(native.constData(), &before) != 0) {
+        if (errno == ENOENT)
+            return ReadResult::Absent;
+        *why = systemError(errno);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        *why = S_ISLNK(before.st_mode) ? QStringLiteral("it is a symbolic link")
+                                       : QStringLiteral("it is not a plain file");
+        return ReadResult::NotPlain;
+    }
+    if (qint64(before.st_size) > limit) {
+        *why = QStringLiteral("it is larger than any the program writes");
+        return ReadResult::TooLarge;
+    }
+    Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int error = errno;
+        *why = error == ELOOP ? QStringLiteral("it is a symbolic link") : systemError(error);
+        return error == ELOOP ? ReadResult::NotPlain : ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino ||
+        st.st_dev != before.st_dev) {
+        *why = QStringLiteral("it is not a plain file");
+        return ReadResult::NotPlain;
+    }
+    try {
+        QByteArray data;
+        data.resize(qsizetype(std::min<qint64>(qint64(st.st_size), limit)) + 1);
+        qint64 used = 0;
+        for (;;) {
+            if (used == data.size()) {
+                if (used > limit) {
+                    *why = QStringLiteral("it is larger than any the program writes");
+                    return ReadResult::TooLarge;
+                }
+                data.resize(qsizetype(std::min<qint64>(limit + 1, used * 2 + 4096)));
+            }
+            const ssize_t got = ::read(fd.get(), data.data() + used, size_t(data.size() - used));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                *why = systemError(errno);
+                return ReadResult::Failed;
+            }
+            if (got == 0)
+                break;
+            used += got;
+        }
+        if (used > limit) {
+            *why = QStringLiteral("it is larger than any the program writes");
+            return ReadResult::TooLarge;
+        }
+        data.truncate(qsizetype(used));
+        *bytes = std::move(data);
+    } catch (const std::bad_alloc&) {
+        *why = QStringLiteral("there is not enough memory to read it");
+        return ReadResult::Failed;
+    }
+    return ReadResult::Read;
+}
+
+/// Copies a plain file to a new name that nothing holds yet: the source is opened without
+/// following a link, the copy is created exclusively (never through a link, never over a file)
+/// and synced before it counts.
+bool copyToNewFile(const QString& from, const QString& to, QString* why)
+{
+    Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = in.get() < 0 ? systemError(errno) : QStringLiteral("it is not a plain file");
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(to);
+    Descriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0) {
+        *why = systemError(errno);
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && ok;) {
+            const ssize_t put = ::write(out.get(), buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ok && ::fsync(out.get()) == 0;
+    const int error = errno;
+    ok = out.close() == 0 && ok;
+    if (!ok) {
+        *why = systemError(error);
+        ::unlink(target.constData());
+    }
+    return ok;
+}
+
+/// Renames a plain file to a name nothing holds: renameat2 with RENAME_NOREPLACE; where the file
+/// system lacks it, a second name (link, which neither replaces nor follows) and then the first
+/// goes; where that is refused too, an exclusive copy.
+bool renameNoReplace(const QString& from, const QString& to, QString* why)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0) {
+        *why = systemError(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = QStringLiteral("it is not a plain file");
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        *why = systemError(errno);
+        return false;
+    }
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == EROFS) {
+        *why = systemError(errno);
+        return false;
+    }
+    if (!copyToNewFile(from, to, why))
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+bool removePlainFile(const QString& path)
+{
+    return entryOf(path) == Entry::Plain && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+// ---------------------------------------------------------------- the journal's text
+
+struct DeckState {
+    qint64 size = -1;  // -1: no deck (the old deck of a deck never written before); -2: a deck that
+                       // could not be read (matches nothing)
+    QString stamp;
+};
+
+/// The deck as it is on disk now.
+DeckState deckOnDisk(const QString& deckPath, qint64 limit)
+{
+    QByteArray bytes;
+    QString why;
+    DeckState state;
+    switch (readPlainFile(deckPath, limit, &bytes, &why)) {
+    case ReadResult::Absent:
+        break;
+    case ReadResult::Read:
+        state.size = bytes.size();
+        state.stamp = DeckBytesStamp(bytes);
+        break;
+    default:
+        state.size = -2;
+        break;
+    }
+    return state;
+}
+
+QByteArray stateLine(const char* kind, DeckState state)
+{
+    state.size = std::max<qint64>(state.size, -1);
+    return QByteArray(kind) + ' ' + QByteArray::number(state.size) + ' ' +
+           (state.size < 0 ? QByteArray("-") : state.stamp.toLatin1()) + '\n';
+}
+
+QByteArray journalBytes(const PairEditChange& change, const DeckState& old)
 {
     QByteArray out = JournalHeader + '\n';
-    out += "deck " + QByteArray::number(change.deckBytes.size()) + ' ' +
-           DeckBytesStamp(change.deckBytes).toLatin1() + '\n';
+    out += stateLine("deck", {change.deckBytes.size(), DeckBytesStamp(change.deckBytes)});
+    out += stateLine("old", old);
     for (const auto& [path, bytes] : change.progressFiles)
         out += "progress " + field(QFileInfo(path).absoluteFilePath()) + ' ' +
                (bytes.isEmpty() ? QByteArray("-") : bytes.toBase64()) + '\n';
+    // A transfer file's own path is of no use to a recovery (it only ever finds the file under
+    // its temporary name), so it is not written.
     for (const PairEditStep& step : change.steps)
-        out += "step " + QByteArray(step.outside ? "1 " : "0 ") + field(step.source) + ' ' + field(step.temporary) +
-               ' ' + field(step.target) + '\n';
+        out += "step " + QByteArray(step.outside ? "1 " : "0 ") + field(step.outside ? QString() : step.source) + ' ' +
+               field(step.temporary) + ' ' + field(step.target) + '\n';
     out += "end\n";
     return out;
 }
 
 struct Journal {
-    qint64 deckSize = -1;
-    QString deckStamp;
+    int version = 0;
+    DeckState deck;
+    bool hasOld = false;
+    DeckState old;
     PairEditChange change;
 };
 
-bool parseJournal(const QByteArray& bytes, Journal& journal)
+bool parseState(const QList<QByteArray>& parts, DeckState* state, bool mayBeAbsent)
 {
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.isEmpty() || lines.first() != JournalHeader)
+    bool ok = false;
+    state->size = parts[1].toLongLong(&ok);
+    if (!ok || state->size < (mayBeAbsent ? -1 : 0))
         return false;
-    bool ended = false;
-    for (qsizetype i = 1; i < lines.size() && !ended; ++i) {
-        const QList<QByteArray> parts = lines[i].split(' ');
+    if (state->size < 0)
+        return parts[2] == "-";
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{16}$"));
+    state->stamp = QString::fromLatin1(parts[2]);
+    return hex.match(state->stamp).hasMatch();
+}
+
+/// Reads the journal's lines; any line of another shape, a missing or repeated one, or anything
+/// after "end" refuses the whole journal.
+bool parseJournal(const QByteArray& bytes, Journal& journal, QString* why)
+{
+    *why = QStringLiteral("it is not in the form the program writes");
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty())
+        return false;
+    if (lines.first() == JournalHeader)
+        journal.version = 2;
+    else if (lines.first() == JournalHeaderV1)
+        journal.version = 1;
+    else
+        return false;
+    bool hasDeck = false;
+    qsizetype i = 1;
+    for (; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line == "end")
+            break;
+        const QList<QByteArray> parts = line.split(' ');
         const QByteArray& kind = parts.first();
-        if (kind == "deck" && parts.size() == 3) {
-            journal.deckSize = parts[1].toLongLong();
-            journal.deckStamp = QString::fromLatin1(parts[2]);
-        } else if (kind == "progress" && parts.size() == 3) {
-            journal.change.progressFiles.emplace_back(textOf(parts[1]),
-                                                      parts[2] == "-" ? QByteArray() : QByteArray::fromBase64(parts[2]));
-        } else if (kind == "step" && parts.size() == 5) {
+        if (kind == "deck" && parts.size() == 3 && !hasDeck) {
+            hasDeck = parseState(parts, &journal.deck, false);
+            if (!hasDeck)
+                return false;
+        } else if (kind == "old" && parts.size() == 3 && journal.version == 2 && !journal.hasOld) {
+            journal.hasOld = parseState(parts, &journal.old, true);
+            if (!journal.hasOld)
+                return false;
+        } else if (kind == "progress" && parts.size() == 3 && journal.change.progressFiles.size() < 2) {
+            QString path;
+            if (!textOf(parts[1], &path) || path.isEmpty())
+                return false;
+            QByteArray content;
+            if (parts[2] != "-") {
+                const auto decoded =
+                    QByteArray::fromBase64Encoding(parts[2], QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded)
+                    return false;
+                content = decoded.decoded;
+            }
+            journal.change.progressFiles.emplace_back(path, content);
+        } else if (kind == "step" && parts.size() == 5 && (parts[1] == "0" || parts[1] == "1") &&
+                   qint64(journal.change.steps.size()) < MaxSteps) {
             PairEditStep step;
             step.outside = parts[1] == "1";
-            step.source = textOf(parts[2]);
-            step.temporary = textOf(parts[3]);
-            step.target = textOf(parts[4]);
-            // Only plain file names lie in the deck's folder; anything else is not ours to move.
-            if (step.temporary.isEmpty() || step.temporary.contains(QLatin1Char('/')) ||
-                step.target.contains(QLatin1Char('/')) || (!step.outside && step.source.contains(QLatin1Char('/'))))
+            if (!textOf(parts[2], &step.source) || !textOf(parts[3], &step.temporary) ||
+                !textOf(parts[4], &step.target))
                 return false;
+            // The first version wrote a transfer file's own path; nothing of the recovery uses it,
+            // and the second writes none.
+            if (step.outside && journal.version == 2 && !step.source.isEmpty())
+                return false;
+            if (step.outside)
+                step.source.clear();
             journal.change.steps.push_back(step);
-        } else if (kind == "end") {
-            ended = true;
         } else {
             return false;
         }
     }
-    return ended && journal.deckSize >= 0;
+    // "end", then only the newline that ends it.
+    if (i >= lines.size() || !(i + 2 == lines.size() && lines.last().isEmpty())) {
+        *why = QStringLiteral("it is incomplete or has something after its end");
+        return false;
+    }
+    if (!hasDeck || (journal.version == 2 && !journal.hasOld))
+        return false;
+    return true;
 }
+
+/// The names a journal of the deck at deckPath may give: its own numbered side files (in any case,
+/// as decks copied from Windows carry them) and the edit's temporary names, plain names in the
+/// deck's folder; and its progress may go only to progressPaths.
+bool checkNames(const QString& deckPath, const QStringList& progressPaths, Journal& journal, QString* why)
+{
+    const QString deckName = QFileInfo(deckPath).fileName();
+    const QString stem = deckName.left(std::max<qsizetype>(0, deckName.size() - 4));
+    const QRegularExpression side(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                      QStringLiteral("[QA][1-9][0-9]{0,5}\\.(RTF|WAV|JPG)$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression temporary(QStringLiteral("^qm-renumber-[0-9]{1,10}-[0-9]{1,10}\\.tmp$"));
+    QSet<QString> temporaries;
+    QSet<QString> sources;
+    QSet<QString> targets;
+    for (const PairEditStep& step : journal.change.steps) {
+        if (!temporary.match(step.temporary).hasMatch() || temporaries.contains(step.temporary)) {
+            *why = QStringLiteral("it names a file that is no temporary name of the program: ") + step.temporary;
+            return false;
+        }
+        temporaries.insert(step.temporary);
+        for (const auto& [name, seen] : {std::pair{&step.source, &sources}, std::pair{&step.target, &targets}}) {
+            if (name->isEmpty())
+                continue;
+            if (!side.match(*name).hasMatch() || seen->contains(name->toLower())) {
+                *why = QStringLiteral("it names a file that is not a picture, sound or text file of the deck: ") +
+                       *name;
+                return false;
+            }
+            seen->insert(name->toLower());
+        }
+    }
+    QSet<QString> allowed;
+    for (const QString& path : progressPaths)
+        if (!path.isEmpty())
+            allowed.insert(QFileInfo(path).absoluteFilePath());
+    QSet<QString> written;
+    for (auto& [path, bytes] : journal.change.progressFiles) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!QFileInfo(path).isAbsolute() || !allowed.contains(absolute) || written.contains(absolute)) {
+            *why = QStringLiteral("it names a progress file that is not this deck's: ") + path;
+            return false;
+        }
+        written.insert(absolute);
+        path = absolute;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- carrying a change out
 
 /// Each file to its temporary name. A file already there (a step done before) counts as done.
 bool setAside(const PairEditChange& change, QString* error)
@@ -121,13 +506,14 @@ bool setAside(const PairEditChange& change, QString* error)
         if (step.source.isEmpty())
             continue;
         bool ok = true;
+        QString why;
         if (step.outside) {
             // A transfer file from another folder is copied; it stays where it is for a retry.
-            const QByteArray bytes = readWhole(step.source, &ok);
-            ok = ok && kit::AtomicFile::write(temporary, bytes, nullptr, kit::AtomicFile::FolderSync::Later);
+            ok = copyToNewFile(step.source, temporary, &why);
         } else {
             const QString source = folder + step.source;
-            ok = (QFileInfo::exists(temporary) && !QFileInfo::exists(source)) || RenamePairFile(source, temporary);
+            ok = (entryOf(temporary) == Entry::Plain && entryOf(source) == Entry::Absent) ||
+                 RenamePairFile(source, temporary);
         }
         if (!ok) {
             if (error)
@@ -150,9 +536,9 @@ bool giveNewNames(const PairEditChange& change, QString* error)
         for (size_t i = 0; i < change.steps.size(); ++i) {
             const PairEditStep& step = change.steps[i];
             const QString temporary = folder + step.temporary;
-            if (step.target.isEmpty() != removals || !QFileInfo::exists(temporary))
+            if (step.target.isEmpty() != removals || entryOf(temporary) == Entry::Absent)
                 continue;
-            const bool ok = removals ? QFile::remove(temporary) : RenamePairFile(temporary, folder + step.target);
+            const bool ok = removals ? removePlainFile(temporary) : RenamePairFile(temporary, folder + step.target);
             if (!ok) {
                 if (error)
                     *error = QStringLiteral("the file ") + (step.source.isEmpty() ? step.temporary : step.source) +
@@ -172,10 +558,10 @@ bool putBack(const PairEditChange& change)
     bool ok = true;
     for (auto it = change.steps.rbegin(); it != change.steps.rend(); ++it) {
         const QString temporary = folder + it->temporary;
-        if (!QFileInfo::exists(temporary))
+        if (entryOf(temporary) == Entry::Absent)
             continue;
         if (it->outside || it->source.isEmpty())
-            ok = QFile::remove(temporary) && ok;
+            ok = removePlainFile(temporary) && ok;
         else
             ok = RenamePairFile(temporary, folder + it->source) && ok;
     }
@@ -197,6 +583,128 @@ bool writeProgressFiles(const PairEditChange& change, QString* error,
     return true;
 }
 
+// ---------------------------------------------------------------- recovery
+
+/// "A, B and 3 more": a list of file names short enough for a message.
+QString someNames(const QStringList& names)
+{
+    constexpr int shownNames = 8;
+    QStringList list = names.mid(0, shownNames);
+    QString text = list.join(QStringLiteral(", "));
+    if (names.size() > shownNames)
+        text += QStringLiteral(" and %1 more").arg(names.size() - shownNames);
+    return text;
+}
+
+/// The files of the journal that still wait under a temporary name.
+QStringList waitingFiles(const QString& folder, const PairEditChange& change)
+{
+    QStringList names;
+    for (const PairEditStep& step : change.steps)
+        if (entryOf(folder + step.temporary) == Entry::Plain)
+            names.append(step.temporary);
+    return names;
+}
+
+/// Files under the program's temporary names in the folder, when the journal cannot say which.
+QStringList temporaryNamesIn(const QString& folder)
+{
+    static const QRegularExpression temporary(QStringLiteral("^qm-renumber-[0-9]+-[0-9]+\\.tmp$"));
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("qm-renumber-*.tmp")},
+                                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (temporary.match(name).hasMatch())
+            names.append(name);
+    return names;
+}
+
+/// A name for a file that waited under a temporary name and cannot take a number: its old name
+/// (or its new one) with ".recovered", and a count when that is taken.
+QString visibleName(const QString& folder, const QString& base)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = base + QStringLiteral(".recovered") + (n == 1 ? QString() : QString::number(n));
+        if (entryOf(folder + name) == Entry::Absent)
+            return name;
+    }
+    return QString();
+}
+
+PairEditRecoveryReport report(PairEditRecovery result, const QString& caption, const QString& text)
+{
+    return {result, caption, text};
+}
+
+const QString NotFinishedCaption = QStringLiteral("Interrupted Edit Not Finished");
+
+PairEditRecoveryReport notFinished(const QString& deckPath, const QString& why, const QStringList& waiting)
+{
+    const QString folder = QFileInfo(deckPath).absolutePath();
+    QString text = QStringLiteral("An interrupted edit of ") + shown(deckPath) +
+                   QStringLiteral(" (inserting, deleting, copying or moving pairs) could not be finished: ") + why +
+                   QStringLiteral(".");
+    if (!waiting.isEmpty())
+        text += QStringLiteral("  Pictures, sounds or text files of its pairs still wait under temporary names in ") +
+                shown(folder) + QStringLiteral(" (%1): ").arg(waiting.size()) + someNames(waiting) +
+                QStringLiteral(".");
+    text += QStringLiteral("  Its note ") + shown(PairEditJournalPath(deckPath)) +
+            QStringLiteral(" was kept, and the next open of the deck tries again.  Until then no pair can be "
+                           "inserted, deleted, copied or moved.");
+    return report(PairEditRecovery::Unfinished, NotFinishedCaption, text);
+}
+
+PairEditRecoveryReport refused(const QString& deckPath, const QString& why)
+{
+    const QString folder = QFileInfo(deckPath).absolutePath();
+    const QString journal = PairEditJournalPath(deckPath);
+    QString text = QStringLiteral("The file ") + shown(journal) +
+                   QStringLiteral(" beside the deck is not a note of an interrupted edit that this program wrote "
+                                  "for this deck (") +
+                   why + QStringLiteral("), so nothing it names was changed.");
+    const QStringList waiting = temporaryNamesIn(folder);
+    if (!waiting.isEmpty())
+        text += QStringLiteral("  Files under the program's temporary names in ") + shown(folder) +
+                QStringLiteral(": ") + someNames(waiting) + QStringLiteral(".");
+    text += QStringLiteral("  No pair can be inserted, deleted, copied or moved until that file is removed.");
+    return report(PairEditRecovery::Refused, NotFinishedCaption, text);
+}
+
+/// Every file the chosen way will rename, remove or write must be a plain file (or absent where a
+/// file is to come), so that nothing is half done when one of them is in the way.
+bool checkWay(const QString& folder, const Journal& journal, bool forward, QString* why, bool* hostile)
+{
+    *hostile = false;
+    for (const PairEditStep& step : journal.change.steps) {
+        const Entry temporary = entryOf(folder + step.temporary);
+        if (temporary == Entry::Absent)
+            continue;
+        if (temporary != Entry::Plain) {
+            *hostile = temporary == Entry::Other;
+            *why = QStringLiteral("the file ") + step.temporary + QStringLiteral(" is not a plain file");
+            return false;
+        }
+        const QString& goesTo = forward ? step.target : (step.outside ? QString() : step.source);
+        if (goesTo.isEmpty())
+            continue;
+        const Entry there = entryOf(folder + goesTo);
+        if (there != Entry::Absent) {
+            *hostile = there == Entry::Other;
+            *why = QStringLiteral("the file ") + goesTo + QStringLiteral(" is in the way");
+            return false;
+        }
+    }
+    if (forward)
+        for (const auto& file : journal.change.progressFiles) {
+            const Entry there = entryOf(file.first);
+            if (there != Entry::Absent && there != Entry::Plain) {
+                *hostile = true;
+                *why = QStringLiteral("the file ") + shown(file.first) + QStringLiteral(" is not a plain file");
+                return false;
+            }
+        }
+    return true;
+}
+
 } // namespace
 
 QString PairEditJournalPath(const QString& deckPath)
@@ -204,11 +712,76 @@ QString PairEditJournalPath(const QString& deckPath)
     return deckPath + QStringLiteral(".journal");
 }
 
+QString PairEditLockPath(const QString& deckPath)
+{
+    return deckPath + QStringLiteral(".lock");
+}
+
+qint64 MaxPairEditJournalBytes()
+{
+    return MaxJournalBytes;
+}
+
+PairEditLock::PairEditLock(const QString& deckPath) : m_path(PairEditLockPath(deckPath)) {}
+
+PairEditLock::~PairEditLock()
+{
+    release();
+}
+
+PairEditLock::State PairEditLock::take(QString* why)
+{
+    // The lock file is read to see who holds it: a link or a FIFO in its place would be followed
+    // or waited on, so anything but a small plain file there is in the way.
+    qint64 size = 0;
+    const Entry entry = entryOf(m_path, &size);
+    if (entry == Entry::Other || entry == Entry::Unknown || (entry == Entry::Plain && size > 4096)) {
+        *why = QStringLiteral("the file ") + shown(m_path) + QStringLiteral(" is in the way: it is no lock of the program");
+        return State::Failed;
+    }
+    if (entry == Entry::Plain && size == 0) {
+        // A lock's text is written just after the file is made: a process killed in between
+        // leaves it empty, and Qt cannot tell whose it is. The lock holds a file lock on it for
+        // as long as it lives, so an empty file that nobody holds is left over from a dead one.
+        Descriptor fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(QFile::encodeName(m_path).constData());
+    }
+    m_lock = std::make_unique<QLockFile>(m_path);
+    // Only a dead process's lock is taken over, however old: an edit of thousands of pairs may
+    // take long, and a second copy must never undo it while it runs.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return State::Taken;
+    const QLockFile::LockError error = m_lock->error();
+    if (error == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        *why = m_lock->getLockInfo(&pid, &host, &application)
+                   ? QStringLiteral("process %1 of %2 on the computer %3").arg(pid).arg(QFileInfo(application).fileName(), host)
+                   : QStringLiteral("another process");
+    } else {
+        *why = QStringLiteral("the lock ") + shown(m_path) + QStringLiteral(" could not be made (the folder cannot be written)");
+    }
+    m_lock.reset();
+    return error == QLockFile::LockFailedError ? State::HeldElsewhere : State::Failed;
+}
+
+void PairEditLock::release()
+{
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
 bool RenamePairFile(const QString& from, const QString& to)
 {
     if (renameFailure() && renameFailure()(from, to))
         return false;
-    return QFile::rename(from, to);
+    QString why;
+    return renameNoReplace(from, to, &why);
 }
 
 void SetPairFileRenameFailureForTests(std::function<bool(const QString&, const QString&)> failWhen)
@@ -237,8 +810,16 @@ bool ApplyPairEdit(const PairEditChange& change, bool* deckWritten, QString* err
         progressElsewhere = progressElsewhere || folderOf(file.first) != folder;
     *deckWritten = false;
     const QString journal = PairEditJournalPath(change.deckPath);
+    // The deck as it is now is the old one: a recovery that finds neither it nor the new one
+    // knows the deck was changed after the crash.
+    const QByteArray text = journalBytes(change, deckOnDisk(change.deckPath, std::numeric_limits<qint64>::max() / 2));
     QString why;
-    if (!AtomicFile::write(journal, journalBytes(change), &why, AtomicFile::FolderSync::Later)) {
+    if (text.size() > MaxJournalBytes) {
+        if (error)
+            *error = QStringLiteral("the edit is too large to be noted safely in ") + journal;
+        return false;
+    }
+    if (!AtomicFile::write(journal, text, &why, AtomicFile::FolderSync::Later)) {
         if (error)
             *error = QStringLiteral("the file ") + journal + QStringLiteral(" could not be written (") + why +
                      QLatin1Char(')');
@@ -295,39 +876,134 @@ bool RevertPairEdit(const PairEditChange& change, const PairEditChange& old, QSt
     return ApplyPairEdit(back, &deckWritten, error);
 }
 
-PairEditRecovery RecoverPairEdit(const QString& deckPath)
+bool PairEditBlocked(const QString& deckPath, QString* caption, QString* text)
+{
+    const QString journal = PairEditJournalPath(deckPath);
+    if (entryOf(journal) == Entry::Absent)
+        return false;
+    *caption = NotFinishedCaption;
+    *text = QStringLiteral("An earlier edit of ") + shown(deckPath) +
+            QStringLiteral(" was interrupted and is not resolved: its note ") + shown(journal) +
+            QStringLiteral(" is still beside the deck.  No pair can be inserted, deleted, copied or moved until it "
+                           "is: open the deck again to finish the edit, or, when the open said that the note is not "
+                           "the program's own, remove that file.");
+    return true;
+}
+
+PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringList& progressPaths)
 {
     const QString journalPath = PairEditJournalPath(deckPath);
-    if (!QFileInfo::exists(journalPath))
-        return PairEditRecovery::NoJournal;
+    const QString folder = folderOf(deckPath);
+    PairEditLock lock(deckPath);
+    QString why;
+    if (entryOf(journalPath) == Entry::Absent) {
+        // A lock left by a process that died between its lock and its journal goes with it.
+        if (entryOf(PairEditLockPath(deckPath)) == Entry::Plain)
+            lock.take(&why);
+        return {};
+    }
+    const PairEditLock::State locked = lock.take(&why);
+    if (locked == PairEditLock::State::HeldElsewhere)
+        return report(PairEditRecovery::Busy, QStringLiteral("Deck Being Edited"),
+                      QStringLiteral("Another copy of the program (") + why +
+                          QStringLiteral(") is inserting, deleting, copying or moving pairs of ") + shown(deckPath) +
+                          QStringLiteral(".  The deck was opened as it is on disk now; no pair can be inserted, "
+                                         "deleted, copied or moved here until that edit is done and the deck is "
+                                         "opened again."));
+
     Journal journal;
-    if (!parseJournal(readWhole(journalPath), journal))
-        return PairEditRecovery::Unfinished;
+    QByteArray bytes;
+    switch (readPlainFile(journalPath, MaxJournalBytes, &bytes, &why)) {
+    case ReadResult::Absent:
+        return {};
+    case ReadResult::Read:
+        break;
+    case ReadResult::NotPlain:
+    case ReadResult::TooLarge:
+        return refused(deckPath, why);
+    case ReadResult::Failed:
+        return notFinished(deckPath, QStringLiteral("its note could not be read (") + why + QLatin1Char(')'),
+                           temporaryNamesIn(folder));
+    }
+    try {
+        if (!parseJournal(bytes, journal, &why))
+            return refused(deckPath, why);
+    } catch (const std::bad_alloc&) {
+        return refused(deckPath, QStringLiteral("there is not enough memory to read it"));
+    }
+    bytes.clear();
+    if (!checkNames(deckPath, progressPaths, journal, &why))
+        return refused(deckPath, why);
     journal.change.deckPath = deckPath;
+    if (locked != PairEditLock::State::Taken)
+        return notFinished(deckPath, why, waitingFiles(folder, journal.change));
 
     // The deck on disk tells how far the edit came: its new bytes are the point of no return.
-    bool read = false;
-    const QByteArray deck = readWhole(deckPath, &read);
-    const bool written = read && deck.size() == journal.deckSize && DeckBytesStamp(deck) == journal.deckStamp;
-    bool done = false;
-    if (written)
-        done = giveNewNames(journal.change, nullptr) && writeProgressFiles(journal.change, nullptr);
-    else
-        done = putBack(journal.change);
-    if (!done)
-        return PairEditRecovery::Unfinished;
-    // A write cut short leaves the atomic writer's temporary file (the name and six characters).
-    QStringList files{deckPath, journalPath};
-    for (const auto& [path, bytes] : journal.change.progressFiles)
-        files.append(path);
-    for (const QString& path : files) {
-        const QFileInfo info(path);
-        QDir dir = info.absoluteDir();
-        for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden))
-            QFile::remove(dir.filePath(name));
+    const qint64 largest = std::max(journal.deck.size, journal.old.size);
+    const DeckState deck = deckOnDisk(deckPath, largest);
+    const auto same = [&deck](const DeckState& state) {
+        return deck.size == state.size && (deck.size < 0 || deck.stamp == state.stamp);
+    };
+    const bool written = same(journal.deck);
+    // The first version noted no old deck: a deck that is not the new one is taken for the old.
+    const bool before = !written && (!journal.hasOld || same(journal.old));
+
+    if (!written && !before) {
+        // Changed after the crash: which numbering it follows is unknown, so no file takes a
+        // number. Each waiting file comes back under a visible name, and the note is kept aside.
+        QStringList recovered;
+        for (const PairEditStep& step : journal.change.steps) {
+            const QString temporary = folder + step.temporary;
+            if (entryOf(temporary) != Entry::Plain)
+                continue;
+            const QString base = !step.source.isEmpty() ? step.source : !step.target.isEmpty() ? step.target : step.temporary;
+            const QString name = visibleName(folder, base);
+            if (name.isEmpty() || !RenamePairFile(temporary, folder + name))
+                return notFinished(deckPath,
+                                   QStringLiteral("the deck was changed after the edit, and the file ") + step.temporary +
+                                       QStringLiteral(" could not be given a visible name"),
+                                   waitingFiles(folder, journal.change));
+            recovered.append(name);
+        }
+        const QString kept = visibleName(folder, QFileInfo(journalPath).fileName());
+        if (kept.isEmpty() || !RenamePairFile(journalPath, folder + kept))
+            return notFinished(deckPath, QStringLiteral("its note could not be set aside"), {});
+        kit::AtomicFile::syncFolder(deckPath);
+        QString text = QStringLiteral("An interrupted edit of ") + shown(deckPath) +
+                       QStringLiteral(" (inserting, deleting, copying or moving pairs) was found, but the deck was "
+                                      "changed after it: it is neither the deck before the edit nor the deck after "
+                                      "it.  No picture, sound or text file was renumbered, and the progress was left "
+                                      "as it is.");
+        if (!recovered.isEmpty())
+            text += QStringLiteral("  What waited under temporary names is back in ") +
+                    shown(QFileInfo(deckPath).absolutePath()) + QStringLiteral(" under these names (%1): ").arg(recovered.size()) +
+                    someNames(recovered) + QStringLiteral("; rename each to the pair it belongs to.");
+        text += QStringLiteral("  The note of the edit was kept as ") + shown(folder + kept) + QLatin1Char('.');
+        return report(PairEditRecovery::SetAside, QStringLiteral("Interrupted Edit Set Aside"), text);
     }
+
+    bool hostile = false;
+    if (!checkWay(folder, journal, written, &why, &hostile))
+        return hostile ? refused(deckPath, why) : notFinished(deckPath, why, waitingFiles(folder, journal.change));
+    QString error;
+    const bool done = written ? giveNewNames(journal.change, &error) && writeProgressFiles(journal.change, &error)
+                              : putBack(journal.change);
+    if (!done)
+        return notFinished(deckPath,
+                           error.isEmpty() ? QStringLiteral("a file could not be renamed") : error,
+                           waitingFiles(folder, journal.change));
     QFile::remove(journalPath);
-    return written ? PairEditRecovery::Finished : PairEditRecovery::RolledBack;
+    kit::AtomicFile::syncFolder(deckPath);
+    if (written)
+        return report(PairEditRecovery::Finished, QStringLiteral("Interrupted Edit Finished"),
+                      QStringLiteral("An interrupted edit of ") + shown(deckPath) +
+                          QStringLiteral(" (inserting, deleting, copying or moving pairs) was finished: the pairs, "
+                                         "their pictures, sounds and text files and their progress are as the edit "
+                                         "left them."));
+    return report(PairEditRecovery::RolledBack, QStringLiteral("Interrupted Edit Undone"),
+                  QStringLiteral("An interrupted edit of ") + shown(deckPath) +
+                      QStringLiteral(" (inserting, deleting, copying or moving pairs) was undone: the pairs and their "
+                                     "pictures, sounds and text files are as they were before it."));
 }
 
 } // namespace qm

@@ -3,17 +3,30 @@
 // A structural edit changes three things on disk that no single write covers: the side files of
 // the later pairs (renamed), the deck source and the progress lines (companion or statistics
 // file). Before the first of them changes, the whole change is written to a journal beside the
-// deck: every rename with the temporary name the file waits under, the new source's checksum and
-// the new progress files. The deck written with its new bytes is the point of no return: a journal
-// found when the deck is opened is finished when the deck on disk is the new one, else rolled back.
-// Either way the side files, the source and the progress lines agree again, and no file is left
-// under a temporary name.
+// deck: every rename with the temporary name the file waits under, the old and the new source's
+// checksums and the new progress files. The deck written with its new bytes is the point of no
+// return: a journal found when the deck is opened is finished when the deck on disk is the new
+// one, rolled back when it is the old one. Either way the side files, the source and the progress
+// lines agree again, and no file is left under a temporary name.
+//
+// A journal is a file beside a deck, and a deck folder may come from anyone: the recovery takes
+// no path from it. It may name only this deck's numbered side files and the edit's own temporary
+// names, as plain names in the deck's folder; the progress it carries goes only to the files the
+// open itself computed; it never renames onto or from a symbolic link, never replaces a file, and
+// reads the journal only when it is a plain file of a size an edit of 5000 pairs can have. A
+// journal of any other shape is refused whole, with a message, and nothing is changed. While a
+// journal stays unresolved, no new structural edit starts. A running edit holds a lock beside the
+// deck that an open in another copy of the program respects.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class QLockFile;
 
 namespace qm {
 
@@ -47,22 +60,67 @@ enum class PairEditStop {
 
 /// The journal of the deck at deckPath: its file name with ".journal" added, beside it.
 QString PairEditJournalPath(const QString& deckPath);
+/// The lock a running edit holds: the deck's file name with ".lock" added, beside it.
+QString PairEditLockPath(const QString& deckPath);
+/// The most bytes a journal of the program's own can hold (an edit of 5000 pairs); a larger file
+/// is refused unread.
+qint64 MaxPairEditJournalBytes();
+
+/// The lock of a running structural edit of one deck (a QLockFile beside it). A lock left by a
+/// process that has died on this computer is taken over; one held by a live process, or by a
+/// process on another computer sharing the folder, is respected.
+class PairEditLock {
+public:
+    explicit PairEditLock(const QString& deckPath);
+    ~PairEditLock();
+    PairEditLock(const PairEditLock&) = delete;
+    PairEditLock& operator=(const PairEditLock&) = delete;
+
+    enum class State { Taken, HeldElsewhere, Failed };
+    /// Takes the lock without waiting. why says who holds it, or why it could not be taken.
+    State take(QString* why);
+    void release();
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
 
 /// Carries out change: journal, side files set aside, deck, progress files, new names, journal
 /// removed. On failure, before the deck was written everything is put back; after it, the change
 /// is left to the journal's roll-back by the caller (RevertPairEdit). error names the failure and
-/// deckWritten says which case it is.
+/// deckWritten says which case it is. The caller holds the deck's PairEditLock.
 bool ApplyPairEdit(const PairEditChange& change, bool* deckWritten, QString* error);
 /// After a failure past the deck write: writes the old deck and progress files (old) and puts the
 /// side files of change back, itself journaled.
 bool RevertPairEdit(const PairEditChange& change, const PairEditChange& old, QString* error);
 
 /// What the open found beside a deck.
-enum class PairEditRecovery { NoJournal, Finished, RolledBack, Unfinished };
-/// Finishes or rolls back the journal of the deck at deckPath, if there is one.
-PairEditRecovery RecoverPairEdit(const QString& deckPath);
+enum class PairEditRecovery {
+    NoJournal,
+    Finished,    // the edit was carried to its end
+    RolledBack,  // the edit was undone
+    SetAside,    // the deck changed after the edit: the waiting files came back under visible names
+    Unfinished,  // a step could not be done: the journal stays and says what is left
+    Refused,     // the journal is not one the program wrote for this deck: nothing was done
+    Busy,        // another copy of the program is editing the deck: nothing was done
+};
+/// What a recovery did and the one message that tells the user (empty for NoJournal).
+struct PairEditRecoveryReport {
+    PairEditRecovery result = PairEditRecovery::NoJournal;
+    QString caption;
+    QString text;
+};
+/// Finishes or rolls back the journal of the deck at deckPath, if there is one. progressPaths: the
+/// companion and statistics files as the open computed them, the only files its progress may go
+/// to. The caller shows the report's message.
+PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringList& progressPaths);
+/// Why no structural edit of the deck may start now (an unresolved journal beside it), as a
+/// caption and a message; false when one may.
+bool PairEditBlocked(const QString& deckPath, QString* caption, QString* text);
 
-/// Renames a file (never over an existing one); tests can make it fail.
+/// Renames a file (never over an existing one, never a symbolic link, nor through one); tests can
+/// make it fail.
 bool RenamePairFile(const QString& from, const QString& to);
 void SetPairFileRenameFailureForTests(std::function<bool(const QString& from, const QString& to)> failWhen);
 /// Tests: the edit stops dead (as if the program had been killed) where the predicate says.

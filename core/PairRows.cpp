@@ -538,6 +538,35 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
          (edit == PairEdit::Move && CopySourcePair == CopyTargetPair)))
         return PairEditResult::Refused;
 
+    // One edit of a deck at a time, across copies of the program and computers sharing the
+    // folder; and none while an earlier one is unresolved, or its files would be stranded.
+    PairEditLock lock(DeckPath);
+    {
+        QString why;
+        QString caption;
+        QString text;
+        switch (lock.take(&why)) {
+        case PairEditLock::State::Taken:
+            break;
+        case PairEditLock::State::HeldElsewhere:
+            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
+                                  QStringLiteral("Another copy of the program (") + why +
+                                      QStringLiteral(") is inserting, deleting, copying or moving pairs of ") +
+                                      QDir::toNativeSeparators(DeckPath) +
+                                      QStringLiteral(".  Try again when that edit is done."),
+                                  kit::MsgIcon::Warning);
+            return PairEditResult::Refused;
+        case PairEditLock::State::Failed:
+            reportRenumberFailure(why);
+            return PairEditResult::Refused;
+        }
+        if (PairEditBlocked(DeckPath, &caption, &text)) {
+            lock.release();  // not held while the user reads why
+            kit::Dialogs::message(caption, text, kit::MsgIcon::Warning);
+            return PairEditResult::Refused;
+        }
+    }
+
     const ArraySnapshot before = ArraySnapshot::take();
     SideFileRenumbering files(QFileInfo(DeckPath).absolutePath());
     kit::RichTable removedRow(1, DeckTable->columns);
@@ -589,6 +618,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
     QString reason;
     if (!files.check(&reason)) {
         undoRows();
+        lock.release();
         reportRenumberFailure(reason);
         return PairEditResult::Failed;
     }
@@ -618,6 +648,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
                 if (composeChange(old, oldSave) && RevertPairEdit(change, old, &why))
                     NoteDeckSourceWritten(RichTextSource, oldSave);
             }
+            lock.release();
             if (renaming)
                 reportRenumberFailure(reason);
             else
@@ -633,6 +664,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         // A test stopped the edit where a kill could have: the files stay as they are.
         return PairEditResult::Failed;
     }
+    lock.release();
 
     if (hooks.quietClose && !hooks.quietClose())
         return PairEditResult::Failed;

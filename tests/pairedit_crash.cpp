@@ -172,9 +172,18 @@ Counts check(const QString& dir, QStringList& notes)
             notes.append(QStringLiteral("write leftover: ") + name);
         }
     kit::DialogScript script;
-    if (!openDeck(deckFile(dir)) || !script.unexpected().isEmpty()) {
+    // An open that finishes or undoes the killed edit says so; any other message is a fault.
+    const auto complaints = [&script] {
+        QStringList list = script.unexpected();
+        list.removeIf([](const QString& line) {
+            return line.startsWith(QStringLiteral("Interrupted Edit Finished:")) ||
+                   line.startsWith(QStringLiteral("Interrupted Edit Undone:"));
+        });
+        return list;
+    };
+    if (!openDeck(deckFile(dir)) || !complaints().isEmpty()) {
         ++counts.loadFailures;
-        notes.append(QStringLiteral("load: ") + script.unexpected().join(QStringLiteral(" / ")));
+        notes.append(QStringLiteral("load: ") + complaints().join(QStringLiteral(" / ")));
         closeDeck();
         if (!DeckTable && !QFile::exists(deckFile(dir)))
             return counts;

@@ -641,10 +641,12 @@ void TestPairRows::killedEditIsFinishedOrUndoneByTheNextOpen()
     QVERIFY(stopped);
 
     // The program is gone: nothing of it but the files. The next open finds the deck before the
-    // edit while the deck was not yet written, after it from then on; never a mixture.
+    // edit while the deck was not yet written, after it from then on; never a mixture, and says
+    // which it was.
     closeDeck();
-    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
     const bool after = stop >= int(PairEditStop::DeckWritten);
+    script.answer(after ? QStringLiteral("Interrupted Edit Finished") : QStringLiteral("Interrupted Edit Undone"));
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
     if (after) {
         QTEST(questions(), "rows");
         QTEST(sideFiles(), "files");

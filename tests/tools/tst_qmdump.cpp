@@ -22,6 +22,8 @@ private slots:
     void hostileDeckFailsWithReason();
     void companionNotARegularFileFailsAtOnce_data();
     void companionNotARegularFileFailsAtOnce();
+    void hostileJournalIsRefused_data();
+    void hostileJournalIsRefused();
     void workFolderEmptyAfterExit_data();
     void workFolderEmptyAfterExit();
     void stringsAreWrittenAsQtWritesThem_data();
@@ -149,6 +151,49 @@ void TestQmdump::companionNotARegularFileFailsAtOnce()
         QCOMPARE(notes.readAll(), QByteArray("the user's notes\n"));
         QCOMPARE(QFileInfo(companion).symLinkTarget(), target);
     }
+}
+
+void TestQmdump::hostileJournalIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("progress to a file outside") << QStringLiteral("outside");
+}
+
+void TestQmdump::hostileJournalIsRefused()
+{
+    // The note of an interrupted edit beside the deck is read as the program reads it: never
+    // waited on, never followed, and never a path to write.
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("decks")));
+    for (const char* name : {"small.qzs", "small.qzd"})
+        QVERIFY(QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/store/") + QLatin1String(name),
+                            home.filePath(QStringLiteral("decks/") + QLatin1String(name))));
+    const QString outside = home.filePath(QStringLiteral("outside.txt"));
+    QFile outsideFile(outside);
+    QVERIFY(outsideFile.open(QIODevice::WriteOnly));
+    outsideFile.write("the user's file");
+    outsideFile.close();
+    const QString journal = home.filePath(QStringLiteral("decks/small.qzs.journal"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), journal));
+    } else {
+        QFile note(journal);
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("QuizmarkPairEdit 2\ndeck 1 0000000000000000\nold 1 0000000000000001\nprogress " +
+                   outside.toUtf8().toBase64() + ' ' + QByteArray("planted").toBase64() + "\nend\n");
+    }
+    const Run result = run(home, home.filePath(QStringLiteral("decks/small.qzs")));
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QVERIFY2(result.err.contains("Interrupted Edit Not Finished"), result.err.constData());
+    QVERIFY(outsideFile.open(QIODevice::ReadOnly));
+    QCOMPARE(outsideFile.readAll(), QByteArray("the user's file"));
+    QVERIFY(QFileInfo(journal).isSymLink() || QFileInfo::exists(journal));
 }
 
 void TestQmdump::workFolderEmptyAfterExit_data()
