@@ -1,8 +1,10 @@
 #include "kit/Paths.h"
+#include "kit/RenameNoReplace.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using qm::kit::Paths;
@@ -17,6 +19,8 @@ private slots:
     void upperFileName();
     void fromWindowsAndToNative();
     void stampSeesChanges();
+    void renameNoReplace_data();
+    void renameNoReplace();
 };
 
 namespace {
@@ -112,6 +116,71 @@ void TestPaths::stampSeesChanges()
     }
     QVERIFY(!(Paths::stamp(path) == first));
     QCOMPARE(Paths::stamp(path).size, qint64(3));
+}
+
+void TestPaths::renameNoReplace_data()
+{
+    QTest::addColumn<QString>("source");  // "file", "link" (to a file), "folder", "missing"
+    QTest::addColumn<QString>("target");  // "none", "file", "link" (dangling)
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("file to a free name") << "file" << "none" << true;
+    QTest::newRow("target file kept") << "file" << "file" << false;
+    QTest::newRow("dangling link at the target kept") << "file" << "link" << false;
+    QTest::newRow("link not renamed") << "link" << "none" << false;
+    QTest::newRow("folder not renamed") << "folder" << "none" << false;
+    QTest::newRow("missing source") << "missing" << "none" << false;
+}
+
+void TestPaths::renameNoReplace()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, renamed);
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("a[1].qzz"));
+    const QString to = dir.filePath(QStringLiteral("a.qzz"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.qzz"));
+    touch(elsewhere);
+    if (source == QLatin1String("file")) {
+        QFile f(from);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    } else if (source == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, from));
+    } else if (source == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(from));
+    }
+    if (target == QLatin1String("file")) {
+        QFile f(to);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    } else if (target == QLatin1String("link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), to));
+    }
+    QString error;
+    QCOMPARE(qm::kit::RenameNoReplace(from, to, &error), renamed);
+    QCOMPARE(error.isEmpty(), renamed);
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    if (renamed) {
+        QVERIFY(!QFileInfo::exists(from));
+        QCOMPARE(bytes(to), QByteArray("mine"));
+        return;
+    }
+    // Nothing changed: the target is what it was, the source where it was.
+    if (target == QLatin1String("file"))
+        QCOMPARE(bytes(to), QByteArray("theirs"));
+    if (target == QLatin1String("link"))
+        QVERIFY(QFileInfo(to).isSymLink());
+    if (target == QLatin1String("none"))
+        QVERIFY(!QFileInfo(to).exists() && !QFileInfo(to).isSymLink());
+    if (source == QLatin1String("file"))
+        QCOMPARE(bytes(from), QByteArray("mine"));
+    if (source == QLatin1String("link"))
+        QVERIFY(QFileInfo(from).isSymLink());
+    QCOMPARE(bytes(elsewhere), QByteArray());
 }
 
 QM_TEST_MAIN(TestPaths)
