@@ -44,6 +44,8 @@ private slots:
     void inserterNeverTakesTheFocus();
     void clickLandsInTheGlossaryDialogsFocusedBox();
     void codeZeroPastesNothing();
+    void inserterOpensBesideTheGlossaryDialog_data();
+    void inserterOpensBesideTheGlossaryDialog();
     void insertSymbolLoopsUntilClose();
     void insertSymbolDialogIsNotCoveredByTheInserter();
     void lastSymbolSurvivesReopeningTheDeck();
@@ -215,6 +217,48 @@ void TestCharacterInserter::clickLandsInTheGlossaryDialogsFocusedBox()
     QCOMPARE(glossary->EG[3]->text(), QStringLiteral("a\u00E9\u20ACb"));
     QVERIFY(glossary->EG[4]->text().isEmpty());
     glossary->reject();
+    glossary->hide();
+}
+
+void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog_data()
+{
+    QTest::addColumn<QString>("dialogAt");     // "left", "right": the screen edge the dialog stands at
+    QTest::addColumn<bool>("userPutItOver");   // the inserter was left over the dialog before
+    QTest::newRow("room on the right") << "left" << false;
+    QTest::newRow("room on the left only") << "right" << false;
+    QTest::newRow("left over the dialog before") << "left" << true;
+}
+
+// The inserter types into the dialog's boxes: it opens beside the dialog, never over them.
+void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog()
+{
+    QFETCH(QString, dialogAt);
+    QFETCH(bool, userPutItOver);
+    glossary->FormShow();
+    glossary->show();
+    QVERIFY(QTest::qWaitForWindowExposed(glossary.get()));
+    const QRect screen = kit::AvailableArea(glossary.get());
+    glossary->move(dialogAt == QLatin1String("left") ? screen.left() : screen.right() - glossary->frameGeometry().width(),
+                   screen.top());
+    QTRY_COMPARE(glossary->frameGeometry().top(), screen.top());
+    if (userPutItOver) {
+        inserter->move(glossary->pos() + QPoint(20, 20));
+        QVERIFY(inserter->testAttribute(Qt::WA_Moved));
+    }
+    glossary->BBCharMapClick();
+    QVERIFY(inserter->isVisible());
+    const QRect dialog = glossary->frameGeometry();
+    const QRect placed = inserter->frameGeometry();
+    QVERIFY2(screen.width() >= dialog.width() + placed.width(), "the screen is too narrow for this test");
+    QVERIFY2(!placed.intersects(dialog), qPrintable(QStringLiteral("inserter %1,%2 %3x%4 over dialog %5,%6 %7x%8")
+                                                        .arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                                        .arg(placed.height()).arg(dialog.x()).arg(dialog.y())
+                                                        .arg(dialog.width()).arg(dialog.height())));
+    QVERIFY(screen.contains(placed));
+    if (dialogAt == QLatin1String("left"))
+        QVERIFY(placed.left() > dialog.right());
+    else
+        QVERIFY(placed.right() < dialog.left());
     glossary->hide();
 }
 

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace qm::kit;
 
@@ -25,6 +29,11 @@ private slots:
     void applyAndNone();
     void shippedSkinsLeaveBoxTextUncovered_data();
     void shippedSkinsLeaveBoxTextUncovered();
+    void resolveImages_data();
+    void resolveImages();
+    void loadTakesImagesFromTheSkinFolder();
+    void shippedSkinsDrawSpinArrows_data();
+    void shippedSkinsDrawSpinArrows();
 
 private:
     void writeSkin(const QString& name, const QByteArray& bytes);
@@ -189,6 +198,94 @@ void TestSkins::shippedSkinsLeaveBoxTextUncovered()
     QVERIFY2(edit.right() < up.left(),
              qPrintable(QStringLiteral("edit ends at %1, buttons at %2").arg(edit.right()).arg(up.left())));
     Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
+}
+
+void TestSkins::resolveImages_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("bare") << "a { image: url(Arrows/up.png); }" << "a { image: url(\"/sh ared/Skins/Arrows/up.png\"); }";
+    QTest::newRow("double quotes") << "url( \"up.png\" )" << "url(\"/sh ared/Skins/up.png\")";
+    QTest::newRow("single quotes") << "url('x y.png')" << "url(\"/sh ared/Skins/x y.png\")";
+    QTest::newRow("resource kept") << "url(:/icons/up.png)" << "url(:/icons/up.png)";
+    QTest::newRow("absolute kept") << "url(/usr/share/up.png)" << "url(/usr/share/up.png)";
+    QTest::newRow("two images") << "url(a.png) url(b.png)"
+                                << "url(\"/sh ared/Skins/a.png\") url(\"/sh ared/Skins/b.png\")";
+    QTest::newRow("no image") << "QWidget { color: red; }" << "QWidget { color: red; }";
+}
+
+void TestSkins::resolveImages()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, resolved);
+    QCOMPARE(Skins::resolveImages(sheet, QStringLiteral("/sh ared/Skins")), resolved);
+}
+
+// The program makes each deck's folder its current folder: a skin's images must not depend on it.
+void TestSkins::loadTakesImagesFromTheSkinFolder()
+{
+    writeSkin(QStringLiteral("Pics"), "PanelColor=#102030\nQSpinBox::up-arrow { image: url(Arrows/up.png); }\n");
+    const auto skin = Skins::load(m_shared->path(), QStringLiteral("Pics"));
+    QVERIFY(skin.has_value());
+    QCOMPARE(skin->styleSheet, QStringLiteral("QSpinBox::up-arrow { image: url(\"") + m_shared->path() +
+                                   QStringLiteral("/Skins/Arrows/up.png\"); }\n"));
+}
+
+void TestSkins::shippedSkinsDrawSpinArrows_data()
+{
+    QTest::addColumn<QString>("skin");
+    for (const char* name : {"None", "Blue Glow", "Slate", "Meadow"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every spin box (box counts, intervals, margins, offsets, glossary sets) shows its two arrows under
+// every shipped skin: in the middle of each button there are dark pixels, an arrow, whatever the
+// current folder.
+void TestSkins::shippedSkinsDrawSpinArrows()
+{
+    QFETCH(QString, skin);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_current->path());
+    const auto back = qScopeGuard([&before] {
+        QDir::setCurrent(before);
+        Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
+    });
+    QCOMPARE(Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), skin).name, skin);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* spin = new QSpinBox(&window);
+    spin->setRange(1, 9);
+    spin->setValue(5);
+    layout->addWidget(spin);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = spin->grab().toImage();
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = spin->buttonSymbols();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const qreal scale = shot.devicePixelRatio();
+    for (const QStyle::SubControl part : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect button = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, part, spin);
+        QVERIFY(!button.isEmpty());
+        // The middle half of the button: no frame or bevel line lies there, only the arrow.
+        const QRect middle(button.x() + button.width() / 4, button.y() + button.height() / 4,
+                           std::max(1, button.width() / 2), std::max(1, button.height() / 2));
+        // Pixels that stand out from the button's face (the lightest pixel there) belong to an arrow.
+        int lightest = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                lightest = std::max(lightest, qGray(shot.pixel(int(x * scale), int(y * scale))));
+        int dark = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                dark += qGray(shot.pixel(int(x * scale), int(y * scale))) < lightest - 60 ? 1 : 0;
+        QVERIFY2(dark >= 3, qPrintable(QStringLiteral("%1 dark pixels in the %2 button")
+                                           .arg(dark)
+                                           .arg(part == QStyle::SC_SpinBoxUp ? QStringLiteral("up")
+                                                                            : QStringLiteral("down"))));
+    }
 }
 
 QM_TEST_MAIN(TestSkins)
