@@ -67,7 +67,8 @@ TFGlossary::TFGlossary(QWidget* parent) : QDialog(parent)
     auto* layout = new QHBoxLayout(this);
     auto* boxes = new QGridLayout;
     for (int n = 1; n <= GlossaryButtonCount; ++n) {
-        auto* label = new QLabel(QStringLiteral("Button ") + QString::number(n), this);
+        auto* label = named(new QLabel(QStringLiteral("Button ") + QString::number(n), this),
+                            QStringLiteral("LEG") + QString::number(n));
         EG[n] = named(new QLineEdit(this), QStringLiteral("EG") + QString::number(n));
         // The settings file keeps 256 characters of a text: longer ones are refused as typed,
         // never cut silently when saved.
@@ -205,9 +206,21 @@ void TFGlossary::BBCharMapClick()
     FNGChar->FormShow();
     FNGChar->adjustSize();
     const QRect dialog = frameGeometry();
+    const QRect available = kit::AvailableArea(this);
     const QSize frame = FNGChar->size() + (dialog.size() - size());
     const QPoint wanted = placed ? place : QPoint(dialog.right() + 1 + InserterGap, dialog.top());
-    kit::MoveFrame(FNGChar, kit::PlaceClearOf(wanted, frame, dialog, kit::AvailableArea(this)));
+    QPoint where = kit::PlaceClearOf(wanted, frame, dialog, available);
+    if (QRect(where, frame).intersects(dialog)) {
+        // No room beside the whole dialog: at least the ten boxes stay uncovered.
+        QRect boxes;
+        for (int n = 1; n <= GlossaryButtonCount; ++n) {
+            boxes |= QRect(EG[n]->mapToGlobal(QPoint(0, 0)), EG[n]->size());
+            if (const QWidget* label = findChild<QLabel*>(QStringLiteral("LEG%1").arg(n)))
+                boxes |= QRect(label->mapToGlobal(QPoint(0, 0)), label->size());
+        }
+        where = kit::PlaceClearOf(wanted, frame, boxes, available);
+    }
+    kit::MoveFrame(FNGChar, where);
     FNGChar->show();
 }
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -222,43 +223,48 @@ void TestCharacterInserter::clickLandsInTheGlossaryDialogsFocusedBox()
 
 void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog_data()
 {
-    QTest::addColumn<QString>("dialogAt");     // "left", "right": the screen edge the dialog stands at
-    QTest::addColumn<bool>("userPutItOver");   // the inserter was left over the dialog before
-    QTest::newRow("room on the right") << "left" << false;
-    QTest::newRow("room on the left only") << "right" << false;
-    QTest::newRow("left over the dialog before") << "left" << true;
+    QTest::addColumn<bool>("userPutItOver");  // the inserter was left over the dialog's boxes before
+    QTest::newRow("first opening") << false;
+    QTest::newRow("left over the boxes before") << true;
 }
 
-// The inserter types into the dialog's boxes: it opens beside the dialog, never over them.
+// The inserter types into the dialog's ten boxes: it opens beside the dialog where the screen has
+// room, and never over the boxes and their labels.
 void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog()
 {
-    QFETCH(QString, dialogAt);
     QFETCH(bool, userPutItOver);
     glossary->FormShow();
     glossary->show();
     QVERIFY(QTest::qWaitForWindowExposed(glossary.get()));
     const QRect screen = kit::AvailableArea(glossary.get());
-    glossary->move(dialogAt == QLatin1String("left") ? screen.left() : screen.right() - glossary->frameGeometry().width(),
-                   screen.top());
-    QTRY_COMPARE(glossary->frameGeometry().top(), screen.top());
+    glossary->move(screen.topLeft());
+    QTRY_COMPARE(glossary->frameGeometry().topLeft(), screen.topLeft());
     if (userPutItOver) {
-        inserter->move(glossary->pos() + QPoint(20, 20));
+        inserter->move(glossary->EG[3]->mapToGlobal(QPoint(0, 0)));
         QVERIFY(inserter->testAttribute(Qt::WA_Moved));
     }
     glossary->BBCharMapClick();
     QVERIFY(inserter->isVisible());
+    QRect boxes;
+    for (int n = 1; n <= 10; ++n) {
+        for (const QWidget* w : {static_cast<const QWidget*>(glossary->EG[static_cast<size_t>(n)]),
+                                 static_cast<const QWidget*>(glossary->findChild<QLabel*>(QStringLiteral("LEG%1").arg(n)))}) {
+            QVERIFY(w);
+            boxes |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        }
+    }
     const QRect dialog = glossary->frameGeometry();
     const QRect placed = inserter->frameGeometry();
-    QVERIFY2(screen.width() >= dialog.width() + placed.width(), "the screen is too narrow for this test");
-    QVERIFY2(!placed.intersects(dialog), qPrintable(QStringLiteral("inserter %1,%2 %3x%4 over dialog %5,%6 %7x%8")
-                                                        .arg(placed.x()).arg(placed.y()).arg(placed.width())
-                                                        .arg(placed.height()).arg(dialog.x()).arg(dialog.y())
-                                                        .arg(dialog.width()).arg(dialog.height())));
-    QVERIFY(screen.contains(placed));
-    if (dialogAt == QLatin1String("left"))
-        QVERIFY(placed.left() > dialog.right());
-    else
-        QVERIFY(placed.right() < dialog.left());
+    auto where = [&] {
+        return QStringLiteral("inserter %1,%2 %3x%4; boxes %5,%6 %7x%8; dialog %9x%10 on %11x%12")
+            .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+            .arg(boxes.x()).arg(boxes.y()).arg(boxes.width()).arg(boxes.height())
+            .arg(dialog.width()).arg(dialog.height()).arg(screen.width()).arg(screen.height());
+    };
+    QVERIFY2(!placed.intersects(boxes), qPrintable(where()));
+    QVERIFY2(screen.contains(placed), qPrintable(where()));
+    if (screen.width() >= dialog.width() + placed.width() + 8)
+        QVERIFY2(!placed.intersects(dialog), qPrintable(where()));
     glossary->hide();
 }
 
