@@ -17,6 +17,7 @@
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
+#include "kit/RichNativeError.h"
 #include "kit/TextCodec.h"
 #include "kit/WaitCursor.h"
 
@@ -116,14 +117,23 @@ void fillRowFromParsedSide(int row, bool question)
     }
 }
 
-void showOversizeWarning()
+void showOversizeWarning(bool rich, int pairs)
 {
     TOstring msg(500);
     msg.AddString(QStringLiteral("For performance considerations, Quizmark limits the file size "
-                                 "to 5000 Question/Answer Pairs.  This file exceeds that limit - only "
-                                 "the first 5000 pairs will be loaded.  DO NOT MAKE ANY EDITS TO THIS "
-                                 "FILE WHILE IT IS OPEN - IF YOU DO, THE FILE WILL BE TRUNCATED TO THE "
-                                 "FIRST 5000 PAIRS!!!!"));
+                                 "to 5000 Question/Answer Pairs.  "));
+    if (rich) {
+        // A rich-text deck is not cut: the message says so, and what the limit still means.
+        msg.AddString(QStringLiteral("This file holds %1 pairs, more than that limit.  All of them are loaded, "
+                                     "but no pair can be added to this file, and studying or editing it may be "
+                                     "slow.")
+                          .arg(pairs));
+    } else {
+        msg.AddString(QStringLiteral("This file exceeds that limit - only "
+                                     "the first 5000 pairs will be loaded.  DO NOT MAKE ANY EDITS TO THIS "
+                                     "FILE WHILE IT IS OPEN - IF YOU DO, THE FILE WILL BE TRUNCATED TO THE "
+                                     "FIRST 5000 PAIRS!!!!"));
+    }
     kit::Dialogs::message(QStringLiteral("Oversize Source File"), msg.Text(), kit::MsgIcon::Warning);
 }
 
@@ -203,6 +213,37 @@ void showCannotLoad(const QString& why)
     kit::Dialogs::message(QStringLiteral("Cannot Load File"), QStringLiteral("The file ") + DeckPath +
                                                                    QStringLiteral(" cannot be loaded: ") + why,
                           kit::MsgIcon::Warning);
+}
+
+/// Why a rich-text deck cannot be read, for the user: whether the file is a deck at all, and where
+/// a deck broke.
+QString RichDeckRefusal(const kit::RichNativeError& why)
+{
+    using Kind = kit::RichNativeError::Kind;
+    switch (why.kind) {
+    case Kind::None:
+        break;
+    case Kind::Foreign:
+        if (why.size == 0)
+            return QStringLiteral("the file is empty.");
+        return QStringLiteral("it is not a rich-text Quizmark deck (.qzu). Its first bytes are not those of a deck "
+                              "saved by Quizmark: it may be another kind of file named .qzu, or a deck damaged from "
+                              "its start.");
+    case Kind::Newer:
+        return QStringLiteral("it was saved by a newer version of Quizmark Learner, which this version cannot read.");
+    case Kind::Truncated:
+        return QStringLiteral("the deck is cut short: the file ends at byte %1, before the deck does. It was "
+                              "probably not saved or copied whole.")
+            .arg(why.size);
+    case Kind::Damaged:
+        return QStringLiteral("the deck is damaged at byte %1 of its %2 bytes (%3).")
+            .arg(why.offset)
+            .arg(why.size)
+            .arg(why.detail);
+    case Kind::TooLarge:
+        return QStringLiteral("the deck is too large for the memory of this computer.");
+    }
+    return QStringLiteral("the file is damaged.");
 }
 
 bool failLoad(int status)
@@ -430,12 +471,12 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
             showCannotLoad(why);
             return failLoad(lsDamaged);
         }
-        QString error;
         const QByteArray bytes = file.readAll();
         DeckFileStamp = DeckBytesStamp(bytes);
-        std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(bytes, &error);
+        kit::RichNativeError refusal;
+        std::optional<kit::RichDocument> doc = kit::ReadRichNative(bytes, &refusal);
         if (!doc) {
-            showCannotLoad(QStringLiteral("the file is damaged (") + error + QLatin1Char(')'));
+            showCannotLoad(RichDeckRefusal(refusal));
             return failLoad(lsDamaged);
         }
         DeckDocument = std::move(*doc);
@@ -472,7 +513,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     // The warning says the file exceeds the limit and is cut; a deck of exactly 5000 pairs does
     // neither, and the largest legal deck should open without a question to click away.
     if (PairCount > MaxPlainPairs || questionLines > MaxPlainPairs)
-        showOversizeWarning();
+        showOversizeWarning(RichTextSource, PairCount);
 
     // The statistics file, read once; a missing one reads as empty (its lines are then created).
     const QString givenPath = given.path().isEmpty() ? QString() : QFileInfo(given.path()).absoluteFilePath();

@@ -215,7 +215,7 @@ void TFEditor::setupPanel()
     CBAutoResetPage =
         named(new QCheckBox(QStringLiteral("Auto-reset Pa&ge"), TPanel1), QStringLiteral("CBAutoResetPage"));
     CBOpenToRavevAdid =
-        named(new QCheckBox(QStringLiteral("Open To RavevAdid"), TPanel1), QStringLiteral("CBOpenToRavevAdid"));
+        named(new QCheckBox(QStringLiteral("Open To QuickDeck"), TPanel1), QStringLiteral("CBOpenToRavevAdid"));
     panel->addWidget(CBAutoResetPage);
     panel->addWidget(CBOpenToRavevAdid);
     // The formatting toolbar sits above the pages, where the boxes give up the height it takes.

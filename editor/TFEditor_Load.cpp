@@ -10,6 +10,7 @@
 #include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorTextTools.h"
+#include "kit/Paths.h"
 #include "kit/RichEdit.h"
 #include "kit/WindowPlace.h"
 #include "study/StudyView.h"
@@ -293,7 +294,10 @@ void TFEditor::FormShow()
         box->setChecked(false);
 
     // 18. Title.
-    const QString shown = ShortenFilePath(DeckPath).toUpper();
+    // The deck's path as the disk spells it: on a system whose file names have case, a path in
+    // capitals names another file.
+    const QString onDisk = kit::Paths::findExisting(DeckPath);
+    const QString shown = ShortenFilePath(onDisk.isEmpty() ? DeckPath : onDisk);
     if (AddingPair)
         setWindowTitle(QStringLiteral("Quizmark Q&A Editor - Adding Pair ") + QString::number(n) +
                        QStringLiteral(" To ") + shown);

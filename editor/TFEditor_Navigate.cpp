@@ -11,6 +11,7 @@
 #include "kit/Dialogs.h"
 #include "kit/RichEdit.h"
 #include "kit/WaitCursor.h"
+#include "study/PairCommands.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 
@@ -116,8 +117,7 @@ void TFEditor::BBGoToPairClick()
         show();
         return;
     }
-    kit::Dialogs::message(QStringLiteral("Error"), QStringLiteral("You must enter a valid Pair Number in the edit box"),
-                          kit::MsgIcon::Error, kit::MsgButtons::Ok, this);
+    ShowInvalidPairNumber(this);
 }
 
 bool TFEditor::EGoToPairKeyDown(QKeyEvent* event)

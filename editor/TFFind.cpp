@@ -403,10 +403,10 @@ int TFFind::askToWrap(bool toEnd)
         p = toEnd ? FindStringInRange(1, CurrentPairNo, true) : FindStringInRange(CurrentPairNo, PairCount, false);
     }
     if (p == 0) {
+        // Quoted in both directions: a search text that begins or ends with a blank is otherwise
+        // not told from the sentence around it.
         kit::Dialogs::message(QStringLiteral("String Not Found"),
-                              toEnd ? QStringLiteral("The search string ") + find + QStringLiteral(" was not found")
-                                    : QStringLiteral("The search string \"") + find +
-                                          QStringLiteral("\" was not found"),
+                              QStringLiteral("The search string \"") + find + QStringLiteral("\" was not found"),
                               kit::MsgIcon::Information, kit::MsgButtons::Ok, this);
     }
     return p;

@@ -5,6 +5,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/TFNGChar.h"
 #include "kit/Dialogs.h"
+#include "kit/WindowPlace.h"
 #include "study/AnswerPanels.h"
 #include "study/GlossaryRow.h"
 #include "study/StudyView.h"
@@ -24,6 +25,9 @@
 namespace qm {
 
 namespace {
+
+/// Room between the glossary dialog and the character inserter beside it.
+constexpr int InserterGap = 8;
 
 template <typename W> W* named(W* widget, const QString& name)
 {
@@ -63,7 +67,8 @@ TFGlossary::TFGlossary(QWidget* parent) : QDialog(parent)
     auto* layout = new QHBoxLayout(this);
     auto* boxes = new QGridLayout;
     for (int n = 1; n <= GlossaryButtonCount; ++n) {
-        auto* label = new QLabel(QStringLiteral("Button ") + QString::number(n), this);
+        auto* label = named(new QLabel(QStringLiteral("Button ") + QString::number(n), this),
+                            QStringLiteral("LEG") + QString::number(n));
         EG[n] = named(new QLineEdit(this), QStringLiteral("EG") + QString::number(n));
         // The settings file keeps 256 characters of a text: longer ones are refused as typed,
         // never cut silently when saved.
@@ -188,17 +193,34 @@ void TFGlossary::BBCharMapClick()
 {
     if (!FNGChar)
         return;
+    // Where the user put it, if anywhere; reparenting below forgets the window's place.
+    const bool placed = FNGChar->testAttribute(Qt::WA_Moved);
+    const QPoint place = kit::FramePosition(FNGChar);
     // A modal dialog blocks every other window but its own children: the inserter becomes one
     // while the dialog is up, so its grid takes clicks.
-    if (FNGChar->parentWidget() != this) {
-        // Reparenting forgets the window's place: it stays where the user put it.
-        const QPoint place = FNGChar->pos();
-        const bool placed = FNGChar->testAttribute(Qt::WA_Moved);
+    if (FNGChar->parentWidget() != this)
         FNGChar->setParent(this, FNGChar->windowFlags());
-        if (placed)
-            FNGChar->move(place);
-    }
     FNGChar->hide();
+    // Laid out now, to be placed before it shows: beside the dialog (on its right where the screen
+    // has room), never over the boxes its characters go into.
+    FNGChar->FormShow();
+    FNGChar->adjustSize();
+    const QRect dialog = frameGeometry();
+    const QRect available = kit::AvailableArea(this);
+    const QSize frame = FNGChar->size() + (dialog.size() - size());
+    const QPoint wanted = placed ? place : QPoint(dialog.right() + 1 + InserterGap, dialog.top());
+    QPoint where = kit::PlaceClearOf(wanted, frame, dialog, available);
+    if (QRect(where, frame).intersects(dialog)) {
+        // No room beside the whole dialog: at least the ten boxes stay uncovered.
+        QRect boxes;
+        for (int n = 1; n <= GlossaryButtonCount; ++n) {
+            boxes |= QRect(EG[n]->mapToGlobal(QPoint(0, 0)), EG[n]->size());
+            if (const QWidget* label = findChild<QLabel*>(QStringLiteral("LEG%1").arg(n)))
+                boxes |= QRect(label->mapToGlobal(QPoint(0, 0)), label->size());
+        }
+        where = kit::PlaceClearOf(wanted, frame, boxes, available);
+    }
+    kit::MoveFrame(FNGChar, where);
     FNGChar->show();
 }
 

@@ -131,6 +131,21 @@ std::optional<QImage> Picture::decodePcx(const QByteArray& bytes, QString* error
     return image;
 }
 
+QStringList Picture::shownExtensions()
+{
+    // What read() decodes: Qt's readers for these, our own for PCX.
+    return {QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("ico"), QStringLiteral("jpg"),
+            QStringLiteral("jpeg"), QStringLiteral("pcx"), QStringLiteral("png")};
+}
+
+QString Picture::fileFilter(const QString& title)
+{
+    QStringList patterns;
+    for (const QString& e : shownExtensions())
+        patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+    return title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 std::optional<QImage> Picture::read(const QString& path, QString* error)
 {
     QFile file;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qm::kit {
@@ -12,6 +13,12 @@ namespace qm::kit {
 /// own decoder; scaling into a display area; pasted pictures written as JPEG.
 class Picture {
 public:
+    /// The picture files the program shows, by extension in lower case: the one list its
+    /// picture pickers offer.
+    static QStringList shownExtensions();
+    /// A file-dialog filter "title (*.bmp *.BMP ...)" for those files, each extension in both cases
+    /// (decks made on Windows name their files either way).
+    static QString fileFilter(const QString& title);
     /// Reads a picture file, choosing the decoder by content (PCX by its signature).
     /// nullopt, with a reason, when the file is missing, of a kind we cannot show, or damaged.
     static std::optional<QImage> read(const QString& path, QString* error = nullptr);

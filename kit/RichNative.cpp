@@ -3,6 +3,7 @@
 // intermediate tree. The layout is described in kit/RichNative.md.
 
 #include "kit/RichDocument.h"
+#include "kit/RichNativeError.h"
 #include "kit/TextCodec.h"
 
 #include <QStringDecoder>
@@ -358,9 +359,11 @@ public:
     }
 
     QString error;
+    RichNativeError failure;
 
     bool document(RichDocument& doc)
     {
+        failure.size = m_end - m_begin;
         ws();
         if (!expect('{'))
             return false;
@@ -376,6 +379,7 @@ public:
             return false;
         if (tag != QLatin1String(FormatTag))
             return fail(QStringLiteral("not a rich document of this program (format \"%1\")").arg(tag.left(40)));
+        m_ours = true;
         if (!comma() || !keyName(name))
             return false;
         if (name != "version")
@@ -383,8 +387,10 @@ public:
         qint64 version = 0;
         if (!integer(version, 0, 1'000'000))
             return false;
-        if (version > FormatVersion)
+        if (version > FormatVersion) {
+            m_newer = true;
             return fail(QStringLiteral("the document was written by a newer version (format version %1)").arg(version));
+        }
         if (version < 1)
             return fail(QStringLiteral("unknown format version %1").arg(version));
 
@@ -456,6 +462,9 @@ private:
     qint64 m_maxPara = -1;
     qsizetype m_maxTextAt = 0;
     qsizetype m_maxParaAt = 0;
+    bool m_ours = false;   // the format tag was ours
+    bool m_newer = false;  // a newer version wrote it
+    bool m_cut = false;    // the bytes ended inside the document
 
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
 
@@ -463,12 +472,21 @@ private:
 
     bool failAt(qsizetype offset, const QString& why)
     {
-        if (error.isEmpty())
-            error = why + QStringLiteral(" (at byte %1)").arg(offset);
+        if (error.isEmpty()) {
+            using Kind = RichNativeError::Kind;
+            failure.kind = !m_ours ? Kind::Foreign : m_newer ? Kind::Newer : m_cut ? Kind::Truncated : Kind::Damaged;
+            failure.offset = offset;
+            failure.detail = why;
+            error = failure.text();
+        }
         return false;
     }
 
-    bool truncated() { return fail(QStringLiteral("the document ends too early")); }
+    bool truncated()
+    {
+        m_cut = true;
+        return fail(QStringLiteral("the document ends too early"));
+    }
 
     void ws()
     {
@@ -1105,24 +1123,41 @@ QByteArray RichDocument::toNative() const
     }
 }
 
-std::optional<RichDocument> RichDocument::fromNative(const QByteArray& bytes, QString* error)
+QString RichNativeError::text() const
+{
+    if (kind == Kind::None)
+        return QString();
+    return offset < 0 ? detail : detail + QStringLiteral(" (at byte %1)").arg(offset);
+}
+
+std::optional<RichDocument> ReadRichNative(const QByteArray& bytes, RichNativeError* error)
 {
     try {
         RichDocument doc;
         NativeReader reader(bytes);
         if (!reader.document(doc)) {
             if (error)
-                *error = reader.error;
+                *error = reader.failure;
             return std::nullopt;
         }
         if (error)
-            error->clear();
+            *error = RichNativeError{};
         return doc;
     } catch (const std::bad_alloc&) {
         if (error)
-            *error = QStringLiteral("the document is too large to load");
+            *error = RichNativeError{RichNativeError::Kind::TooLarge, -1, bytes.size(),
+                                     QStringLiteral("the document is too large to load")};
         return std::nullopt;
     }
+}
+
+std::optional<RichDocument> RichDocument::fromNative(const QByteArray& bytes, QString* error)
+{
+    RichNativeError why;
+    std::optional<RichDocument> doc = ReadRichNative(bytes, &why);
+    if (error)
+        *error = why.text();
+    return doc;
 }
 
 } // namespace qm::kit

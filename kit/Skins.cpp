@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qm::kit {
 
@@ -36,12 +37,37 @@ std::optional<Skin> Skins::parse(const QString& name, const QByteArray& bytes)
     return Skin{name, colour, end < 0 ? QString() : text.mid(end + 1)};
 }
 
+QString Skins::resolveImages(const QString& styleSheet, const QString& skinFolder)
+{
+    // url(path), url("path") or url('path'); a resource (":/...") or absolute path stays as it is.
+    static const QRegularExpression url(QStringLiteral(R"(url\(\s*(["']?)([^"')]*)\1\s*\))"));
+    QString out;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = url.globalMatch(styleSheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString path = m.captured(2).trimmed();
+        if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(path))
+            continue;
+        out += QStringView(styleSheet).mid(last, m.capturedStart() - last);
+        out += QStringLiteral("url(\"") + QDir(skinFolder).filePath(path) + QStringLiteral("\")");
+        last = m.capturedEnd();
+    }
+    return out + QStringView(styleSheet).mid(last);
+}
+
 std::optional<Skin> Skins::load(const QString& sharedFilesDir, const QString& name)
 {
-    QFile file(skinPath(sharedFilesDir, name));
+    const QString path = skinPath(sharedFilesDir, name);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parse(name, file.readAll());
+    std::optional<Skin> skin = parse(name, file.readAll());
+    // A style sheet names its images relative to the current folder, which the program moves to
+    // each deck's folder: a skin's images are found beside the skin file instead.
+    if (skin)
+        skin->styleSheet = resolveImages(skin->styleSheet, QFileInfo(path).absolutePath());
+    return skin;
 }
 
 MainSkinChoice Skins::chooseMainSkin(const QString& stored, const QString& sharedFilesDir, const QString& currentDir)

@@ -28,7 +28,11 @@ public:
     static QString skinPath(const QString& sharedFilesDir, const QString& name);
     /// Parses a skin file; nullopt when it cannot be read or has no "PanelColor=" first line.
     static std::optional<Skin> parse(const QString& name, const QByteArray& bytes);
+    /// Loads a skin file; the images its style sheet names by relative paths (url(Arrows/up.png))
+    /// are taken from the skin file's folder.
     static std::optional<Skin> load(const QString& sharedFilesDir, const QString& name);
+    /// styleSheet with every relative url(...) made an absolute, quoted path below skinFolder.
+    static QString resolveImages(const QString& styleSheet, const QString& skinFolder);
 
     /// The start-up rule: a file "noskins.txt" in currentDir gives "None" whatever was stored;
     /// a stored name whose skin file is missing gives "None"; both without writing anything.

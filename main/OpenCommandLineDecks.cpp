@@ -1,6 +1,8 @@
 #include "main/ProgramMainBlock.h"
 
 #include "core/Globals.h"
+#include "kit/Dialogs.h"
+#include "kit/RenameNoReplace.h"
 #include "main/TFMain.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,19 @@ QStringList CommandLineDeckArguments(const QStringList& arguments)
     return decks;
 }
 
+QString BrowserCacheName(const QString& path)
+{
+    // A copy in a browser's temporary internet files carries a bracketed count before its
+    // extension. Only the file's own name is looked at and changed: the new name stays in the
+    // copy's folder, whatever the folders above are called.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const qsizetype close = name.lastIndexOf(QStringLiteral("]."));
+    if (close < 2 || !path.contains(QStringLiteral("nternet")))
+        return QString();
+    return path.left(slash + 1) + name.left(close - 2) + name.mid(close + 1);
+}
+
 void OpenCommandLineDecks()
 {
     OpenCommandLineDecks(QCoreApplication::arguments());
@@ -37,7 +52,21 @@ void OpenCommandLineDecks(const QStringList& arguments)
     const QStringList decks = CommandLineDeckArguments(arguments);
     for (const QString& argument : decks) {
         const QFileInfo info(argument);
-        const QString target = info.exists() ? info.absoluteFilePath() : argument;
+        QString target = info.exists() ? info.absoluteFilePath() : argument;
+        const QString shortName = info.exists() ? BrowserCacheName(target) : QString();
+        if (!shortName.isEmpty()) {
+            // Never over an existing file, never through a link: a copy that cannot take its name
+            // is opened as it is, but a study or test file must carry its own name.
+            if (kit::RenameNoReplace(target, shortName)) {
+                target = shortName;
+            } else if (target.endsWith(QStringLiteral(".qzz"), Qt::CaseInsensitive) ||
+                       target.endsWith(QStringLiteral(".qzt"), Qt::CaseInsensitive)) {
+                kit::Dialogs::show(QStringLiteral(
+                    "Your browser software does not allow the renaming operation needed to directly run .qzz or "
+                    ".qzt files. Please save the file to your computer and open it directly with Quizmark."));
+                continue;
+            }
+        }
         if (DeckOpen) {
             FMain->ClickFileExitQA();
             if (DeckOpen)

@@ -67,8 +67,13 @@ int ReadAllowMultiAndMarkFirst(const QString& settingsPath, bool copyFound);
 /// The deck arguments of a command line (program path first): every argument but the empty ones and
 /// the exact switches "/D", "/S", "/H", "/N", "/P"; arguments 1..9 are also kept in ParamArr.
 QStringList CommandLineDeckArguments(const QStringList& arguments);
+/// The name a browser-cache copy of a deck takes before it opens ("...nternet.../name[1].qzz" gives
+/// ".../name.qzz": the three characters ending at the last "]." of the file name go); empty for
+/// any other path.
+QString BrowserCacheName(const QString& path);
 /// Opens each deck named on the command line in turn, once every start-up window exists; a deck
-/// that the user keeps open at the close question stops the next one from opening.
+/// that the user keeps open at the close question stops the next one from opening. A browser-cache
+/// copy is first given its own name (BrowserCacheName), unless a file of that name exists.
 void OpenCommandLineDecks(const QStringList& arguments);
 void OpenCommandLineDecks();
 

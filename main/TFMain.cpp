@@ -207,8 +207,10 @@ void TFMain::setupMenus()
     SetMenuItemEnabled(Search1->menuAction(), false);
     SerOpenEditorSearch = item(Search1, "SerOpenEditorSearch", QStringLiteral("&Open to Editor Find/Replace..."));
     connect(SerOpenEditorSearch, &QAction::triggered, this, &TFMain::SerOpenEditorSearchClick);
-    Options1 = menu("Options1", QStringLiteral("&Options"));
-    SetMenuItemEnabled(Options1->menuAction(), false);
+    // One command, so no drop-down: a click on the menu bar (or Alt+O) opens the dialog.
+    Options1 = menuBar()->addAction(QStringLiteral("&Options"));
+    Options1->setObjectName(QStringLiteral("Options1"));
+    SetMenuItemEnabled(Options1, false);
     Learner1 = menu("Learner1", QStringLiteral("&Learner"));
     Tutor1 = menu("Tutor1", QStringLiteral("&Tutor"));
 
@@ -243,7 +245,7 @@ void TFMain::setupMenus()
 
     setupSpellCommands();
     // A menu with no command for the open file kind stays disabled.
-    for (QMenu* menu : {Edit1, Search1, Options1, Learner1})
+    for (QMenu* menu : {Edit1, Search1, Learner1})
         SetMenuItemEnabled(menu->menuAction(), MenuItemEnabled(menu->menuAction()));
     DisableMenusWithoutCommands({Learner1});
 }

@@ -239,7 +239,7 @@ public:
     QAction* PasteSpecial1 = nullptr;
     QMenu* Search1 = nullptr;
     QAction* SerOpenEditorSearch = nullptr;
-    QMenu* Options1 = nullptr;
+    QAction* Options1 = nullptr;  // "&Options" on the menu bar itself: opens the dialog
     QMenu* Learner1 = nullptr;
     QMenu* Tutor1 = nullptr;
     QMenu* Demo1 = nullptr;
@@ -266,7 +266,6 @@ public:
     QAction* DemoStateTest = nullptr;
     QAction* DemoQuickTour = nullptr;
     QAction* UnicodeDemo1 = nullptr;
-    QAction* OptionsDialog1 = nullptr;  // "&Options..." in the Options menu
     QAction* LrnShowGlossary = nullptr;
     QAction* LrnSpellCheckCurrentDeck = nullptr;
     QAction* LrnConfigureSpellChecker = nullptr;

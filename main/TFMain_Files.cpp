@@ -47,9 +47,7 @@ void TFMain::setupDeckCommands()
                           DemoQuickTour, UnicodeDemo1})
         connect(demo, &QAction::triggered, this, [this, demo] { DemoQuickTourClick(demo); });
 
-    OptionsDialog1 = Options1->addAction(QStringLiteral("&Options..."));
-    OptionsDialog1->setObjectName(QStringLiteral("OptionsDialog1"));
-    connect(OptionsDialog1, &QAction::triggered, this, &TFMain::Options1Click);
+    connect(Options1, &QAction::triggered, this, &TFMain::Options1Click);
 
     auto learner = [this](const char* name, const QString& text, bool enabled) {
         QAction* action = Learner1->addAction(text);
@@ -100,7 +98,7 @@ void TFMain::InstallDeckHooks()
             SetMenuItemEnabled(action, enabled);
         m_menusBeforeDisable.clear();
     };
-    SelectionHooks.EnableOptionsMenu = [this] { SetMenuItemEnabled(Options1->menuAction(), true); };
+    SelectionHooks.EnableOptionsMenu = [this] { SetMenuItemEnabled(Options1, true); };
     // Options read from a deck colour the main window (a colour number as the deck file stores it:
     // red in the low byte, blue in the high one).
     AppHooks.applyMainWindowColour = [this] {
@@ -123,7 +121,7 @@ void TFMain::InstallDeckHooks()
     };
     // The commands the question and answer windows offer in their context menus: only those this
     // window has (the options dialog once it is built); the others stay disabled there.
-    if (MenuItemBuilt(OptionsDialog1))
+    if (MenuItemBuilt(Options1))
         StudyHooks.Options = [this] { Options1Click(); };
     StudyHooks.EditCurrentPair = [this] { EditCurrentPairClick(); };
     StudyHooks.FileStatistics = [this] { FileStatisticsClick(); };

@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "kit/Dialogs.h"
 #include "study/Selection.h"
 
 namespace qm {
@@ -68,15 +69,24 @@ bool TogglePriority(int n)
 
 TGoToResult ParseGoToTarget(const QString& text, int current, int pairCount, int* target)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n == current)
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
         return TGoToResult::Ignore;
-    if (n < 1 || n > pairCount)
-        return TGoToResult::OutOfRange;
+    bool ok = false;
+    const int n = typed.toInt(&ok);
+    if (!ok)
+        return TGoToResult::NotANumber;
+    if (n == current)
+        return TGoToResult::Ignore;
     if (target)
         *target = n;
-    return TGoToResult::Jump;
+    return n < 1 || n > pairCount ? TGoToResult::OutOfRange : TGoToResult::Jump;
+}
+
+void ShowInvalidPairNumber(QWidget* parent)
+{
+    kit::Dialogs::message(QStringLiteral("Error"), QStringLiteral("You must enter a valid Pair Number in the edit box"),
+                          kit::MsgIcon::Error, kit::MsgButtons::Ok, parent);
 }
 
 void AdjustPassForJump(int oldPair, int newPair)

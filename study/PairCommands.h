@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace qm {
 
 /// Whether pair n can be disabled: some other enabled pair stays selectable in the current mode
@@ -15,9 +17,13 @@ bool PairCanBeDisabled(int n);
 /// Returns whether the pair is now on the list.
 bool TogglePriority(int n);
 
-/// What the Go To prompt's text asks for.
-enum class TGoToResult { Ignore, OutOfRange, Jump };
+/// What the Go To prompt's text asks for: nothing (no text, or the current pair), a jump, a number
+/// out of range, or not a number at all (letters), which the user is told about. target gets the
+/// number typed for a jump or one out of range.
+enum class TGoToResult { Ignore, NotANumber, OutOfRange, Jump };
 TGoToResult ParseGoToTarget(const QString& text, int current, int pairCount, int* target);
+/// The message for a pair number that is not a number, the same in the editor and the study windows.
+void ShowInvalidPairNumber(QWidget* parent);
 
 /// With GoToMode 1 and numerical order, the pass state that lets the numerical walk go on from
 /// newPair after a jump from oldPair.

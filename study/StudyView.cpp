@@ -53,23 +53,49 @@ void SetPanelColour(QLabel* panel, const QColor& colour)
     panel->setAutoFillBackground(true);
 }
 
-void SetViewBackground(QWidget* view, int bgr)
+namespace {
+
+/// The view's own colours. A skin is an application style sheet, which wins over the palette: the
+/// deck's colours are set the same way on the view itself. Every pair shown sets them again; a
+/// sheet set anew is parsed and the view polished again, so an unchanged one is left as it is.
+void setViewColours(QWidget* view, const QColor& background, const QColor& text)
 {
-    const QColor colour = ColorOfNumber(bgr);
     QPalette pal = view->palette();
-    pal.setColor(QPalette::Base, colour);
+    pal.setColor(QPalette::Base, background);
+    if (text.isValid())
+        pal.setColor(QPalette::Text, text);
     view->setPalette(pal);
-    // A skin is an application style sheet, which wins over the palette: the deck's colour is set
-    // the same way on the view itself. Every pair shown sets it again; a sheet set anew is parsed
-    // and the view polished again, so an unchanged one is left as it is.
-    const QString sheet = QStringLiteral("background-color: ") + colour.name() + QLatin1Char(';');
+    QString sheet = QStringLiteral("background-color: ") + background.name() + QLatin1Char(';');
+    if (text.isValid())
+        sheet += QStringLiteral(" color: ") + text.name() + QLatin1Char(';');
     if (view->styleSheet() != sheet)
         view->setStyleSheet(sheet);
+}
+
+} // namespace
+
+void SetViewBackground(QWidget* view, int bgr)
+{
+    setViewColours(view, ColorOfNumber(bgr), QColor());
 }
 
 void SetEditColours(QLineEdit* edit, int bgr)
 {
     SetViewBackground(edit, bgr);
+}
+
+void SetEditTyping(QLineEdit* edit, int bgr, int textStyle)
+{
+    const QList<kit::RichTextStyle>& styles = DeckDocument.styles.textStyles;
+    if (textStyle < 0 || textStyle >= styles.size()) {
+        // No such style (no deck): the box types in the window's font.
+        edit->setFont(QFont());
+        SetViewBackground(edit, bgr);
+        return;
+    }
+    const kit::RichTextStyle& style = styles[textStyle];
+    edit->setFont(kit::RichDocument::textStyleFormat(style).font());
+    setViewColours(edit, ColorOfNumber(bgr), style.color);
 }
 
 namespace {

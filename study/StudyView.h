@@ -107,6 +107,12 @@ QColor StudyPanelColor();
 void SetPanelColour(QLabel* panel, const QColor& colour);
 void SetViewBackground(QWidget* view, int bgr);
 void SetEditColours(QLineEdit* edit, int bgr);
+/// The deck's text styles for question text and for answer text (style 0 is the menu font).
+constexpr int QuestionTextStyle = 1;
+constexpr int AnswerTextStyle = 2;
+/// A one-line answer box that types in a text style of the deck (1 the question's, 2 the answer's):
+/// its font and colour, on the background bgr.
+void SetEditTyping(QLineEdit* edit, int bgr, int textStyle);
 
 /// "Question - Leitner Box System Mode - " and the like.
 QString QuestionModeText(bool preview, int mode);

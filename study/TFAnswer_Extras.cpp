@@ -317,6 +317,11 @@ void TFAnswer::GoToPair1Click()
     switch (ParseGoToTarget(*text, CurrentPairNo, PairCount, &target)) {
     case TGoToResult::Ignore:
         return;
+    case TGoToResult::NotANumber: {
+        StudyTimerGuard guard;
+        ShowInvalidPairNumber(this);
+        return;
+    }
     case TGoToResult::OutOfRange: {
         StudyTimerGuard guard;
         kit::Dialogs::show(QStringLiteral("Please enter a number between 1 and ") + QString::number(PairCount), this);

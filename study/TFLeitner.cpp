@@ -77,7 +77,11 @@ TFLeitner::TFLeitner(QWidget* parent) : ModeDialog(QStringLiteral("Options For L
         readOut->setReadOnly(true);
         readOut->setMaximumWidth(readOut->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
         SE[static_cast<size_t>(box)] = readOut;
-        grid->addWidget(new QLabel(QStringLiteral("Box %1").arg(box), intervals), 0, box - 2);
+        // The label goes and comes with its read-out: a box the deck does not use has neither.
+        auto* label = new QLabel(QStringLiteral("Box %1").arg(box), intervals);
+        label->setObjectName(QStringLiteral("LSE%1").arg(box));
+        LSE[static_cast<size_t>(box)] = label;
+        grid->addWidget(label, 0, box - 2);
         grid->addWidget(readOut, 1, box - 2);
     }
 
@@ -130,8 +134,10 @@ void TFLeitner::FormShow()
 
 void TFLeitner::SELeitnerChange()
 {
-    for (int box = 4; box <= 9; ++box)
+    for (int box = 4; box <= 9; ++box) {
         SE[static_cast<size_t>(box)]->setVisible(SELeitner->value() >= box);
+        LSE[static_cast<size_t>(box)]->setVisible(SELeitner->value() >= box);
+    }
 }
 
 void TFLeitner::TB1Change()

@@ -8,6 +8,7 @@
 #include <array>
 
 class QCheckBox;
+class QLabel;
 class QSlider;
 class QSpinBox;
 
@@ -29,6 +30,7 @@ public:
     QSpinBox* SE2 = nullptr;
     QSlider* TB1 = nullptr;
     std::array<QLineEdit*, 10> SE{};  // SE3..SE9 in entries 3..9
+    std::array<QLabel*, 10> LSE{};    // their "Box n" labels, in the same entries
     QCheckBox* CBAllowRetry = nullptr;
     QCheckBox* CBAskBeforeDue = nullptr;
     QCheckBox* CBPromoteBeforeDue = nullptr;

@@ -194,8 +194,10 @@ void TFQuestion::GoToPair1Click(TJumpKind kind)
                 found = FindStringInRange(find, 1, o, true, options);
             }
             if (found == 0) {
+                // Quoted, as the editor's find quotes it: blanks at the text's ends show.
                 kit::Dialogs::message(QStringLiteral("String Not Found"),
-                                      QStringLiteral("The search string ") + find + QStringLiteral(" was not found."),
+                                      QStringLiteral("The search string \"") + find +
+                                          QStringLiteral("\" was not found."),
                                       kit::MsgIcon::Information, kit::MsgButtons::Ok, this);
                 return;
             }
@@ -211,11 +213,19 @@ void TFQuestion::GoToPair1Click(TJumpKind kind)
     } else {
         const std::optional<QString> text = kit::Dialogs::inputText(
             QStringLiteral("Enter number of Pair to go to"), QStringLiteral("Pair Number"), QString(), false, this);
-        bool ok = false;
-        const int n = text ? text->trimmed().toInt(&ok) : 0;
-        if (!ok)
+        if (!text)
             return;
-        target = n;
+        switch (ParseGoToTarget(*text, o, PairCount, &target)) {
+        case TGoToResult::Ignore:
+            return;
+        case TGoToResult::NotANumber:
+            // Letters are not silently dropped: the user is told, as the editor tells him.
+            ShowInvalidPairNumber(this);
+            return;
+        case TGoToResult::OutOfRange:  // told below
+        case TGoToResult::Jump:
+            break;
+        }
     }
     if (target == o)
         return;

@@ -12,8 +12,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -23,6 +26,9 @@ QFont studyMainFont()
 {
     return StudyHooks.MainFont ? StudyHooks.MainFont() : QApplication::font();
 }
+
+/// The glossary buttons' own padding, narrower than a skin's.
+const QString CompactButtonSheet = QStringLiteral("QToolButton { padding-left: 4px; padding-right: 4px; }");
 
 /// The height a shown glossary row adds to a fill-in panel.
 constexpr int GlossaryRowExtra = 36;
@@ -47,12 +53,17 @@ QFrame* TFQuestion::setupGlossaryRow(QWidget* panel, const QString& name, const 
     symbol->setToolTip(QStringLiteral("Insert Symbol"));
     symbol->setFocusPolicy(Qt::NoFocus);
     connect(symbol, &QToolButton::clicked, this, &TFQuestion::SBNGCharInsertSymbol);
+    // Captions of one or two characters need no skin's wide button padding, which would push the
+    // row, and the set's caption at its end, past the window's smallest width.
+    for (int n = 1; n <= GlossaryButtonCount; ++n)
+        (blanks ? SBGAC : SBGA)[n]->setStyleSheet(CompactButtonSheet);
+    symbol->setStyleSheet(CompactButtonSheet);
     layout->addSpacing(6);
     layout->addWidget(symbol);
     layout->addStretch(1);
     auto* label = new QLabel(QStringLiteral("Current Glossary Set:"), row);
-    // Two lines where the window is at its narrowest (a skin's wider buttons leave no more room).
-    label->setWordWrap(true);
+    // One line, never cut: the stretch before it gives way first.
+    label->setObjectName(blanks ? QStringLiteral("LGlossarySetC") : QStringLiteral("LGlossarySet"));
     layout->addWidget(label);
     auto* spin = new GlossarySetSpinBox(row);
     spin->setObjectName(blanks ? QStringLiteral("SEAC") : QStringLiteral("SEA"));
@@ -75,11 +86,8 @@ QFrame* TFQuestion::setupGlossaryRow(QWidget* panel, const QString& name, const 
 void TFQuestion::showGlossaryRow()
 {
     const bool blanks = m_panel == TAnswerPanel::CO;
-    QFrame* panel = blanks ? CO : FI;
     QFrame* row = blanks ? PGlossaryC : PGlossaryA;
     (blanks ? PGlossaryA : PGlossaryC)->hide();
-    FI->setFixedHeight(AnswerPanelHeight);
-    CO->setFixedHeight(AnswerPanelHeight);
     if (ShowGlossary == 1) {
         QSpinBox* spin = blanks ? SEAC : SEA;
         {
@@ -92,9 +100,14 @@ void TFQuestion::showGlossaryRow()
         SBNGChar->setEnabled(symbols);
         SBNGCharC->setEnabled(symbols);
         row->show();
-        panel->setFixedHeight(AnswerPanelHeight + GlossaryRowExtra);
     } else {
         row->hide();
+    }
+    // The design's height, or more: the boxes type in the deck's answer font, which may need it.
+    for (QFrame* panel : {FI, CO}) {
+        QFrame* glossary = panel == CO ? PGlossaryC : PGlossaryA;
+        const int least = AnswerPanelHeight + (glossary->isHidden() ? 0 : GlossaryRowExtra);
+        panel->setFixedHeight(std::max(least, panel->layout()->minimumSize().height()));
     }
     if (isVisible())
         FormResize();
@@ -106,8 +119,6 @@ void TFQuestion::SetupFIBGlossaryButtons()
     for (QWidget* w : {static_cast<QWidget*>(SEA), static_cast<QWidget*>(SEAC), static_cast<QWidget*>(LGlossarySet),
                        static_cast<QWidget*>(LGlossarySetC)})
         w->setFont(mainFont);
-    for (QLabel* label : {LGlossarySet, LGlossarySetC})
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Current Glossary")) + 4);
     const bool blanks = PairIsMultiFillIn;
     // A reversed showing asks the answer side: the answer is typed from the question texts.
     CaptionGlossaryButtons(blanks ? SBGAC : SBGA, ReversedShowing ? GlossaryQ : GlossaryA, ReversedShowing,

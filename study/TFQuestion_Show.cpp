@@ -101,10 +101,11 @@ void TFQuestion::FormShow()
     }
     if (AnswerWork.QuestionCopy && CurrentSide.TextData)
         *AnswerWork.QuestionCopy = *CurrentSide.TextData;
-    // 11.-12. fill-in boxes and the side asked
-    SetEditColours(EBFillIn, ACurBkGndColor);
+    // 11.-12. fill-in boxes and the side asked: an answer is typed in the deck's answer style,
+    // beside a question shown in the question style
+    SetEditTyping(EBFillIn, ACurBkGndColor, AnswerTextStyle);
     for (int k = 1; k <= 6; ++k)
-        SetEditColours(EFIM[k], ACurBkGndColor);
+        SetEditTyping(EFIM[k], ACurBkGndColor, AnswerTextStyle);
     decideSide();
     // 13. number colour
     QColor numberColour = StudyPanelColor();
@@ -216,7 +217,8 @@ void TFQuestion::decideSide()
     }
     ReversedShowing = 1;
     ReversedPseudoFIB = r.reversedPseudoFIB ? 1 : 0;
-    SetEditColours(EBFillIn, QCurBkGndColor);
+    // Asked from the answer side, the blank is filled with question text.
+    SetEditTyping(EBFillIn, QCurBkGndColor, QuestionTextStyle);
 }
 
 void TFQuestion::showPictureArea()

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Picture.h"
 #include "kit/Skins.h"
 
 #include <QApplication>
@@ -318,9 +319,9 @@ void TFOptionsDlg::BQZSDirClick(QPushButton* sender)
 void TFOptionsDlg::BAllQGraphicClick(QPushButton* sender)
 {
     const QString start = UseGraphicsDIR == 1 ? GraphicsDIR : DeckDir;
-    const QString file = kit::Dialogs::openFileName(
-        QStringLiteral("Open"), start,
-        QStringLiteral("Image files (*.bmp *.gif *.ico *.jpg *.jpeg *.pcx *.png *.wmf)"), this);
+    // Only the kinds the study windows can show: a picture offered here must not fail later.
+    const QString file =
+        kit::Dialogs::openFileName(QStringLiteral("Open"), start, kit::Picture::fileFilter(QStringLiteral("Image files")), this);
     if (file.isEmpty())
         return;
     const QFileInfo info(file);

@@ -78,7 +78,8 @@ TFQMPrintCards::TFQMPrintCards(QWidget* parent) : QDialog(parent)
     BBOK->setDefault(true);
     BBPrintPreview = button(this, "BBPrintPreview", QStringLiteral("&Preview"));
     BBCancel = button(this, "BBCancel", QStringLiteral("Cancel"));
-    BBPrintSetup = button(this, "BBPrintSetup", QStringLiteral("&Setup"));
+    // Alt+S belongs to "&Single test sheet" in the same dialog.
+    BBPrintSetup = button(this, "BBPrintSetup", QStringLiteral("S&etup"));
     BBHelp = button(this, "BBHelp", QStringLiteral("Help"));
     connect(BBOK, &QPushButton::clicked, this, [this] { AnyOptionOKClick(false); });
     connect(BBPrintPreview, &QPushButton::clicked, this, [this] { AnyOptionOKClick(true); });

@@ -37,7 +37,7 @@ public:
 
     Choice choice() const { return m_choice; }
 
-    /// Run by "&Setup" (the printer setup) and by "&Preview" before the dialog closes (the preview
+    /// Run by "S&etup" (the printer setup) and by "&Preview" before the dialog closes (the preview
     /// warning); the print command installs them.
     std::function<void()> OnPrinterSetup;
     std::function<void()> OnPreviewWarning;

@@ -489,6 +489,12 @@ void TestDeckFiles::richDeckOf6000Rows()
     script.answer(QStringLiteral("Oversize Source File"));
     QVERIFY(openDeck(deck));
     QVERIFY2(script.done(), qPrintable(script.why()));
+    // The warning says what happens: every pair is loaded, none is cut.
+    const QString warning = script.lastText(QStringLiteral("Oversize Source File"));
+    QVERIFY2(warning.contains(QStringLiteral("This file holds 6000 pairs")) &&
+                 warning.contains(QStringLiteral("All of them are loaded")) &&
+                 !warning.contains(QStringLiteral("only the first 5000")),
+             qPrintable(warning));
     QVERIFY(RichTextSource);
     QCOMPARE(PairCount, 6000);
     QCOMPARE(PairCategories[1], QString(20, QLatin1Char('k')));
@@ -503,24 +509,51 @@ void TestDeckFiles::richDeckOf6000Rows()
 void TestDeckFiles::damagedRichDeck_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("not a document") << QByteArray("garbage \x01\x02");
+    QTest::addColumn<QString>("says");  // what the message tells the user, after "cannot be loaded: "
+    const QString foreign = QStringLiteral("it is not a rich-text Quizmark deck (.qzu).");
+    QTest::newRow("not a document") << QByteArray("garbage \x01\x02") << foreign;
+    QTest::newRow("plain-text deck named .qzu") << QByteArray("[Quizmark]\r\nQ1=a\r\nA1=b\r\n") << foreign;
+    QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi hello}") << foreign;
+    QTest::newRow("another program's JSON") << QByteArray("{\"format\":\"other\",\"version\":1}") << foreign;
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("the file is empty.");
+    QTest::newRow("newer version") << QByteArray("{\"format\":\"quizmark-rich\",\"version\":7,\"content\":[]}")
+                                   << QStringLiteral("it was saved by a newer version of Quizmark Learner");
+    kit::RichDocument deck;
+    deck.content.appendParagraph(QStringLiteral("A deck"));
+    deck.appendTable(2, DeckColumnCount);
+    const QByteArray whole = deck.toNative();
+    QTest::newRow("cut short") << whole.left(whole.size() / 2)
+                               << QStringLiteral("the deck is cut short: the file ends at byte %1, before the deck does.")
+                                      .arg(whole.size() / 2);
+    QByteArray broken = whole;
+    const qsizetype at = broken.indexOf("\"content\"") + 10;
+    broken[at] = '#';
+    QTest::newRow("damaged inside")
+        << broken << QStringLiteral("the deck is damaged at byte %1 of its %2 bytes (").arg(at).arg(broken.size());
     kit::RichDocument noTable;
     noTable.content.appendParagraph(QStringLiteral("just text"));
-    QTest::newRow("no table") << noTable.toNative();
+    QTest::newRow("no table") << noTable.toNative() << QStringLiteral("the file is damaged (it holds no table of pairs)");
     kit::RichDocument narrow;
     narrow.appendTable(3, 5);
-    QTest::newRow("table too narrow") << narrow.toNative();
+    QTest::newRow("table too narrow") << narrow.toNative()
+                                      << QStringLiteral("the file is damaged (it holds no table of pairs)");
 }
 
 void TestDeckFiles::damagedRichDeck()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
     const QString deck = path(QStringLiteral("bad.qzu"));
     writeBytes(deck, bytes);
     kit::DialogScript script;
     script.answer(QStringLiteral("Cannot Load File"));
     QVERIFY(!openDeck(deck));
     QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString message = script.lastText(QStringLiteral("Cannot Load File"));
+    QVERIFY2(message.startsWith(QStringLiteral("The file ") + deck + QStringLiteral(" cannot be loaded: ") + says),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("bad JSON")) || message.contains(QStringLiteral("damaged at byte")),
+             qPrintable(message));
     QCOMPARE(LoadStatus, int(lsDamaged));
     QVERIFY(!LoadingDeck);
     QVERIFY(DeckTable == nullptr);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -44,6 +45,8 @@ private slots:
     void inserterNeverTakesTheFocus();
     void clickLandsInTheGlossaryDialogsFocusedBox();
     void codeZeroPastesNothing();
+    void inserterOpensBesideTheGlossaryDialog_data();
+    void inserterOpensBesideTheGlossaryDialog();
     void insertSymbolLoopsUntilClose();
     void insertSymbolDialogIsNotCoveredByTheInserter();
     void lastSymbolSurvivesReopeningTheDeck();
@@ -215,6 +218,53 @@ void TestCharacterInserter::clickLandsInTheGlossaryDialogsFocusedBox()
     QCOMPARE(glossary->EG[3]->text(), QStringLiteral("a\u00E9\u20ACb"));
     QVERIFY(glossary->EG[4]->text().isEmpty());
     glossary->reject();
+    glossary->hide();
+}
+
+void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog_data()
+{
+    QTest::addColumn<bool>("userPutItOver");  // the inserter was left over the dialog's boxes before
+    QTest::newRow("first opening") << false;
+    QTest::newRow("left over the boxes before") << true;
+}
+
+// The inserter types into the dialog's ten boxes: it opens beside the dialog where the screen has
+// room, and never over the boxes and their labels.
+void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog()
+{
+    QFETCH(bool, userPutItOver);
+    glossary->FormShow();
+    glossary->show();
+    QVERIFY(QTest::qWaitForWindowExposed(glossary.get()));
+    const QRect screen = kit::AvailableArea(glossary.get());
+    glossary->move(screen.topLeft());
+    QTRY_COMPARE(glossary->frameGeometry().topLeft(), screen.topLeft());
+    if (userPutItOver) {
+        inserter->move(glossary->EG[3]->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(inserter->testAttribute(Qt::WA_Moved));
+    }
+    glossary->BBCharMapClick();
+    QVERIFY(inserter->isVisible());
+    QRect boxes;
+    for (int n = 1; n <= 10; ++n) {
+        for (const QWidget* w : {static_cast<const QWidget*>(glossary->EG[static_cast<size_t>(n)]),
+                                 static_cast<const QWidget*>(glossary->findChild<QLabel*>(QStringLiteral("LEG%1").arg(n)))}) {
+            QVERIFY(w);
+            boxes |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+        }
+    }
+    const QRect dialog = glossary->frameGeometry();
+    const QRect placed = inserter->frameGeometry();
+    auto where = [&] {
+        return QStringLiteral("inserter %1,%2 %3x%4; boxes %5,%6 %7x%8; dialog %9x%10 on %11x%12")
+            .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+            .arg(boxes.x()).arg(boxes.y()).arg(boxes.width()).arg(boxes.height())
+            .arg(dialog.width()).arg(dialog.height()).arg(screen.width()).arg(screen.height());
+    };
+    QVERIFY2(!placed.intersects(boxes), qPrintable(where()));
+    QVERIFY2(screen.contains(placed), qPrintable(where()));
+    if (screen.width() >= dialog.width() + placed.width() + 8)
+        QVERIFY2(!placed.intersects(dialog), qPrintable(where()));
     glossary->hide();
 }
 

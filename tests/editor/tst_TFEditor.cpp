@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
+#include "core/RecentFiles.h"
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,6 +102,9 @@ private slots:
     void plainFormatWarningOncePerRun();
     void paragraphsChangeDirection();
     void minimumSizeShowsEveryPageTab();
+    void titleShowsThePathAsOnDisk_data();
+    void titleShowsThePathAsOnDisk();
+    void quickDeckBoxNamesItsPage();
 
 private:
     bool openDeck();
@@ -654,6 +659,40 @@ void TestTFEditor::minimumSizeShowsEveryPageTab()
     if (editor->minimumWidth() < screenWidth)
         for (int i = 0; i < tabs->count(); ++i)
             QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
+}
+
+void TestTFEditor::titleShowsThePathAsOnDisk_data()
+{
+    QTest::addColumn<QString>("onDisk");
+    QTest::addColumn<QString>("named");  // how the deck was named when it was opened
+    QTest::newRow("lower case") << QStringLiteral("kinds.qzs") << QStringLiteral("kinds.qzs");
+    QTest::newRow("mixed case") << QStringLiteral("Verb Kinds.qzs") << QStringLiteral("Verb Kinds.qzs");
+    QTest::newRow("named in other case") << QStringLiteral("Lower.qzs") << QStringLiteral("LOWER.QZS");
+}
+
+// File names have case here: the title names the deck's file as the disk spells it, never in
+// capitals (which would be another file's name).
+void TestTFEditor::titleShowsThePathAsOnDisk()
+{
+    QFETCH(QString, onDisk);
+    QFETCH(QString, named);
+    const QString path = dir->filePath(onDisk);
+    if (!QFileInfo::exists(path))
+        QVERIFY(QFile::copy(deckPath, path));
+    DeckPath = dir->filePath(named);
+    showPair(3);
+    QCOMPARE(editor->windowTitle(),
+             QStringLiteral("Quizmark Q&A Editor - Editing Pair 3 Of 10 In ") + ShortenFilePath(path));
+    QVERIFY(editor->windowTitle().endsWith(QLatin1Char('/') + onDisk));
+}
+
+// The check box that opens the editor on the QuickDeck page calls the page by its tab's name.
+void TestTFEditor::quickDeckBoxNamesItsPage()
+{
+    QTabBar* tabs = editor->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->tabText(5).remove(QLatin1Char('&')), QStringLiteral("QuickDeck"));
+    QCOMPARE(editor->CBOpenToRavevAdid->text(), QStringLiteral("Open To QuickDeck"));
 }
 
 QM_TEST_MAIN(TestTFEditor)

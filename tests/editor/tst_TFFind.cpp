@@ -47,6 +47,8 @@ private slots:
     void neverSearchedCells();
     void findAndFindNext_data();
     void findAndFindNext();
+    void notFoundAfterTheWrapQuotesTheText_data();
+    void notFoundAfterTheWrapQuotesTheText();
     void emptySearchIsRefused();
     void replaceChangesOnlyTheMatch_data();
     void replaceChangesOnlyTheMatch();
@@ -330,6 +332,34 @@ void TestTFFind::findAndFindNext()
     QTEST(m_find->BBFindNext->isEnabled(), "continuing");
     QTEST(m_find->BBReplace->isEnabled(), "continuing");
     QVERIFY(!PairEdited);
+}
+
+void TestTFFind::notFoundAfterTheWrapQuotesTheText_data()
+{
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("find");
+    QTest::newRow("down") << false << QStringLiteral("zebra");
+    QTest::newRow("up") << true << QStringLiteral("zebra");
+    QTest::newRow("down, blank at the end") << false << QStringLiteral("cat food ");
+    QTest::newRow("up, blank at the end") << true << QStringLiteral("cat food ");
+}
+
+// Whichever way the search ran, the message quotes the text it looked for, so that blanks at its
+// ends can be seen.
+void TestTFFind::notFoundAfterTheWrapQuotesTheText()
+{
+    QFETCH(bool, up);
+    QFETCH(QString, find);
+    openDeck(3);
+    FindUp = up ? 1 : 0;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Continue Search?"), kit::MsgResult::Yes);
+    script.answer(QStringLiteral("String Not Found"));
+    run(find, QString());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QStringLiteral("String Not Found")),
+             QStringLiteral("The search string \"") + find + QStringLiteral("\" was not found"));
+    QCOMPARE(CurrentPairNo, 3);
 }
 
 void TestTFFind::emptySearchIsRefused()

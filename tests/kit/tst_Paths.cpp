@@ -1,9 +1,11 @@
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
+#include "kit/RenameNoReplace.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -21,6 +23,8 @@ private slots:
     void stampSeesChanges();
     void readOnlyRegularFiles_data();
     void readOnlyRegularFiles();
+    void renameNoReplace_data();
+    void renameNoReplace();
 };
 
 namespace {
@@ -179,6 +183,69 @@ void TestPaths::readOnlyRegularFiles()
     QCOMPARE(ini.existed(), reason.isEmpty());
     QCOMPARE(ini.readError().isEmpty(), reason.isEmpty() || kind == QLatin1String("missing"));
     QCOMPARE(ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("NoPriority")), reason.isEmpty());
+void TestPaths::renameNoReplace_data()
+{
+    QTest::addColumn<QString>("source");  // "file", "link" (to a file), "folder", "missing"
+    QTest::addColumn<QString>("target");  // "none", "file", "link" (dangling)
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("file to a free name") << "file" << "none" << true;
+    QTest::newRow("target file kept") << "file" << "file" << false;
+    QTest::newRow("dangling link at the target kept") << "file" << "link" << false;
+    QTest::newRow("link not renamed") << "link" << "none" << false;
+    QTest::newRow("folder not renamed") << "folder" << "none" << false;
+    QTest::newRow("missing source") << "missing" << "none" << false;
+}
+
+void TestPaths::renameNoReplace()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(bool, renamed);
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("a[1].qzz"));
+    const QString to = dir.filePath(QStringLiteral("a.qzz"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.qzz"));
+    touch(elsewhere);
+    if (source == QLatin1String("file")) {
+        QFile f(from);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    } else if (source == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, from));
+    } else if (source == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(from));
+    }
+    if (target == QLatin1String("file")) {
+        QFile f(to);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    } else if (target == QLatin1String("link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), to));
+    }
+    QString error;
+    QCOMPARE(qm::kit::RenameNoReplace(from, to, &error), renamed);
+    QCOMPARE(error.isEmpty(), renamed);
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    if (renamed) {
+        QVERIFY(!QFileInfo::exists(from));
+        QCOMPARE(bytes(to), QByteArray("mine"));
+        return;
+    }
+    // Nothing changed: the target is what it was, the source where it was.
+    if (target == QLatin1String("file"))
+        QCOMPARE(bytes(to), QByteArray("theirs"));
+    if (target == QLatin1String("link"))
+        QVERIFY(QFileInfo(to).isSymLink());
+    if (target == QLatin1String("none"))
+        QVERIFY(!QFileInfo(to).exists() && !QFileInfo(to).isSymLink());
+    if (source == QLatin1String("file"))
+        QCOMPARE(bytes(from), QByteArray("mine"));
+    if (source == QLatin1String("link"))
+        QVERIFY(QFileInfo(from).isSymLink());
+    QCOMPARE(bytes(elsewhere), QByteArray());
 }
 
 QM_TEST_MAIN(TestPaths)

@@ -2,6 +2,7 @@
 #include "tests/TestMain.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 using qm::kit::Picture;
@@ -47,6 +48,8 @@ private slots:
     void damagedPcx_data();
     void damagedPcx();
     void pngThroughQt();
+    void everyOfferedKindIsShown_data();
+    void everyOfferedKindIsShown();
     void displaySize_data();
     void displaySize();
     void jpegWritten();
@@ -119,6 +122,45 @@ void TestPicture::pngThroughQt()
     QString error;
     QVERIFY(!Picture::read(dir.filePath(QStringLiteral("missing.png")), &error).has_value());
     QVERIFY(error.contains(QStringLiteral("missing.png")));
+}
+
+void TestPicture::everyOfferedKindIsShown_data()
+{
+    QTest::addColumn<QString>("extension");
+    for (const QString& e : Picture::shownExtensions())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+// What a picture picker offers (the one list) is what read() shows: a picture chosen there never
+// fails in the study windows with "Can't Open File".
+void TestPicture::everyOfferedKindIsShown()
+{
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.") + extension);
+    if (extension == QLatin1String("gif")) {
+        // Qt writes no GIF: a 1 x 1 picture, byte for byte.
+        static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                            0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                                            0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01,
+                                            0x00, 0x3B};
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(gif), sizeof gif);
+    } else if (extension == QLatin1String("pcx")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pcxHeader(8, 3, 1, 1, 1, false).append(QByteArray(3, '\x40')));
+    } else {
+        QImage source(4, 4, QImage::Format_RGB32);
+        source.fill(qRgb(10, 20, 30));
+        const QByteArray format = extension == QLatin1String("jpg") ? QByteArray("jpeg") : extension.toLatin1();
+        QVERIFY2(source.save(path, format.constData()), format.constData());
+    }
+    QString error;
+    QVERIFY2(Picture::read(path, &error).has_value(), qPrintable(error));
+    QVERIFY(Picture::fileFilter(QStringLiteral("Image files")).contains(QStringLiteral("*.") + extension.toUpper()));
+    QVERIFY(!Picture::shownExtensions().contains(QStringLiteral("wmf")));
 }
 
 void TestPicture::displaySize_data()

@@ -1,4 +1,5 @@
 #include "kit/RichDocument.h"
+#include "kit/RichNativeError.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>
@@ -197,6 +198,8 @@ private slots:
     void nativeIsCompact();
     void damagedNative_data();
     void damagedNative();
+    void refusalKinds_data();
+    void refusalKinds();
     void everyDamageIsRefusedOrRead();
     void nativeSkipsUnknownMembers();
     void nativeStrings_data();
@@ -520,6 +523,48 @@ void TestRichDocument::damagedNative()
     QVERIFY(!doc.has_value());
     QVERIFY2(error.contains(reason), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("at byte")), qPrintable(error));
+}
+
+void TestRichDocument::refusalKinds_data()
+{
+    using Kind = RichNativeError::Kind;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qsizetype>("offset");  // -1: not checked
+    const QByteArray good = everyFeature().toNative();
+    QTest::newRow("empty") << QByteArray() << int(Kind::Foreign) << qsizetype(0);
+    QTest::newRow("not json") << QByteArray("hello") << int(Kind::Foreign) << qsizetype(0);
+    QTest::newRow("rtf") << QByteArray("{\\rtf1\\ansi hello}") << int(Kind::Foreign) << qsizetype(1);
+    QTest::newRow("wrong tag") << QByteArray("{\"format\":\"other\",\"version\":1}") << int(Kind::Foreign)
+                               << qsizetype(-1);
+    QTest::newRow("version 99") << QByteArray("{\"format\":\"quizmark-rich\",\"version\":99}") << int(Kind::Newer)
+                                << qsizetype(-1);
+    QTest::newRow("cut in half") << good.left(good.size() / 2) << int(Kind::Truncated) << good.size() / 2;
+    QByteArray broken = good;
+    const qsizetype at = broken.indexOf("\"content\"") + 10;
+    broken[at] = '#';
+    QTest::newRow("a byte changed") << broken << int(Kind::Damaged) << at;
+    QTest::newRow("trailing data") << good + "x" << int(Kind::Damaged) << good.size();
+}
+
+// What kind of refusal it is, and where, so that the user can be told whether a file is a deck at
+// all and where a deck broke.
+void TestRichDocument::refusalKinds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+    QFETCH(qsizetype, offset);
+    RichNativeError why;
+    QVERIFY(!ReadRichNative(bytes, &why).has_value());
+    QCOMPARE(int(why.kind), kind);
+    QCOMPARE(why.size, bytes.size());
+    if (offset >= 0)
+        QCOMPARE(why.offset, offset);
+    QString text;
+    RichDocument::fromNative(bytes, &text);
+    QCOMPARE(text, why.text());
+    QVERIFY(ReadRichNative(everyFeature().toNative(), &why).has_value());
+    QCOMPARE(int(why.kind), int(RichNativeError::Kind::None));
 }
 
 // Every prefix and every single-byte change of a document either loads or is refused with a

@@ -5,10 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace qm::kit;
 
@@ -25,6 +31,11 @@ private slots:
     void applyAndNone();
     void shippedSkinsLeaveBoxTextUncovered_data();
     void shippedSkinsLeaveBoxTextUncovered();
+    void resolveImages_data();
+    void resolveImages();
+    void loadTakesImagesFromTheSkinFolder();
+    void shippedSkinsDrawSpinArrows_data();
+    void shippedSkinsDrawSpinArrows();
 
 private:
     void writeSkin(const QString& name, const QByteArray& bytes);
@@ -189,6 +200,72 @@ void TestSkins::shippedSkinsLeaveBoxTextUncovered()
     QVERIFY2(edit.right() < up.left(),
              qPrintable(QStringLiteral("edit ends at %1, buttons at %2").arg(edit.right()).arg(up.left())));
     Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
+}
+
+void TestSkins::resolveImages_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("resolved");
+    QTest::newRow("bare") << "a { image: url(Arrows/up.png); }" << "a { image: url(\"/sh ared/Skins/Arrows/up.png\"); }";
+    QTest::newRow("double quotes") << "url( \"up.png\" )" << "url(\"/sh ared/Skins/up.png\")";
+    QTest::newRow("single quotes") << "url('x y.png')" << "url(\"/sh ared/Skins/x y.png\")";
+    QTest::newRow("resource kept") << "url(:/icons/up.png)" << "url(:/icons/up.png)";
+    QTest::newRow("absolute kept") << "url(/usr/share/up.png)" << "url(/usr/share/up.png)";
+    QTest::newRow("two images") << "url(a.png) url(b.png)"
+                                << "url(\"/sh ared/Skins/a.png\") url(\"/sh ared/Skins/b.png\")";
+    QTest::newRow("no image") << "QWidget { color: red; }" << "QWidget { color: red; }";
+}
+
+void TestSkins::resolveImages()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, resolved);
+    QCOMPARE(Skins::resolveImages(sheet, QStringLiteral("/sh ared/Skins")), resolved);
+}
+
+// The program makes each deck's folder its current folder: a skin's images must not depend on it.
+void TestSkins::loadTakesImagesFromTheSkinFolder()
+{
+    writeSkin(QStringLiteral("Pics"), "PanelColor=#102030\nQSpinBox::up-arrow { image: url(Arrows/up.png); }\n");
+    const auto skin = Skins::load(m_shared->path(), QStringLiteral("Pics"));
+    QVERIFY(skin.has_value());
+    QCOMPARE(skin->styleSheet, QStringLiteral("QSpinBox::up-arrow { image: url(\"") + m_shared->path() +
+                                   QStringLiteral("/Skins/Arrows/up.png\"); }\n"));
+}
+
+void TestSkins::shippedSkinsDrawSpinArrows_data()
+{
+    QTest::addColumn<QString>("skin");
+    for (const char* name : {"Blue Glow", "Slate", "Meadow"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A spin box with a border of the skin's draws no arrows of its own: every shipped skin draws its
+// buttons and arrows (box counts, intervals, margins, offsets, glossary sets), from images that
+// exist beside it whatever the current folder is, in both states (usable, at the end of the range).
+void TestSkins::shippedSkinsDrawSpinArrows()
+{
+    QFETCH(QString, skin);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_current->path());
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const auto loaded = Skins::load(QStringLiteral(QM_SOURCE_DIR "/data"), skin);
+    QVERIFY(loaded.has_value());
+    const QString sheet = loaded->styleSheet;
+    for (const char* rule : {"QSpinBox::up-button", "QSpinBox::down-button"})
+        QVERIFY2(sheet.contains(QLatin1String(rule)), rule);
+    static const QRegularExpression arrow(
+        QStringLiteral(R"re((QSpinBox::(?:up|down)-arrow[^{]*)\{[^}]*image:\s*url\("([^"]+)"\))re"));
+    QSet<QString> rules;
+    for (QRegularExpressionMatchIterator it = arrow.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        rules.insert(m.captured(1).trimmed());
+        QVERIFY2(QDir::isAbsolutePath(m.captured(2)), qPrintable(m.captured(2)));
+        QVERIFY2(!QImage(m.captured(2)).isNull(), qPrintable(m.captured(2)));
+    }
+    for (const char* rule : {"QSpinBox::up-arrow", "QSpinBox::down-arrow", "QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off",
+                             "QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off"})
+        QVERIFY2(rules.contains(QLatin1String(rule)), rule);
 }
 
 QM_TEST_MAIN(TestSkins)

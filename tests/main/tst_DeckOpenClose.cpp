@@ -129,6 +129,10 @@ private slots:
     void commandLineArguments_data();
     void commandLineArguments();
     void commandLineOpensEachDeckInTurn();
+    void browserCacheName_data();
+    void browserCacheName();
+    void browserCacheCopyIsRenamedBeforeItOpens_data();
+    void browserCacheCopyIsRenamedBeforeItOpens();
 
 private:
     void openSampleTest();
@@ -901,7 +905,7 @@ void TestDeckOpenClose::menusWorkAfterATest()
     QVERIFY(DeckOpen);
     QCOMPARE(FileKind, int(fkSource));
     // The Options menu is enabled for the deck as far as the menu state goes; its dialog is to come.
-    QVERIFY(MenuItemEnabled(m_main->Options1->menuAction()));
+    QVERIFY(MenuItemEnabled(m_main->Options1));
 }
 
 void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
@@ -1356,6 +1360,94 @@ void TestDeckOpenClose::commandLineOpensEachDeckInTurn()
     QCOMPARE(UsedFiles[1], second);
     QCOMPARE(UsedFiles[2], first);
     m_main->ClickFileExitQA();
+}
+
+void TestDeckOpenClose::browserCacheName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    const QString cache = QStringLiteral("/home/u/Temporary Internet Files/Content.IE5/");
+    QTest::newRow("one digit") << cache + QStringLiteral("SPANISH[1].QZZ") << cache + QStringLiteral("SPANISH.QZZ");
+    QTest::newRow("two digits lose three characters only") << cache + QStringLiteral("name[12].qzz") << cache + QStringLiteral("name[.qzz");
+    QTest::newRow("lower-case folder") << QStringLiteral("/tmp/internet/a[2].qzs") << QStringLiteral("/tmp/internet/a.qzs");
+    QTest::newRow("not a cache folder") << QStringLiteral("/home/u/Downloads/a[1].qzz") << QString();
+    QTest::newRow("no bracket") << cache + QStringLiteral("SPANISH.QZZ") << QString();
+    QTest::newRow("bracket in a folder only") << QStringLiteral("/tmp/Internet[1].x/deck.qzz") << QString();
+    QTest::newRow("too short to cut") << cache + QStringLiteral("1].qzz") << QString();
+}
+
+void TestDeckOpenClose::browserCacheName()
+{
+    QFETCH(QString, path);
+    QTEST(BrowserCacheName(path), "name");
+}
+
+void TestDeckOpenClose::browserCacheCopyIsRenamedBeforeItOpens_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("existing");  // what already stands at the short name: "", "file", "link"
+    QTest::addColumn<bool>("copyIsLink");
+    QTest::addColumn<QString>("opened");    // the file name the deck opens under; empty: not opened
+    QTest::newRow("cache copy takes its name") << "Temporary Internet Files" << "first[1].qzs" << "" << false
+                                               << "first.qzs";
+    QTest::newRow("outside a cache") << "Downloads" << "first[1].qzs" << "" << false << "first[1].qzs";
+    QTest::newRow("short name taken: opened as it is") << "Temporary Internet Files" << "first[1].qzs" << "file"
+                                                       << false << "first[1].qzs";
+    QTest::newRow("short name a dangling link") << "Temporary Internet Files" << "first[1].qzs" << "link" << false
+                                                << "first[1].qzs";
+    QTest::newRow("the copy is a link") << "Temporary Internet Files" << "first[1].qzs" << "" << true
+                                        << "first[1].qzs";
+    QTest::newRow("study file whose name is taken") << "Temporary Internet Files" << "deck[1].qzz" << "file"
+                                                    << false << "";
+}
+
+// A deck a browser saved as name[1].ext into its cache opens as name.ext, renamed in its folder;
+// nothing that already has that name is replaced, and no link is followed or renamed.
+void TestDeckOpenClose::browserCacheCopyIsRenamedBeforeItOpens()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, copy);
+    QFETCH(QString, existing);
+    QFETCH(bool, copyIsLink);
+    QFETCH(QString, opened);
+    const QString dir = m_home->path() + QLatin1Char('/') + folder + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(dir));
+    const QString copyPath = dir + copy;
+    const QString shortPath = BrowserCacheName(copyPath);
+    const QByteArray other = "Q1=Someone else's deck?\r\nA1=Yes\r\n";
+    if (copyIsLink) {
+        const QString real = deck(QStringLiteral("real.qzs"));
+        QVERIFY(QFile::link(real, copyPath));
+    } else {
+        writeFile(copyPath, ThreePairs);
+    }
+    if (existing == QLatin1String("file"))
+        writeFile(shortPath, other);
+    else if (existing == QLatin1String("link"))
+        QVERIFY(QFile::link(dir + QStringLiteral("nowhere.qzs"), shortPath));
+    kit::DialogScript script;
+    if (opened.isEmpty())
+        script.answer(kit::Dialogs::applicationTitle());
+    OpenCommandLineDecks({QStringLiteral("prog"), copyPath});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (opened.isEmpty()) {
+        QVERIFY(script.lastText(kit::Dialogs::applicationTitle()).contains(QStringLiteral("renaming operation")));
+        QVERIFY(!DeckOpen);
+    } else {
+        QVERIFY(DeckOpen);
+        QCOMPARE(DeckPath, dir + opened);
+    }
+    const bool renamed = opened.endsWith(QStringLiteral("first.qzs"));
+    QCOMPARE(QFileInfo(copyPath).isSymLink() || QFileInfo::exists(copyPath), !renamed);
+    if (existing == QLatin1String("file"))
+        QCOMPARE(bytesOf(shortPath), other);
+    if (existing == QLatin1String("link"))
+        QVERIFY(QFileInfo(shortPath).isSymLink() && !QFileInfo::exists(shortPath));
+    if (copyIsLink)
+        QVERIFY(QFileInfo(copyPath).isSymLink());
+    if (DeckOpen)
+        m_main->ClickFileExitQA();
 }
 
 QM_TEST_MAIN(TestDeckOpenClose)

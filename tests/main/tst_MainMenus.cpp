@@ -9,6 +9,7 @@
 #include "tests/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +38,8 @@ private slots:
     void enabledMenusOfferACommand();
     void usualShortcuts_data();
     void usualShortcuts();
+    void optionsFromTheMenuBar_data();
+    void optionsFromTheMenuBar();
 
 private:
     QTemporaryDir m_home;
@@ -170,7 +173,7 @@ void TestMainMenus::enabledMenusOfferACommand()
     QCOMPARE(m_main->Edit1->menuAction()->isEnabled(), kind >= 0);
     // The search menu opens the editor's find window, for a source deck only.
     QCOMPARE(m_main->Search1->menuAction()->isEnabled(), kind == fkSource);
-    QCOMPARE(m_main->Options1->menuAction()->isEnabled(), kind >= 0);
+    QCOMPARE(m_main->Options1->isEnabled(), kind >= 0);
     QVERIFY(m_main->FileOpenInEditor->isEnabled());
     QVERIFY(m_main->FileSubjectOutline->isEnabled());
     QCOMPARE(m_main->FileStatistics->isEnabled(), kind >= 0);
@@ -208,6 +211,41 @@ void TestMainMenus::usualShortcuts()
     QTest::keySequence(m_main, keys);
     QCOMPARE(triggered.count(), 1);
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestMainMenus::optionsFromTheMenuBar_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("one click on the menu bar") << false;
+    QTest::newRow("Alt+O") << true;
+}
+
+// Options is a command of the menu bar itself, not a menu of one item: a single click, or Alt+O,
+// opens the dialog, and no menu is left open behind it.
+void TestMainMenus::optionsFromTheMenuBar()
+{
+    QFETCH(bool, byKey);
+    FileKind = fkSource;
+    DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
+    m_main->InitMenus();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QVERIFY(!m_main->Options1->menu());
+    QVERIFY(m_main->menuBar()->actions().contains(m_main->Options1));
+    int shown = 0;
+    DialogScript script;
+    script.modal(QStringLiteral("Quizmark Options"), [&shown](QDialog*) {
+        ++shown;
+        return int(QDialog::Rejected);
+    });
+    QMenuBar* bar = m_main->menuBar();
+    if (byKey)
+        QTest::keyClick(m_main, Qt::Key_O, Qt::AltModifier);
+    else
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m_main->Options1).center());
+    QTRY_COMPARE(shown, 1);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 QM_TEST_MAIN(TestMainMenus)

@@ -1,17 +1,26 @@
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
+#include "editor/TFGlossary.h"
 #include "kit/DialogScript.h"
 #include "main/ProductTexts.h"
 #include "main/TFAbout.h"
 #include "main/TFGetPass.h"
 #include "main/TFWarningDlg.h"
+#include "main/print/TFQMPrintCards.h"
+#include "main/print/TFQMPrintTables.h"
+#include "study/TFLeitner.h"
 #include "tests/TestMain.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <memory>
 
 using namespace qm;
 using namespace qm::kit;
@@ -33,6 +42,8 @@ private slots:
     void passwordCancelLeavesItEmpty();
     void passwordIsClearedOnShow();
     void aboutBox();
+    void altKeysAreUniqueInADialog_data();
+    void altKeysAreUniqueInADialog();
 
 private:
     TFWarningDlg* m_warning = nullptr;
@@ -228,6 +239,58 @@ void TestSmallDialogs::aboutBox()
         QVERIFY(!image->pixmap().isNull());
         QCOMPARE(image->pixmap().size(), QSize(32, 32));
     }
+}
+
+void TestSmallDialogs::altKeysAreUniqueInADialog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("print tables") << QStringLiteral("TFQMPrintTables");
+    QTest::newRow("print cards") << QStringLiteral("TFQMPrintCards");
+    QTest::newRow("Leitner") << QStringLiteral("TFLeitner");
+    QTest::newRow("glossary") << QStringLiteral("TFGlossary");
+}
+
+// Within one window an Alt key reaches one control: with two, Alt+key only moves between them.
+void TestSmallDialogs::altKeysAreUniqueInADialog()
+{
+    QFETCH(QString, name);
+    std::unique_ptr<QDialog> dialog;
+    if (name == QLatin1String("TFQMPrintTables"))
+        dialog = std::make_unique<TFQMPrintTables>();
+    else if (name == QLatin1String("TFQMPrintCards"))
+        dialog = std::make_unique<TFQMPrintCards>();
+    else if (name == QLatin1String("TFLeitner"))
+        dialog = std::make_unique<TFLeitner>();
+    else
+        dialog = std::make_unique<TFGlossary>();
+    QCOMPARE(dialog->objectName(), name);
+    QMap<QChar, QStringList> owners;
+    auto note = [&](const QString& text, const QString& who) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&')) {
+                owners[text[i + 1].toLower()] << who;
+                return;
+            }
+            ++i;  // "&&" is a plain ampersand
+        }
+    };
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog.get()))
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            note(button->text(), button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            note(label->text(), label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w); group && group->isCheckable())
+            note(group->title(), group->title());
+    }
+    QStringList clashes;
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << QStringLiteral("Alt+%1: %2").arg(it.key().toUpper(), it.value().join(QStringLiteral(", ")));
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
 }
 
 QM_TEST_MAIN(TestSmallDialogs)

@@ -259,6 +259,7 @@ void TestAnswerCommands::goTo_data()
     QTest::newRow("0") << 2 << "0" << true << 2 << 0;
     QTest::newRow("N+1") << 2 << "9" << true << 2 << 0;
     QTest::newRow("x") << 2 << "x" << false << 2 << 0;
+    QTest::newRow("nothing typed") << 2 << "" << false << 2 << 0;
     QTest::newRow("same") << 2 << "2" << false << 2 << 0;
     QTest::newRow("valid, graded pair") << 2 << "6" << false << 6 << 0;
     QTest::newRow("valid, standard pair not graded") << 1 << "6" << false << 6 << 0;
@@ -279,6 +280,10 @@ void TestAnswerCommands::goTo()
     script.text(QStringLiteral("Pair Number"), typed);
     if (rangeMessage)
         script.answer(plainCaption);
+    // Letters are not a pair number: the user is told so, and nothing else happens.
+    const bool letters = !typed.trimmed().isEmpty() && !typed.trimmed().front().isDigit();
+    if (letters)
+        script.answer(QStringLiteral("Error"));
     answer->GoToPair1Click();
     QVERIFY2(script.done(), qPrintable(script.why()));
     if (rangeMessage)

@@ -273,31 +273,43 @@ void TestBrowseAndTimed::fastTimedPauseAndReset()
 
 void TestBrowseAndTimed::goTo_data()
 {
+    QTest::addColumn<bool>("browse");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("rangeMessage");
+    QTest::addColumn<QString>("message");  // caption of the message shown; empty: none
     QTest::addColumn<int>("pairAfter");
-    QTest::newRow("0") << "0" << true << 3;
-    QTest::newRow("N+1") << "9" << true << 3;
-    QTest::newRow("negative") << "-2" << true << 3;
-    QTest::newRow("x") << "x" << false << 3;
-    QTest::newRow("same") << "3" << false << 3;
-    QTest::newRow("valid") << "6" << false << 6;
+    QTest::newRow("0") << false << "0" << plainCaption() << 3;
+    QTest::newRow("N+1") << false << "9" << plainCaption() << 3;
+    QTest::newRow("negative") << false << "-2" << plainCaption() << 3;
+    QTest::newRow("letters") << false << "x" << "Error" << 3;
+    QTest::newRow("letters in browse mode") << true << "x" << "Error" << 3;
+    QTest::newRow("digits and letters") << true << "6b" << "Error" << 3;
+    QTest::newRow("nothing typed") << true << "" << "" << 3;
+    QTest::newRow("same") << false << "3" << "" << 3;
+    QTest::newRow("valid") << false << "6" << "" << 6;
+    QTest::newRow("valid in browse mode") << true << " 6 " << "" << 6;
 }
 
 void TestBrowseAndTimed::goTo()
 {
+    QFETCH(bool, browse);
     QFETCH(QString, typed);
-    QFETCH(bool, rangeMessage);
+    QFETCH(QString, message);
     QFETCH(int, pairAfter);
     GoToMode = 1;
     Numerical = 1;
+    if (browse) {
+        QAMode = qaBrowse;
+        BrowseModeActive = true;
+    }
     showPair(3);
     kit::DialogScript script;
     script.text(QStringLiteral("Enter number of Pair to go to"), typed);
-    if (rangeMessage)
-        script.answer(plainCaption());
+    if (!message.isEmpty())
+        script.answer(message);
     question->GoToPair1Click(TFQuestion::TJumpKind::GoTo);
     QVERIFY2(script.done(), qPrintable(script.why()));
+    if (message == QLatin1String("Error"))
+        QCOMPARE(script.lastText(message), QStringLiteral("You must enter a valid Pair Number in the edit box"));
     QCOMPARE(CurrentPairNo, pairAfter);
     QVERIFY(question->isVisible());
     QVERIFY(!answer->isVisible()); // a jump opens no answer window and records nothing
@@ -347,6 +359,9 @@ void TestBrowseAndTimed::find()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, pairAfter);
     QCOMPARE(question->LastSearchString, search);
+    if (dialogs.contains(QStringLiteral("String Not Found")))
+        QCOMPARE(script.lastText(QStringLiteral("String Not Found")),
+                 QStringLiteral("The search string \"") + search + QStringLiteral("\" was not found."));
     if (pairAfter == 5) {
         // Find Next goes on from the found pair.
         kit::DialogScript next;

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,6 +44,8 @@ private slots:
 
     void leitnerReadOuts_data();
     void leitnerReadOuts();
+    void leitnerBoxesShown_data();
+    void leitnerBoxesShown();
     void leitnerFewerBoxesYes();
     void leitnerFewerBoxesNoChangesNothing();
     void leitnerResetToBoxOne();
@@ -95,6 +98,44 @@ void TestStudyModeDialogs::leitnerReadOuts()
     QCOMPARE(dialog.ShowModal(), int(QDialog::Rejected));
     QCOMPARE(shown, readOuts);
     QCOMPARE(LeitnerIntervals, before);  // Cancel stored nothing
+}
+
+void TestStudyModeDialogs::leitnerBoxesShown_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("chosen");  // 0: the stored count stays
+    QTest::newRow("3 boxes") << 3 << 0;
+    QTest::newRow("5 boxes") << 5 << 0;
+    QTest::newRow("9 boxes") << 9 << 0;
+    QTest::newRow("9 lowered to 4 in the dialog") << 9 << 4;
+    QTest::newRow("3 raised to 7 in the dialog") << 3 << 7;
+}
+
+// A box beyond the count shows neither its read-out nor its "Box n" label; box 3 always shows.
+void TestStudyModeDialogs::leitnerBoxesShown()
+{
+    QFETCH(int, stored);
+    QFETCH(int, chosen);
+    LeitnerBoxCount = stored;
+    const int count = chosen ? chosen : stored;
+    TFLeitner dialog;
+    DialogScript script;
+    QStringList wrong;
+    script.modal(dialog.windowTitle(), [&](QDialog*) {
+        if (chosen)
+            dialog.SELeitner->setValue(chosen);
+        for (int box = 3; box <= 9; ++box) {
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("LSE%1").arg(box));
+            const bool shown = box <= count;
+            if (!label || label->text() != QStringLiteral("Box %1").arg(box) || label->isHidden() == shown ||
+                dialog.SE[static_cast<size_t>(box)]->isHidden() == shown)
+                wrong << QString::number(box);
+        }
+        return int(QDialog::Rejected);
+    });
+    dialog.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("boxes shown wrongly: ") + wrong.join(u' ')));
 }
 
 void TestStudyModeDialogs::leitnerFewerBoxesYes()

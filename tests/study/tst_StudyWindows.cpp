@@ -7,7 +7,9 @@
 #include "core/Globals.h"
 #include "kit/Clock.h"
 #include "kit/DialogScript.h"
+#include "kit/Folders.h"
 #include "kit/IniFile.h"
+#include "kit/Skins.h"
 #include "study/AnswerPanels.h"
 #include "study/Grading.h"
 #include "study/Selection.h"
@@ -27,11 +29,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <tuple>
 
 using namespace qm;
 using kit::MsgResult;
@@ -79,6 +83,8 @@ private slots:
     void commandsToComeStayDisabled();
     void nothingCutAtTheSmallestSize_data();
     void nothingCutAtTheSmallestSize();
+    void answerBoxesTypeInTheDeckStyle_data();
+    void answerBoxesTypeInTheDeckStyle();
 
 private:
     bool openDeck();
@@ -778,15 +784,24 @@ void TestStudyWindows::nothingCutAtTheSmallestSize_data()
     QTest::addColumn<int>("pair");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("glossary");  // the glossary row beside the fill-in boxes
+    QTest::addColumn<QString>("skin");
     const QString longName = QStringLiteral("Geography of the Southern European Capitals");
-    QTest::newRow("question") << false << 1 << "DE" << QStringLiteral("Geography");
-    QTest::newRow("question, long category") << false << 1 << "DE" << longName;
-    QTest::newRow("question, choices") << false << 2 << "MC" << QStringLiteral("Geography");
-    QTest::newRow("question, fill-in") << false << 5 << "FI" << QStringLiteral("Geography");
-    QTest::newRow("question, blanks") << false << 6 << "CO" << QStringLiteral("Geography");
-    QTest::newRow("answer") << true << 1 << "DE" << QStringLiteral("Geography");
-    QTest::newRow("answer, long category") << true << 1 << "DE" << longName;
-    QTest::newRow("answer, graded") << true << 2 << "MC" << QStringLiteral("Geography");
+    const QString none = QStringLiteral("None");
+    QTest::newRow("question") << false << 1 << "DE" << QStringLiteral("Geography") << false << none;
+    QTest::newRow("question, long category") << false << 1 << "DE" << longName << false << none;
+    QTest::newRow("question, choices") << false << 2 << "MC" << QStringLiteral("Geography") << false << none;
+    QTest::newRow("question, fill-in") << false << 5 << "FI" << QStringLiteral("Geography") << false << none;
+    QTest::newRow("question, blanks") << false << 6 << "CO" << QStringLiteral("Geography") << false << none;
+    for (const QString& skin : {none, QStringLiteral("Blue Glow"), QStringLiteral("Meadow"), QStringLiteral("Slate")}) {
+        QTest::addRow("question, fill-in, glossary, %s", qPrintable(skin))
+            << false << 5 << "FI" << QStringLiteral("Geography") << true << skin;
+        QTest::addRow("question, blanks, glossary, %s", qPrintable(skin))
+            << false << 6 << "CO" << QStringLiteral("Geography") << true << skin;
+    }
+    QTest::newRow("answer") << true << 1 << "DE" << QStringLiteral("Geography") << false << none;
+    QTest::newRow("answer, long category") << true << 1 << "DE" << longName << false << none;
+    QTest::newRow("answer, graded") << true << 2 << "MC" << QStringLiteral("Geography") << false << none;
 }
 
 // At the windows' smallest size every control of the status band and of the button panel has at
@@ -797,6 +812,12 @@ void TestStudyWindows::nothingCutAtTheSmallestSize()
     QFETCH(int, pair);
     QFETCH(QString, panel);
     QFETCH(QString, category);
+    QFETCH(bool, glossary);
+    QFETCH(QString, skin);
+    kit::Skins::apply(kit::Folders::installedData(), skin);
+    const auto plainStyle = qScopeGuard([] { kit::Skins::apply(QString(), kit::Skins::none()); });
+    QCOMPARE(kit::Skins::current().name, skin);
+    ShowGlossary = glossary ? 1 : 0;
     StudyHooks.SetExitDeckEnabled = [](bool) {};
     QWidth = 100;  // pulled up to the smallest size
     QHeight = 100;
@@ -855,6 +876,61 @@ void TestStudyWindows::nothingCutAtTheSmallestSize()
         QVERIFY(b);
         QVERIFY2(!b->icon().isNull(), name);
         QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    if (glossary) {
+        // The set's caption stays on one line, whole.
+        auto* setLabel = buttons->findChild<QLabel*>(panel == QLatin1String("CO") ? QStringLiteral("LGlossarySetC")
+                                                                                 : QStringLiteral("LGlossarySet"));
+        QVERIFY(setLabel && setLabel->isVisibleTo(window));
+        QCOMPARE(setLabel->text(), QStringLiteral("Current Glossary Set:"));
+        QVERIFY(!setLabel->wordWrap());
+    }
+}
+
+void TestStudyWindows::answerBoxesTypeInTheDeckStyle_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<int>("style");  // the deck's text style the boxes type in
+    QTest::newRow("one blank") << 5 << false << 2;
+    QTest::newRow("several blanks") << 6 << false << 2;
+    QTest::newRow("one blank asked from the answer") << 5 << true << 1;
+}
+
+// An answer is typed in the deck's answer text style (font, size, colour), the text it is
+// compared with, beside the question in the question style; a blank asked from the answer side
+// is filled with question text.
+void TestStudyWindows::answerBoxesTypeInTheDeckStyle()
+{
+    QFETCH(int, pair);
+    QFETCH(bool, reversed);
+    QFETCH(int, style);
+    QVERIFY(DeckDocument.styles.textStyles.size() > 2);
+    const QList<std::tuple<QString, double, bool, QColor>> looks{
+        {QStringLiteral("DejaVu Sans Mono"), 15, true, QColor(0x20, 0x40, 0x90)},
+        {QStringLiteral("DejaVu Serif"), 17, false, QColor(0x90, 0x20, 0x30)}};
+    for (int i = 1; i <= 2; ++i) {
+        kit::RichTextStyle& s = DeckDocument.styles.textStyles[i];
+        std::tie(s.fontFamily, s.pointSize, s.italic, s.color) = looks[i - 1];
+    }
+    if (reversed) {
+        DeckTable->cell(4, colFillIn2).content.clear();
+        AnsFirst = 1;
+    }
+    showPair(pair);
+    QCOMPARE(ReversedShowing, reversed ? 1 : 0);
+    const auto& [family, size, italic, colour] = looks[style - 1];
+    QList<QLineEdit*> boxes{question->EBFillIn};
+    if (pair == 6)
+        boxes = {question->EFIM[1], question->EFIM[2]};
+    for (QLineEdit* box : boxes) {
+        QVERIFY(box->isVisibleTo(question.get()));
+        QCOMPARE(box->font().family(), family);
+        QCOMPARE(box->font().pointSizeF(), size);
+        QCOMPARE(box->font().italic(), italic);
+        QVERIFY2(box->styleSheet().contains(QStringLiteral("color: ") + colour.name()), qPrintable(box->styleSheet()));
+        // The box is tall enough for its font.
+        QVERIFY(box->height() >= box->minimumSizeHint().height());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "kit/Picture.h"
 #include "kit/Dialogs.h"
 #include "main/TFMain.h"
 #include "main/options/TFOptionsDlg.h"
@@ -630,6 +631,11 @@ void TestTFOptionsDlg::picturePickerKeepsLocalNamesBare()
     dialog.BAllQGraphic->click();  // cancelled
     QCOMPARE(dialog.EAllQGraphic->text(), QStringLiteral("star.png"));
     QVERIFY2(script.done(), qPrintable(script.why()));
+    // Both pickers offer the kinds the study windows show, and only those: no Windows metafiles.
+    for (const kit::DialogRequest& request : script.seen()) {
+        QCOMPARE(request.text, kit::Picture::fileFilter(QStringLiteral("Image files")));
+        QVERIFY(!request.text.contains(QStringLiteral("wmf"), Qt::CaseInsensitive));
+    }
 }
 
 void TestTFOptionsDlg::skinList()
@@ -796,7 +802,7 @@ void TestTFOptionsDlg::optionsCommandOfTheMainWindow()
         });
         script.answer(QStringLiteral("Confirm"), MsgResult::Yes);
         script.answer(kit::Dialogs::applicationTitle());
-        main->OptionsDialog1->trigger();
+        main->Options1->trigger();
         QVERIFY2(script.done(), qPrintable(script.why()));
     }
     // The raised limit closed the deck, which wrote the options, and opened it again at the pair.
