@@ -183,6 +183,8 @@ void TestPaths::readOnlyRegularFiles()
     QCOMPARE(ini.existed(), reason.isEmpty());
     QCOMPARE(ini.readError().isEmpty(), reason.isEmpty() || kind == QLatin1String("missing"));
     QCOMPARE(ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("NoPriority")), reason.isEmpty());
+}
+
 void TestPaths::renameNoReplace_data()
 {
     QTest::addColumn<QString>("source");  // "file", "link" (to a file), "folder", "missing"
