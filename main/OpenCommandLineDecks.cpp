@@ -1,6 +1,7 @@
 #include "main/ProgramMainBlock.h"
 
 #include "core/Globals.h"
+#include "kit/Dialogs.h"
 #include "main/TFMain.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,9 @@ void OpenCommandLineDecks(const QStringList& arguments)
         return;
     const QStringList decks = CommandLineDeckArguments(arguments);
     for (const QString& argument : decks) {
+        // Told to end while a deck was opening (its introduction shown, say): no further deck.
+        if (kit::Dialogs::unattended())
+            break;
         const QFileInfo info(argument);
         const QString target = info.exists() ? info.absoluteFilePath() : argument;
         if (DeckOpen) {
