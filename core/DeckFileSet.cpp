@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace qm {
 
@@ -58,28 +60,6 @@ QRegularExpression deckSetPattern(const QString& stem)
     return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(stem) +
                                   QStringLiteral("(\\.(QZS|QZU|QZD|INT)|[QA][0-9]+\\.(RTF|WAV|JPG))$"),
                               QRegularExpression::CaseInsensitiveOption);
-}
-
-/// Every file left of what DeleteStudyFiles removes for path.
-QStringList leftAfterDelete(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString stem = info.fileName().left(qMax<qsizetype>(0, info.fileName().size() - 4));
-    const QRegularExpression side(QStringLiteral("^") + QRegularExpression::escape(stem) +
-                                      QStringLiteral("[QA][0-9]+\\.(RTF|WAV|JPG)$"),
-                                  QRegularExpression::CaseInsensitiveOption);
-    QStringList left;
-    const QDir dir(info.absolutePath());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (side.match(name).hasMatch())
-            left.append(dir.filePath(name));
-    const QString base = dir.filePath(stem);
-    const QStringList own{path, CompanionPathFor(path), base + QStringLiteral(".~ZS"), base + QStringLiteral(".~ZD"),
-                          base + QStringLiteral(".INT")};
-    for (const QString& file : own)
-        if (existsAnyCase(file))
-            left.append(kit::Paths::findExisting(file));
-    return left;
 }
 
 } // namespace
@@ -254,7 +234,7 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
 bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
 {
     DeleteStudyFiles(deckPath);
-    QStringList left = leftAfterDelete(deckPath);
+    QStringList left = StudyFilesOf(deckPath);
     // A deleted backup takes its mark along, else a deck of the user's made later under this
     // name would be overwritten by the next backup as if it were ours.
     QString markError;
@@ -264,7 +244,7 @@ bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
     if (!marker.isEmpty()) {
         const QString backup = existingOr(BackupPathFor(deckPath, rich));
         DeleteStudyFiles(backup);
-        const QStringList backupLeft = leftAfterDelete(backup);
+        const QStringList backupLeft = StudyFilesOf(backup);
         left += backupLeft;
         if (backupLeft.isEmpty() && !QFile::remove(marker))
             left.append(marker);
@@ -346,18 +326,52 @@ void CompanionSnapshot::restore() const
     }
 }
 
+namespace {
+
+/// The first question of a new deck: the two formats differ in the extension they name, in their
+/// line break and in the end of the last sentence.
+QString firstDummyQuestion(const QString& extension, const QString& lineBreak, const QString& end)
+{
+    return QStringLiteral("This is the first dummy question in the newly-created .") + extension +
+           QStringLiteral(" file.  Each new file is initially created with three rudimentary Q&A pairs to comply "
+                          "with internal Quizmark requirements.") +
+           lineBreak +
+           QStringLiteral("Simply overwrite the first three pairs with your own desired Questions and Answers and "
+                          "then continue to add to the file using the Insert function") +
+           end;
+}
+
+const QString DummyQuestions[2] = {QStringLiteral("Second dummy question"), QStringLiteral("Third dummy question")};
+const QString DummyAnswers[3] = {QStringLiteral("First dummy answer"), QStringLiteral("Second dummy answer"),
+                                 QStringLiteral("Third dummy answer")};
+
+} // namespace
+
 QByteArray NewPlainDeckBytes()
 {
-    const QString text =
-        QStringLiteral("[Quizmark]\r\n") +
-        QStringLiteral("Q1=This is the first dummy question in the newly-created .QZS file.  Each new file ") +
-        QStringLiteral("is initially created with three rudimentary Q&A pairs to comply with internal Quizmark ") +
-        QStringLiteral("requirements.^ ^") +
-        QStringLiteral("Simply overwrite the first three pairs with your own desired Questions and Answers ") +
-        QStringLiteral("and then continue to add to the file using the Insert function. \r\n") +
-        QStringLiteral("A1=First dummy answer\r\nQ2=Second dummy question\r\nA2=Second dummy answer\r\n"
-                       "Q3=Third dummy question\r\nA3=Third dummy answer\r\n");
+    // "^" is the plain format's line break: a blank line between the two paragraphs.
+    QString text = QStringLiteral("[Quizmark]\r\nQ1=") +
+                   firstDummyQuestion(QStringLiteral("QZS"), QStringLiteral("^ ^"), QStringLiteral(". ")) +
+                   QStringLiteral("\r\nA1=") + DummyAnswers[0] + QStringLiteral("\r\n");
+    for (int n = 2; n <= 3; ++n)
+        text += QStringLiteral("Q%1=").arg(n) + DummyQuestions[n - 2] + QStringLiteral("\r\nA%1=").arg(n) +
+                DummyAnswers[n - 1] + QStringLiteral("\r\n");
     return text.toUtf8();
+}
+
+bool IsNewDeckText(bool question, const QString& text)
+{
+    // Compared with its blanks and line breaks squeezed: a plain-text deck's "^ ^" reads back as
+    // line breaks around a blank, a rich one's as two line breaks. Every other character counts.
+    const QString squeezed = text.simplified();
+    if (question) {
+        for (const QString& extension : {QStringLiteral("QZS"), QStringLiteral("QZU")})
+            for (const QString& end : {QStringLiteral("."), QString()})
+                if (squeezed == firstDummyQuestion(extension, QStringLiteral(" "), end).simplified())
+                    return true;
+        return std::find(std::begin(DummyQuestions), std::end(DummyQuestions), squeezed) != std::end(DummyQuestions);
+    }
+    return std::find(std::begin(DummyAnswers), std::end(DummyAnswers), squeezed) != std::end(DummyAnswers);
 }
 
 bool WriteNewDeck(const QString& path, bool rich, QString* error)
@@ -379,18 +393,12 @@ bool WriteNewDeck(const QString& path, bool rich, QString* error)
     table->bestWidth = 1000;
     table->borderWidth = 1;
     table->cellBorderWidth = 1;
-    const QString first =
-        QStringLiteral("This is the first dummy question in the newly-created .QZU file.  Each new file is initially "
-                       "created with three rudimentary Q&A pairs to comply with internal Quizmark requirements.") +
-        QStringLiteral("\r\n\r\n") +
-        QStringLiteral("Simply overwrite the first three pairs with your own desired Questions and") +
-        QStringLiteral(" Answers and then continue to add to the file using the Insert function");
-    const QString questions[3] = {first, QStringLiteral("Second dummy question"), QStringLiteral("Third dummy question")};
-    const QString answers[3] = {QStringLiteral("First dummy answer"), QStringLiteral("Second dummy answer"),
-                                QStringLiteral("Third dummy answer")};
+    const QString questions[3] = {
+        firstDummyQuestion(QStringLiteral("QZU"), QStringLiteral("\r\n\r\n"), QString()), DummyQuestions[0],
+        DummyQuestions[1]};
     for (int row = 0; row < 3; ++row) {
         table->cell(row, colQuestion).content.appendParagraph(questions[row], 1);
-        table->cell(row, colAnswer).content.appendParagraph(answers[row], 2);
+        table->cell(row, colAnswer).content.appendParagraph(DummyAnswers[row], 2);
     }
     return kit::AtomicFile::write(path, doc.toNative(), error);
 }

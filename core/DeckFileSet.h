@@ -75,6 +75,10 @@ private:
 
 /// The three-pair deck a new source file starts with.
 QByteArray NewPlainDeckBytes();
+/// Whether text is, whole, one of the question (or answer) texts of the three pairs a new deck
+/// starts with: the program wrote it, not the user. A user's text that merely contains the same
+/// words is never one of them.
+bool IsNewDeckText(bool question, const QString& text);
 /// Writes a new three-pair deck (rich or plain by `rich`) atomically.
 bool WriteNewDeck(const QString& path, bool rich, QString* error);
 

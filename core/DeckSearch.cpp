@@ -1,6 +1,7 @@
 #include "core/DeckSearch.h"
 
 #include "core/DeckDocument.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 
@@ -64,9 +65,9 @@ bool IsProgramText(int column, const QString& text)
     case colFillIn1:
         return text == QLatin1String("Dummy Answer");
     case colQuestion:
-        return text.contains(QLatin1String("dummy question"));
+        return IsNewDeckText(true, text);
     case colAnswer:
-        return text.contains(QLatin1String("dummy answer"));
+        return IsNewDeckText(false, text);
     default:
         return false;
     }

@@ -366,24 +366,25 @@ void ClearTransferFiles()
 
 // ---------------------------------------------------------------- deleting a deck's files
 
-void DeleteStudyFiles(const QString& path)
+QStringList StudyFilesOf(const QString& path)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString fileName = info.fileName();
     const QString stem = fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
     if (stem.isEmpty())
-        return;
+        return {};
 
     // Only this deck's numbered side files: the pair number is digits and nothing else, so a deck
     // SPANISH leaves SPANISHQUIZ's and SPANISHAB's files alone.
     const QRegularExpression sideName(QStringLiteral("^") + QRegularExpression::escape(stem) +
                                           QStringLiteral("[QA][0-9]+\\.(RTF|WAV|JPG)$"),
                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList files;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (sideName.match(name).hasMatch())
-            QFile::remove(dir.filePath(name));
+            files.append(dir.filePath(name));
 
     const QString base = folder + QLatin1Char('/') + stem;
     QStringList own{path, CompanionPathFor(path)};
@@ -391,9 +392,16 @@ void DeleteStudyFiles(const QString& path)
         own.append(base + QLatin1String(ext));
     for (const QString& file : own) {
         const QString found = kit::Paths::findExisting(file);
-        if (!found.isEmpty() && QFileInfo(found).isFile())
-            QFile::remove(found);
+        if (!found.isEmpty() && QFileInfo(found).isFile() && !files.contains(found))
+            files.append(found);
     }
+    return files;
+}
+
+void DeleteStudyFiles(const QString& path)
+{
+    for (const QString& file : StudyFilesOf(path))
+        QFile::remove(file);
 }
 
 // ---------------------------------------------------------------- copy and move

@@ -118,6 +118,8 @@ void ClearTransferFiles();
 /// .WAV or .JPG, n digits only, so deck SPANISH never touches SPANISHQUIZ's files), the source at
 /// path itself (not a source of the other format), its companion, backup and introduction files.
 void DeleteStudyFiles(const QString& path);
+/// The files that exist of those DeleteStudyFiles deletes for path, each once.
+QStringList StudyFilesOf(const QString& path);
 
 /// How the copy/move dialog was left.
 enum class CopyDialogAnswer {

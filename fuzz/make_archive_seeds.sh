@@ -2,7 +2,8 @@
 # Makes the seed corpus of the archive fuzz target (fuzz/corpus/archive) from the shipped examples
 # and the test fixtures: compiled study and test archives as the program's packer writes them
 # (encrypted with the program's password), one unencrypted zip as another tool writes it, and one
-# cut short. Needs a normal build (for qmpack) in build/ and Info-ZIP's zip.
+# cut short; then (make_archive_seeds.py) archives whose members get past the member list: each kind
+# of member, stored and deflated, plain and encrypted, and names to refuse. Needs a normal build (for qmpack) in build/ and Info-ZIP's zip.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 qmpack="${QMPACK:-$root/build/tools/qmpack}"
@@ -21,3 +22,4 @@ cp "$root/tests/fixtures/study/cycle.qzs" "$work/CYCLE.QZS"
 (cd "$work" && mkdir -p pics && printf 'GIF89a' >pics/CYCLE.GIF && zip -q -X "$out/cycle-plain.zip" CYCLE.QZS pics/CYCLE.GIF)
 size=$(stat -c %s "$out/small-with-options.qzz")
 head -c $((size * 2 / 3)) "$out/small-with-options.qzz" >"$out/small-cut-short.qzz"
+python3 "$root/fuzz/make_archive_seeds.py" "$out" "$root"

@@ -25,11 +25,13 @@ Dialogs::Handler& presenterSlot()
     return presenter;
 }
 
+bool unattendedMode = false;
+
 DialogAnswer answer(const DialogRequest& request)
 {
     if (handlerSlot())
         return handlerSlot()(request, nullptr);
-    if (presenterSlot())
+    if (presenterSlot() && !unattendedMode)
         return presenterSlot()(request, nullptr);
     std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
     DialogAnswer cancelled;
@@ -48,6 +50,16 @@ QString Dialogs::shownText(const QString& text)
     QString shown = text;
     shown.replace(QLatin1String("&&"), QLatin1String("&"));
     return shown;
+}
+
+void Dialogs::setUnattended(bool unattended)
+{
+    unattendedMode = unattended;
+}
+
+bool Dialogs::unattended()
+{
+    return unattendedMode;
 }
 
 Dialogs::Handler Dialogs::setHandler(Handler handler)

@@ -85,6 +85,13 @@ public:
     /// class name, may fill it and returns the result without a nested event loop.
     static int execModal(QDialog* form);
 
+    /// Unattended: the program is ending because it was told to (a logout, a shutdown, a signal),
+    /// and nobody may be there to answer. Every request that no handler takes is then answered at
+    /// once without showing anything: a message with only OK gets OK, any other request Cancel
+    /// (no text, no file, no colour); each is written to stderr. A test's handler still answers.
+    static void setUnattended(bool unattended);
+    static bool unattended();
+
     /// Installs a handler that answers every request (tests). Returns the previous one.
     static Handler setHandler(Handler handler);
     static bool hasHandler();

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace qm::kit {
 
@@ -166,6 +167,11 @@ int Dialogs::execModal(QDialog* form)
         const int result = dispatch(request, form).modalResult;
         form->setResult(result);
         return result;
+    }
+    if (unattended()) {
+        std::fprintf(stderr, "%s: closed unanswered\n", qPrintable(form->windowTitle()));
+        form->setResult(QDialog::Rejected);
+        return QDialog::Rejected;
     }
     return form->exec();
 }

@@ -51,6 +51,9 @@ void OpenCommandLineDecks(const QStringList& arguments)
         return;
     const QStringList decks = CommandLineDeckArguments(arguments);
     for (const QString& argument : decks) {
+        // Told to end while a deck was opening (its introduction shown, say): no further deck.
+        if (kit::Dialogs::unattended())
+            break;
         const QFileInfo info(argument);
         QString target = info.exists() ? info.absoluteFilePath() : argument;
         const QString shortName = info.exists() ? BrowserCacheName(target) : QString();

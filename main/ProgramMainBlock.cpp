@@ -7,12 +7,14 @@
 #include "editor/TFMyAnswer.h"
 #include "editor/TFNGChar.h"
 #include "kit/Dialogs.h"
+#include "kit/EndSignals.h"
 #include "kit/Folders.h"
 #include "kit/IniFile.h"
 #include "kit/Instances.h"
 #include "main/ProductTexts.h"
 #include "main/QmApplication.h"
 #include "main/RichActions.h"
+#include "main/SessionEnd.h"
 #include "main/StartupTrace.h"
 #include "main/TFGetPass.h"
 #include "main/TFMain.h"
@@ -129,6 +131,9 @@ int ProgramMainBlock(int argc, char** argv)
     // Past a file-size limit (ulimit -f) the system would end the program in the middle of a save
     // without a word; ignored, the write fails instead, the old file is kept and the save says so.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A logout, a shutdown, a lost terminal or Ctrl+C ends the program the way a close does,
+    // saving what it holds; caught from the very start, before any window exists.
+    kit::EndSignals::install();
     QmApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProductTitle);
     // Every window, the title bars and the window manager's task list show the program's own icon.
@@ -182,6 +187,8 @@ int ProgramMainBlock(int argc, char** argv)
     }
 
     // ---- start: the windows in their fixed order; the main window first, shown at once
+    // Watching before the first window: a signal during a start-up dialog ends that dialog too.
+    SessionEnd sessionEnd;
     StartupTrace trace;
     auto main = std::make_unique<TFMain>(arguments);
     FMain = main.get();
@@ -216,12 +223,17 @@ int ProgramMainBlock(int argc, char** argv)
     if (!TerminateRequested()) {
         // Closing a copy with no deck and no dialog loses nothing: a later copy may take its place.
         instances.listen(FMain, {}, [] { return !DeckOpen && !QApplication::activeModalWidget(); });
-        OpenCommandLineDecks();
+        if (!sessionEnd.requested())
+            OpenCommandLineDecks();
     }
     // A start-up step may have ended the program (settings folder not writable, tips cancelled):
     // then the loop does not run and nothing more is written.
-    if (!TerminateRequested())
+    if (!TerminateRequested() && !sessionEnd.requested() && kit::EndSignals::received() == 0)
         result = QCoreApplication::exec();
+    // Told to end (a signal, the session): the close runs here, below everything that was
+    // interrupted, and asks nothing. A signal that came before the loop ran is pending still.
+    if (!TerminateRequested() && (sessionEnd.requested() || kit::EndSignals::received() != 0))
+        result = sessionEnd.finish();
 
     FQuestion = nullptr;
     FAnswer = nullptr;

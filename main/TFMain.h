@@ -44,6 +44,11 @@ public:
     bool FormCloseQuery();
     /// false: the close action became "none" (the deck stayed open) and the program keeps running.
     bool FormClose();
+    /// The close when the program is told to end (a logout, a signal) and nobody may answer: the
+    /// pair shown in the editor goes into the deck as the editor's close puts it, then the close
+    /// runs without its questions, saving the deck's edits, a test's results, the progress, the
+    /// options and the settings. False when something could not be saved.
+    bool EndUnattended();
     void FileExitClick();
     void OnRestore();
     /// Shows the message of an exception that reached the event loop; the program goes on.
@@ -354,6 +359,8 @@ private:
 
     /// The deck file as the open command named it (an archive's own path, not its unpacked copy).
     QString m_openedPath;
+    /// EndUnattended is running: the close saves without asking.
+    bool m_unattended = false;
     /// A pair the next run starts at (the options reopen); 0 for none.
     int m_reopenPairNo = 0;
     /// The menus' enabled states while the selection has them disabled.

@@ -477,6 +477,10 @@ int TFMain::CheckForSaveEdits()
 
 int TFMain::closeChoice()
 {
+    // Told to end with nobody to ask: what is in memory is saved, also to a deck file that has
+    // gone (its folder may still be there), since the program will not run on to ask later.
+    if (m_unattended)
+        return 1;
     // A deck whose file has gone (moved, its disk removed) has nowhere to save to: the user
     // decides, and nothing is dropped without asking.
     const QString deckFile = m_openedPath.isEmpty() ? DeckPath : m_openedPath;

@@ -114,21 +114,43 @@ bool sourceExists(const QString& path)
     return !existingSources(path).isEmpty();
 }
 
+/// The files a Yes deletes before the copy: every file of the replaced decks' sets, counted as
+/// the delete finds them (a .qzs and a .qzu deck of one name share their other files).
+qsizetype filesReplaced(const QStringList& replaced, const QString& current)
+{
+    QStringList files;
+    for (const QString& old : replaced) {
+        if (sameFile(old, current))
+            continue;
+        for (const QString& file : StudyFilesOf(old))
+            if (!files.contains(file))
+                files.append(file);
+    }
+    return files.size();
+}
+
 /// The question before a Save As replaces a deck: it names the sources that go, which need not
-/// carry the new name (a .qzs deck makes way for the new .qzu one).
+/// carry the new name (a .qzs deck makes way for the new .qzu one), and says how many files of
+/// that deck the answer Yes deletes.
 QString replaceQuestionText(const QString& name, const QStringList& replaced, const QString& current)
 {
+    const qsizetype deleted = filesReplaced(replaced, current);
+    const QString deletes =
+        QStringLiteral("  \"Yes\" first deletes ") +
+        (deleted == 1 ? QStringLiteral("1 file") : QString::number(deleted) + QStringLiteral(" files")) +
+        QStringLiteral(" of that deck: the source, its .QZD and .INT files, its numbered .RTF, picture (.JPG) and "
+                       "sound (.WAV) files and its .~ZS and .~ZD backups.");
     if (replaced.size() == 1 && QFileInfo(replaced.first()).fileName() == QFileInfo(name).fileName())
         return QStringLiteral("The file ") + replaced.first() + QStringLiteral(" already exists.  Replace the contents of") +
                QStringLiteral(" this file (and update its companion .QZD, .INT And .RTF Files) with") +
-               QStringLiteral(" the current file - ") + current + QStringLiteral("??");
+               QStringLiteral(" the current file - ") + current + QStringLiteral("??") + deletes;
     const bool one = replaced.size() == 1;
     return (one ? QStringLiteral("The file ") : QStringLiteral("The files ")) +
            replaced.join(QStringLiteral(" and ")) +
            (one ? QStringLiteral(" already exists.  It is deleted") : QStringLiteral(" already exist.  They are deleted")) +
            QStringLiteral(" with the companion .QZD, .INT And .RTF Files of that name, and the current file - ") +
            current + QStringLiteral(" - is saved as ") + name + QStringLiteral(".  Replace ") +
-           (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral("??");
+           (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral("??") + deletes;
 }
 
 /// What the plain format cannot keep of a rich deck, said before anything is written.

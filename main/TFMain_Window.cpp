@@ -232,6 +232,16 @@ bool TFMain::FormClose()
     return true;
 }
 
+bool TFMain::EndUnattended()
+{
+    m_unattended = true;
+    // A pair the editor's limits refuse keeps its earlier text; its message goes to stderr.
+    if (DeckOpen && EditorIsVisible())
+        FEditor->SaveShownPair();
+    const bool closed = FormClose();
+    return closed && !DeckOpen;
+}
+
 void TFMain::FileExitClick()
 {
     close();

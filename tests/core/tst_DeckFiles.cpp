@@ -1,7 +1,9 @@
 #include "core/DeckFiles.h"
 
 #include "core/DeckDocument.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckOptions.h"
+#include "core/DeckSearch.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
@@ -145,6 +147,8 @@ private slots:
     void saveChecksTheLimitTheOpenApplies();
     void deckAndProgressStamps_data();
     void deckAndProgressStamps();
+    void findSkipsOnlyTheNewDeckTexts_data();
+    void findSkipsOnlyTheNewDeckTexts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -827,6 +831,55 @@ void TestDeckFiles::deckAndProgressStamps()
         QVERIFY(closeDeck());
         QVERIFY(openDeck(deck));
     }
+}
+
+
+void TestDeckFiles::findSkipsOnlyTheNewDeckTexts_data()
+{
+    // Pair 1 of a new deck, its question or answer replaced by the row's text when one is given.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<bool>("found");
+    const QString plain = QStringLiteral("new.qzs");
+    const QString rich = QStringLiteral("new.qzu");
+    const int q = colQuestion;
+    const int a = colAnswer;
+    QTest::newRow("plain deck's first question") << plain << q << QString() << "dummy question" << false;
+    QTest::newRow("rich deck's first question") << rich << q << QString() << "dummy question" << false;
+    QTest::newRow("any word of a generated text") << plain << q << QString() << "Insert function" << false;
+    QTest::newRow("plain deck's first answer") << plain << a << QString() << "dummy answer" << false;
+    QTest::newRow("rich deck's first answer") << rich << a << QString() << "first dummy" << false;
+    QTest::newRow("a later pair's text typed again") << rich << q << "Third dummy question" << "dummy" << false;
+    QTest::newRow("user question with the words") << plain << q << "Why ask a dummy question?" << "dummy question"
+                                                  << true;
+    QTest::newRow("user answer with the words") << rich << a << "A dummy answer, not a real one" << "dummy answer"
+                                                << true;
+    QTest::newRow("a generated text with more words") << plain << q << "Second dummy question about cats" << "cats"
+                                                      << true;
+    QTest::newRow("an answer's text in the question") << plain << q << "First dummy answer" << "dummy" << true;
+}
+
+void TestDeckFiles::findSkipsOnlyTheNewDeckTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    const QString deck = path(file);
+    QString error;
+    QVERIFY2(WriteNewDeck(deck, file.endsWith(QStringLiteral(".qzu")), &error), qPrintable(error));
+    QVERIFY(openDeck(deck));
+    QCOMPARE(PairCount, 3);
+    if (!text.isEmpty())
+        setCellText(*DeckTable, 0, column, text);
+    TDeckSearchOptions options;
+    options.skipProgramTexts = true;
+    QTEST(PairMatches(1, find, options), "found");
+    // The question window's find passes nothing over.
+    options.skipProgramTexts = false;
+    QVERIFY(PairMatches(1, find, options));
 }
 
 QM_TEST_MAIN(TestDeckFiles)

@@ -167,11 +167,28 @@ void TestHostileFiles::archiveSeedsOpen_data()
     QTest::newRow("study archive with options") << "small-with-options.qzz" << true;
     QTest::newRow("unencrypted zip with a folder") << "cycle-plain.zip" << true;
     QTest::newRow("cut short") << "small-cut-short.qzz" << false;
+    for (const char* how : {"stored", "deflated"}) {
+        for (const char* lock : {"plain", "locked"}) {
+            const QString kind = QLatin1String(how) + QLatin1Char('-') + QLatin1String(lock);
+            QTest::newRow(qPrintable(QStringLiteral("study archive, ") + kind))
+                << QStringLiteral("study-%1.qzz").arg(kind) << true;
+            QTest::newRow(qPrintable(QStringLiteral("test archive, ") + kind))
+                << QStringLiteral("test-%1.qzt").arg(kind) << true;
+        }
+    }
+    QTest::newRow("rich deck, encrypted") << "rich-deflated-locked.qzz" << true;
+    QTest::newRow("options out of range") << "options-only-stored.qzz" << true;
+    QTest::newRow("test settings out of range") << "test-config-odd-values.qzt" << true;
+    QTest::newRow("a parent and an absolute name") << "names-parent-and-absolute.qzz" << false;
+    QTest::newRow("folders, a backslash and a case twin") << "names-folders-and-case.qzz" << true;
+    QTest::newRow("non-ASCII and long names") << "names-unicode-and-long.qzz" << true;
+    QTest::newRow("a name twice") << "names-duplicate.qzz" << true;
 }
 
 void TestHostileFiles::archiveSeedsOpen()
 {
-    // The seeds reach every step of the open, so the fuzzer starts from the deep paths.
+    // The seeds reach every step of the open, so the fuzzer starts from the deep paths; a member
+    // named outside the work folder refuses the whole archive.
     QFETCH(QString, file);
     QFETCH(bool, opens);
     bool opened = false;

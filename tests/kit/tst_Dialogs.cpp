@@ -16,6 +16,7 @@ private slots:
     void doubledAmpersandShownOnce_data();
     void doubledAmpersandShownOnce();
     void unansweredRequestsGoToThePresenter();
+    void unattendedShowsNothing();
 };
 
 void TestDialogs::scriptedAnswersInOrder()
@@ -99,6 +100,41 @@ void TestDialogs::unansweredRequestsGoToThePresenter()
     QCOMPARE(ok, MsgResult::Ok);
     QCOMPARE(cancelled, MsgResult::Cancel);
     QVERIFY(file.isEmpty());
+}
+
+void TestDialogs::unattendedShowsNothing()
+{
+    // Told to end with nobody to answer: the program's own dialogs are never shown, not even a
+    // form of ours; each request gets the answer that starts nothing.
+    const Dialogs::Handler previous = Dialogs::setHandler({});
+    int presented = 0;
+    Dialogs::setPresenter([&presented](const DialogRequest&, QDialog*) {
+        ++presented;
+        DialogAnswer answer;
+        answer.result = MsgResult::Yes;
+        answer.text = QStringLiteral("typed");
+        return answer;
+    });
+    Dialogs::setUnattended(true);
+    const MsgResult note = Dialogs::message(QStringLiteral("Note"), QStringLiteral("fyi"));
+    const MsgResult asked = Dialogs::message(QStringLiteral("Ask"), QStringLiteral("save?"), MsgIcon::Warning,
+                                             MsgButtons::YesNoCancel);
+    const auto typed = Dialogs::inputText(QStringLiteral("Student ID"), QStringLiteral("ID?"));
+    const QString file = Dialogs::saveFileName(QStringLiteral("Save"), QString(), QString());
+    QDialog form;
+    form.setWindowTitle(QStringLiteral("Form"));
+    const int modal = Dialogs::execModal(&form);
+    Dialogs::setUnattended(false);
+    Dialogs::setPresenter({});
+    Dialogs::setHandler(previous);
+
+    QCOMPARE(presented, 0);
+    QCOMPARE(note, MsgResult::Ok);
+    QCOMPARE(asked, MsgResult::Cancel);
+    QVERIFY(!typed);
+    QVERIFY(file.isEmpty());
+    QCOMPARE(modal, int(QDialog::Rejected));
+    QVERIFY(!form.isVisible());
 }
 
 QM_TEST_MAIN(TestDialogs)

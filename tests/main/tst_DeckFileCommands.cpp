@@ -480,22 +480,35 @@ void TestDeckFileCommands::replaceQuestionNamesWhatGoes_data()
     QTest::addColumn<QStringList>("before");   // questions answered Yes before it
     QTest::addColumn<QString>("named");        // how the question begins; "@" the folder
     QTest::addColumn<QString>("newName");      // "" when the question needs not say it
+    QTest::addColumn<QString>("deletes");      // how many files the question says a Yes deletes
     QTest::newRow("the rich copy's name is free, a plain deck of its root goes")
         << "Deck.qzu" << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Other.qzd")} << "Other"
-        << QStringList{} << "The file @Other.qzs already exists.  It is deleted" << "Other.qzu";
+        << QStringList{} << "The file @Other.qzs already exists.  It is deleted" << "Other.qzu" << "2 files";
     QTest::newRow("named as on disk")
         << "Deck.qzu" << QStringList{QStringLiteral("OTHER.QZS")} << "Other.qzu" << QStringList{}
-        << "The file @OTHER.QZS already exists.  It is deleted" << "Other.qzu";
+        << "The file @OTHER.QZS already exists.  It is deleted" << "Other.qzu" << "1 file";
     QTest::newRow("to plain text while the rich deck of the root exists")
         << "Deck.qzu" << QStringList{QStringLiteral("Other.qzu")} << "Other.qzs"
         << QStringList{QStringLiteral("Save as Plain Text .qzs File?")}
         << "The file @Other.qzu already exists.  It is deleted"
-        << "Other.qzs";
+        << "Other.qzs" << "1 file";
     QTest::newRow("both sources of the root")
         << "Deck.qzs" << QStringList{QStringLiteral("Other.qzs"), QStringLiteral("Other.qzu")} << "Other.qzs"
-        << QStringList{} << "The files @Other.qzs and @Other.qzu already exist.  They are deleted" << "Other.qzs";
+        << QStringList{} << "The files @Other.qzs and @Other.qzu already exist.  They are deleted" << "Other.qzs"
+        << "2 files";
     QTest::newRow("the same name") << "Deck.qzs" << QStringList{QStringLiteral("Other.qzs")} << "Other.qzs"
-                                   << QStringList{} << "The file @Other.qzs already exists.  Replace the contents of" << "";
+                                   << QStringList{} << "The file @Other.qzs already exists.  Replace the contents of" << ""
+                                   << "1 file";
+    // Side files and backups go too; another deck's files of a longer name, and files of other
+    // names, stay and are not counted.
+    QTest::newRow("side files and backups counted")
+        << "Deck.qzs"
+        << QStringList{QStringLiteral("Other.qzs"),     QStringLiteral("Other.qzu"),    QStringLiteral("Other.qzd"),
+                       QStringLiteral("OtherQ1.RTF"),   QStringLiteral("OTHERA12.JPG"), QStringLiteral("OtherQ3.wav"),
+                       QStringLiteral("Other.~ZS"),     QStringLiteral("Other.~ZD"),    QStringLiteral("Other.INT"),
+                       QStringLiteral("OtherQUIZQ1.RTF"), QStringLiteral("OtherQ1.txt"), QStringLiteral("OtherAB12.qzd")}
+        << "Other.qzs" << QStringList{} << "The files @Other.qzs and @Other.qzu already exist.  They are deleted"
+        << "Other.qzs" << "9 files";
 }
 
 void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
@@ -506,6 +519,7 @@ void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
     QFETCH(QStringList, before);
     QFETCH(QString, named);
     QFETCH(QString, newName);
+    QFETCH(QString, deletes);
     openAmong(deck, existing);
     const QString caption = QStringLiteral("Replace Existing File?");
     kit::DialogScript script;
@@ -521,6 +535,8 @@ void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
     if (!newName.isEmpty())
         QVERIFY2(text.contains(QStringLiteral(" is saved as ") + file(newName) + QStringLiteral(".  Replace ")),
                  qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"Yes\" first deletes ") + deletes + QStringLiteral(" of that deck")),
+             qPrintable(text));
     // Enter answers No: another deck's files go only on a deliberate Yes.
     const kit::DialogRequest& request = script.seen().last();
     QVERIFY(request.defaultNo);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/types.h>
 
 using namespace qm::kit;
 
@@ -52,6 +53,8 @@ class TestProgramMainBlock : public QObject {
 private slots:
     void startsListensAndClosesOnRequest();
     void deckHandedOverByAnIdleCopy();
+    void endSignalSavesWhatACloseSaves_data();
+    void endSignalSavesWhatACloseSaves();
 };
 
 void TestProgramMainBlock::startsListensAndClosesOnRequest()
@@ -143,6 +146,90 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
     QVERIFY(Instances::sendClose(peers[0].serverName));
     QVERIFY(second.waitForFinished(20000));
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+void TestProgramMainBlock::endSignalSavesWhatACloseSaves_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM (logout, shutdown)") << int(SIGTERM);
+    QTest::newRow("SIGHUP (session gone)") << int(SIGHUP);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+}
+
+void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
+{
+    // The session's study progress and the program's settings live in memory until a close writes
+    // them: a signal must not lose them.
+    QFETCH(int, signalNumber);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString deck = home.filePath(QStringLiteral("notes.qzs"));
+    const QByteArray source = "Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n";
+    {
+        QFile file(deck);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(source);
+    }
+    const QString companion = home.filePath(QStringLiteral("notes.qzd"));
+    const QString settingsPath =
+        home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100/QUIZMARK.INI"));
+    auto contains = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    };
+    auto progressLines = [&companion] {
+        QFile file(companion);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        int count = 0;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            count += line.startsWith("Q&A") ? 1 : 0;
+        return count;
+    };
+    QProcessEnvironment env;
+    preparePrivateHome(home, env);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H"), deck});
+    QVERIFY(program.waitForStarted(10000));
+    auto studying = [] {
+        for (const InstancePeer& peer : Instances::findPeers())
+            for (const QString& title : peer.visibleWindows)
+                if (title.startsWith(QStringLiteral("Question -")))
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(studying(), 20000);
+    // The open wrote the options and the pairs' first progress; the day of use and the window's
+    // settings are written by a close only.
+    QCOMPARE(progressLines(), 3);
+    QVERIFY(!contains(companion, "LastDayUsed="));
+    QVERIFY(!contains(settingsPath, "WFontName="));
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signalNumber), 0);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+
+    QCOMPARE(progressLines(), 3);
+    QVERIFY(contains(companion, "LastDayUsed="));
+    QFile saved(deck);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("Q3=Three?"));
+    const IniFile settings(settingsPath);
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("UsedFilePath1")), deck);
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
 }
 
 QM_TEST_MAIN(TestProgramMainBlock)

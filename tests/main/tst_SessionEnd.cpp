@@ -1,0 +1,238 @@
+#include "main/SessionEnd.h"
+
+#include "core/DeckFiles.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "editor/TFEditor.h"
+#include "kit/DialogScript.h"
+#include "kit/Dialogs.h"
+#include "kit/EndSignals.h"
+#include "kit/IniFile.h"
+#include "kit/RichEdit.h"
+#include "main/TFMain.h"
+#include "study/TFAnswer.h"
+#include "study/TFQuestion.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+using namespace qm;
+
+namespace {
+
+/// The "Q&A<n>=" progress lines of a companion file.
+int progressLines(const QString& companion)
+{
+    int count = 0;
+    for (const QByteArray& line : test::readFile(companion).split('\n'))
+        count += line.startsWith("Q&A") ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+/// A real signal sent to this process while a deck is open: the program closes as a close does,
+/// asking nothing, and what it held in memory is on disk.
+class TestSessionEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void signalSavesWhatACloseSaves_data();
+    void signalSavesWhatACloseSaves();
+    void signalEndsAnOpenDialogsLoop();
+    void secondSignalChangesNothing();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TFMain> m_main;
+    std::unique_ptr<TFQuestion> m_question;
+    std::unique_ptr<TFAnswer> m_answer;
+    QString m_oldCurrent;
+    QString m_deck;
+    void openDeck();
+};
+
+void TestSessionEnd::initTestCase()
+{
+    QCoreApplication::setApplicationName(ProductTitle);
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(kit::EndSignals::install());
+}
+
+void TestSessionEnd::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    test::usePrivateHome(m_home->path());
+    test::switchOffStartupTips();
+    QDir::setCurrent(m_home->path());
+    ResetProgramState();
+    ResetSettingsCache();
+    kit::EndSignals::forgetReceived();
+    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
+    FMain = m_main.get();
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    m_answer = std::make_unique<TFAnswer>();
+    FAnswer = m_answer.get();
+}
+
+void TestSessionEnd::cleanup()
+{
+    kit::Dialogs::setUnattended(false);
+    kit::EndSignals::forgetReceived();
+    // The end left every event loop, and a loop started later would return at once: the
+    // application's own loop, run once, clears that for the next test.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    if (FEditor)
+        FEditor->hide();
+    FQuestion = nullptr;
+    FAnswer = nullptr;
+    m_question.reset();
+    m_answer.reset();
+    m_main.reset();
+    FEditor = nullptr;
+    FMain = nullptr;
+    QDir::setCurrent(m_oldCurrent);
+    ResetSettingsCache();
+    m_home.reset();
+}
+
+void TestSessionEnd::openDeck()
+{
+    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
+    m_deck = m_home->path() + QStringLiteral("/decks/notes.qzs");
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int n = 1; n <= 4; ++n)
+        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
+                  "=a" + QByteArray::number(n) + "\r\n";
+    test::writeFile(m_deck, source);
+    WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
+    DeckPath = m_deck;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    // The open wrote the options and the pairs' first progress; the session's own progress (the
+    // day of use among it) is written by a close only.
+    QVERIFY(!test::readFile(DeckSettingsPath).contains("LastDayUsed="));
+}
+
+void TestSessionEnd::signalSavesWhatACloseSaves_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("edit");  // "" none, "closed" editor closed after, "open" editor still open, "new" a new pair
+    QTest::addColumn<int>("pairs");     // pairs in the deck on disk afterwards
+    QTest::newRow("SIGTERM, nothing edited: progress and options") << int(SIGTERM) << "" << 4;
+    QTest::newRow("SIGTERM, pair edited, editor closed") << int(SIGTERM) << "closed" << 4;
+    QTest::newRow("SIGHUP, pair edited, editor still open") << int(SIGHUP) << "open" << 4;
+    QTest::newRow("SIGINT, new pair typed, editor still open") << int(SIGINT) << "new" << 5;
+}
+
+void TestSessionEnd::signalSavesWhatACloseSaves()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, edit);
+    openDeck();
+    SessionEnd end;
+    const QString companion = DeckSettingsPath;
+    if (!edit.isEmpty()) {
+        kit::DialogScript script;
+        if (edit == QLatin1String("new"))
+            m_main->InsertNewPairClick();
+        else
+            m_main->EditCurrentPairClick();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(FEditor && FEditor->isVisible());
+        FEditor->QMemo->setFocus();
+        FEditor->QMemo->selectAll();
+        QTest::keyClicks(FEditor->QMemo, QStringLiteral("typed before the logout"));
+        if (edit == QLatin1String("closed")) {
+            QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+            QVERIFY(!FEditor->isVisible());
+            QVERIFY(DeckModified);
+        }
+    }
+    QVERIFY(!test::readFile(m_deck).contains("typed before the logout"));
+
+    kit::DialogScript script;  // nothing is asked
+    QCOMPARE(::kill(::getpid(), signalNumber), 0);
+    QTRY_VERIFY(end.requested());
+    QCOMPARE(kit::EndSignals::received(), signalNumber);
+    QVERIFY(kit::Dialogs::unattended());
+    QCOMPARE(end.finish(), 0);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+
+    QVERIFY(!DeckOpen);
+    const QByteArray saved = test::readFile(m_deck);
+    QCOMPARE(saved.contains("typed before the logout"), !edit.isEmpty());
+    QTEST(int(saved.count("\nQ")), "pairs");
+    QTEST(progressLines(companion), "pairs");
+    QVERIFY(test::readFile(companion).contains("LastDayUsed="));
+    const kit::IniFile settings(ProgramSettingsPath);
+    QVERIFY(!settings.readString(SettingsSection, QStringLiteral("WFontName")).isEmpty());
+}
+
+void TestSessionEnd::signalEndsAnOpenDialogsLoop()
+{
+    // A dialog's exec is a loop of its own: the signal ends it (its caller gets Cancel), and the
+    // close then runs once the interrupted command has returned, not inside it.
+    openDeck();
+    CurrentPairNo = 1;
+    m_main->EditCurrentPairClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    FEditor->QMemo->setFocus();
+    FEditor->QMemo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(FEditor->QMemo, QStringLiteral(" and more"));
+    SessionEnd end;
+    QEventLoop dialogLoop;
+    QTimer::singleShot(0, &dialogLoop, [] { ::kill(::getpid(), SIGTERM); });
+    QTimer::singleShot(10000, &dialogLoop, [&dialogLoop] { dialogLoop.exit(2); });  // only if it failed
+    QCOMPARE(dialogLoop.exec(), 0);
+    QVERIFY(end.requested());
+    // Nothing was saved or closed inside the loop.
+    QVERIFY(DeckOpen);
+    QVERIFY(FEditor->isVisible());
+    // A loop started later returns at once: no dialog the interrupted command still shows waits.
+    QEventLoop later;
+    QCOMPARE(later.exec(), -1);
+
+    kit::DialogScript script;
+    QCOMPARE(end.finish(), 0);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(test::readFile(m_deck).contains("q1 and more"));
+}
+
+void TestSessionEnd::secondSignalChangesNothing()
+{
+    openDeck();
+    SessionEnd end;
+    int requests = 0;
+    connect(&end, &SessionEnd::endRequested, this, [&requests] { ++requests; });
+    QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+    QTRY_VERIFY(end.requested());
+    // A second signal during the save is read and dropped: no second end, and the process lives.
+    QCOMPARE(::kill(::getpid(), SIGINT), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(end.finish(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(requests, 1);
+    QCOMPARE(kit::EndSignals::received(), int(SIGTERM));
+    QCOMPARE(progressLines(CompanionPathFor(m_deck)), 4);
+    QVERIFY(test::readFile(CompanionPathFor(m_deck)).contains("LastDayUsed="));
+}
+
+QM_TEST_MAIN(TestSessionEnd)
+#include "tst_SessionEnd.moc"
