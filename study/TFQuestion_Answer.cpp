@@ -51,8 +51,8 @@ bool browsing()
     return QAMode == qaBrowse && !PreviewFromEditor;
 }
 
-/// A preview from the editor shows its one pair with its answer and goes back to the editor: the
-/// options that skip the answer window or keep the question up belong to study runs.
+/// Display Questions Only belongs to study runs: a preview from the editor shows its one pair with
+/// its answer, and what the user gave, and goes back to the editor.
 bool questionsOnly()
 {
     return QOnly == 1 && !PreviewFromEditor;
