@@ -661,7 +661,9 @@ QStringList DeckOptionKeys()
 
 void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
 {
-    if (QAMode == qaLeitner)
+    // The browse position is the pair browse mode is on; any other mode keeps the position that
+    // leaving browse mode stored, so that browsing again starts where it stopped.
+    if (QAMode == qaBrowse)
         BrowsePairNo = CurrentPairNo;
     if (QAMode == qaPriorityList) {
         UnlearnedRollover = PriorityRollover;

@@ -1,5 +1,6 @@
 #include "editor/EditorPages.h"
 
+#include "core/Globals.h"
 #include "editor/PairTableView.h"
 #include "kit/RichEdit.h"
 #include "study/GlossaryRow.h"
@@ -51,6 +52,18 @@ QString num(int k)
 
 } // namespace
 
+AnswerRadioCaptions AnswerRadioCaptionsFor(int pairType)
+{
+    switch (pairType) {
+    case ptTrueFalse:
+        return {QStringLiteral("True"), QStringLiteral("False")};
+    case ptYesNo:
+        return {QStringLiteral("Yes"), QStringLiteral("No")};
+    default:
+        return {QStringLiteral("A&ll the Above"), QStringLiteral("N&one of the Above")};
+    }
+}
+
 EditorGlossaryPanel::EditorGlossaryPanel(const QString& name, const QString& setName, const QString& pageButtonName,
                                          QWidget* parent)
     : QWidget(parent)
@@ -93,8 +106,9 @@ EditorQuestionPage::EditorQuestionPage(QWidget* parent)
     }
     auto* answers = new QHBoxLayout;
     Label26 = named(new QLabel(QStringLiteral("Correct Answer:"), GBMultipleChoice), QStringLiteral("Label26"));
-    RBAll = named(new QRadioButton(QStringLiteral("A&ll the Above"), GBMultipleChoice), QStringLiteral("RBAll"));
-    RBNone = named(new QRadioButton(QStringLiteral("N&one of the Above"), GBMultipleChoice), QStringLiteral("RBNone"));
+    const AnswerRadioCaptions captions = AnswerRadioCaptionsFor(ptMultipleChoice);
+    RBAll = named(new QRadioButton(captions.all, GBMultipleChoice), QStringLiteral("RBAll"));
+    RBNone = named(new QRadioButton(captions.none, GBMultipleChoice), QStringLiteral("RBNone"));
     RBCorrect = named(new QRadioButton(QStringLiteral("From &MC#"), GBMultipleChoice), QStringLiteral("RBCorrect"));
     answers->addWidget(Label26);
     answers->addWidget(RBAll);
@@ -150,6 +164,8 @@ EditorAnswerPage::EditorAnswerPage(QWidget* parent)
     fib->addWidget(CBConjugate, 6, 0, 1, 2);
     fib->setColumnStretch(1, 1);
     layout->addWidget(GBFillIn, 3);
+    LPairKind = named(new QLabel(this), QStringLiteral("LPairKindA"));
+    layout->addWidget(LPairKind);
     PGlossaryA =
         new EditorGlossaryPanel(QStringLiteral("PGlossaryA"), QStringLiteral("SEA"), QStringLiteral("SBPA"), this);
     layout->addWidget(PGlossaryA);
@@ -286,6 +302,8 @@ EditorQuickDeckPage::EditorQuickDeckPage(QWidget* parent)
     a->addWidget(AQDMemo);
     layout->addWidget(GBQDQuestion, 1);
     layout->addWidget(GBQDAnswer, 1);
+    LPairKind = named(new QLabel(this), QStringLiteral("LPairKindQD"));
+    layout->addWidget(LPairKind);
 }
 
 } // namespace qm

@@ -23,6 +23,15 @@ namespace kit {
 class RichEdit;
 }
 
+/// The captions of the "Correct Answer:" radios RBAll and RBNone for a pair kind (a TPairType):
+/// a true/false or yes/no pair's two answers, else the choices' "all" and "none" (greyed on the
+/// kinds without that row). The one place of these texts.
+struct AnswerRadioCaptions {
+    QString all;
+    QString none;
+};
+AnswerRadioCaptions AnswerRadioCaptionsFor(int pairType);
+
 /// A glossary panel: ten buttons that type their texts, "Edit Buttons..." and the set selector.
 class EditorGlossaryPanel : public QWidget {
     Q_OBJECT
@@ -57,7 +66,8 @@ public:
     EditorGlossaryPanel* PGlossaryQ = nullptr;
 };
 
-/// "&Answer Text": the answer and the accepted fill-in answers.
+/// "&Answer Text": the answer and the accepted fill-in answers, and the pair's kind (chosen on the
+/// question page) so that the answer is typed knowing it.
 class EditorAnswerPage : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +78,7 @@ public:
     std::array<QLabel*, 6> LabelFIB{}; // Label10..Label15
     std::array<kit::RichEdit*, 6> EFIB{};
     QCheckBox* CBConjugate = nullptr;
+    QLabel* LPairKind = nullptr; // LPairKindA
     EditorGlossaryPanel* PGlossaryA = nullptr;
 };
 
@@ -118,7 +129,8 @@ public:
     QPushButton* BBUpdateGrid = nullptr; // hidden
 };
 
-/// "Q&uickDeck": question and answer side by side with the question page's boxes, kept in step.
+/// "Q&uickDeck": question and answer side by side with the question page's boxes, kept in step,
+/// and the kind the pair typed there takes.
 class EditorQuickDeckPage : public QWidget {
     Q_OBJECT
 public:
@@ -127,6 +139,7 @@ public:
     kit::RichEdit* QQDMemo = nullptr;
     QGroupBox* GBQDAnswer = nullptr;
     kit::RichEdit* AQDMemo = nullptr;
+    QLabel* LPairKind = nullptr; // LPairKindQD
 };
 
 } // namespace qm

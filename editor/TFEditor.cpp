@@ -143,6 +143,7 @@ void TFEditor::setupPages()
     EFIB = AnswerPage->EFIB;
     LabelFIB = AnswerPage->LabelFIB;
     CBConjugate = AnswerPage->CBConjugate;
+    LPairKindA = AnswerPage->LPairKind;
     PGlossaryA = AnswerPage->PGlossaryA;
     GBFillIn = AnswerPage->GBFillIn;
     EQAVI = FilesPage->Q.AVI;
@@ -159,6 +160,7 @@ void TFEditor::setupPages()
     QQDMemo = QuickDeckPage->QQDMemo;
     AQDMemo = QuickDeckPage->AQDMemo;
     GBQDQuestion = QuickDeckPage->GBQDQuestion;
+    LPairKindQD = QuickDeckPage->LPairKind;
 }
 
 void TFEditor::setupPanel()

@@ -105,6 +105,11 @@ public:
     /// Handler of CBMC1..CBMC6.
     void CBMC1Click();
     void CBConjugateClick();
+    /// The kind the pair-kind radios and CBConjugate give (a TPairType), -1 when no radio is ticked.
+    int shownPairType() const;
+    /// "Type of Question: " and the kind, as the answer and QuickDeck pages show it; empty when no
+    /// kind is ticked.
+    QString pairKindText() const;
 
     // ---- navigation, closing, deck save, structural edits (TFEditor_Navigate.cpp)
     void BBDownClick();
@@ -231,6 +236,8 @@ public:
     QRadioButton* RBYesNo = nullptr;
     QCheckBox* CBConjugate = nullptr;
     std::array<QLabel*, 6> LabelFIB{};  // Label10..Label15
+    QLabel* LPairKindA = nullptr;       // the pair's kind on the answer page
+    QLabel* LPairKindQD = nullptr;      // and on the QuickDeck page
     QLineEdit* EQAVI = nullptr;
     QLineEdit* EQBMP = nullptr;
     QLineEdit* EAAVI = nullptr;
@@ -304,6 +311,8 @@ private:
     bool checkPlainFormat(const std::array<kit::RichContent, DeckColumnCount>& cells);
     bool saveCategory();
     void setKindControls(bool choices, bool allNone, bool correct, bool fillIns);
+    /// The "Correct Answer:" captions of the shown kind, and the kind on the pages without the radios.
+    void showPairKind();
     /// After a structural edit: the main window's share of bringing the open deck up to date.
     void deckRowsChanged();
     // Navigation steps (TFEditor_Navigate.cpp).

@@ -1,6 +1,7 @@
 #include "editor/TFEditor.h"
 
 #include "core/DeckDocument.h"
+#include "core/DeckSearch.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
@@ -310,6 +311,8 @@ void TFEditor::FormShow()
         fillNewPair();
     else
         fillExistingPair();
+    // A kind ticked already runs no handler: its captions and labels are set here all the same.
+    showPairKind();
     // A side stored empty comes back as a left-to-right paragraph: what the user types into it
     // takes the deck's direction all the same.
     directEmptyBoxes();
@@ -521,7 +524,10 @@ void TFEditor::fillExistingPair()
         QMemo->setRich(*CurrentSide.TextData, side);
         QQDMemo->setRich(*CurrentSide.TextData, side);
     }
-    for (int k = 0; k < 6; ++k)
+    // A true/false or yes/no pair's first choice cell holds its kind marker, not a choice: the
+    // box stays empty, so that the marker never becomes a choice of another kind.
+    const bool kindMarker = IsPairKindMarker(colChoice1, choice1);
+    for (int k = kindMarker ? 1 : 0; k < 6; ++k)
         if (CurrentSide.ChoiceData[k])
             EMC[k]->setRich(*CurrentSide.ChoiceData[k], side);
     for (int k = 0; k < 3; ++k)

@@ -440,16 +440,9 @@ void TFEditor::FormHide()
     }
     EditorShowing = false;
     CloseEditorPlayer();
-    if (RBStandard->isChecked())
-        NewPairType = ptStandard;
-    else if (RBMultipleChoice->isChecked())
-        NewPairType = ptMultipleChoice;
-    else if (RBFillIn->isChecked())
-        NewPairType = CBConjugate->isChecked() ? ptMultiFillIn : ptFillIn;
-    else if (RBTrueFalse->isChecked())
-        NewPairType = ptTrueFalse;
-    else if (RBYesNo->isChecked())
-        NewPairType = ptYesNo;
+    // The next new pair takes the kind of the pair left (no kind ticked: the kind stays).
+    if (const int kind = shownPairType(); kind >= 0)
+        NewPairType = kind;
     PlayerBusy = false;
     setMainWindowForEditing(false);
     if (Notebook->currentIndex() == pgQuestion && isActiveWindow())

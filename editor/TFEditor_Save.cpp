@@ -7,6 +7,7 @@
 #include "core/PairRows.h"
 #include "core/PlainSource.h"
 #include "editor/EditorHooks.h"
+#include "editor/EditorPages.h"
 #include "kit/Dialogs.h"
 #include "kit/RichEdit.h"
 #include "study/TFQuestion.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -510,33 +512,29 @@ void TFEditor::RBStandardClick()
 {
     PairEdited = true;
     setKindControls(false, false, false, false);
+    showPairKind();
 }
 
 void TFEditor::RBMultipleChoiceClick()
 {
     PairEdited = true;
-    RBAll->setText(QStringLiteral("All The Above"));
-    RBNone->setText(QStringLiteral("None Of Above"));
     setKindControls(true, true, true, false);
+    showPairKind();
 }
 
 void TFEditor::RBFillInClick()
 {
     PairEdited = true;
     setKindControls(false, false, false, true);
+    showPairKind();
 }
 
-void TFEditor::RBTrueFalseClick(QObject* sender)
+void TFEditor::RBTrueFalseClick(QObject* /*sender*/)
 {
+    // The sender's own toggle has ticked it by now: the captions follow the ticked radio.
     PairEdited = true;
-    if (sender == RBYesNo) {
-        RBAll->setText(QStringLiteral("Yes"));
-        RBNone->setText(QStringLiteral("No"));
-    } else {
-        RBAll->setText(QStringLiteral("True"));
-        RBNone->setText(QStringLiteral("False"));
-    }
     setKindControls(false, true, false, false);
+    showPairKind();
     RBAll->setChecked(true);
 }
 
@@ -549,6 +547,64 @@ void TFEditor::CBMC1Click()
 void TFEditor::CBConjugateClick()
 {
     PairEdited = true;
+    showPairKind();
+}
+
+int TFEditor::shownPairType() const
+{
+    if (RBStandard->isChecked())
+        return ptStandard;
+    if (RBMultipleChoice->isChecked())
+        return ptMultipleChoice;
+    if (RBFillIn->isChecked())
+        return CBConjugate->isChecked() ? ptMultiFillIn : ptFillIn;
+    if (RBTrueFalse->isChecked())
+        return ptTrueFalse;
+    if (RBYesNo->isChecked())
+        return ptYesNo;
+    return -1;
+}
+
+QString TFEditor::pairKindText() const
+{
+    auto caption = [](const QAbstractButton* b) { return b->text().remove(QLatin1Char('&')); };
+    QString kind;
+    switch (shownPairType()) {
+    case ptStandard:
+        kind = caption(RBStandard);
+        break;
+    case ptMultipleChoice:
+        kind = caption(RBMultipleChoice);
+        break;
+    case ptFillIn:
+        kind = caption(RBFillIn);
+        break;
+    case ptMultiFillIn:
+        kind = caption(RBFillIn) + QStringLiteral(", Multiple Fill-in Mode");
+        break;
+    case ptTrueFalse:
+        kind = caption(RBTrueFalse);
+        break;
+    case ptYesNo:
+        kind = caption(RBYesNo);
+        break;
+    default:
+        return {};
+    }
+    return QuestionPage->GBType->title() + QStringLiteral(": ") + kind;
+}
+
+void TFEditor::showPairKind()
+{
+    const int kind = shownPairType();
+    if (kind >= 0) {
+        const AnswerRadioCaptions captions = AnswerRadioCaptionsFor(kind);
+        RBAll->setText(captions.all);
+        RBNone->setText(captions.none);
+    }
+    const QString text = pairKindText();
+    LPairKindA->setText(text);
+    LPairKindQD->setText(text);
 }
 
 } // namespace qm

@@ -181,6 +181,10 @@ void TFAnswer::closeEvent(QCloseEvent* event)
 {
     if (!FormCloseQuery()) {
         event->ignore();
+        // A preview from the editor is not the deck's run: closing it goes back to the editor, as
+        // hiding the answer does in a preview (nothing is recorded).
+        if (PreviewFromEditor && isVisible())
+            hide();
         return;
     }
     FormClose();

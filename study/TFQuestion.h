@@ -237,6 +237,12 @@ private:
     // answer entry (TFQuestion_Answer.cpp)
     void finishQuestion();
     void showAgain();
+    /// A preview from the editor: the window hides and the answer window shows the pair's answer,
+    /// whose hiding goes back to the editor. False outside a preview.
+    bool finishPreview();
+    /// Ends a preview from the editor without its answer: the window steps aside and the editor
+    /// shows its pair again.
+    void leavePreview();
 
     kit::MediaPlayer* m_player = nullptr;
     TAnswerPanel m_panel = TAnswerPanel::DE;

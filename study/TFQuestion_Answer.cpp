@@ -3,12 +3,13 @@
 
 #include "study/TFQuestion.h"
 
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"
@@ -17,6 +18,7 @@
 #include "study/Selection.h"
 #include "study/StudyHooks.h"
 #include "study/StudyView.h"
+#include "study/TFAnswer.h"
 
 namespace qm {
 
@@ -47,6 +49,13 @@ void newParagraph(kit::RichContent* cell, const QString& text, int style)
 bool browsing()
 {
     return QAMode == qaBrowse && !PreviewFromEditor;
+}
+
+/// Display Questions Only belongs to study runs: a preview from the editor shows its one pair with
+/// its answer, and what the user gave, and goes back to the editor.
+bool questionsOnly()
+{
+    return QOnly == 1 && !PreviewFromEditor;
 }
 
 } // namespace
@@ -104,7 +113,7 @@ void TFQuestion::BBMCAllClick()
         setCell(AnswerWork.ChosenTexts, all, style);
     }
     setCell(AnswerWork.GivenAnswer[1], answer.code, style);
-    if (QOnly == 0 && AnswerWork.GivenAnswer[0] && AnswerWork.ChosenTexts)
+    if (!questionsOnly() && AnswerWork.GivenAnswer[0] && AnswerWork.ChosenTexts)
         *AnswerWork.GivenAnswer[0] = *AnswerWork.ChosenTexts;
     finishQuestion();
 }
@@ -146,7 +155,7 @@ void TFQuestion::BBCheckFIMClick()
             setCell(AnswerWork.GivenAnswer[k], EmptyBlankMark, StringStyle(sfQuestion));
     }
     kit::RichContent* joined = CollectFillInAnswers();
-    if (QOnly == 0 && AnswerWork.GivenAnswer[0] && joined)
+    if (!questionsOnly() && AnswerWork.GivenAnswer[0] && joined)
         *AnswerWork.GivenAnswer[0] = *joined;
     finishQuestion();
 }
@@ -170,6 +179,8 @@ kit::RichContent* TFQuestion::CollectFillInAnswers()
 
 void TFQuestion::BBDispAnsClick()
 {
+    if (finishPreview())
+        return;
     if (KeepQOpen == 1)
         HideMinus();
     else
@@ -188,6 +199,8 @@ void TFQuestion::BBDispAnsClick()
 
 void TFQuestion::finishQuestion()
 {
+    if (finishPreview())
+        return;
     if (KeepQOpen == 1)
         HideMinus();
     else
@@ -206,6 +219,28 @@ void TFQuestion::finishQuestion()
     SelectNextPair();
     if (DeckOpen)
         showAgain();
+}
+
+bool TFQuestion::finishPreview()
+{
+    if (!PreviewFromEditor)
+        return false;
+    hide();
+    // A question that could not be read has no answer to show.
+    if (PreviewFromEditor && !(FAnswer && FAnswer->isVisible()))
+        leavePreview();
+    return true;
+}
+
+void TFQuestion::leavePreview()
+{
+    // Hidden with the deck marked closed, the window hands nothing over to the answer window.
+    const bool open = std::exchange(DeckOpen, false);
+    hide();
+    DeckOpen = open;
+    PreviewFromEditor = false;
+    if (StudyHooks.ShowEditor)
+        StudyHooks.ShowEditor();
 }
 
 void TFQuestion::showAgain()

@@ -407,11 +407,13 @@ void TFQuestion::handOver(bool fromHide)
     if (!m_sideParsed)
         return;
     const bool scoredMode = QAMode >= qaEqual && QAMode <= qaLeitner && !BrowseModeActive;
-    bool open = DeckOpen && !JumpInProgress && QOnly != 1;
-    if (fromHide)
-        open = open && KeepQOpen == 0 && (scoredMode || PreviewFromEditor);
-    else
-        open = open && scoredMode;
+    bool open = DeckOpen && !JumpInProgress;
+    // A preview from the editor always shows its pair's answer, whatever the study options.
+    if (!(fromHide && PreviewFromEditor)) {
+        open = open && QOnly != 1 && scoredMode;
+        if (fromHide)
+            open = open && KeepQOpen == 0;
+    }
     if (open && FAnswer)
         FAnswer->show();
 }

@@ -68,6 +68,9 @@ void TFQuestion::closeEvent(QCloseEvent* event)
 {
     if (!FormCloseQuery()) {
         event->ignore();
+        // A preview from the editor is not the deck's run: closing it goes back to the editor.
+        if (PreviewFromEditor && isVisible())
+            leavePreview();
         return;
     }
     FormClose();

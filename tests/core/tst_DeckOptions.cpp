@@ -68,6 +68,8 @@ private slots:
     void cleanup();
 
     void writesGoldenFile();
+    void browsePositionWrittenOnlyWhileBrowsing_data();
+    void browsePositionWrittenOnlyWhileBrowsing();
     void saveComposesTheWholeFileInOneWrite();
     void writesProgramSettingsWithWidths();
     void newStudentFileGetsFixedRangeTexts();
@@ -138,7 +140,8 @@ void TestDeckOptions::openDeck(const QStringList& lines, int pairs)
 void TestDeckOptions::writesGoldenFile()
 {
     QAMode = qaLeitner;
-    CurrentPairNo = 7;                 // mode 5 keeps the current pair as the browse position
+    BrowsePairNo = 7;  // the position browse mode left behind
+    CurrentPairNo = 3; // the Leitner run's pair is no browse position
     QFontStyle = 3;
     AFontColor = 255;
     IncludedCategories = {QStringLiteral("Verbs"), QStringLiteral("Nouns")};
@@ -160,6 +163,38 @@ void TestDeckOptions::writesGoldenFile()
     QCOMPARE(DeckOptionKeys(), keys);
 }
 
+void TestDeckOptions::browsePositionWrittenOnlyWhileBrowsing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("written");
+    // The pair shown is 4; the position browse mode left behind is 2.
+    QTest::newRow("equally often") << int(qaEqual) << 2;
+    QTest::newRow("priority list") << int(qaPriorityList) << 2;
+    QTest::newRow("range") << int(qaRange) << 2;
+    QTest::newRow("history") << int(qaHistory) << 2;
+    QTest::newRow("leitner") << int(qaLeitner) << 2;
+    QTest::newRow("browse") << int(qaBrowse) << 4;
+    QTest::newRow("fast timed") << int(qaFastTimed) << 2;
+}
+
+void TestDeckOptions::browsePositionWrittenOnlyWhileBrowsing()
+{
+    QFETCH(int, mode);
+    QFETCH(int, written);
+    openDeck({}, 10);
+    QAMode = mode;
+    Resume = 1; // keeps the position when the file is read again
+    BrowsePairNo = 2;
+    CurrentPairNo = 4;
+    QVERIFY(WriteFileOptions(false));
+    const QStringList lines = kit::IniFile(m_path).lines();
+    QVERIFY2(lines.contains(QStringLiteral("ExitBrowseQNumber=%1").arg(written, 3)),
+             qPrintable(lines.join(QLatin1Char('|'))));
+    BrowsePairNo = 0;
+    QVERIFY(ReadFileOptions());
+    QCOMPARE(BrowsePairNo, written);
+}
+
 void TestDeckOptions::saveComposesTheWholeFileInOneWrite()
 {
     // An old file with keys in another order, a stale block and a key after it.
@@ -172,7 +207,8 @@ void TestDeckOptions::saveComposesTheWholeFileInOneWrite()
         PairID[n] = 10000000 + n;
     }
     QAMode = qaLeitner;
-    CurrentPairNo = 7;
+    BrowsePairNo = 7;
+    CurrentPairNo = 3;
     QFontStyle = 3;
     AFontColor = 255;
     IncludedCategories = {QStringLiteral("Verbs"), QStringLiteral("Nouns")};

@@ -20,12 +20,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
-#include <QLayout>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
@@ -99,6 +100,8 @@ private slots:
     void quickDeckBoxesFollowTheQuestion();
     void newPairTakesKindAndCategory();
     void standardPairClearsChoiceCells();
+    void kindSwitchShowsThatKindsLabels_data();
+    void kindSwitchShowsThatKindsLabels();
     void plainFormatWarningOncePerRun();
     void paragraphsChangeDirection();
     void minimumSizeShowsEveryPageTab();
@@ -599,6 +602,106 @@ void TestTFEditor::standardPairClearsChoiceCells()
     // It reloads as a standard pair.
     showPair(2);
     QVERIFY(editor->RBStandard->isChecked());
+}
+
+void TestTFEditor::kindSwitchShowsThatKindsLabels_data()
+{
+    // Fixture pairs: 1 standard, 2 multiple choice (choice 1 "red"), 3 true/false, 4 yes/no,
+    // 5 one blank, 6 several blanks.
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<int>("kind");        // the kind chosen by the user (TPairType)
+    QTest::addColumn<QString>("all");     // RBAll's caption
+    QTest::addColumn<QString>("none");    // RBNone's caption
+    QTest::addColumn<bool>("answerRow");  // the "Correct Answer:" row is enabled
+    QTest::addColumn<QString>("choice1"); // what EMC1 shows
+    QTest::addColumn<QString>("kindText");
+    const QString all = QStringLiteral("A&ll the Above");
+    const QString none = QStringLiteral("N&one of the Above");
+    QTest::newRow("yes/no as loaded") << 4 << int(ptYesNo) << "Yes"
+                                      << "No" << true << ""
+                                      << "Type of Question: Yes/No";
+    QTest::newRow("true/false as loaded") << 3 << int(ptTrueFalse) << "True"
+                                          << "False" << true << ""
+                                          << "Type of Question: True/False";
+    QTest::newRow("yes/no to standard") << 4 << int(ptStandard) << all << none << false << ""
+                                        << "Type of Question: Standard";
+    QTest::newRow("yes/no to multiple choice") << 4 << int(ptMultipleChoice) << all << none << true << ""
+                                               << "Type of Question: Multiple Choice";
+    QTest::newRow("yes/no to true/false") << 4 << int(ptTrueFalse) << "True"
+                                          << "False" << true << ""
+                                          << "Type of Question: True/False";
+    QTest::newRow("true/false to fill-in") << 3 << int(ptFillIn) << all << none << false << ""
+                                           << "Type of Question: Fill-in-the-Blank";
+    QTest::newRow("true/false to several blanks") << 3 << int(ptMultiFillIn) << all << none << false << ""
+                                                  << "Type of Question: Fill-in-the-Blank, Multiple Fill-in Mode";
+    QTest::newRow("true/false to yes/no") << 3 << int(ptYesNo) << "Yes"
+                                          << "No" << true << ""
+                                          << "Type of Question: Yes/No";
+    QTest::newRow("multiple choice as loaded") << 2 << int(ptMultipleChoice) << all << none << true << "red"
+                                               << "Type of Question: Multiple Choice";
+    QTest::newRow("multiple choice to yes/no") << 2 << int(ptYesNo) << "Yes"
+                                               << "No" << true << "red"
+                                               << "Type of Question: Yes/No";
+    QTest::newRow("standard to multiple choice") << 1 << int(ptMultipleChoice) << all << none << true << ""
+                                                 << "Type of Question: Multiple Choice";
+    QTest::newRow("standard to true/false") << 1 << int(ptTrueFalse) << "True"
+                                            << "False" << true << ""
+                                            << "Type of Question: True/False";
+    QTest::newRow("one blank to several") << 5 << int(ptMultiFillIn) << all << none << false << ""
+                                          << "Type of Question: Fill-in-the-Blank, Multiple Fill-in Mode";
+    QTest::newRow("several blanks to one") << 6 << int(ptFillIn) << all << none << false << ""
+                                           << "Type of Question: Fill-in-the-Blank";
+    QTest::newRow("several blanks to multiple choice") << 6 << int(ptMultipleChoice) << all << none << true << ""
+                                                       << "Type of Question: Multiple Choice";
+}
+
+void TestTFEditor::kindSwitchShowsThatKindsLabels()
+{
+    QFETCH(int, pair);
+    QFETCH(int, kind);
+    showPair(pair);
+    // As the user does it: a click on the kind, and the multiple fill-in box on the answer page.
+    QRadioButton* radio = kind == ptStandard         ? editor->RBStandard
+                          : kind == ptMultipleChoice ? editor->RBMultipleChoice
+                          : kind == ptTrueFalse      ? editor->RBTrueFalse
+                          : kind == ptYesNo          ? editor->RBYesNo
+                                                     : editor->RBFillIn;
+    radio->click();
+    if ((kind == ptFillIn || kind == ptMultiFillIn) && editor->CBConjugate->isChecked() != (kind == ptMultiFillIn))
+        editor->CBConjugate->click();
+    QCOMPARE(editor->shownPairType(), kind);
+    QTEST(editor->RBAll->text(), "all");
+    QTEST(editor->RBNone->text(), "none");
+    QTEST(editor->Label26->isEnabled(), "answerRow");
+    QTEST(editor->RBAll->isEnabled(), "answerRow");
+    // The kind marker of a true/false or yes/no pair is never shown as a choice.
+    QTEST(editor->EMC[0]->plainTextCRLF(), "choice1");
+    for (int k = 1; k < 6; ++k)
+        QVERIFY(editor->EMC[k]->plainTextCRLF().isEmpty() || pair == 2);
+    // The kind is shown on the pages where the pair is typed without the kind radios.
+    QTEST(editor->LPairKindA->text(), "kindText");
+    QTEST(editor->LPairKindQD->text(), "kindText");
+
+    // Saved and loaded again, the pair shows the same labels.
+    if (kind == ptMultipleChoice && editor->EMC[0]->plainTextCRLF().isEmpty())
+        editor->EMC[0]->setPlainText(QStringLiteral("one"));
+    kit::DialogScript script;
+    if (kind == ptFillIn || kind == ptMultiFillIn) {
+        if (editor->EFIB[0]->plainTextCRLF().isEmpty())
+            editor->EFIB[0]->setPlainText(QStringLiteral("word"));
+    }
+    QVERIFY(editor->SavePair(0));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (kind == ptTrueFalse || kind == ptYesNo)
+        QCOMPARE(cellText(pair, colChoice1),
+                 kind == ptYesNo ? QStringLiteral("YesNo Pair") : QStringLiteral("TrueFalse Pair"));
+    else if (kind != ptMultipleChoice)
+        QVERIFY(cellText(pair, colChoice1).isEmpty());
+    showPair(pair);
+    QCOMPARE(editor->shownPairType(), kind);
+    QTEST(editor->RBAll->text(), "all");
+    QTEST(editor->RBNone->text(), "none");
+    QTEST(editor->LPairKindQD->text(), "kindText");
 }
 
 void TestTFEditor::plainFormatWarningOncePerRun()

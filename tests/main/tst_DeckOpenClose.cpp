@@ -119,6 +119,8 @@ private slots:
     void selectionExitHookClosesTheDeck();
     void browseStartsAtSavedPosition_data();
     void browseStartsAtSavedPosition();
+    void browsePositionSurvivesClose_data();
+    void browsePositionSurvivesClose();
     void clearUsedFileListLeavesTheDeck();
     void closingTheWindowClosesTheDeck();
     void closeStopsEveryStudyTimer();
@@ -1199,6 +1201,55 @@ void TestDeckOpenClose::browseStartsAtSavedPosition()
     QCOMPARE(QAMode, int(qaBrowse));
     QCOMPARE(CurrentPairNo, first);
     QCOMPARE(ModeBeforeBrowse, modeAfter);
+}
+
+void TestDeckOpenClose::browsePositionSurvivesClose_data()
+{
+    QTest::addColumn<int>("resume");
+    QTest::addColumn<int>("browseTo");
+    QTest::addColumn<int>("reopensAt");
+    QTest::newRow("resume, pair 4") << 1 << 4 << 4;
+    QTest::newRow("resume, last pair") << 1 << 6 << 6;
+    QTest::newRow("resume, first pair") << 1 << 1 << 1;
+    // Without Resume a deck starts its browsing over.
+    QTest::newRow("no resume") << 0 << 4 << 1;
+}
+
+void TestDeckOpenClose::browsePositionSurvivesClose()
+{
+    QFETCH(int, resume);
+    QFETCH(int, browseTo);
+    QByteArray six;
+    for (int n = 1; n <= 6; ++n)
+        six += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) + "=a" +
+               QByteArray::number(n) + "\r\n";
+    const QString path = deck(QStringLiteral("browse.qzs"), six);
+    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  6\r\nResume=  " + QByteArray::number(resume) +
+                                          "\r\nExitBrowseQNumber=  1\r\n");
+    kit::DialogScript script;
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    QCOMPARE(QAMode, int(qaBrowse));
+    QCOMPARE(CurrentPairNo, 1);
+    QVERIFY(FQuestion->isVisible());
+    // As the user browses: the window's own Next button.
+    while (CurrentPairNo < browseTo)
+        QTest::mouseClick(FQuestion->BBNextQuestion, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, browseTo);
+
+    m_main->FileExitQAClick();
+    QVERIFY(!DeckOpen);
+    CurrentPairNo = 2; // whatever the program did in between
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(QAMode, int(qaBrowse));
+    QTEST(CurrentPairNo, "reopensAt");
+    QVERIFY(FQuestion->isVisible());
 }
 
 void TestDeckOpenClose::clearUsedFileListLeavesTheDeck()

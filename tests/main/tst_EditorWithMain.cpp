@@ -20,15 +20,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <memory>
 
 using namespace qm;
 
 namespace {
+
+/// One pair of each kind: 1 standard, 2 multiple choice, 3 true/false, 4 yes/no, 5 one blank,
+/// 6 several blanks.
+const QByteArray KindPairs = "Q1=q1\r\nA1=a1\r\n"
+                             "Q2=<MC1>red<MC2>green%q2\r\nA2=<FIB>1%a2\r\n"
+                             "Q3=<MC1>TrueFalse Pair%q3\r\nA3=<FIB>A%True\r\n"
+                             "Q4=<MC1>YesNo Pair%q4\r\nA4=<FIB>N%No\r\n"
+                             "Q5=<FIB>%q5 ____\r\nA5=<MC1>Paris%Paris\r\n"
+                             "Q6=<FCO>%q6 ____ and ____\r\nA6=<MC1>white<MC2>red%\r\n";
 
 QString questions()
 {
@@ -62,6 +74,10 @@ private slots:
     void closingGoesBackToTheRun_data();
     void closingGoesBackToTheRun();
     void editsRenewTheRunsPoolWithoutItsNotice();
+    void previewEndsBackInTheEditorWhateverTheOptions_data();
+    void previewEndsBackInTheEditorWhateverTheOptions();
+    void pairAddedAtEndShowsItsKind_data();
+    void pairAddedAtEndShowsItsKind();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -73,8 +89,9 @@ private:
     /// Opens decks/spanish.qzs (5 pairs, a picture for pair 2) in the editor at pair 1.
     void openInEditor();
     /// Opens the same deck and edits the study run's pair `pair` (the question window's Ctrl+A).
-    void editRunPair(int pair);
-    void openDeck();
+    void editRunPair(int pair, const QByteArray& pairs = {});
+    /// Writes the deck with these pair lines (the five pairs above when empty) and opens it.
+    void openDeck(const QByteArray& pairs = {});
 };
 
 void TestEditorWithMain::initTestCase()
@@ -125,9 +142,9 @@ void TestEditorWithMain::openInEditor()
     QCOMPARE(CurrentPairNo, 1);
 }
 
-void TestEditorWithMain::editRunPair(int pair)
+void TestEditorWithMain::editRunPair(int pair, const QByteArray& pairs)
 {
-    openDeck();
+    openDeck(pairs);
     CurrentPairNo = pair;
     FQuestion->show();
     QVERIFY(FQuestion->isVisible());
@@ -138,12 +155,12 @@ void TestEditorWithMain::editRunPair(int pair)
     QCOMPARE(SavedPairNo, pair);
 }
 
-void TestEditorWithMain::openDeck()
+void TestEditorWithMain::openDeck(const QByteArray& pairs)
 {
     QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
     m_deck = m_home->path() + QStringLiteral("/decks/spanish.qzs");
-    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
-    for (int n = 1; n <= 5; ++n)
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n" + pairs;
+    for (int n = 1; pairs.isEmpty() && n <= 5; ++n)
         source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
                   "=a" + QByteArray::number(n) + "\r\n";
     test::writeFile(m_deck, source);
@@ -279,6 +296,184 @@ void TestEditorWithMain::previewEndsBackInTheEditor()
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     QVERIFY(FQuestion->isVisible());
     QCOMPARE(CurrentPairNo, 2);
+}
+
+void TestEditorWithMain::previewEndsBackInTheEditorWhateverTheOptions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("questionsOnly"); // deck option QOnly
+    QTest::addColumn<int>("keepOpen");      // deck option KeepQOpen
+    QTest::addColumn<int>("pair");          // of KindPairs
+    QTest::addColumn<bool>("closeBox");     // the question window's close box (Alt+F4) ends the preview
+    QTest::newRow("standard") << int(qaEqual) << 0 << 0 << 1 << false;
+    QTest::newRow("questions only, standard") << int(qaEqual) << 1 << 0 << 1 << false;
+    QTest::newRow("questions only, multiple choice") << int(qaEqual) << 1 << 0 << 2 << false;
+    QTest::newRow("questions only, true/false") << int(qaEqual) << 1 << 0 << 3 << false;
+    QTest::newRow("questions only, one blank") << int(qaEqual) << 1 << 0 << 5 << false;
+    QTest::newRow("questions only, several blanks") << int(qaEqual) << 1 << 0 << 6 << false;
+    QTest::newRow("question kept open, standard") << int(qaEqual) << 0 << 1 << 1 << false;
+    QTest::newRow("question kept open, yes/no") << int(qaEqual) << 0 << 1 << 4 << false;
+    QTest::newRow("questions only, kept open") << int(qaEqual) << 1 << 1 << 1 << false;
+    QTest::newRow("browse mode") << int(qaBrowse) << 0 << 0 << 1 << false;
+    QTest::newRow("browse mode, kept open") << int(qaBrowse) << 0 << 1 << 1 << false;
+    QTest::newRow("browse mode, questions only, multiple choice") << int(qaBrowse) << 1 << 0 << 2 << false;
+    QTest::newRow("fast timed mode") << int(qaFastTimed) << 0 << 0 << 1 << false;
+    QTest::newRow("close box") << int(qaEqual) << 0 << 0 << 1 << true;
+    QTest::newRow("close box, questions only") << int(qaEqual) << 1 << 0 << 1 << true;
+    QTest::newRow("close box, kept open") << int(qaEqual) << 0 << 1 << 1 << true;
+    QTest::newRow("close box, browse mode") << int(qaBrowse) << 0 << 0 << 1 << true;
+}
+
+void TestEditorWithMain::previewEndsBackInTheEditorWhateverTheOptions()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pair);
+    QFETCH(bool, closeBox);
+    QFETCH(int, questionsOnly);
+    QFETCH(int, keepOpen);
+    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
+    test::writeFile(CompanionPathFor(m_home->path() + QStringLiteral("/decks/spanish.qzs")),
+                    "[QUIZMARK]\r\nQOnly=  " + QByteArray::number(questionsOnly) + "\r\nKeepQOpen=  " +
+                        QByteArray::number(keepOpen) + "\r\nNoPriority=  " + QByteArray::number(mode) + "\r\n");
+    kit::DialogScript script;
+    editRunPair(6, KindPairs);
+    QCOMPARE(QOnly, questionsOnly);
+    QCOMPARE(KeepQOpen, keepOpen);
+    const bool browsing = BrowseModeActive;
+    QCOMPARE(browsing, mode >= qaBrowse);
+    FEditor->EGoToPair->setText(QString::number(pair));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QTest::mouseClick(FEditor->BBRunPair, Qt::LeftButton);
+    QVERIFY(FQuestion->isVisible());
+    QVERIFY(FQuestion->windowTitle().startsWith(QStringLiteral("Question - Preview from Editor - ")));
+    QCOMPARE(CurrentPairNo, pair);
+
+    if (closeBox) {
+        FQuestion->close();
+    } else {
+        // As a new user answers the pair shown.
+        switch (pair) {
+        case 1:
+            QTest::mouseClick(FQuestion->BBDispAns, Qt::LeftButton);
+            break;
+        case 5:
+            FQuestion->EBFillIn->setText(QStringLiteral("Paris"));
+            QTest::mouseClick(FQuestion->BBCheckFI, Qt::LeftButton);
+            break;
+        case 6:
+            FQuestion->EFIM[1]->setText(QStringLiteral("white"));
+            QTest::mouseClick(FQuestion->BBCheckFIM, Qt::LeftButton);
+            break;
+        default: // the choice pairs: "&Check My Answer", "&True" or "&Yes"
+            QTest::mouseClick(FQuestion->BBMCAll, Qt::LeftButton);
+            break;
+        }
+        // The answer of the same pair, and nothing else on the screen.
+        QCOMPARE(CurrentPairNo, pair);
+        QVERIFY(!FQuestion->isVisible());
+        QVERIFY(FAnswer->isVisible());
+        QVERIFY(FAnswer->windowTitle().startsWith(QStringLiteral("Answer - Preview from Editor - ")));
+        QPushButton* done = FAnswer->BBCorrect->isVisible() ? FAnswer->BBCorrect : FAnswer->BBNextQ;
+        QVERIFY(done->isVisible());
+        QTest::mouseClick(done, Qt::LeftButton);
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QVERIFY(!FAnswer->isVisible());
+    QVERIFY(!FQuestion->isVisible());
+    QVERIFY(!PreviewFromEditor);
+    QVERIFY(FEditor->isVisible());
+    QCOMPARE(CurrentPairNo, pair);
+    QCOMPARE(FEditor->QMemo->plainTextCRLF().left(2), QStringLiteral("q") + QString::number(pair));
+    // A preview records nothing and leaves the run's mode as it was.
+    QCOMPARE(PairCorrectTotal[static_cast<size_t>(pair)] + PairIncorrectTotal[static_cast<size_t>(pair)], 0);
+    QCOMPARE(QAMode, mode);
+    QCOMPARE(BrowseModeActive, browsing);
+    // Closing the editor goes back to the pair the run was on.
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(FQuestion->isVisible());
+    QCOMPARE(CurrentPairNo, 6);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestEditorWithMain::pairAddedAtEndShowsItsKind_data()
+{
+    QTest::addColumn<int>("pair"); // of KindPairs, the pair shown when Add at End is clicked
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("kindText");
+    QTest::addColumn<QString>("choice1");    // the new pair's first choice cell once saved
+    QTest::addColumn<QString>("answerCode"); // and its answer code
+    QTest::addColumn<QString>("warning");    // the save's message for a kind left without its entries
+    QTest::newRow("after standard") << 1 << int(ptStandard) << "Type of Question: Standard"
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("after multiple choice") << 2 << int(ptMultipleChoice) << "Type of Question: Multiple Choice"
+                                           << "Dummy Answer"
+                                           << "N"
+                                           << "Multiple Choice Error";
+    QTest::newRow("after true/false") << 3 << int(ptTrueFalse) << "Type of Question: True/False"
+                                      << "TrueFalse Pair"
+                                      << "A"
+                                      << "";
+    QTest::newRow("after yes/no") << 4 << int(ptYesNo) << "Type of Question: Yes/No"
+                                  << "YesNo Pair"
+                                  << "A"
+                                  << "";
+    QTest::newRow("after one blank") << 5 << int(ptFillIn) << "Type of Question: Fill-in-the-Blank"
+                                     << ""
+                                     << ""
+                                     << "Fill-in-the-Blank Error";
+    QTest::newRow("after several blanks")
+        << 6 << int(ptMultiFillIn) << "Type of Question: Fill-in-the-Blank, Multiple Fill-in Mode"
+        << ""
+        << ""
+        << "Fill-in-the-Blank Error";
+}
+
+void TestEditorWithMain::pairAddedAtEndShowsItsKind()
+{
+    QFETCH(int, pair);
+    QFETCH(int, kind);
+    QFETCH(QString, warning);
+    openDeck(KindPairs);
+    m_main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    kit::DialogScript script;
+    FEditor->EGoToPair->setText(QString::number(pair));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, pair);
+    // The user types on the QuickDeck page.
+    FEditor->Notebook->setCurrentIndex(TFEditor::pgQuickDeck);
+    QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 7);
+    QVERIFY(AddingPair);
+    QCOMPARE(FEditor->Notebook->currentIndex(), int(TFEditor::pgQuickDeck));
+    // The new pair takes the kind of the pair left, and says so where the user types it.
+    QCOMPARE(FEditor->shownPairType(), kind);
+    QVERIFY(FEditor->LPairKindQD->isVisible());
+    QTEST(FEditor->LPairKindQD->text(), "kindText");
+    QTEST(FEditor->LPairKindA->text(), "kindText");
+    for (int k = 0; k < 6; ++k) {
+        QVERIFY(FEditor->EMC[k]->plainTextCRLF().isEmpty());
+        QVERIFY(FEditor->EFIB[k]->plainTextCRLF().isEmpty());
+    }
+    QCOMPARE(FEditor->RBAll->isChecked(), kind == ptTrueFalse || kind == ptYesNo);
+
+    // Typing replaces each box's placeholder, as entering the box selects it.
+    FEditor->QQDMemo->selectAll();
+    QTest::keyClicks(FEditor->QQDMemo, QStringLiteral("new question"));
+    FEditor->AQDMemo->selectAll();
+    QTest::keyClicks(FEditor->AQDMemo, QStringLiteral("new answer"));
+    if (!warning.isEmpty())
+        script.answer(warning);
+    QVERIFY(FEditor->SavePair(0));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 7);
+    QCOMPARE(DeckTable->cell(6, colQuestion).content.plainText(), QStringLiteral("new question"));
+    QCOMPARE(DeckTable->cell(6, colAnswer).content.plainText(), QStringLiteral("new answer"));
+    QTEST(DeckTable->cell(6, colChoice1).content.plainText(), "choice1");
+    QTEST(DeckTable->cell(6, colAnswerCode).content.plainText(), "answerCode");
 }
 
 void TestEditorWithMain::closingGoesBackToTheRun_data()

@@ -213,24 +213,29 @@ void TestStudyWindowCommands::closeByTitleBar_data()
     QTest::addColumn<QString>("deckClose"); // what the exit-deck command does
     QTest::addColumn<bool>("preview");
     QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("staysUp");
+    QTest::addColumn<bool>("backToEditor");
 
     for (const QString& window : {QStringLiteral("question"), QStringLiteral("answer")}) {
         auto row = [&window](const char* name) -> QTestData& { return QTest::newRow(qPrintable(window + QLatin1Char(' ') + QLatin1String(name))); };
-        row("closes the deck") << window << QStringLiteral("closes") << false << true;
-        row("deck kept at its question") << window << QStringLiteral("kept") << false << false;
-        row("preview from the editor") << window << QStringLiteral("closes") << true << false;
+        row("closes the deck") << window << QStringLiteral("closes") << false << true << false << false;
+        row("deck kept at its question") << window << QStringLiteral("kept") << false << false << true << false;
+        row("preview from the editor") << window << QStringLiteral("closes") << true << false << false << true;
     }
 }
 
 // Closing a study window by its title bar closes the deck, and neither hands over to the other
-// window nor records the answer; when the deck stays open (the user cancelled at its question) or
-// during a preview from the editor, the window stays as it was.
+// window nor records the answer; when the deck stays open (the user cancelled at its question) the
+// window stays as it was. A preview from the editor is no study run: its window steps aside and
+// the editor comes back, the deck staying open.
 void TestStudyWindowCommands::closeByTitleBar()
 {
     QFETCH(QString, window);
     QFETCH(QString, deckClose);
     QFETCH(bool, preview);
     QFETCH(bool, closed);
+    QFETCH(bool, staysUp);
+    QFETCH(bool, backToEditor);
     int exitClicks = 0;
     SelectionHooks.ExitDeckCommand = [&exitClicks, &deckClose, this] {
         ++exitClicks;
@@ -241,6 +246,8 @@ void TestStudyWindowCommands::closeByTitleBar()
         question->hide();
         answer->hide();
     };
+    int editorShown = 0;
+    StudyHooks.ShowEditor = [&editorShown] { ++editorShown; };
     makeWindows();
     QWidget* shown = showPairIn(window);
     QVERIFY(shown->isVisible());
@@ -251,9 +258,10 @@ void TestStudyWindowCommands::closeByTitleBar()
     kit::DialogScript script;
     QCOMPARE(shown->close(), closed);
     QVERIFY2(script.done(), qPrintable(script.why()));
-    PreviewFromEditor = false;
+    QVERIFY(!PreviewFromEditor);
     QCOMPARE(exitClicks, preview ? 0 : 1);
-    QCOMPARE(shown->isVisible(), !closed);
+    QCOMPARE(editorShown, backToEditor ? 1 : 0);
+    QCOMPARE(shown->isVisible(), staysUp);
     QCOMPARE(DeckOpen, !closed);
     // No hand-over: the other window did not come up, and nothing was recorded.
     QWidget* other = window == QLatin1String("question") ? static_cast<QWidget*>(answer.get()) : question.get();

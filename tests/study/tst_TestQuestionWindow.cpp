@@ -158,11 +158,17 @@ void TestTestQuestionWindow::otherDecksCloseUnlessPreviewing()
     FileKind = fkSource;
     CurrentPairNo = 2;
     PreviewFromEditor = true;
+    int editorShown = 0;
+    StudyHooks.ShowEditor = [&editorShown] { ++editorShown; };
     m_question->show();
     kit::DialogScript script;
+    // A preview goes back to the editor instead.
     QVERIFY(!m_question->close());
-    QVERIFY(m_question->isVisible());
-    PreviewFromEditor = false;
+    QVERIFY(!m_question->isVisible());
+    QVERIFY(!PreviewFromEditor);
+    QCOMPARE(editorShown, 1);
+    StudyHooks.ShowEditor = {};
+    m_question->show();
     QVERIFY(m_question->close());  // no end-of-test question, no results
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!TestResultsWritten);
