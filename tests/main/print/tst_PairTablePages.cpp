@@ -153,12 +153,7 @@ struct Borders {
 Borders bordersOf(const QString& pdf, int page, const QString& work)
 {
     Borders out;
-    const QString prefix = work + QStringLiteral("/page");
-    test::runPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("100"),
-                                                  QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                  QString::number(page), QStringLiteral("-singlefile"),
-                                                  QStringLiteral("-png"), pdf, prefix});
-    const QImage image(prefix + QStringLiteral(".png"));
+    const QImage image = test::pdfPageImage(pdf, page, 100, work);
     if (image.isNull())
         return out;
     const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
