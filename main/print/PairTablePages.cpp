@@ -252,14 +252,13 @@ std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(
 // pass the page's bottom goes to the next page below the heading. A row starts on a page only
 // where every one of its cells can start there, so that a pair's number, question and answer
 // begin side by side; one whose first line does not fit starts the next page (a row longer than
-// a page then goes on over the page break). A line taller than a page's room stays where it is
-// and is cut at the page's foot.
+// a page then goes on over the page break). A line taller than a page's room starts a page and
+// is cut at its foot.
 void PairTablePages::place(Row& row, double top)
 {
     const Geometry& g = *m_geometry;
     const double pageHeight = m_page.height();
     const double bottomMargin = g.top;  // the content stays as far from the page's bottom as from its top
-    const double room = pageHeight - g.rowsTop - bottomMargin;
     // A row that would start below the table's foot on a page, or above the heading of the next,
     // starts below that heading.
     double page = pageOfY(top, pageHeight);
@@ -279,7 +278,9 @@ void PairTablePages::place(Row& row, double top)
                 const Strip& strip = cell.strips[i];
                 if (i > 0)
                     y += strip.gapBefore;
-                if (y + strip.breakHeight > (p + 1) * pageHeight - bottomMargin && strip.breakHeight <= room) {
+                // A line already at the top of a page stays there even when it does not fit: no
+                // page has more room.
+                if (y + strip.breakHeight > (p + 1) * pageHeight - bottomMargin && y > p * pageHeight + g.rowsTop) {
                     ++p;
                     y = p * pageHeight + g.rowsTop;
                     anyMoved = anyMoved || i == 0;
