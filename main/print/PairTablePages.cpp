@@ -291,10 +291,9 @@ void PairTablePages::place(Row& row, double top)
             }
             bottom = std::max(bottom, y);
         }
-        // Moved whole, unless it already starts a page (its first line is then taller than any
-        // page's room).
-        const bool startsPage = top <= pageOfY(top, pageHeight) * pageHeight + g.rowsTop;
-        if (anyMoved && attempt == 0 && !startsPage) {
+        // A cell's first line went on to the next page: the whole row starts there. (A row at a
+        // page's top moves no first line, so this happens once at most.)
+        if (anyMoved && attempt == 0) {
             top = (pageOfY(top, pageHeight) + 1) * pageHeight + g.rowsTop;
             row.dropped = true;
             continue;
