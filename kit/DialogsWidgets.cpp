@@ -76,22 +76,10 @@ MsgResult fromButton(int button)
 DialogAnswer present(const DialogRequest& request, QDialog*)
 {
     DialogAnswer answer;
-    QWidget* parent = request.parent;
+    QWidget* parent = DialogOwner(request.parent);
     switch (request.kind) {
     case DialogRequest::Kind::Message: {
-        QMessageBox box(toIcon(request.icon), request.caption, request.text, toButtons(request.buttons), parent);
-        // A message may quote a deck's text or a file name: never read it as markup.
-        box.setTextFormat(Qt::PlainText);
-        if (request.defaultNo)
-            box.setDefaultButton(QMessageBox::No);
-        // A caption longer than a short text would be cut in the title bar: the box is made wide
-        // enough for it (with room for the title bar's icon and buttons).
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-            const int width = TitleBarWidth(request.caption);
-            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
-                          1, grid->columnCount());
-        }
-        answer.result = fromButton(box.exec());
+        answer.result = fromButton(MessageBoxFor(request)->exec());
         break;
     }
     case DialogRequest::Kind::InputText: {
@@ -144,6 +132,33 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
 }
 
 } // namespace
+
+QWidget* DialogOwner(QWidget* parent)
+{
+    if (!parent || parent->window()->isVisible())
+        return parent;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
+std::unique_ptr<QMessageBox> MessageBoxFor(const DialogRequest& request)
+{
+    QWidget* owner = DialogOwner(request.parent);
+    auto box = std::make_unique<QMessageBox>(toIcon(request.icon), request.caption, request.text,
+                                             toButtons(request.buttons), owner);
+    // A message may quote a deck's text or a file name: never read it as markup.
+    box->setTextFormat(Qt::PlainText);
+    if (request.defaultNo)
+        box->setDefaultButton(QMessageBox::No);
+    // A caption longer than a short text would be cut in the title bar: the box is made wide
+    // enough for it (with room for the title bar's icon and buttons).
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int width = TitleBarWidth(request.caption);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box;
+}
 
 int TitleBarWidth(const QString& caption)
 {

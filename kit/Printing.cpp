@@ -363,12 +363,14 @@ PageMetrics Printing::metrics()
 
 // ---------------------------------------------------------------- setup
 
-bool Printing::runSetupDialogs(QWidget* parent)
+bool Printing::runSetupDialogs(QWidget* parent, std::optional<QPageLayout::Orientation> orientation)
 {
     QPrinter& p = printer();
     // The dialogs show the user's kept choice, never what the last job set for itself (a card
     // print's whole page without margins, a table's orientation and margins).
     reloadSettings();
+    if (orientation)
+        p.setPageOrientation(*orientation);
     p.setDocName(QString());
     // Which file a PDF goes to is asked when something is printed, not here. Qt's dialog checks
     // the file it shows when it closes (and asks before "overwriting" one that exists), so it is

@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QTextDocument;
@@ -88,7 +89,10 @@ public:
 
     /// The printer and the page-setup dialogs, modal through kit::Dialogs. True when the user
     /// confirmed both; the new settings are then stored. Cancel leaves the stored choice as it was.
-    static bool runSetupDialogs(QWidget* parent);
+    /// orientation, when given, is the one the dialogs start from instead of the stored one (a
+    /// print command that sets its own shows the user that).
+    static bool runSetupDialogs(QWidget* parent,
+                                std::optional<QPageLayout::Orientation> orientation = std::nullopt);
 
     /// Paints a whole job onto a printer (ours, or the preview's), honouring its page range
     /// (fromPage/toPage, 0 for every page). False when painting failed.

@@ -2,6 +2,8 @@
 
 // Reading back what a test printed to PDF, with poppler's command-line tools.
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -68,6 +70,65 @@ inline QList<PdfWord> pdfWords(const QString& path, int page)
         words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
     }
     return words;
+}
+
+/// Page `page` (1 and up) of a PDF file as a grey picture at dpi, made in folder; null when poppler
+/// could not make it.
+inline QImage pdfPageImage(const QString& path, int page, int dpi, const QString& folder)
+{
+    const QString prefix = QDir(folder).filePath(QStringLiteral("page"));
+    runPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
+                                            QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                            QString::number(page), QStringLiteral("-singlefile"),
+                                            QStringLiteral("-png"), path, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+/// The horizontal rules of the table in a picture of a page (a rendered PDF page, or a screen
+/// picture of it), as pixel rows from the top, each line once however many pixels thick. The
+/// table's top rule is the first dark pixel down the middle of the picture below the page's white;
+/// its side borders are where that rule ends; a rule is a row of pixels dark from side to side
+/// (text never is), down to where the page's white margin beside the table ends.
+inline QList<int> tableRules(const QImage& image)
+{
+    QList<int> rules;
+    if (image.isNull())
+        return rules;
+    // Grey counts as dark: a line thinner than a pixel is drawn grey where it is smoothed.
+    const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 200; };
+    const int middle = image.width() / 2;
+    int y = 0;
+    while (y < image.height() && qGray(image.pixel(middle, y)) < 250)
+        ++y;  // the background round a page shown on the screen
+    while (y < image.height() && !dark(middle, y))
+        ++y;
+    if (y >= image.height())
+        return rules;
+    int left = middle, right = middle;
+    while (left > 0 && dark(left - 1, y))
+        --left;
+    while (right + 1 < image.width() && dark(right + 1, y))
+        ++right;
+    // The page's margin beside the table: where it is no longer white, the page has ended.
+    const int margin = left - 4;
+    if (margin < 0)
+        return rules;
+    // Inside the side borders, which may be smoothed over two pixels.
+    left += 3;
+    right -= 3;
+    if (right - left < 20)
+        return rules;
+    bool inRule = false;
+    for (; y < image.height() && qGray(image.pixel(margin, y)) >= 250; ++y) {
+        int count = 0;
+        for (int x = left; x <= right; ++x)
+            count += dark(x, y) ? 1 : 0;
+        const bool rule = count >= (right - left + 1) * 9 / 10;
+        if (rule && !inRule)
+            rules << y;
+        inRule = rule;
+    }
+    return rules;
 }
 
 } // namespace qm::test

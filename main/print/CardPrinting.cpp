@@ -128,7 +128,10 @@ bool paintCard(QPainter& painter, const CardSheet& sheet, int row, int column, c
     const QRectF card = sheet.card(row, column);
     if (job.options.outlines == 1) {
         painter.save();
-        painter.setPen(QPen(Qt::black, 1));
+        // Mitred corners: Qt's PDF writer strokes a pen with the default bevelled joins through a
+        // stroker of its own, which gave the first card of a job an outline of no width at all; a
+        // mitred pen is written as the file's own rectangle of the pen's width.
+        painter.setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(card);
         painter.restore();

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
+#include <QLineF>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,8 +49,8 @@ struct PairTablePages::Row {
     int startPage = 0;
     int endPage = 0;
     double bottom = 0;  // where its content ends on endPage
-    // None of its cells could begin on the page where it would have started: the row above
-    // then reaches down to that page's foot.
+    // Not all of its cells could begin on the page where it would have started, and it went
+    // whole to the next: the row above then reaches down to that page's foot.
     bool dropped = false;
 };
 
@@ -247,9 +248,12 @@ std::unique_ptr<PairTablePages::Row> PairTablePages::layOutRow(
     return row;
 }
 
-// Stacks a row onto the pages from top (its content top, in table coordinates), as the document
-// layout does: a line that would pass the page's bottom goes to the next page below the heading,
-// and a row none of whose cells can begin on the page starts on the next one.
+// Stacks a row onto the pages from top (its content top, in table coordinates): a line that would
+// pass the page's bottom goes to the next page below the heading. A row starts on a page only
+// where every one of its cells can start there, so that a pair's number, question and answer
+// begin side by side; one whose first line does not fit starts the next page (a row longer than
+// a page then goes on over the page break). A line taller than a page's room starts a page and
+// is cut at its foot.
 void PairTablePages::place(Row& row, double top)
 {
     const Geometry& g = *m_geometry;
@@ -263,7 +267,7 @@ void PairTablePages::place(Row& row, double top)
     if (top < page * pageHeight + g.rowsTop)
         top = page * pageHeight + g.rowsTop;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        bool allMoved = true;
+        bool anyMoved = false;
         double bottom = top;
         int endPage = int(pageOfY(top, pageHeight));
         for (Row::Cell& cell : row.cells) {
@@ -274,21 +278,22 @@ void PairTablePages::place(Row& row, double top)
                 const Strip& strip = cell.strips[i];
                 if (i > 0)
                     y += strip.gapBefore;
-                bool moved = false;
-                while (y + strip.breakHeight > (p + 1) * pageHeight - bottomMargin && pageHeight >= strip.breakHeight) {
+                // A line already at the top of a page stays there even when it does not fit: no
+                // page has more room.
+                if (y + strip.breakHeight > (p + 1) * pageHeight - bottomMargin && y > p * pageHeight + g.rowsTop) {
                     ++p;
                     y = p * pageHeight + g.rowsTop;
-                    moved = true;
+                    anyMoved = anyMoved || i == 0;
                 }
-                if (i == 0 && !moved)
-                    allMoved = false;
                 cell.placed.emplace_back(int(p), y - p * pageHeight);
                 y += strip.advance;
                 endPage = std::max(endPage, int(p));
             }
             bottom = std::max(bottom, y);
         }
-        if (allMoved && attempt == 0 && !row.cells.empty()) {
+        // A cell's first line went on to the next page: the whole row starts there. (A row at a
+        // page's top moves no first line, so this happens once at most.)
+        if (anyMoved && attempt == 0) {
             top = (pageOfY(top, pageHeight) + 1) * pageHeight + g.rowsTop;
             row.dropped = true;
             continue;
@@ -517,8 +522,12 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
     drawWaitingGlyphs(textPen);
 
     // Collapsed borders one layout pixel wide: round the heading, between the rows that meet on
-    // this page, and below the table's last row.
-    const auto horizontal = [&](double y) { m_painter.fillRect(QRectF(left - 0.5, y - 0.5, right - left + 1, 1), Qt::black); };
+    // this page, and below the table's last row. Drawn as lines of that width, not as filled
+    // strips: where a page is shown smaller than its layout (the preview) a strip thinner than a
+    // screen pixel falls between the pixels and is lost, while a line keeps at least one pixel.
+    // The square caps reach half the width past each end, so the lines meet at the corners.
+    std::vector<QLineF> lines;
+    const auto horizontal = [&](double y) { lines.emplace_back(left, y, right, y); };
     horizontal(top);
     horizontal(g.rowsTop - padding - border);
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -529,12 +538,12 @@ bool PairTablePages::paintPage(int page, bool tableEnds)
         if ((last && lastPage) || (!last && m_rows[i + 1]->startPage == page))
             horizontal(row.bottom + padding);
     }
-    std::vector<double> edges;
     for (size_t c = 0; c < columns; ++c)
-        edges.push_back(g.x[c] - padding - border);
-    edges.push_back(right);
-    for (double x : edges)
-        m_painter.fillRect(QRectF(x - 0.5, top - 0.5, 1, bottom - top + 1), Qt::black);
+        lines.emplace_back(g.x[c] - padding - border, top, g.x[c] - padding - border, bottom);
+    lines.emplace_back(right, top, right, bottom);
+    m_painter.setPen(QPen(QBrush(Qt::black), border, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    m_painter.drawLines(lines.data(), int(lines.size()));
+    m_painter.setPen(textPen);
     return true;
 }
 

@@ -3,9 +3,11 @@
 // The pair table's pages, laid out line by line. A QTextDocument table of thousands of rows spends
 // most of its time laying out and drawing the table itself; here each paragraph of a cell is one
 // QTextLayout, rows are stacked onto pages as the document layout stacks them (a line that does
-// not fit goes on to the next page, a row none of whose cells can start goes whole, the heading
-// row starts every page), and a page is painted as soon as no later row can reach it. Only the
-// rows of the pages not yet painted are held.
+// not fit goes on to the next page, the heading row starts every page), except that a row starts
+// on a page only where all of its cells start (the document layout starts it where any one cell
+// can, and a pair's answer then began a page before its number and question), and a page is
+// painted as soon as no later row can reach it. Only the rows of the pages not yet painted are
+// held.
 
 #include "kit/RichDocument.h"
 #include "main/print/PairTableLines.h"

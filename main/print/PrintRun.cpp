@@ -150,10 +150,14 @@ void PrintWindowsHidden::restore()
 
 // ---------------------------------------------------------------- print or preview
 
-void RunPrinterSetup(QWidget* parent)
+bool RunPrinterSetup(QWidget* parent, std::optional<int> orientation)
 {
     ProgramPrinter();
-    kit::Printing::runSetupDialogs(parent);
+    const int shown = orientation.value_or(PrintOrient) == 1 ? 1 : 0;
+    if (!kit::Printing::runSetupDialogs(parent, shown == 1 ? QPageLayout::Landscape : QPageLayout::Portrait))
+        return false;
+    PrintOrient = kit::Printing::currentChoice().orientation == QPageLayout::Landscape ? 1 : 0;
+    return true;
 }
 
 kit::PrintJob DeckPrintJob(int fromPage, int toPage)

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace qm {
@@ -67,8 +69,12 @@ private:
 bool PrintOrPreview(const kit::Printing::Painter& painter, const kit::PrintJob& job, QWidget* parent);
 
 /// The printer setup: Qt's printer dialog and page-setup dialog on the program's printer; what
-/// the user confirms is kept in the program settings for every later print.
-void RunPrinterSetup(QWidget* parent);
+/// the user confirms is kept in the program settings for every later print. The page orientation
+/// shown there is the one tables print in (orientation, 0 portrait or 1 landscape, when given: the
+/// table dialog's present choice; else PrintOrient), and the one confirmed there becomes
+/// PrintOrient, so that the table dialog shows what the user chose last, wherever he chose it.
+/// True when the user confirmed.
+bool RunPrinterSetup(QWidget* parent, std::optional<int> orientation = std::nullopt);
 
 /// The job title and the PDF file name offered for the open deck.
 kit::PrintJob DeckPrintJob(int fromPage, int toPage);

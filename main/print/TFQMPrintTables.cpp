@@ -160,7 +160,9 @@ void TFQMPrintTables::reject()
 
 void TFQMPrintTables::BBPrintSetupClick()
 {
-    RunPrinterSetup(this);
+    // The setup starts from the orientation chosen here, and what it confirms is shown here.
+    if (RunPrinterSetup(this, RGOrient->itemIndex() == 1 ? 1 : 0))
+        RGOrient->setItemIndex(PrintOrient == 1 ? 1 : 0);
 }
 
 } // namespace qm

@@ -1,7 +1,13 @@
 #include "kit/DialogScript.h"
+#include "kit/DialogsWidgets.h"
+#include "kit/WindowPlace.h"
 #include "tests/TestMain.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+
+#include <memory>
 
 using namespace qm::kit;
 
@@ -17,6 +23,8 @@ private slots:
     void doubledAmpersandShownOnce();
     void unansweredRequestsGoToThePresenter();
     void unattendedShowsNothing();
+    void messageOpensWhereTheUserLooks_data();
+    void messageOpensWhereTheUserLooks();
 };
 
 void TestDialogs::scriptedAnswersInOrder()
@@ -135,6 +143,56 @@ void TestDialogs::unattendedShowsNothing()
     QVERIFY(file.isEmpty());
     QCOMPARE(modal, int(QDialog::Rejected));
     QVERIFY(!form.isVisible());
+}
+
+void TestDialogs::messageOpensWhereTheUserLooks_data()
+{
+    QTest::addColumn<int>("parent");  // 0 none, 1 hidden, 2 shown, 3 hidden while another window is up
+    QTest::newRow("no parent") << 0;
+    QTest::newRow("parent hidden while a print runs") << 1;
+    QTest::newRow("parent on the screen") << 2;
+    QTest::newRow("parent hidden, another window up") << 3;
+}
+
+// A message opens over its parent; while the parent is hidden (a print hides the program's
+// windows) it opens over the window that is up, or in the middle of the screen, never at the
+// corner where the hidden window maps.
+void TestDialogs::messageOpensWhereTheUserLooks()
+{
+    QFETCH(int, parent);
+    std::unique_ptr<QWidget> owner;
+    std::unique_ptr<QWidget> other;
+    if (parent > 0) {
+        owner = std::make_unique<QWidget>();
+        owner->setGeometry(20, 40, 300, 200);
+        // Up once, as the main window is before a print hides it.
+        owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
+        if (parent != 2)
+            owner->hide();
+    }
+    if (parent == 3) {
+        other = std::make_unique<QWidget>();
+        other->setGeometry(380, 260, 360, 300);
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    }
+    DialogRequest request;
+    request.caption = QStringLiteral("Card Text Cut");
+    request.text = QStringLiteral("The text of these pairs is too long for its card.");
+    request.icon = MsgIcon::Warning;
+    request.parent = owner.get();
+    const std::unique_ptr<QMessageBox> box = MessageBoxFor(request);
+    // Shown rather than run: no test waits on a modal loop.
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QPoint centre = box->frameGeometry().center();
+    const QPoint wanted = parent == 2   ? owner->frameGeometry().center()
+                          : parent == 3 ? other->frameGeometry().center()
+                                        : AvailableArea(box.get()).center();
+    QVERIFY2((centre - wanted).manhattanLength() <= 6,
+             qPrintable(QStringLiteral("centre %1,%2 not %3,%4").arg(centre.x()).arg(centre.y()).arg(wanted.x()).arg(wanted.y())));
 }
 
 QM_TEST_MAIN(TestDialogs)

@@ -117,6 +117,8 @@ private slots:
     void singleCardDisablesTheStockList();
     void cutPairsAreNamedInRuns_data();
     void cutPairsAreNamedInRuns();
+    void outlinesRoundEveryCardOfEveryPage_data();
+    void outlinesRoundEveryCardOfEveryPage();
 };
 
 void tst_CardPrinting::init()
@@ -422,3 +424,70 @@ void tst_CardPrinting::cutPairsAreNamedInRuns()
 
 QM_TEST_MAIN(tst_CardPrinting)
 #include "tst_CardPrinting.moc"
+
+void tst_CardPrinting::outlinesRoundEveryCardOfEveryPage_data()
+{
+    QTest::addColumn<int>("stock");  // -1: one card per page
+    QTest::addColumn<bool>("twoSided");
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("outlines");
+    QTest::newRow("2x4 one side") << 4 << false << 9 << int(psCardsText) << true;
+    QTest::newRow("2x5 both sides") << 5 << true << 13 << int(psCardsText) << true;
+    QTest::newRow("1x3 with pictures") << 1 << false << 4 << int(psCardsPictures) << true;
+    QTest::newRow("2x2 landscape") << 2 << true << 5 << int(psCardsText) << true;
+    QTest::newRow("one card per page") << -1 << false << 3 << int(psCardsText) << true;
+    QTest::newRow("no outlines asked for") << 4 << false << 9 << int(psCardsText) << false;
+}
+
+// "Print card outlines" rules a rectangle round every card of every sheet, the first card of the
+// first page too, in a line that shows on paper; without it, no card has one.
+void tst_CardPrinting::outlinesRoundEveryCardOfEveryPage()
+{
+    QFETCH(int, stock);
+    QFETCH(bool, twoSided);
+    QFETCH(int, pairs);
+    QFETCH(int, style);
+    QFETCH(bool, outlines);
+    QTemporaryDir dir;
+    makeDeck(pairs);
+    CardPrintJob job = cardJob(pairs, stock, twoSided, style);
+    job.options.outlines = outlines ? 1 : 0;
+    const QString pdf = printToPdf(dir, job, true);
+    QVERIFY(!pdf.isEmpty());
+    const int pages = test::pdfPageCount(pdf);
+    QVERIFY(pages >= 2);
+    QPrinter letter;
+    letter.setPageSize(QPageSize(QPageSize::Letter));
+    const CardSheet sheet = CardSheetFor(letter, job);
+    QVERIFY(sheet.ok);
+    constexpr int dpi = 72;
+    for (int page = 1; page <= pages; ++page) {
+        const QImage image = test::pdfPageImage(pdf, page, dpi, dir.path());
+        QVERIFY(!image.isNull());
+        // Dark within a pixel of where the card's edge runs, at a quarter and three quarters of it
+        // (the text of a card stands in its middle, away from its edges).
+        const auto ruled = [&image](QPointF at, bool across) {
+            for (int d = -1; d <= 1; ++d) {
+                const QPoint p = (at + (across ? QPointF(0, d) : QPointF(d, 0))).toPoint();
+                if (image.rect().contains(p) && qGray(image.pixel(p)) < 160)
+                    return true;
+            }
+            return false;
+        };
+        for (int r = 0; r < sheet.rows; ++r)
+            for (int c = 0; c < sheet.columns; ++c) {
+                const QRectF card = sheet.card(r, c);
+                const QRectF px(card.topLeft() * dpi / CardPixelsPerInch, card.size() * dpi / CardPixelsPerInch);
+                for (double f : {0.25, 0.75}) {
+                    const double x = px.left() + f * px.width();
+                    const double y = px.top() + f * px.height();
+                    const QString where = QStringLiteral("page %1 card %2,%3 at %4").arg(page).arg(r).arg(c).arg(f);
+                    QVERIFY2(ruled({x, px.top()}, true) == outlines, qPrintable(where + QStringLiteral(" top")));
+                    QVERIFY2(ruled({x, px.bottom()}, true) == outlines, qPrintable(where + QStringLiteral(" bottom")));
+                    QVERIFY2(ruled({px.left(), y}, false) == outlines, qPrintable(where + QStringLiteral(" left")));
+                    QVERIFY2(ruled({px.right(), y}, false) == outlines, qPrintable(where + QStringLiteral(" right")));
+                }
+            }
+    }
+}

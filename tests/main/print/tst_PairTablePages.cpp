@@ -153,12 +153,7 @@ struct Borders {
 Borders bordersOf(const QString& pdf, int page, const QString& work)
 {
     Borders out;
-    const QString prefix = work + QStringLiteral("/page");
-    test::runPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("100"),
-                                                  QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                  QString::number(page), QStringLiteral("-singlefile"),
-                                                  QStringLiteral("-png"), pdf, prefix});
-    const QImage image(prefix + QStringLiteral(".png"));
+    const QImage image = test::pdfPageImage(pdf, page, 100, work);
     if (image.isNull())
         return out;
     const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
@@ -201,6 +196,8 @@ private slots:
     void pagesAsTheDocumentTable_data();
     void pagesAsTheDocumentTable();
     void rowLongerThanPagesPrintsEveryLineOnce();
+    void pictureTallerThanAPagesRoomPrintsOnce_data();
+    void pictureTallerThanAPagesRoomPrintsOnce();
     void pageRangePrintsThosePages_data();
     void pageRangePrintsThosePages();
     void pagesArePaintedAsRowsCome();
@@ -408,6 +405,52 @@ void TestPairTablePages::rowLongerThanPagesPrintsEveryLineOnce()
     for (int page = 1; page <= pages; ++page)
         QVERIFY2(test::pdfText(pdf, page, page).trimmed().startsWith(QStringLiteral("Pair")), qPrintable(QString::number(page)));
     QVERIFY(all.contains(QStringLiteral("Short 5.2")));
+}
+
+void TestPairTablePages::pictureTallerThanAPagesRoomPrintsOnce_data()
+{
+    QTest::addColumn<int>("height");  // layout pixels; a page's room below the heading is about 1000
+    QTest::newRow("taller than the room, shorter than the page") << 1020;
+    QTest::newRow("taller than the page") << 1300;
+}
+
+// A picture taller than the room a page has below its heading cannot fit on any page: it goes on
+// to the next page once (cut at its foot), and the rows after it print as usual.
+void TestPairTablePages::pictureTallerThanAPagesRoomPrintsOnce()
+{
+    QFETCH(int, height);
+    Table table;
+    table.rows = 6;
+    table.cells = [height](int r, int c) {
+        kit::RichContent content = text(QStringLiteral("Side %1.%2").arg(r).arg(c));
+        if (r != 3 || c != 2)
+            return content;
+        QImage image(60, height, QImage::Format_RGB32);
+        image.fill(QColor(30, 30, 200));
+        auto picture = std::make_shared<kit::RichPicture>();
+        QBuffer buffer(&picture->data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        picture->format = "png";
+        kit::RichInline item;
+        item.kind = kit::RichInline::Kind::Picture;
+        item.picture = picture;
+        content.appendParagraph(QString());
+        content.blocks.last().inlines.append(item);
+        return content;
+    };
+    const QString pdf = printLineByLine(table, 96, false);
+    QVERIFY(!pdf.isEmpty());
+    const QString all = test::pdfText(pdf);
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 2; ++c)
+            QVERIFY2(all.count(QStringLiteral("Side %1.%2").arg(r).arg(c)) == 1, qPrintable(QStringLiteral("%1.%2").arg(r).arg(c)));
+    const QString images = test::runPoppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QCOMPARE(images.count(QStringLiteral(" image ")), 1);
+    // The picture's line has a page to itself: row 3 begins on page 1, row 4 on page 3.
+    QCOMPARE(test::pdfPageCount(pdf), 3);
+    QVERIFY(test::pdfText(pdf, 1, 1).contains(QStringLiteral("Side 3.2")));
+    QVERIFY(test::pdfText(pdf, 3, 3).contains(QStringLiteral("Side 4.1")));
 }
 
 void TestPairTablePages::pageRangePrintsThosePages_data()

@@ -112,8 +112,16 @@ private slots:
     void forcedFontSizeCheckedAlikeInBothDialogs();
     void printDialogsOpenCentred_data();
     void printDialogsOpenCentred();
+    void everyRowStartsOnOnePage_data();
+    void everyRowStartsOnOnePage();
+    void previewShowsEveryGridLine();
+    void dialogShowsTheOrientationChosenInTheSetup_data();
+    void dialogShowsTheOrientationChosenInTheSetup();
 
 private:
+    /// A deck of n pairs of the kinds a large deck mixes: categories and hints, multiple choice,
+    /// fill-in, two-line questions; questions "Question n: ..." and answers "Answer n: ...".
+    QString writeMixedDeck(int pairs);
     QString writeDeck(int pairs, const std::function<QString(int)>& answer = {});
     void openDeck(const QString& path, bool run);
     QString dialogCaption() const;
@@ -1002,6 +1010,242 @@ void TestPrintTables::printDialogsOpenCentred()
                                 .arg(dialog->frameGeometry().y())
                                 .arg(dialog->frameGeometry().width())
                                 .arg(dialog->frameGeometry().height())));
+}
+
+QString TestPrintTables::writeMixedDeck(int pairs)
+{
+    static const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf",
+                                  "hotel", "india", "juliet", "kilo", "lima", "mike", "november",
+                                  "oscar", "papa", "quebec", "romeo", "sierra", "tango"};
+    quint32 seed = 7;
+    const auto phrase = [&seed](int k) {
+        QString out;
+        for (int i = 0; i < k; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            out += (i ? QStringLiteral(" ") : QString()) + QLatin1String(words[(seed >> 16) % 20]);
+        }
+        return out;
+    };
+    QString text = QStringLiteral("[Quizmark]\r\n");
+    for (int i = 1; i <= pairs; ++i) {
+        const QString q = QStringLiteral("Question %1: %2?").arg(i).arg(phrase(12));
+        const QString a = QStringLiteral("Answer %1: %2.").arg(i).arg(phrase(8));
+        switch (i % 4) {
+        case 0:
+            text += QStringLiteral("Q%1=<NAM>Cat%2<HC1>%3%%4\r\nA%1=%5\r\n").arg(i).arg(i % 20).arg(phrase(4), q, a);
+            break;
+        case 1:
+            text += QStringLiteral("Q%1=<MC1>%2<MC2>%3<MC3>%4%%5\r\nA%1=<FIB>2%%6\r\n")
+                        .arg(i)
+                        .arg(phrase(2), phrase(2), phrase(2), q, a);
+            break;
+        case 2:
+            text += QStringLiteral("Q%1=<FIB>%%2\r\nA%1=<MC1>%3<MC2>%4%%5\r\n").arg(i).arg(q, phrase(1), phrase(1), a);
+            break;
+        default:
+            text += QStringLiteral("Q%1=%2^%3\r\nA%1=%4\r\n").arg(i).arg(q, phrase(6), a);
+        }
+    }
+    const QString path = m_home->filePath(QStringLiteral("mixed.qzs"));
+    test::writeFile(path, text.toUtf8());
+    return path;
+}
+
+void TestPrintTables::everyRowStartsOnOnePage_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("margin");     // left and top, tenths of an inch
+    QTest::addColumn<int>("bottomMm");   // as the printer setup keeps it
+    QTest::addColumn<int>("forced");     // points every text is forced to; 0: the deck's own sizes
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("questions and answers") << int(psTableQA) << 5 << 10 << 0 << false;
+    QTest::newRow("40 mm at the foot") << int(psTableQA) << 5 << 40 << 0 << false;
+    QTest::newRow("no margin, 25 mm at the foot") << int(psTableQA) << 0 << 25 << 0 << false;
+    QTest::newRow("wide margin, forced to 9") << int(psTableQA) << 15 << 33 << 9 << false;
+    QTest::newRow("forced to 14") << int(psTableQA) << 5 << 40 << 14 << false;
+    QTest::newRow("landscape, forced to 11") << int(psTableQA) << 10 << 17 << 11 << true;
+    QTest::newRow("questions only") << int(psTableQ) << 5 << 40 << 0 << false;
+    QTest::newRow("answers only, forced to 16") << int(psTableA) << 5 << 21 << 16 << false;
+}
+
+// A row begins on the page where its number, its question and its answer all begin: none of them
+// is left at the foot of the page before with the rest of the row on the next.
+void TestPrintTables::everyRowStartsOnOnePage()
+{
+    QFETCH(int, style);
+    QFETCH(int, margin);
+    QFETCH(int, bottomMm);
+    QFETCH(int, forced);
+    QFETCH(bool, landscape);
+    const int pairs = 240;
+    openDeck(writeMixedDeck(pairs), false);
+    OriginalFontSize = forced > 0 ? 1 : 0;
+    QPTFontSize = forced;
+    const QString pdf = m_home->filePath(QStringLiteral("rows.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        PairTablePrint print;
+        print.pairs = PrintPairOrder(false);
+        print.style = style;
+        print.base = m_main->RVStyleQ;
+        print.landscape = landscape;
+        const double mm = TableMarginMm(margin);
+        print.marginsMm = QMarginsF(mm, mm, 10, bottomMm);
+        QVERIFY(PaintPairTable(printer, print));
+    }
+    const int pages = test::pdfPageCount(pdf);
+    QVERIFY(pages >= 4);
+    // The page each row's number, question ("Question n:") and answer ("Answer n:") start on.
+    const bool question = style != psTableA;
+    const bool answer = style != psTableQ;
+    QMap<int, QList<int>> numberOn, questionOn, answerOn;
+    static const QRegularExpression side(QStringLiteral("^(\\d+):$"));
+    for (int page = 1; page <= pages; ++page) {
+        const QList<test::PdfWord> words = test::pdfWords(pdf, page);
+        // The columns begin where their headings do.
+        double secondColumn = -1, thirdColumn = 1e9;
+        for (const test::PdfWord& w : words) {
+            if (w.text == (question ? QStringLiteral("Question") : QStringLiteral("Answer")) && secondColumn < 0)
+                secondColumn = w.xMin;
+            if (question && answer && w.text == QStringLiteral("Answer") && thirdColumn == 1e9)
+                thirdColumn = w.xMin;
+        }
+        QVERIFY2(secondColumn > 0, qPrintable(QStringLiteral("no heading on page %1").arg(page)));
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const test::PdfWord& w = words[i];
+            bool isNumber = false;
+            const int n = w.text.toInt(&isNumber);
+            if (isNumber && w.xMin < secondColumn - 2) {
+                numberOn[n] << page;
+                continue;
+            }
+            const QRegularExpressionMatch m = side.match(w.text);
+            if (!m.hasMatch())
+                continue;
+            const int k = m.captured(1).toInt();
+            (question && w.xMin < thirdColumn - 2 ? questionOn : answerOn)[k] << page;
+        }
+    }
+    QCOMPARE(numberOn.size(), pairs);
+    for (int n = 1; n <= pairs; ++n) {
+        const QString where = QStringLiteral("pair %1").arg(n);
+        QVERIFY2(numberOn.value(n).size() == 1, qPrintable(where));
+        const int page = numberOn.value(n).first();
+        if (question)
+            QVERIFY2(questionOn.value(n) == QList<int>{page},
+                     qPrintable(where + QStringLiteral(": number on page %1, question on %2").arg(page).arg(questionOn.value(n).value(0))));
+        if (answer)
+            QVERIFY2(answerOn.value(n) == QList<int>{page},
+                     qPrintable(where + QStringLiteral(": number on page %1, answer on %2").arg(page).arg(answerOn.value(n).value(0))));
+    }
+}
+
+// The preview shows every rule of the table that the printed page has, however small it shows the
+// page: rules thinner than a screen pixel are not lost between the pixels.
+void TestPrintTables::previewShowsEveryGridLine()
+{
+    openDeck(writeDeck(150), false);
+    QImage shown;
+    kit::DialogScript script;
+    script.modal(dialogCaption(), choose(prAll, "BBPrintPreview"));
+    script.modal(WarningCaption, [](QDialog*) { return int(QDialog::Accepted); });
+    script.modal(PreviewCaption, [&shown](QDialog* form) {
+        auto* preview = qobject_cast<TFPrintPreview*>(form);
+        preview->show();
+        if (QTest::qWaitForWindowExposed(preview)) {
+            preview->RVPrintPreview1->fitInView();
+            shown = preview->RVPrintPreview1->grab().toImage();
+        }
+        preview->SBClose->click();
+        return preview->result();
+    });
+    script.modal(dialogCaption(), [](QDialog* form) {
+        qobject_cast<TFQMPrintTables*>(form)->BBCancel->click();
+        return form->result();
+    });
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!shown.isNull());
+    const QString pdf = m_home->filePath(QStringLiteral("grid.pdf"));
+    printAllTo(pdf);
+    const QList<int> printed = test::tableRules(test::pdfPageImage(pdf, 1, 100, m_home->path()));
+    const QList<int> previewed = test::tableRules(shown);
+    QVERIFY2(printed.size() > 20, qPrintable(QString::number(printed.size())));
+    // The page is shown at about a third of its printed size here: the rules still stand apart.
+    QVERIFY2(previewed.size() == printed.size(),
+             qPrintable(QStringLiteral("%1 rules shown, %2 printed").arg(previewed.size()).arg(printed.size())));
+    // In the same places, at the preview's scale.
+    const double scale = double(previewed.last() - previewed.first()) / (printed.last() - printed.first());
+    for (qsizetype i = 0; i < printed.size(); ++i)
+        QVERIFY2(std::abs(previewed.first() + (printed[i] - printed.first()) * scale - previewed[i]) <= 2,
+                 qPrintable(QStringLiteral("rule %1 shown at %2").arg(i).arg(previewed[i])));
+}
+
+void TestPrintTables::dialogShowsTheOrientationChosenInTheSetup_data()
+{
+    QTest::addColumn<bool>("fromDialog");  // the dialog's "&Setup", else the menu's "&Printer Setup..."
+    QTest::addColumn<int>("before");       // the table orientation before: 0 portrait, 1 landscape
+    QTest::addColumn<int>("chosen");       // chosen in the page setup
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("landscape from the menu") << false << 0 << 1 << true;
+    QTest::newRow("portrait from the menu") << false << 1 << 0 << true;
+    QTest::newRow("landscape from the dialog") << true << 0 << 1 << true;
+    QTest::newRow("portrait from the dialog") << true << 1 << 0 << true;
+    QTest::newRow("cancelled from the menu") << false << 0 << 1 << false;
+    QTest::newRow("cancelled from the dialog") << true << 1 << 0 << false;
+}
+
+// The orientation a user chooses in the printer setup is the one the table dialog shows next and
+// the table prints in; the setup starts from the orientation the table would print in.
+void TestPrintTables::dialogShowsTheOrientationChosenInTheSetup()
+{
+    QFETCH(bool, fromDialog);
+    QFETCH(int, before);
+    QFETCH(int, chosen);
+    QFETCH(bool, confirmed);
+    openDeck(writeDeck(30), false);
+    PrintOrient = before;
+    int setupShowed = -1;
+    int dialogShowed = -1;
+    kit::DialogScript script;
+    const auto setup = [&] {
+        script.modal(QStringLiteral("Printer Setup"), [](QDialog*) { return int(QDialog::Accepted); });
+        script.modal(QStringLiteral("Page Setup"), [&setupShowed, chosen, confirmed](QDialog* form) {
+            auto* page = qobject_cast<QPageSetupDialog*>(form);
+            setupShowed = page->printer()->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+            page->printer()->setPageOrientation(chosen == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            return confirmed ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    };
+    if (!fromDialog) {
+        setup();
+        m_main->PrinterSetup1->trigger();
+    }
+    script.modal(dialogCaption(), [&dialogShowed, fromDialog](QDialog* form) {
+        auto* dialog = qobject_cast<TFQMPrintTables*>(form);
+        if (fromDialog)
+            dialog->BBPrintSetup->click();
+        dialogShowed = dialog->RGOrient->itemIndex();
+        dialog->RGPrintRange->setItemIndex(prAll);
+        dialog->BBOK->click();
+        return dialog->result();
+    });
+    if (fromDialog)
+        setup();
+    const QString pdf = m_home->filePath(QStringLiteral("oriented.pdf"));
+    script.text(PdfCaption, pdf);
+    m_main->PrintTablesClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const int expected = confirmed ? chosen : before;
+    QCOMPARE(setupShowed, before);
+    QCOMPARE(dialogShowed, expected);
+    QCOMPARE(PrintOrient, expected);
+    const QStringList size = test::pdfPageSize(pdf).split(QLatin1Char(' '));
+    QVERIFY(size.size() >= 3);
+    QCOMPARE(size[0].toDouble() > size[2].toDouble(), expected == 1);
 }
 
 QM_TEST_MAIN(TestPrintTables)
