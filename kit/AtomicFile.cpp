@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <dirent.h>
@@ -65,6 +66,23 @@ QString randomSuffix()
     for (int i = 0; i < SuffixLength; ++i)
         suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
     return suffix;
+}
+
+/// The start of a temporary name for path: its own name, cut short where the marker and the
+/// suffix would take the whole over the longest name a folder holds (a long member name of an
+/// archive comes close). A cut name is not matched back to its file by the clean-up of leftovers;
+/// only names far longer than any deck's come to that.
+QString temporaryBeside(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString name = path.mid(slash + 1);
+    const qsizetype room = NAME_MAX - AtomicFile::TemporaryMarker.size() - SuffixLength;
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return path.left(slash + 1) + name;
 }
 
 } // namespace
@@ -166,7 +184,7 @@ bool AtomicFile::Writer::open(QString* error)
     if (!refused.isEmpty())
         return fail(error, refused);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString temporary = m_path + TemporaryMarker.toString() + randomSuffix();
+        const QString temporary = temporaryBeside(m_path) + TemporaryMarker.toString() + randomSuffix();
         // A new file gets the usual permissions less the umask; a file that replaces another gets
         // the old one's below.
         const int fd = ::open(encoded(temporary).constData(),

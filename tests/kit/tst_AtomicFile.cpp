@@ -62,6 +62,8 @@ private slots:
     void targetThatIsNotARegularFileIsRefused();
     void replacingKeepsPermissions();
     void temporaryFileCarriesTheMarker();
+    void longestNamesAreWritten_data();
+    void longestNamesAreWritten();
     void leftoversGoOnlyWhenMarkedOwnedAndUnlocked();
 };
 
@@ -203,6 +205,26 @@ void TestAtomicFile::temporaryFileCarriesTheMarker()
     QVERIFY(writer.write("x", 1));
     QVERIFY(writer.commit());
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("deck.qzu")});
+}
+
+void TestAtomicFile::longestNamesAreWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    // The marker and its suffix must not push a name the folder holds over its longest name.
+    QTest::newRow("255 ASCII bytes") << QString(251, QLatin1Char('L')) + QStringLiteral(".RTF");
+    QTest::newRow("244 bytes (an archive member)") << QString(240, QLatin1Char('L')) + QStringLiteral(".RTF");
+    QTest::newRow("two-byte letters up to the limit") << QString(125, QChar(0x00DC)) + QStringLiteral(".RTF");
+}
+
+void TestAtomicFile::longestNamesAreWritten()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString error;
+    QVERIFY2(AtomicFile::write(path, "pair", &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("pair"));
+    QCOMPARE(entries(dir.path()), QStringList{name});
 }
 
 void TestAtomicFile::leftoversGoOnlyWhenMarkedOwnedAndUnlocked()
