@@ -28,13 +28,17 @@ public:
             if (status == QMediaPlayer::EndOfMedia) {
                 m_state = State::Ended;
                 emit finished();
-            } else if (status == QMediaPlayer::InvalidMedia) {
+            } else if (status == QMediaPlayer::InvalidMedia && m_state != State::Closed) {
                 m_state = State::Failed;
                 emit finished();
             }
         });
         connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-            m_error = text;
+            if (m_state == State::Closed)
+                return;
+            // The first error names the cause ("missing a plug-in"); the ones after it only follow.
+            if (m_error.isEmpty())
+                m_error = text;
             m_state = State::Failed;
             emit finished();
         });
@@ -105,9 +109,28 @@ MediaBackend* MediaPlayer::backend()
     // server connection): a window that may never play a sound does not pay for that at start-up.
     if (!m_backend) {
         m_backend.reset(factorySlot() ? factorySlot()() : new QtMediaBackend);
-        connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::finished);
+        connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::backendFinished);
     }
     return m_backend.get();
+}
+
+void MediaPlayer::backendFinished()
+{
+    emit finished();
+    if (!m_backend || m_backend->state() != MediaBackend::State::Failed || m_failureReported || m_waiting)
+        return;
+    // Qt's player says the same failure several times (an error, a second error, the invalid-media
+    // status): one message. Queued, so that the window's reaction (a modal message) never runs
+    // inside the media framework's own signal.
+    m_failureReported = true;
+    const quint64 generation = m_reportGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_reportGeneration && state() == MediaBackend::State::Failed)
+                emit failed(m_path);
+        },
+        Qt::QueuedConnection);
 }
 
 MediaPlayer::~MediaPlayer() = default;
@@ -119,6 +142,8 @@ void MediaPlayer::setBackendFactoryForTests(std::function<MediaBackend*()> facto
 
 bool MediaPlayer::open(const QString& path, QWidget* videoArea)
 {
+    ++m_reportGeneration;
+    m_failureReported = false;
     m_path = path;
     m_error.clear();
     if (!QFileInfo::exists(path)) {
@@ -148,6 +173,7 @@ void MediaPlayer::stop()
 
 void MediaPlayer::close()
 {
+    ++m_reportGeneration;
     if (m_backend)
         m_backend->close();
 }
@@ -171,15 +197,27 @@ bool MediaPlayer::hasVideo() const
 
 bool MediaPlayer::playAndWait()
 {
-    if (state() == MediaBackend::State::Failed || state() == MediaBackend::State::Closed)
+    // The caller reports a failure from the result: a failure found while the file loaded, and
+    // not yet reported, is not reported a second time through failed().
+    ++m_reportGeneration;
+    if (state() == MediaBackend::State::Failed) {
+        m_failureReported = true;
+        return false;
+    }
+    if (state() == MediaBackend::State::Closed)
         return false;
     QEventLoop loop;
     connect(m_backend.get(), &MediaBackend::finished, &loop, &QEventLoop::quit);
+    m_waiting = true;
     m_backend->play();
     // The media may have ended (or failed) inside play() already.
     if (m_backend->state() == MediaBackend::State::Playing)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return m_backend->state() != MediaBackend::State::Failed;
+    m_waiting = false;
+    const bool failed = m_backend->state() == MediaBackend::State::Failed;
+    if (failed)
+        m_failureReported = true;
+    return !failed;
 }
 
 } // namespace qm::kit
