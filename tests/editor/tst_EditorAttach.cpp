@@ -670,11 +670,11 @@ void TestEditorAttach::noteRouting_data()
                                                << "Not the Pyrenees" << QStringList{viewer} << 0 << ""
                                                << ""
                                                << "Not the Pyrenees";
-    QTest::newRow("sound without a decoder") << "BPlayC1"
-                                             << "undecodable.mid" << QStringList{QStringLiteral("Can't Open File")}
-                                             << 0 << ""
-                                             << "@/undecodable.mid"
-                                             << "";
+    QTest::newRow("sound without a decoder")
+        << "BPlayC1"
+        << "undecodable.mid" << QStringList{QStringLiteral("Can't Open File")} << 0 << ""
+        << "@/undecodable.mid"
+        << "";
     QTest::newRow("document confirmed: the desktop opens it")
         << "BPlayH3"
         << "notes.pdf" << QStringList{QStringLiteral("Open File")} << int(MsgResult::Yes) << "file @/notes.pdf"
@@ -690,11 +690,11 @@ void TestEditorAttach::noteRouting_data()
                                          << int(MsgResult::Yes) << "file @/notes.txt"
                                          << ""
                                          << "";
-    QTest::newRow("desktop entry declined") << "BPlayH1"
-                                            << "run.desktop" << QStringList{QStringLiteral("Open File")}
-                                            << int(MsgResult::No) << ""
-                                            << ""
-                                            << "";
+    QTest::newRow("desktop entry declined")
+        << "BPlayH1"
+        << "run.desktop" << QStringList{QStringLiteral("Open File")} << int(MsgResult::No) << ""
+        << ""
+        << "";
     QTest::newRow("document the desktop cannot open")
         << "BPlayC2"
         << "unreachable.pdf" << QStringList{QStringLiteral("Open File"), QStringLiteral("Can't Open File")}

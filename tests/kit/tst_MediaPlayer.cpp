@@ -128,8 +128,8 @@ void TestMediaPlayer::noBackendUntilAFileOpens()
 void TestMediaPlayer::failureAfterPlay_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("then");     // what the window does right after play()
-    QTest::addColumn<int>("reports");      // failed() signals
+    QTest::addColumn<QString>("then"); // what the window does right after play()
+    QTest::addColumn<int>("reports");  // failed() signals
     QTest::addColumn<QString>("finalState");
     QTest::newRow("no decoder: reported once") << "undecodable.mid"
                                                << "" << 1 << "Failed";

@@ -312,7 +312,8 @@ void TestStudyHints::routing()
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
     test::writeFile(dir->filePath(QStringLiteral("start.desktop")), QByteArray("[Desktop Entry]\nExec=true\n"));
     for (const char* name : {"tool.sh", "start.desktop"})
-        QFile(dir->filePath(QLatin1String(name))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(dir->filePath(QLatin1String(name)))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     setHints(1, {hint});
     showPair(1);
