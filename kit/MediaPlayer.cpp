@@ -56,10 +56,10 @@ public:
             m_player.setVideoOutput(m_video);
         }
         m_error.clear();
+        // Qt's player keeps the error of the file before (error() is not reset by a new source):
+        // only an error it signals from here on is this file's.
+        m_state = State::Stopped;
         m_player.setSource(QUrl::fromLocalFile(path));
-        m_state = m_player.error() == QMediaPlayer::NoError ? State::Stopped : State::Failed;
-        if (m_state == State::Failed)
-            m_error = m_player.errorString();
         return m_state != State::Failed;
     }
     void play() override
@@ -151,6 +151,9 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
         return false;
     }
     if (!backend()->open(path, videoArea)) {
+        // The caller tells the user from the result; not a second time through failed().
+        ++m_reportGeneration;
+        m_failureReported = true;
         m_error = m_backend->errorString();
         return false;
     }
