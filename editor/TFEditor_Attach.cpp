@@ -143,12 +143,9 @@ void TFEditor::setupAttachments()
     EDMP1 = new kit::MediaPlayer(this);
     EDMP1->setObjectName(QStringLiteral("EDMP1"));
     // Qt's player reports a file it cannot play after it started: the message comes then.
-    connect(EDMP1, &kit::MediaPlayer::finished, this, [this] {
-        if (PlayerBusy && EDMP1->state() == kit::MediaBackend::State::Failed) {
-            const QString name = EDMP1->fileName();
-            CloseEditorPlayer();
-            ShowCannotOpenMedia(name);
-        }
+    connect(EDMP1, &kit::MediaPlayer::failed, this, [this](const QString& fileName) {
+        CloseEditorPlayer();
+        ShowCannotOpenMedia(fileName);
     });
 
     const EditorSideFiles& q = FilesPage->Q;

@@ -30,13 +30,17 @@ public:
             if (status == QMediaPlayer::EndOfMedia) {
                 m_state = State::Ended;
                 emit finished();
-            } else if (status == QMediaPlayer::InvalidMedia) {
+            } else if (status == QMediaPlayer::InvalidMedia && m_state != State::Closed) {
                 m_state = State::Failed;
                 emit finished();
             }
         });
         connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-            m_error = text;
+            if (m_state == State::Closed)
+                return;
+            // The first error names the cause ("missing a plug-in"); the ones after it only follow.
+            if (m_error.isEmpty())
+                m_error = text;
             m_state = State::Failed;
             emit finished();
         });
@@ -54,10 +58,10 @@ public:
             m_player.setVideoOutput(m_video);
         }
         m_error.clear();
+        // Qt's player keeps the error of the file before (error() is not reset by a new source):
+        // only an error it signals from here on is this file's.
+        m_state = State::Stopped;
         m_player.setSource(QUrl::fromLocalFile(path));
-        m_state = m_player.error() == QMediaPlayer::NoError ? State::Stopped : State::Failed;
-        if (m_state == State::Failed)
-            m_error = m_player.errorString();
         return m_state != State::Failed;
     }
     void play() override
@@ -107,9 +111,28 @@ MediaBackend* MediaPlayer::backend()
     // server connection): a window that may never play a sound does not pay for that at start-up.
     if (!m_backend) {
         m_backend.reset(factorySlot() ? factorySlot()() : new QtMediaBackend);
-        connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::finished);
+        connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::backendFinished);
     }
     return m_backend.get();
+}
+
+void MediaPlayer::backendFinished()
+{
+    emit finished();
+    if (!m_backend || m_backend->state() != MediaBackend::State::Failed || m_failureReported || m_waiting)
+        return;
+    // Qt's player says the same failure several times (an error, a second error, the invalid-media
+    // status): one message. Queued, so that the window's reaction (a modal message) never runs
+    // inside the media framework's own signal.
+    m_failureReported = true;
+    const quint64 generation = m_reportGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_reportGeneration && state() == MediaBackend::State::Failed)
+                emit failed(m_path);
+        },
+        Qt::QueuedConnection);
 }
 
 MediaPlayer::~MediaPlayer() = default;
@@ -121,6 +144,8 @@ void MediaPlayer::setBackendFactoryForTests(std::function<MediaBackend*()> facto
 
 bool MediaPlayer::open(const QString& path, QWidget* videoArea)
 {
+    ++m_reportGeneration;
+    m_failureReported = false;
     m_path = path;
     m_error.clear();
     if (!QFileInfo::exists(path)) {
@@ -133,6 +158,9 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
         return false;
     }
     if (!backend()->open(path, videoArea)) {
+        // The caller tells the user from the result; not a second time through failed().
+        ++m_reportGeneration;
+        m_failureReported = true;
         m_error = m_backend->errorString();
         return false;
     }
@@ -155,6 +183,7 @@ void MediaPlayer::stop()
 
 void MediaPlayer::close()
 {
+    ++m_reportGeneration;
     if (m_backend)
         m_backend->close();
 }
@@ -178,15 +207,27 @@ bool MediaPlayer::hasVideo() const
 
 bool MediaPlayer::playAndWait()
 {
-    if (state() == MediaBackend::State::Failed || state() == MediaBackend::State::Closed)
+    // The caller reports a failure from the result: a failure found while the file loaded, and
+    // not yet reported, is not reported a second time through failed().
+    ++m_reportGeneration;
+    if (state() == MediaBackend::State::Failed) {
+        m_failureReported = true;
+        return false;
+    }
+    if (state() == MediaBackend::State::Closed)
         return false;
     QEventLoop loop;
     connect(m_backend.get(), &MediaBackend::finished, &loop, &QEventLoop::quit);
+    m_waiting = true;
     m_backend->play();
     // The media may have ended (or failed) inside play() already.
     if (m_backend->state() == MediaBackend::State::Playing)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return m_backend->state() != MediaBackend::State::Failed;
+    m_waiting = false;
+    const bool failed = m_backend->state() == MediaBackend::State::Failed;
+    if (failed)
+        m_failureReported = true;
+    return !failed;
 }
 
 } // namespace qm::kit

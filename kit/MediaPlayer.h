@@ -32,7 +32,10 @@ signals:
 
 /// The program's media player: open a pair's sound or video file, play it, stop it, or play it
 /// and wait until it ends (the windows stay painted, but input is held back, as the study windows
-/// expect). A file that cannot be played reports an error instead of throwing.
+/// expect). A file that cannot be played reports an error instead of throwing: open() refuses a
+/// file that is missing or that the system rejects at once; a file that opened but turns out not
+/// to play (the system finds no decoder for it, which it often says only after play()) is reported
+/// through failed(), which every window that plays connects to its message and its buttons.
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -57,14 +60,25 @@ public:
     static void setBackendFactoryForTests(std::function<MediaBackend*()> factory);
 
 signals:
+    /// Playing stopped by itself: the end of the media, or an error.
     void finished();
+    /// The open file cannot be played after all. Comes once per open, from the event loop (never
+    /// inside open() or play()), and not for a file opened again or closed in the meantime. A
+    /// playAndWait() reports by its result instead.
+    void failed(const QString& fileName);
 
 private:
     MediaBackend* backend();
+    void backendFinished();
 
     std::unique_ptr<MediaBackend> m_backend;
     QString m_path;
     QString m_error;
+    // Bumped whenever a pending failure must no longer be reported (another open, a close, a
+    // wait that reports the failure itself).
+    quint64 m_reportGeneration = 0;
+    bool m_failureReported = false;
+    bool m_waiting = false;
 };
 
 } // namespace qm::kit

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -47,6 +48,20 @@ bool Shell::openUrl(const QString& url)
         return runnerSlot()(request) == 0;
     }
     return QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));
+}
+
+bool Shell::openFile(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (runnerSlot()) {
+        Request request;
+        request.kind = Request::Kind::OpenFile;
+        request.program = absolute;
+        return runnerSlot()(request) == 0;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
 }
 
 int Shell::runAndWait(const QString& program, const QStringList& arguments)

@@ -14,9 +14,9 @@ class Shell {
 public:
     /// What the program asked for; what a test runner sees.
     struct Request {
-        enum class Kind { OpenUrl, RunAndWait, StartDetached };
+        enum class Kind { OpenUrl, OpenFile, RunAndWait, StartDetached };
         Kind kind = Kind::RunAndWait;
-        QString program;     // the address for OpenUrl
+        QString program;     // the address for OpenUrl, the file for OpenFile
         QStringList arguments;
         QString workingFolder;
     };
@@ -27,6 +27,10 @@ public:
     /// Opens an http, https or mailto address with the desktop; any other address (a file, a
     /// program, an unknown scheme) is refused and gives false.
     static bool openUrl(const QString& url);
+    /// Hands an existing file to the desktop, which opens it with the program it has for the
+    /// file's type; false when the file does not exist or the desktop cannot open it. Callers ask
+    /// the user first: the desktop may run what it is given (a desktop entry, a script).
+    static bool openFile(const QString& path);
     /// Whether openUrl would accept the address.
     static bool isOpenableUrl(const QString& url);
     /// Starts program with arguments and waits for its end. The windows stay painted while it runs,

@@ -173,8 +173,15 @@ void TFIntro::FormShow()
         m_answerSoundStopped = true;
     }
     const QString path = IntroSoundPath(IntroAudio, FileKind, DeckDir, SoundDIR);
-    if (!m_player)
+    if (!m_player) {
         m_player = new kit::MediaPlayer(this);
+        // A sound that opened but does not play (no decoder for it) is told as one that did not
+        // open; nothing is left to stop.
+        connect(m_player, &kit::MediaPlayer::failed, this, [this](const QString& fileName) {
+            enableButtons(false, false, false);
+            ShowCannotOpenMedia(fileName);
+        });
+    }
     if (!path.isEmpty() && m_player->open(path)) {
         enableButtons(false, true, false);
         m_player->play();

@@ -110,9 +110,10 @@ TNoteTarget ClassifyNoteText(const QString& rawText)
         return {TNoteKind::WindowsProgram, found};
     if (hasMediaExtension(found))
         return {TNoteKind::Media, found};
-    if (QFileInfo(found).isExecutable())
+    // A desktop entry is not started as a program (it is not one), whatever its mode bits say.
+    if (QFileInfo(found).isExecutable() && !found.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
         return {TNoteKind::Program, found};
-    return {TNoteKind::Text, QString()};
+    return {TNoteKind::Document, found};
 }
 
 bool OpenHintLink(const QString& text, kit::MediaPlayer* player)
@@ -147,6 +148,18 @@ bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia)
                 QStringLiteral("\n\nRun it only when you trust the study file.  Run this program now?"),
             kit::MsgResult::No);
         if (answer == kit::MsgResult::Yes && RunAndWait(target.path, {}) < 0)
+            ShowCannotOpenMedia(target.path);
+        return false;
+    }
+    case TNoteKind::Document: {
+        StudyTimerGuard guard;
+        const kit::MsgResult answer = kit::Dialogs::question(
+            QStringLiteral("Open File"),
+            QStringLiteral("This study file asks to open the file\n\n") + target.path +
+                QStringLiteral("\n\nwith the program your desktop has for it.  Open it only when you trust the "
+                               "study file.  Open this file now?"),
+            kit::MsgResult::No);
+        if (answer == kit::MsgResult::Yes && !kit::Shell::openFile(target.path))
             ShowCannotOpenMedia(target.path);
         return false;
     }

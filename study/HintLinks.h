@@ -22,6 +22,7 @@ enum class TNoteKind {
     Media,          // a found file with a sound or video extension
     Program,        // a found regular file that may be executed
     WindowsProgram, // a found ".EXE": not runnable here
+    Document,       // any other found file (a PDF, a text, a desktop entry): the desktop's opener
 };
 
 struct TNoteTarget {
@@ -44,7 +45,10 @@ bool OpenHintLink(const QString& text, kit::MediaPlayer* player);
 using NoteMediaPlayer = std::function<bool(const QString& path)>;
 
 /// The same routing, with the caller's way of playing a media note. A media note that does not
-/// play gets the cannot-open message; it is never handed to the desktop's default opener.
+/// play gets the cannot-open message; it is never handed to the desktop's default opener. A
+/// program runs, and a document goes to the desktop's opener, only after the user says Yes to a
+/// question naming its full path (No is the default): the opener runs a desktop entry or a
+/// script as readily as it shows a PDF.
 bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia);
 
 /// The modal note viewer: content (work-document styles) under caption, with OK.

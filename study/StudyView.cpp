@@ -192,11 +192,10 @@ void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>&
     for (QToolButton* b : buttons)
         b->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = player->open(path, videoArea);
+    const bool ok = player->open(path, videoArea);
     if (ok && AutoPlayAudio == 1) {
         buttons[1]->setEnabled(true);
         player->play();
-        ok = player->state() != kit::MediaBackend::State::Failed;
     } else if (ok) {
         buttons[0]->setEnabled(true);
     }
@@ -206,6 +205,16 @@ void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>&
             b->setEnabled(false);
         ShowCannotOpenMedia(path);
     }
+}
+
+void ReportUnplayableMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons)
+{
+    QObject::connect(player, &kit::MediaPlayer::failed, player, [buttons](const QString& fileName) {
+        for (QToolButton* b : buttons)
+            b->setEnabled(false);
+        StudyTimerGuard guard;
+        ShowCannotOpenMedia(fileName);
+    });
 }
 
 void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* percent)

@@ -130,10 +130,16 @@ bool LoadSideFile(QTextBrowser* view, const QString& path);
 void ShowRichContent(QTextBrowser* view, const kit::RichContent& content, bool centre);
 
 /// Opens path in player (video in videoArea) and plays it at once with AutoPlayAudio 1, leaving
-/// only Stop enabled; otherwise enables Play for the user. A file that cannot be opened or played
-/// gets the cannot-open message and leaves the buttons disabled.
+/// only Stop enabled; otherwise enables Play for the user. A file that cannot be opened gets the
+/// cannot-open message and leaves the buttons disabled; one that cannot be played is reported
+/// when the player finds out (ReportUnplayableMedia).
 void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons, const QString& path,
                     QWidget* videoArea);
+
+/// A study window's player: a file that opened but turns out not to play (no decoder for it) gets
+/// the cannot-open message, with the study timers held, and leaves every button of the strip
+/// disabled, as a file that did not open does.
+void ReportUnplayableMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons);
 
 /// The answer counters: empty before the first counted answer and in autopilot.
 void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* percent);

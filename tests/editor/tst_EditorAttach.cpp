@@ -15,6 +15,7 @@
 #include "kit/RichEdit.h"
 #include "kit/Shell.h"
 #include "study/TFBmpview.h"
+#include "tests/ShellRequestText.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
@@ -529,7 +530,7 @@ void TestEditorAttach::playSideMedia()
     const bool played = !opened.isEmpty() && message.isEmpty();
     QCOMPARE(log.contains(QStringLiteral("play")), played);
     QCOMPARE(editor->PlayerBusy, played);
-    // Nothing the deck names ever reaches the desktop's default opener.
+    // A side's sound or video never reaches the desktop's default opener.
     QVERIFY(requests.isEmpty());
     auto* window = editor->findChild<QWidget*>(QStringLiteral("EDMP1Display"));
     QCOMPARE(window && window->isVisible(), video);
@@ -544,17 +545,22 @@ void TestEditorAttach::playerFailureIsReportedOnce_data()
 {
     QTest::addColumn<bool>("onPlay");
     QTest::addColumn<QString>("file");
-    QTest::newRow("fails as it starts") << true << "bell.wav";
-    QTest::newRow("fails while it plays") << false << "clip.avi";
+    QTest::addColumn<bool>("late"); // failed by the test while it plays; else the fake's no-decoder file
+    QTest::newRow("fails as it starts") << true << "bell.wav" << true;
+    QTest::newRow("fails while it plays") << false << "clip.avi" << true;
+    QTest::newRow("no decoder, found out after play") << false << "undecodable.mid" << false;
+    QTest::newRow("no decoder for the video") << false << "undecodable.mpg" << false;
 }
 
 void TestEditorAttach::playerFailureIsReportedOnce()
 {
     QFETCH(bool, onPlay);
     QFETCH(QString, file);
+    QFETCH(bool, late);
     test::writeFile(dir->filePath(file), QByteArray("data"));
     LateFailingBackend::failOnPlay() = onPlay;
-    kit::MediaPlayer::setBackendFactoryForTests([] { return new LateFailingBackend; });
+    if (late)
+        kit::MediaPlayer::setBackendFactoryForTests([] { return new LateFailingBackend; });
     showPair(1);
     editor->EQAVI->setText(file);
     kit::DialogScript dialogs;
@@ -562,10 +568,15 @@ void TestEditorAttach::playerFailureIsReportedOnce()
     QTest::mouseClick(button(QStringLiteral("BQPAVI")), Qt::LeftButton);
     if (!onPlay) {
         QVERIFY(editor->PlayerBusy);
-        QVERIFY(LateFailingBackend::last());
-        LateFailingBackend::last()->fail();
+        if (late) {
+            QVERIFY(LateFailingBackend::last());
+            LateFailingBackend::last()->fail();
+        }
     }
-    QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    QTRY_VERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.why())); // told once
     QVERIFY(dialogs.seen().first().text.contains(dir->filePath(file)));
     QVERIFY(!editor->PlayerBusy);
     auto* window = editor->findChild<QWidget*>(QStringLiteral("EDMP1Display"));
@@ -659,10 +670,41 @@ void TestEditorAttach::noteRouting_data()
                                                << "Not the Pyrenees" << QStringList{viewer} << 0 << ""
                                                << ""
                                                << "Not the Pyrenees";
-    QTest::newRow("a text file is shown as text") << "BPlayH3"
-                                                  << "notes.txt" << QStringList{viewer} << 0 << ""
-                                                  << ""
-                                                  << "notes.txt";
+    QTest::newRow("sound without a decoder")
+        << "BPlayC1"
+        << "undecodable.mid" << QStringList{QStringLiteral("Can't Open File")} << 0 << ""
+        << "@/undecodable.mid"
+        << "";
+    QTest::newRow("document confirmed: the desktop opens it")
+        << "BPlayH3"
+        << "notes.pdf" << QStringList{QStringLiteral("Open File")} << int(MsgResult::Yes) << "file @/notes.pdf"
+        << ""
+        << "";
+    QTest::newRow("document declined") << "BPlayC3"
+                                       << "notes.pdf" << QStringList{QStringLiteral("Open File")} << int(MsgResult::No)
+                                       << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("text file confirmed") << "BPlayH3"
+                                         << "notes.txt" << QStringList{QStringLiteral("Open File")}
+                                         << int(MsgResult::Yes) << "file @/notes.txt"
+                                         << ""
+                                         << "";
+    QTest::newRow("desktop entry declined")
+        << "BPlayH1"
+        << "run.desktop" << QStringList{QStringLiteral("Open File")} << int(MsgResult::No) << ""
+        << ""
+        << "";
+    QTest::newRow("document the desktop cannot open")
+        << "BPlayC2"
+        << "unreachable.pdf" << QStringList{QStringLiteral("Open File"), QStringLiteral("Can't Open File")}
+        << int(MsgResult::Yes) << "file @/unreachable.pdf"
+        << ""
+        << "";
+    QTest::newRow("missing document is text") << "BPlayH2"
+                                              << "gone.pdf" << QStringList{viewer} << 0 << ""
+                                              << ""
+                                              << "gone.pdf";
     QTest::newRow("file address is text") << "BPlayH1"
                                           << "file:///etc/passwd" << QStringList{viewer} << 0 << ""
                                           << ""
@@ -684,7 +726,8 @@ void TestEditorAttach::noteRouting()
     QFETCH(QString, shown);
     QDir(dir->path()).mkpath(QStringLiteral("sounds"));
     SoundDIR = dir->filePath(QStringLiteral("sounds"));
-    for (const char* name : {"notes.txt", "bell.wav", "broken.wav", "setup.exe", "sounds/chime.mp3"})
+    for (const char* name : {"notes.txt", "notes.pdf", "unreachable.pdf", "run.desktop", "bell.wav", "broken.wav",
+                             "undecodable.mid", "setup.exe", "sounds/chime.mp3"})
         test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
     QFile(dir->filePath(QStringLiteral("tool.sh")))
@@ -715,15 +758,23 @@ void TestEditorAttach::noteRouting()
                 return int(QDialog::Accepted);
             });
         else
-            dialogs.answer(caption, caption == QLatin1String("Run Program") ? MsgResult(runAnswer) : MsgResult::Ok);
+            dialogs.answer(caption, caption == QLatin1String("Run Program") || caption == QLatin1String("Open File")
+                                        ? MsgResult(runAnswer)
+                                        : MsgResult::Ok);
     }
     QTest::mouseClick(this->button(button), Qt::LeftButton);
-    QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    // A sound without a decoder is found out once it plays.
+    QTRY_VERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    for (const kit::DialogRequest& r : dialogs.seen()) {
+        if (r.caption == QLatin1String("Open File")) {
+            QVERIFY2(r.text.contains(dir->filePath(note)), qPrintable(r.text));
+            QVERIFY(r.defaultNo);
+        }
+    }
 
     QStringList seen;
     for (const kit::Shell::Request& r : requests)
-        seen << (r.kind == kit::Shell::Request::Kind::OpenUrl ? QStringLiteral("url ") : QStringLiteral("run ")) +
-                    r.program;
+        seen << test::shellRequestText(r);
     QCOMPARE(seen, request.isEmpty() ? QStringList{} : QStringList{at(request)});
     const QStringList log = test::FakeMediaBackend::log();
     QCOMPARE(log.filter(QStringLiteral("open ")),

@@ -3,11 +3,13 @@
 #include "kit/MediaPlayer.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace qm::test {
 
-/// A media backend that plays nothing: it records what it was asked and ends at once (or fails,
-/// for files whose name contains "broken").
+/// A media backend that plays nothing: it records what it was asked and ends at once. A file whose
+/// name contains "broken" fails to open; one whose name contains "undecodable" opens, and fails
+/// only once it plays, from the event loop, as Qt's player does when it finds no decoder.
 class FakeMediaBackend : public kit::MediaBackend {
 public:
     static QStringList& log()
@@ -35,15 +37,26 @@ public:
     {
         log().append(QStringLiteral("open ") + path);
         m_failing = path.contains(QLatin1String("broken"));
+        m_undecodable = path.contains(QLatin1String("undecodable"));
         m_state = m_failing ? State::Failed : State::Stopped;
         return !m_failing;
     }
     void play() override
     {
         log().append(QStringLiteral("play"));
-        if (m_state == State::Failed)
+        if (m_state == State::Failed || m_state == State::Closed)
             return;
         m_state = State::Playing;
+        if (m_undecodable) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_state != State::Playing)
+                    return;
+                m_failing = true;
+                m_state = State::Failed;
+                emit finished();
+            });
+            return;
+        }
         m_state = State::Ended;
         emit finished();
     }
@@ -55,12 +68,18 @@ public:
     }
     void close() override { m_state = State::Closed; }
     State state() const override { return m_state; }
-    QString errorString() const override { return m_failing ? QStringLiteral("cannot play") : QString(); }
+    QString errorString() const override
+    {
+        if (!m_failing)
+            return QString();
+        return m_undecodable ? QStringLiteral("No decoder available") : QStringLiteral("cannot play");
+    }
     bool hasVideo() const override { return false; }
 
 private:
     State m_state = State::Closed;
     bool m_failing = false;
+    bool m_undecodable = false;
 };
 
 } // namespace qm::test

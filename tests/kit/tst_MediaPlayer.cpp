@@ -54,6 +54,8 @@ private slots:
     void failingMediaReportsFailure();
     void realBackendOpensAGeneratedWav();
     void noBackendUntilAFileOpens();
+    void failureAfterPlay_data();
+    void failureAfterPlay();
 };
 
 void TestMediaPlayer::missingFileIsAnErrorNotACrash()
@@ -121,6 +123,67 @@ void TestMediaPlayer::noBackendUntilAFileOpens()
     QCOMPARE(FakeMediaBackend::made(), 1);
     QVERIFY(player.playAndWait());
     QCOMPARE(player.state(), MediaBackend::State::Ended);
+}
+
+void TestMediaPlayer::failureAfterPlay_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("then"); // what the window does right after play()
+    QTest::addColumn<int>("reports");  // failed() signals
+    QTest::addColumn<QString>("finalState");
+    QTest::newRow("no decoder: reported once") << "undecodable.mid"
+                                               << "" << 1 << "Failed";
+    QTest::newRow("plays to its end: nothing") << "fine.wav"
+                                               << "" << 0 << "Ended";
+    QTest::newRow("closed before the player found out") << "undecodable.mid"
+                                                        << "close" << 0 << "Closed";
+    QTest::newRow("stopped before the player found out") << "undecodable.aif"
+                                                         << "stop" << 0 << "Stopped";
+    QTest::newRow("another file opened meanwhile") << "undecodable.mid"
+                                                   << "open fine.wav" << 0 << "Stopped";
+    QTest::newRow("played to the end by the caller") << "undecodable.mid"
+                                                     << "wait" << 0 << "Failed";
+}
+
+// Qt's player tells that it has no decoder for a file only after play(), from the event loop:
+// the player reports that once, never from inside play(), and never for a file it no longer has.
+void TestMediaPlayer::failureAfterPlay()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, then);
+    QFETCH(int, reports);
+    QFETCH(QString, finalState);
+    FakeMediaBackend::install();
+    QTemporaryDir dir;
+    for (const QString& name : {file, QStringLiteral("fine.wav")}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(silentWav(10));
+    }
+    MediaPlayer player;
+    QStringList reported;
+    connect(&player, &MediaPlayer::failed, this, [&reported](const QString& name) { reported << name; });
+    QVERIFY(player.open(dir.filePath(file)));
+    if (then == QLatin1String("wait")) {
+        QVERIFY(!player.playAndWait());
+        QCOMPARE(player.errorString(), QStringLiteral("No decoder available"));
+    } else {
+        player.play();
+        QVERIFY(reported.isEmpty()); // never inside play()
+        if (then == QLatin1String("close"))
+            player.close();
+        else if (then == QLatin1String("stop"))
+            player.stop();
+        else if (then.startsWith(QLatin1String("open ")))
+            QVERIFY(player.open(dir.filePath(then.mid(5))));
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(reported.size(), reports);
+    if (reports > 0)
+        QCOMPARE(reported.first(), dir.filePath(file));
+    const char* names[] = {"Closed", "Stopped", "Playing", "Ended", "Failed"};
+    QCOMPARE(QLatin1String(names[int(player.state())]), finalState);
 }
 
 void TestMediaPlayer::realBackendOpensAGeneratedWav()

@@ -1,6 +1,8 @@
 #include "kit/Shell.h"
 #include "tests/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,6 +17,7 @@ private slots:
     void openableUrls();
     void refusedUrlNeverReachesTheRunner();
     void runnerAnswersEveryKind();
+    void openFileOnlyForAnExistingFile();
     void runAndWaitRealPrograms();
     void runAndWaitKeepsTimersRunning();
     void startDetachedRealProgram();
@@ -78,6 +81,27 @@ void TestShell::runnerAnswersEveryKind()
     Shell::setRunnerForTests([](const Shell::Request&) { return -1; });
     QVERIFY(!Shell::openUrl(QStringLiteral("https://example.com")));
     QVERIFY(!Shell::startDetached(QStringLiteral("/usr/bin/gimp"), {}));
+}
+
+void TestShell::openFileOnlyForAnExistingFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+    QFile notes(dir.filePath(QStringLiteral("notes.pdf")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QStringList seen;
+    Shell::setRunnerForTests([&seen](const Shell::Request& request) {
+        seen << QString::number(int(request.kind)) + QLatin1Char(' ') + request.program;
+        return 0;
+    });
+    QVERIFY(!Shell::openFile(dir.filePath(QStringLiteral("gone.pdf"))));
+    QVERIFY(!Shell::openFile(dir.filePath(QStringLiteral("folder"))));
+    QVERIFY(!Shell::openFile(QString()));
+    QVERIFY(seen.isEmpty());
+    QVERIFY(Shell::openFile(dir.filePath(QStringLiteral("notes.pdf"))));
+    QCOMPARE(seen, QStringList{QString::number(int(Shell::Request::Kind::OpenFile)) + QLatin1Char(' ') +
+                               dir.filePath(QStringLiteral("notes.pdf"))});
 }
 
 void TestShell::runAndWaitRealPrograms()

@@ -31,7 +31,8 @@ private slots:
     void minimumSize();
     void showsTextAndPlaysSound();
     void opensCentred();
-    void brokenSoundIsReported();
+    void unplayableSoundIsReported_data();
+    void unplayableSoundIsReported();
     void links_data();
     void links();
     void fullScreenClosesOnClickAndEsc();
@@ -155,21 +156,49 @@ void TestTFIntro::opensCentred()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-void TestTFIntro::brokenSoundIsReported()
+void TestTFIntro::unplayableSoundIsReported_data()
 {
-    qm::test::writeFile(path(QStringLiteral("deck/broken.wav")), "RIFF");
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<bool>("beforeShowing"); // the message comes before the window shows
+    QTest::newRow("does not open") << "broken.wav" << true;
+    QTest::newRow("no decoder: fails once it plays") << "undecodable.mid" << false;
+    QTest::newRow("no decoder, AIFF") << "undecodable.aiff" << false;
+}
+
+// The introduction's text stays up, the message comes once, and no button is left to stop a
+// sound that does not play.
+void TestTFIntro::unplayableSoundIsReported()
+{
+    QFETCH(QString, sound);
+    QFETCH(bool, beforeShowing);
+    qm::test::writeFile(path(QStringLiteral("deck/") + sound), "RIFF");
     DeckPath = path(QStringLiteral("deck/lesson.qzt"));
     FileKind = fkTest;
     DeckDir = path(QStringLiteral("deck"));
     IntroFile = path(QStringLiteral("deck/lesson.int"));
-    IntroAudio = QStringLiteral("broken.wav");
+    IntroAudio = sound;
     TFIntro intro;
     DialogScript script;
-    script.answer(QStringLiteral("Can't Open File"));
-    script.modal(QStringLiteral("Introduction for LESSON.QZT"), [](QDialog*) { return int(QDialog::Accepted); });
-    QCOMPARE(intro.ShowModal(), int(QDialog::Accepted));  // the text is still shown
+    QStringList enabled{QStringLiteral("not shown")};
+    if (beforeShowing)
+        script.answer(QStringLiteral("Can't Open File"));
+    script.modal(QStringLiteral("Introduction for LESSON.QZT"), [&](QDialog*) {
+        // The user looks at the window a while: the player finds out meanwhile.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        enabled.clear();
+        for (QToolButton* b : intro.INMP1Buttons) {
+            if (b->isEnabled())
+                enabled << b->objectName();
+        }
+        return int(QDialog::Accepted);
+    });
+    if (!beforeShowing)
+        script.answer(QStringLiteral("Can't Open File"));
+    QCOMPARE(intro.ShowModal(), int(QDialog::Accepted)); // the text is still shown
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(script.lastText(QStringLiteral("Can't Open File")).contains(QStringLiteral("broken.wav")));
+    QVERIFY(script.lastText(QStringLiteral("Can't Open File")).contains(sound));
+    QCOMPARE(enabled, QStringList());
 }
 
 void TestTFIntro::links_data()

@@ -75,6 +75,7 @@ private slots:
     void counting();
     void loweredRateStillCheers();
     void nothingWithoutCheersOrPlayer();
+    void brokenFileIsPassedOverSilently_data();
     void brokenFileIsPassedOverSilently();
     void createReplacesThePrevious();
 
@@ -415,18 +416,36 @@ void TestCheersAndJeers::nothingWithoutCheersOrPlayer()
     QCOMPARE(CheersAndJeers->CheerCounter, counter);
 }
 
+void TestCheersAndJeers::brokenFileIsPassedOverSilently_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("plays"); // play() calls: a file that opens is started
+    QTest::newRow("does not open") << "CJCbroken.wav" << 0;
+    QTest::newRow("no decoder: fails once it plays") << "CJCundecodable.mid" << 2;
+}
+
+// A reward is not worth interrupting the study: the failure ends the wait, and nothing is said,
+// not even later from the event loop.
 void TestCheersAndJeers::brokenFileIsPassedOverSilently()
 {
-    makeFiles(QStringLiteral("deck"), {QStringLiteral("CJCbroken.wav"), QStringLiteral("CJJ1.wav")});
+    QFETCH(QString, file);
+    QFETCH(int, plays);
+    makeFiles(QStringLiteral("deck"), {file, QStringLiteral("CJJ1.wav")});
     EnableC = 1;
     CRate = 1;
     CreateCheersAndJeers();
     kit::DialogScript script;  // no message at all
+    // The answer window's player tells the window of a file that does not play; not of a cheer.
+    QStringList reported;
+    connect(m_player, &kit::MediaPlayer::failed, this, [&reported](const QString& name) { reported << name; });
     PlayCheer(m_player);
     PlayCheer(m_player);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(reported, QStringList());
     QCOMPARE(FakeMediaBackend::log().count(QStringLiteral("open ") + CheersAndJeers->CheerFiles.first()), 2);
-    QVERIFY(played().isEmpty());
+    QCOMPARE(FakeMediaBackend::log().count(QStringLiteral("play")), plays);
     QCOMPARE(CheersAndJeers->CheerCounter, 1);
     QCOMPARE(CheersAndJeers->CheersLeft, 1);
 }

@@ -17,6 +17,7 @@
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
+#include "tests/ShellRequestText.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
@@ -102,7 +103,7 @@ void TestStudyHints::init()
     requests.clear();
     kit::Shell::setRunnerForTests([this](const kit::Shell::Request& request) {
         requests.append(request);
-        return 0;
+        return request.program.contains(QLatin1String("unreachable")) ? -1 : 0;
     });
     question = std::make_unique<TFQuestion>();
     answer = std::make_unique<TFAnswer>();
@@ -253,10 +254,27 @@ void TestStudyHints::routing_data()
     QTest::newRow("windows program") << "SETUP.EXE" << QStringList{QStringLiteral("Program Not Run"), linkDone} << 0
                                      << ""
                                      << "";
-    QTest::newRow("text file is text") << "notes.txt" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
+    const QString openFile = QStringLiteral("Open File");
+    QTest::newRow("document beside the deck, confirmed")
+        << "notes.pdf" << QStringList{openFile, linkDone} << int(MsgResult::Yes) << "file @/notes.pdf"
+        << "";
+    QTest::newRow("document declined") << "notes.pdf" << QStringList{openFile, linkDone} << int(MsgResult::No) << ""
                                        << "";
-    QTest::newRow("desktop entry is text")
-        << "run.desktop" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
+    QTest::newRow("text file confirmed") << "notes.txt" << QStringList{openFile, linkDone} << int(MsgResult::Yes)
+                                         << "file @/notes.txt"
+                                         << "";
+    QTest::newRow("desktop entry declined")
+        << "run.desktop" << QStringList{openFile, linkDone} << int(MsgResult::No) << ""
+        << "";
+    QTest::newRow("desktop entry with its run bit confirmed")
+        << "@/start.desktop" << QStringList{openFile, linkDone} << int(MsgResult::Yes) << "file @/start.desktop"
+        << "";
+    QTest::newRow("document the desktop cannot open")
+        << "unreachable.pdf" << QStringList{openFile, QStringLiteral("Can't Open File"), linkDone}
+        << int(MsgResult::Yes) << "file @/unreachable.pdf"
+        << "";
+    QTest::newRow("missing document is text")
+        << "gone.pdf" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
         << "";
     QTest::newRow("file url is text") << "file:///etc/passwd" << QStringList{QStringLiteral("This is the last Hint")}
                                       << 0 << ""
@@ -267,6 +285,9 @@ void TestStudyHints::routing_data()
                                             << "open @/sounds/chime.mp3";
     QTest::newRow("broken sound") << "broken.wav" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
                                   << "open @/broken.wav";
+    QTest::newRow("sound without a decoder")
+        << "undecodable.mid" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
+        << "open @/undecodable.mid";
     QTest::newRow("missing sound is text")
         << "gone.wav" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
         << "";
@@ -285,11 +306,14 @@ void TestStudyHints::routing()
     media.replace(QLatin1Char('@'), base);
     QDir(base).mkpath(QStringLiteral("sounds"));
     SoundDIR = base + QStringLiteral("/sounds");
-    for (const char* name : {"notes.txt", "run.desktop", "bell.wav", "broken.wav", "SETUP.EXE", "sounds/chime.mp3"})
+    for (const char* name : {"notes.txt", "notes.pdf", "unreachable.pdf", "run.desktop", "bell.wav", "broken.wav",
+                             "undecodable.mid", "SETUP.EXE", "sounds/chime.mp3"})
         test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
-    QFile(dir->filePath(QStringLiteral("tool.sh")))
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::writeFile(dir->filePath(QStringLiteral("start.desktop")), QByteArray("[Desktop Entry]\nExec=true\n"));
+    for (const char* name : {"tool.sh", "start.desktop"})
+        QFile(dir->filePath(QLatin1String(name)))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     setHints(1, {hint});
     showPair(1);
@@ -299,21 +323,27 @@ void TestStudyHints::routing()
         if (caption == QLatin1String("This is the last Hint"))
             dialogs.modal(caption, [](QDialog*) { return int(QDialog::Accepted); });
         else
-            dialogs.answer(caption, caption == QLatin1String("Run Program") ? MsgResult(runAnswer) : MsgResult::Ok);
+            dialogs.answer(caption, caption == QLatin1String("Run Program") || caption == QLatin1String("Open File")
+                                        ? MsgResult(runAnswer)
+                                        : MsgResult::Ok);
     }
     QTest::mouseClick(question->SBHint, Qt::LeftButton);
     QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
 
     QStringList seen;
     for (const kit::Shell::Request& r : requests)
-        seen << (r.kind == kit::Shell::Request::Kind::OpenUrl ? QStringLiteral("url ") : QStringLiteral("run ")) +
-                    r.program;
+        seen << test::shellRequestText(r);
     QCOMPARE(seen, request.isEmpty() ? QStringList{} : QStringList{request});
     const QStringList opened = test::FakeMediaBackend::log().filter(QStringLiteral("open "));
     QCOMPARE(opened, media.isEmpty() ? QStringList{} : QStringList{media});
     for (const kit::DialogRequest& r : dialogs.seen()) {
         if (r.caption == QLatin1String("Run Program"))
             QVERIFY2(r.text.contains(base + QStringLiteral("/tool.sh")), qPrintable(r.text));
+        // The full path is named, and Enter means No.
+        if (r.caption == QLatin1String("Run Program") || r.caption == QLatin1String("Open File")) {
+            QVERIFY2(r.text.contains(base + QLatin1Char('/')), qPrintable(r.text));
+            QVERIFY(r.defaultNo);
+        }
     }
 }
 

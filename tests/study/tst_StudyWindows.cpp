@@ -69,6 +69,8 @@ private slots:
     void unshowablePictureFormats();
     void pictureIsShown();
     void sideSoundPlays();
+    void unplayableSoundIsReported_data();
+    void unplayableSoundIsReported();
     void counters();
     void keepQuestionOpen();
     void automaticChoiceOfStandardPair();
@@ -569,6 +571,52 @@ void TestStudyWindows::sideSoundPlays()
     QVERIFY(test::FakeMediaBackend::log().contains(QStringLiteral("play")));
     QVERIFY(question->MP1Buttons[1]->isEnabled());
     QVERIFY(!question->MP1Buttons[0]->isEnabled());
+}
+
+void TestStudyWindows::unplayableSoundIsReported_data()
+{
+    QTest::addColumn<bool>("answerSide");
+    QTest::addColumn<int>("autoPlay");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("clickPlay"); // the user starts it (autoplay off)
+    QTest::newRow("question, no decoder, autoplay") << false << 1 << "undecodable.mid" << false;
+    QTest::newRow("question, no decoder, Play clicked") << false << 0 << "undecodable.aif" << true;
+    QTest::newRow("question, does not open") << false << 1 << "broken.mid" << false;
+    QTest::newRow("question video, no decoder") << false << 1 << "undecodable.mpg" << false;
+    QTest::newRow("answer, no decoder, autoplay") << true << 1 << "undecodable.mid" << false;
+    QTest::newRow("answer, no decoder, Play clicked") << true << 0 << "undecodable.aiff" << true;
+    QTest::newRow("answer, does not open") << true << 1 << "broken.aif" << false;
+}
+
+// A sound the system has no decoder for opens, and fails only once it plays: the window says so
+// once, and no button is left to stop a sound that does not play.
+void TestStudyWindows::unplayableSoundIsReported()
+{
+    QFETCH(bool, answerSide);
+    QFETCH(int, autoPlay);
+    QFETCH(QString, file);
+    QFETCH(bool, clickPlay);
+    AutoPlayAudio = autoPlay;
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    test::writeFile(dir->filePath(file), QByteArray("data"));
+    DeckTable->cell(0, answerSide ? colAMedia : colQMedia).content = kit::RichContent::fromPlainText(file);
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Can't Open File"));
+    showPair(1);
+    if (answerSide)
+        QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    const std::array<QToolButton*, 3>& buttons = answerSide ? answer->MP2Buttons : question->MP1Buttons;
+    if (clickPlay) {
+        QVERIFY(buttons[0]->isEnabled());
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+    }
+    QTRY_VERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Can't Open File")).contains(file));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY2(script.done(), qPrintable(script.why())); // told once
+    for (QToolButton* b : buttons)
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
 }
 
 void TestStudyWindows::counters()
