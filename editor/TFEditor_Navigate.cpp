@@ -11,6 +11,7 @@
 #include "kit/Dialogs.h"
 #include "kit/RichEdit.h"
 #include "kit/WaitCursor.h"
+#include "study/StudyTimerGuard.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 
@@ -426,6 +427,7 @@ void TFEditor::BBCloseClick()
     CurrentPairNo = std::clamp(SavedPairNo, 1, std::max(1, PairCount));
     if (DeckOpen)
         showQuestionWindow();
+    ResumeStudyTimers();
 }
 
 // ---------------------------------------------------------------- hiding

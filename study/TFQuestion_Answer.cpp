@@ -174,14 +174,11 @@ void TFQuestion::BBDispAnsClick()
         HideMinus();
     else
         hide();
-    if (m_sideParsed && QOnly != 1 && QAMode >= qaEqual && QAMode <= qaLeitner && !BrowseModeActive)
+    if (m_sideParsed && QOnly != 1 && QAMode >= qaEqual && QAMode <= qaLeitner)
         return;
-    if (BrowseModeActive) {
-        BrowseModeActive = false;
-        CurrentPairNo = PairBeforeBrowse;
-    } else {
+    // Browse and fast timed mode choose no next pair: the pair is shown again.
+    if (!BrowseModeActive())
         SelectNextPair();
-    }
     if (DeckOpen)
         showAgain();
 }
@@ -249,7 +246,11 @@ void TFQuestion::Timer2Timer()
             clearGiven(0, 6);
             finishQuestion();
         }
+        return;
     }
+    // Nothing left to time (the autopilot was switched off while the timer ran): a timer kept
+    // going would only wake the program every second.
+    Timer2->stop();
 }
 
 } // namespace qm
