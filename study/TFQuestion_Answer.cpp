@@ -217,12 +217,20 @@ void TFQuestion::showAgain()
 void TFQuestion::Timer2Timer()
 {
     if (QAMode == qaFastTimed) {
-        // Fast flash: the pace comes from the track bar.
+        // Fast flash: the pace comes from the track bar. The next pair is shown in the window as
+        // it stands (hand over, then show afresh, as with the question kept open): unmapping and
+        // mapping the window at every step would take the focus from the main window, closing
+        // its menus before the user can reach File or Options.
         if (++QuestionTicks >= 210 - TB1->value()) {
-            hide();
+            HideMinus();
             CurrentPairNo = PairCount > 0 ? CurrentPairNo % PairCount + 1 : 1;
-            if (DeckOpen)
+            if (DeckOpen && !isVisible()) {
                 show();
+            } else if (DeckOpen) {
+                FormShow();
+                if (StudyHooks.QuestionShown)
+                    StudyHooks.QuestionShown();
+            }
             QuestionTicks = 0;
         }
         return;

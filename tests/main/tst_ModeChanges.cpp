@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -44,6 +45,20 @@ QByteArray deckBytes(const QString& kind)
     }
     return source;
 }
+
+/// Counts the times a window is hidden.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++hides;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 int gradesRecorded()
 {
@@ -213,10 +228,16 @@ void TestModeChanges::answerPair(int mode, const QString& kind)
         QVERIFY(!m_question->Timer2->isActive()); // each run waits for Start
         QTest::mouseClick(m_question->BBStartTimed, Qt::LeftButton);
         QVERIFY(m_question->Timer2->isActive());
-        // At the middle pace a pair stays 110 ticks of 10 ms.
+        // At the middle pace a pair stays 110 ticks of 10 ms. The next pair comes into the window
+        // as it stands: a window hidden and shown again would take the focus from the menus.
+        HideCounter counter;
+        m_question->installEventFilter(&counter);
         for (int tick = 0; tick < 210 - m_question->TB1->value(); ++tick)
             m_question->Timer2Timer();
+        m_question->removeEventFilter(&counter);
+        QCOMPARE(counter.hides, 0);
         QCOMPARE(CurrentPairNo, pair % PairCount + 1);
+        QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(CurrentPairNo).arg(PairCount));
         QVERIFY(m_question->Timer2->isActive());
         QCOMPARE(m_question->Timer2->interval(), 10);
         QCOMPARE(gradesRecorded(), graded);
