@@ -352,7 +352,6 @@ void TestModeChanges::deckCommandsWhileTheAutopilotRuns()
     m_question->show();
     QVERIFY(m_question->Timer2->isActive());
 
-    const int pair = CurrentPairNo;
     for (int tick = 0; tick < AutoQTime; ++tick)
         m_question->Timer2Timer();
     QVERIFY(m_answer->isVisible());
@@ -369,7 +368,6 @@ void TestModeChanges::deckCommandsWhileTheAutopilotRuns()
     QVERIFY(m_question->Timer2->isActive());
     QCOMPARE(gradesRecorded(), 0);
     QVERIFY(m_main->FileExitQA->isEnabled());
-    Q_UNUSED(pair);
 
     // Back to the answer, and from there File > Open.
     for (int tick = 0; tick < AutoQTime; ++tick)
