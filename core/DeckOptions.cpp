@@ -800,8 +800,6 @@ bool ReadFileOptions(kit::IniFile& ini, QString* error)
     PendingFonts pending;
     if (haveOptions)
         readKeys(ini, pending);
-    BrowseModeActive = QAMode >= qaBrowse;
-    QuestionTimerInterval = QAMode == qaFastTimed ? 10 : 1000;
     LeitnerIntervals = ComputeLeitnerIntervals(LeitnerIntervals[2], LeitnerRatio);
 
     ValidateCaller = ValidateFromFile;

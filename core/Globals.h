@@ -156,8 +156,6 @@ CustomColorArray DefaultCustomColors();
     X(int, TryAgain, 0) \
     X(int, StatusCorrect, 0) \
     X(int, StatusIncorrect, 0) \
-    X(bool, BrowseModeActive, false) \
-    X(int, QuestionTimerInterval, 1000) /* ms between the question window's timer ticks: 10 in mode 7 */ \
     /* the study cycle: question and answer windows */ \
     X(int, AnswerTimedOut, 0) /* the answer countdown ran out before the user answered */ \
     X(int, ReversedShowing, 0) /* the shown pair is asked from its answer side */ \
@@ -440,5 +438,31 @@ QM_PROGRAM_GLOBALS(QM_DECLARE_GLOBAL)
 
 /// Restores every variable above (and the deck store) to its built-in value. Tests call it.
 void ResetProgramState();
+
+// ---------------------------------------------------------------- state that follows from the mode
+
+/// Browse and fast timed mode run unscored: no answer window, nothing recorded. Read from QAMode
+/// each time rather than stored beside it, so that no way of changing the mode (a deck read in,
+/// the options dialog, the browse toggle, a test's own settings) can leave it behind.
+inline bool BrowseModeActive()
+{
+    return QAMode == qaBrowse || QAMode == qaFastTimed;
+}
+
+/// Milliseconds between the question window's timer ticks: fast timed mode paces its pairs in
+/// hundredths of a second, every other use counts seconds.
+inline int QuestionTimerInterval()
+{
+    return QAMode == qaFastTimed ? 10 : 1000;
+}
+
+/// The kind of run a mode gives: the scored modes 1 to 5 share their windows and timers, browse
+/// and fast timed mode each have their own.
+enum class TRunKind { Scored, Browse, FastTimed };
+
+inline TRunKind RunKindOf(int mode)
+{
+    return mode == qaBrowse ? TRunKind::Browse : mode == qaFastTimed ? TRunKind::FastTimed : TRunKind::Scored;
+}
 
 } // namespace qm

@@ -14,6 +14,7 @@
 #include "kit/Paths.h"
 #include "kit/RichEdit.h"
 #include "kit/WindowPlace.h"
+#include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -229,6 +230,9 @@ void TFEditor::FormShow()
 
     // 7. Starting page, then 8. the study windows step aside without running the study cycle.
     chooseStartPage();
+    // No study timer ticks while the editor is up (a hidden window's timer would show a study
+    // window over it); closing the editor restarts those that ran.
+    PauseStudyTimers(SavedPairNo);
     DeckOpen = false;
     if (FQuestion && FQuestion->isVisible())
         FQuestion->hide();

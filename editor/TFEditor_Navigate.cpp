@@ -12,6 +12,7 @@
 #include "kit/RichEdit.h"
 #include "kit/WaitCursor.h"
 #include "study/PairCommands.h"
+#include "study/StudyTimerGuard.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 
@@ -426,6 +427,7 @@ void TFEditor::BBCloseClick()
     CurrentPairNo = std::clamp(SavedPairNo, 1, std::max(1, PairCount));
     if (DeckOpen)
         showQuestionWindow();
+    ResumeStudyTimers();
 }
 
 // ---------------------------------------------------------------- hiding

@@ -348,6 +348,14 @@ private:
     void showPairStatus();
     /// Browse mode: the candidate lists of the mode browsing left, as a study run in it has them.
     void buildBrowseLists();
+    /// Browse mode has just been left for QAMode: the run goes back to the pair of before browsing
+    /// and the position browsed last is kept for the next time.
+    void returnFromBrowse();
+    /// The options dialog changed the mode from fromMode to QAMode while a deck is open.
+    void studyModeChanged(int fromMode);
+    /// Shows the study window that is up again: its show procedure runs again (rerun) or it is
+    /// only brought back to the front.
+    void refreshStudyWindow(bool rerun);
     QString openDialogFolder() const;
     bool closeOpenDeck();
     /// What every editor command does first: refuses a read-only deck, creates the editor,

@@ -32,6 +32,32 @@ void setBackground(QWidget* widget, const QColor& color)
 
 } // namespace
 
+void TFMain::refreshStudyWindow(bool rerun)
+{
+    QWidget* window = nullptr;
+    if (QuestionIsUp && FQuestion) {
+        if (rerun)
+            FQuestion->FormShow();
+        window = FQuestion;
+    } else if (FAnswer) {
+        if (rerun) {
+            // Showing the graded answer again with the new options is not a new answer: no cheer
+            // or jeer plays, and none is counted.
+            const auto cheer = std::exchange(StudyHooks.PlayCheer, nullptr);
+            const auto jeer = std::exchange(StudyHooks.PlayJeer, nullptr);
+            FAnswer->FormShow();
+            StudyHooks.PlayCheer = cheer;
+            StudyHooks.PlayJeer = jeer;
+        }
+        window = FAnswer;
+    }
+    if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 int TFMain::RunOptionsDialog()
 {
     // The study timers that were running when the dialog opened, and only those, run again after it:
@@ -46,30 +72,8 @@ int TFMain::RunOptionsDialog()
     };
     effects.buildAutoMultipleChoice = [this] { BuildAutoMultipleChoice(); };
     effects.createCheersAndJeers = [this] { CreateCheersAndJeers(); };
-    effects.refreshStudyWindow = [](bool rerun) {
-        QWidget* window = nullptr;
-        if (QuestionIsUp && FQuestion) {
-            if (rerun)
-                FQuestion->FormShow();
-            window = FQuestion;
-        } else if (FAnswer) {
-            if (rerun) {
-                // Showing the graded answer again with the new options is not a new answer:
-                // no cheer or jeer plays, and none is counted.
-                const auto cheer = std::exchange(StudyHooks.PlayCheer, nullptr);
-                const auto jeer = std::exchange(StudyHooks.PlayJeer, nullptr);
-                FAnswer->FormShow();
-                StudyHooks.PlayCheer = cheer;
-                StudyHooks.PlayJeer = jeer;
-            }
-            window = FAnswer;
-        }
-        if (window) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-    };
+    effects.refreshStudyWindow = [this](bool rerun) { refreshStudyWindow(rerun); };
+    effects.changeStudyMode = [this](int fromMode) { studyModeChanged(fromMode); };
     effects.mainWindowHints = [this](bool on) { setProperty("ShowHint", on); };
     effects.disableReplayIntro = [this] {
         if (auto* replay = findChild<QWidget*>(QStringLiteral("SBReplayIntro")))

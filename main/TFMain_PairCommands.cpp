@@ -370,32 +370,62 @@ void TFMain::EditToggleBrowseClick()
     if (!DeckOpen || FileKind == fkTest || PreviewFromEditor || EditorIsVisible() || PairCount < 1)
         return;
     if (QAMode == qaBrowse) {
-        BrowsePairNo = CurrentPairNo;
         hideStudyWindowsQuietly();
-        // The mode and pair come from the companion file: a mode that is no study mode is mode 1,
-        // and a pair beyond the deck (pairs deleted meanwhile) is its last one.
+        // The mode comes from the companion file: a mode that is no study mode is mode 1.
         QAMode = modeAfterBrowse(ModeBeforeBrowse);
-        BrowseModeActive = false;
-        CurrentPairNo = std::clamp(PairBeforeBrowse, 1, PairCount);
-        if (CurrentPairNo == 1)
-            SelectNextPair();
-        else
-            BuildCandidateLists();
+        returnFromBrowse();
     } else {
         PairBeforeBrowse = CurrentPairNo;
         ModeBeforeBrowse = QAMode;
         QAMode = qaBrowse;
-        BrowseModeActive = true;
         CurrentPairNo = BrowsePairNo < 1 || BrowsePairNo > PairCount ? 1 : BrowsePairNo;
         hideStudyWindowsQuietly();
     }
     // Fast timed mode ticks ten times faster; the question window takes the interval when shown.
-    QuestionTimerInterval = QAMode == qaFastTimed ? 10 : 1000;
     if (FQuestion && FQuestion->Timer2)
-        FQuestion->Timer2->setInterval(QuestionTimerInterval);
+        FQuestion->Timer2->setInterval(QuestionTimerInterval());
     // The selection may have closed the deck (a finished pass not run again).
     if (DeckOpen && CurrentPairNo >= 1)
         showQuestionWindow();
+}
+
+void TFMain::returnFromBrowse()
+{
+    BrowsePairNo = CurrentPairNo;
+    // The pair comes from the companion file: a pair beyond the deck (pairs deleted meanwhile) is
+    // its last one.
+    CurrentPairNo = std::clamp(PairBeforeBrowse, 1, std::max(PairCount, 1));
+    if (CurrentPairNo == 1)
+        SelectNextPair();
+    else
+        BuildCandidateLists();
+}
+
+void TFMain::studyModeChanged(int fromMode)
+{
+    // Between the scored modes the windows stay (a graded answer stays up to be recorded); the
+    // pair is shown again with the new mode's panel and counts.
+    if (RunKindOf(fromMode) == RunKindOf(QAMode)) {
+        if (QAMode >= qaEqual && QAMode <= qaLeitner)
+            BuildCandidateLists();
+        refreshStudyWindow(true);
+        return;
+    }
+    // Another kind of run starts at once with its own windows and timers: an answer on the screen
+    // is left ungraded, as the browse toggle leaves it.
+    hideStudyWindowsQuietly();
+    if (fromMode == qaBrowse)
+        returnFromBrowse();
+    else if (QAMode >= qaEqual && QAMode <= qaLeitner)
+        SelectNextPair(); // a scored run starts with the pair its selection chooses
+    if (FQuestion && FQuestion->Timer2)
+        FQuestion->Timer2->setInterval(QuestionTimerInterval());
+    // The selection may have closed the deck (a finished pass not run again).
+    if (DeckOpen && CurrentPairNo >= 1 && FQuestion) {
+        showQuestionWindow();
+        FQuestion->raise();
+        FQuestion->activateWindow();
+    }
 }
 
 // ---------------------------------------------------------------- the hidden shortcut items

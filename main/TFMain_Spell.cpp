@@ -9,6 +9,7 @@
 #include "kit/SpellDialogs.h"
 #include "main/HelpMenu.h"
 #include "main/ProductTexts.h"
+#include "study/StudyTimerGuard.h"
 
 #include <QAction>
 #include <QUrl>
@@ -108,6 +109,7 @@ void TFMain::TutrSpellCheckCurrentDeckClick()
     speller.endSequence(this);
     CurrentPairNo = SavedPairNo;
     showQuestionWindow();
+    ResumeStudyTimers();
 }
 
 void TFMain::TutrConfigureSpellCheckerClick()

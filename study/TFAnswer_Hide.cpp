@@ -19,8 +19,7 @@ namespace qm {
 
 void TFAnswer::FormHide()
 {
-    if (StudyHooks.SetExitDeckEnabled)
-        StudyHooks.SetExitDeckEnabled(false);
+    // The exit-deck command stays enabled: the deck is still open (its close disables it).
     Timer1->stop();
     Timer2->stop();
     ALeft = StudyWindowPlace(this).x();

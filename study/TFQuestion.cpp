@@ -54,7 +54,7 @@ TFQuestion::TFQuestion(QWidget* parent)
 
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer2 = Named(new QTimer(this), "Timer2");
-    Timer2->setInterval(QuestionTimerInterval);
+    Timer2->setInterval(QuestionTimerInterval());
     connect(Timer2, &QTimer::timeout, this, &TFQuestion::Timer2Timer);
     setupHints();
     setupBrowse();

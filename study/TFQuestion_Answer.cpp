@@ -185,14 +185,11 @@ void TFQuestion::BBDispAnsClick()
         HideMinus();
     else
         hide();
-    if (m_sideParsed && QOnly != 1 && QAMode >= qaEqual && QAMode <= qaLeitner && !BrowseModeActive)
+    if (m_sideParsed && QOnly != 1 && QAMode >= qaEqual && QAMode <= qaLeitner)
         return;
-    if (BrowseModeActive) {
-        BrowseModeActive = false;
-        CurrentPairNo = PairBeforeBrowse;
-    } else {
+    // Browse and fast timed mode choose no next pair: the pair is shown again.
+    if (!BrowseModeActive())
         SelectNextPair();
-    }
     if (DeckOpen)
         showAgain();
 }
@@ -255,12 +252,20 @@ void TFQuestion::showAgain()
 void TFQuestion::Timer2Timer()
 {
     if (QAMode == qaFastTimed) {
-        // Fast flash: the pace comes from the track bar.
+        // Fast flash: the pace comes from the track bar. The next pair is shown in the window as
+        // it stands (hand over, then show afresh, as with the question kept open): unmapping and
+        // mapping the window at every step would take the focus from the main window, closing
+        // its menus before the user can reach File or Options.
         if (++QuestionTicks >= 210 - TB1->value()) {
-            hide();
+            HideMinus();
             CurrentPairNo = PairCount > 0 ? CurrentPairNo % PairCount + 1 : 1;
-            if (DeckOpen)
+            if (DeckOpen && !isVisible()) {
                 show();
+            } else if (DeckOpen) {
+                FormShow();
+                if (StudyHooks.QuestionShown)
+                    StudyHooks.QuestionShown();
+            }
             QuestionTicks = 0;
         }
         return;
@@ -284,7 +289,11 @@ void TFQuestion::Timer2Timer()
             clearGiven(0, 6);
             finishQuestion();
         }
+        return;
     }
+    // Nothing left to time (the autopilot was switched off while the timer ran): a timer kept
+    // going would only wake the program every second.
+    Timer2->stop();
 }
 
 } // namespace qm

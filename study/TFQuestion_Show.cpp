@@ -38,7 +38,7 @@ void TFQuestion::FormShow()
     AnswerTimedOut = 0;
     if (StudyHooks.SetExitDeckEnabled)
         StudyHooks.SetExitDeckEnabled(true);
-    Timer2->setInterval(QuestionTimerInterval);
+    Timer2->setInterval(QuestionTimerInterval());
     // The countdown and the autopilot belong to the study modes; browse and fast timed mode have
     // no answer to wait for (fast timed mode waits for its Start button).
     if ((UseTimer == 1 || AutoPilot == 1) && QAMode >= qaEqual && QAMode <= qaLeitner)
@@ -388,12 +388,14 @@ void TFQuestion::HideMinus()
 
 void TFQuestion::handOver(bool fromHide)
 {
-    if (StudyHooks.SetExitDeckEnabled)
-        StudyHooks.SetExitDeckEnabled(false);
+    // The exit-deck command stays as it is: the deck is still open, and every open goes through
+    // that command, whatever window (if any) comes next.
     Timer1->stop();
-    // Fast timed mode hides and shows the window at every step and keeps its pace; a closed deck
-    // ends every run.
-    if (!DeckOpen || (UseTimer == 1 && QAMode != qaFastTimed && QAMode != qaBrowse))
+    // The countdown and the autopilot's question time belong to this showing: left running they
+    // would finish the question again while the answer shows, or while the editor is up. Fast
+    // timed mode hides and shows the window at every step inside a tick and keeps its pace; a
+    // closed deck ends every run.
+    if (!DeckOpen || QAMode != qaFastTimed)
         Timer2->stop();
     // The frame's place, as the window is placed again.
     QLeft = StudyWindowPlace(this).x();
@@ -406,7 +408,7 @@ void TFQuestion::handOver(bool fromHide)
     // A pair that could not be read goes to no answer window: there is nothing to grade.
     if (!m_sideParsed)
         return;
-    const bool scoredMode = QAMode >= qaEqual && QAMode <= qaLeitner && !BrowseModeActive;
+    const bool scoredMode = QAMode >= qaEqual && QAMode <= qaLeitner;
     bool open = DeckOpen && !JumpInProgress;
     // A preview from the editor always shows its pair's answer, whatever the study options.
     if (!(fromHide && PreviewFromEditor)) {

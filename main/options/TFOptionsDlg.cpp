@@ -436,15 +436,14 @@ bool TFOptionsDlg::AnyOptionOKClick()
     }
 
     int result = 1;
-    if (values.QAMode == qaBrowse) {
-        if (before.QAMode != qaBrowse) {
-            ModeBeforeBrowse = before.QAMode;
-            PairBeforeBrowse = CurrentPairNo;
-        }
-        BrowseModeActive = true;
+    if (values.QAMode == qaBrowse && before.QAMode != qaBrowse) {
+        ModeBeforeBrowse = before.QAMode;
+        PairBeforeBrowse = CurrentPairNo;
     }
+    // Whether the run is unscored follows from the mode itself; the timer's pace is set here for
+    // a run that is going on (a paused fast flash keeps its pair), and by every showing.
     if (FQuestion && FQuestion->Timer2)
-        FQuestion->Timer2->setInterval(QAMode == qaFastTimed ? 10 : 1000);
+        FQuestion->Timer2->setInterval(QuestionTimerInterval());
     if (QAMode != m_oldQAMode)
         ModeChanged = 1;
     if (OnePass == 1 && m_oldOnePass != 1)
@@ -489,9 +488,14 @@ bool TFOptionsDlg::AnyOptionOKClick()
         m_effects.createCheersAndJeers();
     if (AutoPilot == 1 && m_effects.disableReplayIntro)
         m_effects.disableReplayIntro();
-    // The study window shows its pair again with the new options (its centring among them).
-    if (DeckOpen && m_effects.refreshStudyWindow)
-        m_effects.refreshStudyWindow(true);
+    // The study window shows its pair again with the new options (its centring among them); a
+    // new mode gives the windows of its own kind of run.
+    if (DeckOpen) {
+        if (QAMode != m_oldQAMode && m_effects.changeStudyMode)
+            m_effects.changeStudyMode(m_oldQAMode);
+        else if (m_effects.refreshStudyWindow)
+            m_effects.refreshStudyWindow(true);
+    }
     setResult(result);
     return true;
 }

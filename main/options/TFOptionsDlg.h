@@ -62,6 +62,9 @@ struct OptionsEffects {
     std::function<void()> createCheersAndJeers;
     /// Shows the pair again with the new options (OK) or brings the study window back (Cancel).
     std::function<void(bool rerun)> refreshStudyWindow;
+    /// OK changed the mode (from the mode given) while a deck is open: the study windows take the
+    /// new mode (empty: the study window is refreshed as for any other change).
+    std::function<void(int fromMode)> changeStudyMode;
     /// Stops (false) or restarts (true) the study windows' timers.
     std::function<void(bool run)> studyTimers;
     std::function<void(bool on)> mainWindowHints;

@@ -413,8 +413,8 @@ void TestDeckOptions::modeZeroConversion()
     openDeck(lines);
     ReadFileOptions();
     QCOMPARE(QAMode, mode);
-    QCOMPARE(BrowseModeActive, false);
-    QCOMPARE(QuestionTimerInterval, 1000);
+    QCOMPARE(BrowseModeActive(), false);
+    QCOMPARE(QuestionTimerInterval(), 1000);
 }
 
 void TestDeckOptions::leitnerIntervals_data()
@@ -453,8 +453,8 @@ void TestDeckOptions::readRules()
     openDeck(base + QStringList{QStringLiteral("Resume=  0")});
     QVERIFY(ReadFileOptions());
     QCOMPARE(QAMode, int(qaFastTimed));
-    QCOMPARE(BrowseModeActive, true);
-    QCOMPARE(QuestionTimerInterval, 10);
+    QCOMPARE(BrowseModeActive(), true);
+    QCOMPARE(QuestionTimerInterval(), 10);
     QCOMPARE(PseudoMC, 1);
     QCOMPARE(PseudoMCOn, false);
     QCOMPARE(FIBAsStandardOn, false);

@@ -1063,9 +1063,11 @@ bool TestDeckOpenClose::showAnswerWithAutopilot(bool answerTimerOff)
 
 void TestDeckOpenClose::closeStopsEveryStudyTimer()
 {
-    // Autopilot without the answer timer: the question's timer runs on while the answer shows.
+    // Autopilot without the answer timer: the answer's timer runs; a timer left running in the
+    // hidden question window stops with the close too.
     QVERIFY(showAnswerWithAutopilot(true));
-    QVERIFY(m_question->Timer2->isActive());
+    QVERIFY(m_answer->Timer1->isActive());
+    m_question->Timer2->start();
 
     kit::DialogScript script;
     m_answer->close(); // closing the answer window closes the deck

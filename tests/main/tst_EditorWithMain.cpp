@@ -339,7 +339,7 @@ void TestEditorWithMain::previewEndsBackInTheEditorWhateverTheOptions()
     editRunPair(6, KindPairs);
     QCOMPARE(QOnly, questionsOnly);
     QCOMPARE(KeepQOpen, keepOpen);
-    const bool browsing = BrowseModeActive;
+    const bool browsing = BrowseModeActive();
     QCOMPARE(browsing, mode >= qaBrowse);
     FEditor->EGoToPair->setText(QString::number(pair));
     QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
@@ -388,7 +388,7 @@ void TestEditorWithMain::previewEndsBackInTheEditorWhateverTheOptions()
     // A preview records nothing and leaves the run's mode as it was.
     QCOMPARE(PairCorrectTotal[static_cast<size_t>(pair)] + PairIncorrectTotal[static_cast<size_t>(pair)], 0);
     QCOMPARE(QAMode, mode);
-    QCOMPARE(BrowseModeActive, browsing);
+    QCOMPARE(BrowseModeActive(), browsing);
     // Closing the editor goes back to the pair the run was on.
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     QVERIFY(FQuestion->isVisible());

@@ -333,7 +333,7 @@ void TestPairCommands::browseToggleRoundTrip()
 
     QTest::keyClick(m_question.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(QAMode, int(qaBrowse));
-    QVERIFY(BrowseModeActive);
+    QVERIFY(BrowseModeActive());
     QCOMPARE(CurrentPairNo, browsedPair);
     QCOMPARE(ModeBeforeBrowse, int(qaEqual));
     QCOMPARE(PairBeforeBrowse, 4);
@@ -350,7 +350,7 @@ void TestPairCommands::browseToggleRoundTrip()
     QVERIFY(toggle && toggle->isEnabled() && toggle->isVisible());
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(QAMode, int(qaEqual));
-    QVERIFY(!BrowseModeActive);
+    QVERIFY(!BrowseModeActive());
     QCOMPARE(CurrentPairNo, 4);
     QCOMPARE(BrowsePairNo, browsedPair + 1);
     QVERIFY(m_question->isVisible());
@@ -395,7 +395,7 @@ void TestPairCommands::leavingBrowseReadsStoredValuesSafely()
 
     m_main->EditToggleBrowse->trigger();
     QCOMPARE(QAMode, mode);
-    QVERIFY(!BrowseModeActive);
+    QCOMPARE(BrowseModeActive(), mode == qaFastTimed); // fast timed mode runs unscored too
     if (pair > 0)
         QCOMPARE(CurrentPairNo, pair);
     else

@@ -184,7 +184,6 @@ void TestBrowseAndTimed::browseButtons()
     QFETCH(bool, nextEnabled);
     QFETCH(int, afterNext);
     QAMode = qaBrowse;
-    BrowseModeActive = true;
     showPair(pair);
     QVERIFY(question->BR->isVisible());
     QCOMPARE(question->BBPreviousQuestion->isEnabled(), previousEnabled);
@@ -218,8 +217,6 @@ void TestBrowseAndTimed::fastTimedSpeed()
     QFETCH(int, position);
     QFETCH(int, ticks);
     QAMode = qaFastTimed;
-    BrowseModeActive = true;
-    QuestionTimerInterval = 10;
     showPair(8);
     QVERIFY(question->TM->isVisible());
     QVERIFY(!question->Timer2->isActive()); // waits for Start
@@ -240,8 +237,6 @@ void TestBrowseAndTimed::fastTimedSpeed()
 void TestBrowseAndTimed::fastTimedIgnoresUseTimerAndStopsWhenTheDeckCloses()
 {
     QAMode = qaFastTimed;
-    BrowseModeActive = true;
-    QuestionTimerInterval = 10;
     UseTimer = 1;
     showPair(3);
     QVERIFY(!question->Timer2->isActive());
@@ -259,7 +254,6 @@ void TestBrowseAndTimed::fastTimedIgnoresUseTimerAndStopsWhenTheDeckCloses()
 void TestBrowseAndTimed::fastTimedPauseAndReset()
 {
     QAMode = qaFastTimed;
-    BrowseModeActive = true;
     showPair(5);
     QTest::mouseClick(question->BBStartTimed, Qt::LeftButton);
     QTest::mouseClick(question->BBPauseTimed, Qt::LeftButton);
@@ -297,10 +291,8 @@ void TestBrowseAndTimed::goTo()
     QFETCH(int, pairAfter);
     GoToMode = 1;
     Numerical = 1;
-    if (browse) {
+    if (browse)
         QAMode = qaBrowse;
-        BrowseModeActive = true;
-    }
     showPair(3);
     kit::DialogScript script;
     script.text(QStringLiteral("Enter number of Pair to go to"), typed);
@@ -348,7 +340,6 @@ void TestBrowseAndTimed::find()
     QFETCH(int, continueAnswer);
     QFETCH(int, pairAfter);
     QAMode = qaBrowse;
-    BrowseModeActive = true;
     showPair(from);
     kit::DialogScript script;
     script.text(QStringLiteral("Enter the string to search for"), search);
@@ -375,7 +366,6 @@ void TestBrowseAndTimed::find()
 void TestBrowseAndTimed::findNextAfterCancelledFindDoesNothing()
 {
     QAMode = qaBrowse;
-    BrowseModeActive = true;
     showPair(2);
     kit::DialogScript script;
     script.text(QStringLiteral("Enter the string to search for"), std::nullopt);

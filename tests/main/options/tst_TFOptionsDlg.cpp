@@ -352,7 +352,7 @@ void TestTFOptionsDlg::browseRemembersModeOnce()
     QCOMPARE(QAMode, int(qaBrowse));
     QCOMPARE(ModeBeforeBrowse, int(qaHistory));
     QCOMPARE(PairBeforeBrowse, 4);
-    QVERIFY(BrowseModeActive);
+    QVERIFY(BrowseModeActive());
     CurrentPairNo = 8;
     TFOptionsDlg again(m_counted.effects());
     again.FormShow();
