@@ -2,6 +2,7 @@
 
 #include "core/DeckFiles.h"
 #include "kit/AtomicFile.h"
+#include "kit/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,89 +213,6 @@ ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, Q
         return ReadResult::Failed;
     }
     return ReadResult::Read;
-}
-
-/// Copies a plain file to a new name that nothing holds yet: the source is opened without
-/// following a link, the copy is created exclusively (never through a link, never over a file)
-/// and synced before it counts.
-bool copyToNewFile(const QString& from, const QString& to, QString* why)
-{
-    Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = in.get() < 0 ? systemError(errno) : QStringLiteral("it is not a plain file");
-        return false;
-    }
-    const QByteArray target = QFile::encodeName(to);
-    Descriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0) {
-        *why = systemError(errno);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got && ok;) {
-            const ssize_t put = ::write(out.get(), buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            done += put > 0 ? put : 0;
-        }
-        if (!ok)
-            break;
-    }
-    ok = ok && ::fsync(out.get()) == 0;
-    const int error = errno;
-    ok = out.close() == 0 && ok;
-    if (!ok) {
-        *why = systemError(error);
-        ::unlink(target.constData());
-    }
-    return ok;
-}
-
-/// Renames a plain file to a name nothing holds: renameat2 with RENAME_NOREPLACE; where the file
-/// system lacks it, a second name (link, which neither replaces nor follows) and then the first
-/// goes; where that is refused too, an exclusive copy.
-bool renameNoReplace(const QString& from, const QString& to, QString* why)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    struct stat st {};
-    if (::lstat(source.constData(), &st) != 0) {
-        *why = systemError(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *why = QStringLiteral("it is not a plain file");
-        return false;
-    }
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        *why = systemError(errno);
-        return false;
-    }
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == EROFS) {
-        *why = systemError(errno);
-        return false;
-    }
-    if (!copyToNewFile(from, to, why))
-        return false;
-    ::unlink(source.constData());
-    return true;
 }
 
 bool removePlainFile(const QString& path)
@@ -509,7 +427,7 @@ bool setAside(const PairEditChange& change, QString* error)
         QString why;
         if (step.outside) {
             // A transfer file from another folder is copied; it stays where it is for a retry.
-            ok = copyToNewFile(step.source, temporary, &why);
+            ok = kit::CopyToNewFile(step.source, temporary, &why);
         } else {
             const QString source = folder + step.source;
             ok = (entryOf(temporary) == Entry::Plain && entryOf(source) == Entry::Absent) ||
@@ -781,7 +699,7 @@ bool RenamePairFile(const QString& from, const QString& to)
     if (renameFailure() && renameFailure()(from, to))
         return false;
     QString why;
-    return renameNoReplace(from, to, &why);
+    return kit::RenameNoReplace(from, to, &why);
 }
 
 void SetPairFileRenameFailureForTests(std::function<bool(const QString&, const QString&)> failWhen)

@@ -11,34 +11,113 @@
 
 namespace qm::kit {
 
+namespace {
+
+bool fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString systemReason(int savedErrno)
+{
+    return QString::fromLocal8Bit(std::strerror(savedErrno));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     struct stat info {};
     if (::lstat(source.constData(), &info) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(error, systemReason(errno));
     if (!S_ISREG(info.st_mode))
-        return fail(QStringLiteral("%1 is not a plain file").arg(from));
+        return fail(error, QStringLiteral("%1 is not a plain file").arg(from));
     // The kernel refuses when the target exists, in the same step as the rename: no file that
     // appears in between is replaced.
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return fail(error, systemReason(errno));
     // A file system without that rename: a second name (refused when one exists; the source link
     // itself, never what a link points to), then the old name removed.
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::unlink(source.constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0) {
+        if (::unlink(source.constData()) != 0) {
+            const QString why = systemReason(errno);
+            ::unlink(target.constData());
+            return fail(error, why);
+        }
+        return true;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == EROFS)
+        return fail(error, systemReason(errno));
+    if (!CopyToNewFile(from, to, error))
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+bool CopyToNewFile(const QString& from, const QString& to, QString* error)
+{
+    Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(error, in.get() < 0 ? systemReason(errno) : QStringLiteral("%1 is not a plain file").arg(from));
+    const QByteArray target = QFile::encodeName(to);
+    Descriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        return fail(error, systemReason(errno));
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && ok;) {
+            const ssize_t put = ::write(out.get(), buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+        if (!ok)
+            break;
+    }
+    ok = ok && ::fsync(out.get()) == 0;
+    const int savedErrno = errno;
+    ok = out.close() == 0 && ok;
+    if (!ok) {
         ::unlink(target.constData());
-        return fail(why);
+        return fail(error, systemReason(savedErrno));
     }
     return true;
 }
