@@ -3,6 +3,7 @@
 #include "core/DeckFiles.h"
 #include "kit/AtomicFile.h"
 #include "kit/RenameNoReplace.h"
+#include "kit/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,27 +123,6 @@ Entry entryOf(const QString& path, qint64* size = nullptr)
     return S_ISREG(st.st_mode) ? Entry::Plain : Entry::Other;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 enum class ReadResult { Absent, Read, NotPlain, TooLarge, Failed };
 
@@ -167,7 +147,7 @@ ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, Q
         *why = QStringLiteral("it is larger than any the program writes");
         return ReadResult::TooLarge;
     }
-    Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    kit::FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
         *why = error == ELOOP ? QStringLiteral("it is a symbolic link") : systemError(error);
@@ -661,7 +641,7 @@ PairEditLock::State PairEditLock::take(QString* why)
         // A lock's text is written just after the file is made: a process killed in between
         // leaves it empty, and Qt cannot tell whose it is. The lock holds a file lock on it for
         // as long as it lives, so an empty file that nobody holds is left over from a dead one.
-        Descriptor fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        kit::FileDescriptor fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             ::unlink(QFile::encodeName(m_path).constData());
     }

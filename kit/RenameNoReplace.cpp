@@ -1,5 +1,7 @@
 #include "kit/RenameNoReplace.h"
 
+#include "kit/FileDescriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -24,28 +26,6 @@ QString systemReason(int savedErrno)
 {
     return QString::fromLocal8Bit(std::strerror(savedErrno));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -84,12 +64,12 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error)
 
 bool CopyToNewFile(const QString& from, const QString& to, QString* error)
 {
-    Descriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return fail(error, in.get() < 0 ? systemReason(errno) : QStringLiteral("%1 is not a plain file").arg(from));
     const QByteArray target = QFile::encodeName(to);
-    Descriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileDescriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0)
         return fail(error, systemReason(errno));
     char buffer[65536];
