@@ -44,9 +44,6 @@ const QStringList MediaPatterns{
     QStringLiteral("mid"), QStringLiteral("mov"),  QStringLiteral("mp2"), QStringLiteral("mp3"), QStringLiteral("mpa"),
     QStringLiteral("mpe"), QStringLiteral("mpeg"), QStringLiteral("mpg"), QStringLiteral("qt"),  QStringLiteral("rmi"),
     QStringLiteral("snd"), QStringLiteral("wav")};
-const QStringList PicturePatterns{QStringLiteral("bmp"), QStringLiteral("cms"), QStringLiteral("gif"),
-                                  QStringLiteral("ico"), QStringLiteral("jpg"), QStringLiteral("pcx"),
-                                  QStringLiteral("png"), QStringLiteral("scm"), QStringLiteral("wmf")};
 
 enum class FilterEntry { Media, Pictures, All };
 
@@ -63,7 +60,8 @@ QString filterOf(const QString& title, const QStringList& extensions)
 QString browseFilter(FilterEntry first)
 {
     const QString media = filterOf(QStringLiteral("Audio/Video files"), MediaPatterns);
-    const QString pictures = filterOf(QStringLiteral("Image files"), PicturePatterns);
+    // Only the kinds a pair can show: a WMF, SCM or CMS file chosen here would give "Can't Open File".
+    const QString pictures = kit::Picture::fileFilter(QStringLiteral("Image files"));
     const QString all = QStringLiteral("All Files (*)");
     QStringList entries{media, pictures, all};
     entries.move(static_cast<int>(first), 0);

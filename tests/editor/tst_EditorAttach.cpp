@@ -322,8 +322,14 @@ void TestEditorAttach::browseStoresNameOrPath()
         const bool picture = button.endsWith(QLatin1String("BMP"));
         QVERIFY(dialogs.seen().first().text.startsWith(picture ? QLatin1String("Image files")
                                                                : QLatin1String("Audio/Video files")));
-        if (picture)
+        if (picture) {
             QCOMPARE(pictureControls(editor.get(), button.mid(1, 1)), QStringLiteral("11100"));
+            // The picker offers only what a pair shows.
+            const QString filter = dialogs.seen().first().text;
+            for (const char* unshown : {"*.wmf", "*.scm", "*.cms"})
+                QVERIFY2(!filter.contains(QLatin1String(unshown), Qt::CaseInsensitive), qPrintable(filter));
+            QVERIFY(filter.contains(QLatin1String("*.pcx")));
+        }
     }
     QCOMPARE(shown, at(stored));
     QVERIFY(PairEdited);
