@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,6 +20,14 @@ std::function<MediaBackend*()>& factorySlot()
 {
     static std::function<MediaBackend*()> factory;
     return factory;
+}
+
+constexpr int DefaultStallTimeout = 15000;
+
+int& stallTimeout()
+{
+    static int milliseconds = DefaultStallTimeout;
+    return milliseconds;
 }
 
 class QtMediaBackend : public MediaBackend {
@@ -89,6 +98,7 @@ public:
     State state() const override { return m_state; }
     QString errorString() const override { return m_error; }
     bool hasVideo() const override { return m_player.hasVideo(); }
+    qint64 position() const override { return m_player.position(); }
 
 private:
     QMediaPlayer m_player;
@@ -140,6 +150,11 @@ MediaPlayer::~MediaPlayer() = default;
 void MediaPlayer::setBackendFactoryForTests(std::function<MediaBackend*()> factory)
 {
     factorySlot() = std::move(factory);
+}
+
+void MediaPlayer::setStallTimeoutForTests(int milliseconds)
+{
+    stallTimeout() = milliseconds > 0 ? milliseconds : DefaultStallTimeout;
 }
 
 bool MediaPlayer::open(const QString& path, QWidget* videoArea)
@@ -218,12 +233,36 @@ bool MediaPlayer::playAndWait()
         return false;
     QEventLoop loop;
     connect(m_backend.get(), &MediaBackend::finished, &loop, &QEventLoop::quit);
+    // Playing that stands still for a whole period (the first sound of a new user may take some
+    // seconds while the framework scans its plug-ins) has stalled: the wait gives up.
+    QTimer watchdog;
+    watchdog.setInterval(stallTimeout());
+    qint64 lastPosition = -1;
+    bool stalled = false;
+    connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        const qint64 now = m_backend->position();
+        if (now >= 0 && now == lastPosition && m_backend->state() == MediaBackend::State::Playing) {
+            stalled = true;
+            loop.quit();
+        }
+        lastPosition = now;
+    });
     m_waiting = true;
     m_backend->play();
     // The media may have ended (or failed) inside play() already.
-    if (m_backend->state() == MediaBackend::State::Playing)
+    if (m_backend->state() == MediaBackend::State::Playing) {
+        lastPosition = m_backend->position();
+        watchdog.start();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        watchdog.stop();
+    }
     m_waiting = false;
+    if (stalled) {
+        m_backend->stop();
+        m_error = QStringLiteral("Playing stopped and did not go on.");
+        m_failureReported = true;
+        return false;
+    }
     const bool failed = m_backend->state() == MediaBackend::State::Failed;
     if (failed)
         m_failureReported = true;

@@ -24,6 +24,8 @@ public:
     virtual State state() const = 0;
     virtual QString errorString() const = 0;
     virtual bool hasVideo() const = 0;
+    /// How far playing has got, in milliseconds; -1 when the backend cannot tell.
+    virtual qint64 position() const { return -1; }
 
 signals:
     /// Emitted when playing stops by itself: the end of the media, or an error.
@@ -52,8 +54,12 @@ public:
     QString fileName() const { return m_path; }
     QString errorString() const;
     bool hasVideo() const;
-    /// Plays and returns when the media has ended or failed. Returns false on failure.
+    /// Plays and returns when the media has ended or failed. Returns false on failure, and when
+    /// playing stalled: input is held back during the wait, so a stream the framework lost
+    /// without a word (seen with AIFF) must not hold the program for ever.
     bool playAndWait();
+    /// Tests: how long playing may stand still before a play-and-wait gives up (default 15 s).
+    static void setStallTimeoutForTests(int milliseconds);
 
     /// Tests: every backend made afterwards comes from this factory (empty: Qt's). A player makes
     /// its backend when it first opens a file.

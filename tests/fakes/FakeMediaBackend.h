@@ -9,7 +9,8 @@ namespace qm::test {
 
 /// A media backend that plays nothing: it records what it was asked and ends at once. A file whose
 /// name contains "broken" fails to open; one whose name contains "undecodable" opens, and fails
-/// only once it plays, from the event loop, as Qt's player does when it finds no decoder.
+/// only once it plays, from the event loop, as Qt's player does when it finds no decoder; one whose
+/// name contains "stalls" plays and stands still at 0 ms without a word, as a lost stream does.
 class FakeMediaBackend : public kit::MediaBackend {
 public:
     static QStringList& log()
@@ -38,6 +39,7 @@ public:
         log().append(QStringLiteral("open ") + path);
         m_failing = path.contains(QLatin1String("broken"));
         m_undecodable = path.contains(QLatin1String("undecodable"));
+        m_stalls = path.contains(QLatin1String("stalls"));
         m_state = m_failing ? State::Failed : State::Stopped;
         return !m_failing;
     }
@@ -57,6 +59,8 @@ public:
             });
             return;
         }
+        if (m_stalls)
+            return;
         m_state = State::Ended;
         emit finished();
     }
@@ -75,11 +79,13 @@ public:
         return m_undecodable ? QStringLiteral("No decoder available") : QStringLiteral("cannot play");
     }
     bool hasVideo() const override { return false; }
+    qint64 position() const override { return m_stalls ? 0 : -1; }
 
 private:
     State m_state = State::Closed;
     bool m_failing = false;
     bool m_undecodable = false;
+    bool m_stalls = false;
 };
 
 } // namespace qm::test

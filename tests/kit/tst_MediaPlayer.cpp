@@ -3,6 +3,7 @@
 #include "tests/fakes/FakeMediaBackend.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -52,6 +53,7 @@ private slots:
     void missingFileIsAnErrorNotACrash();
     void playAndWaitEndsOnEndOfMedia();
     void failingMediaReportsFailure();
+    void stalledPlayingEndsTheWait();
     void realBackendOpensAGeneratedWav();
     void noBackendUntilAFileOpens();
     void failureAfterPlay_data();
@@ -96,6 +98,31 @@ void TestMediaPlayer::failingMediaReportsFailure()
     QVERIFY(!player.open(path));
     QCOMPARE(player.errorString(), QStringLiteral("cannot play"));
     QVERIFY(!player.playAndWait());
+}
+
+void TestMediaPlayer::stalledPlayingEndsTheWait()
+{
+    // Input is held back while a hint's sound plays to its end: a stream the framework lost
+    // without a word held the program for ever.
+    FakeMediaBackend::install();
+    MediaPlayer::setStallTimeoutForTests(20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stalls.aiff"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("FORM");
+    f.close();
+    MediaPlayer player;
+    QSignalSpy failed(&player, &MediaPlayer::failed);
+    QVERIFY(player.open(path));
+    const bool played = player.playAndWait();
+    MediaPlayer::setStallTimeoutForTests(0);
+    QVERIFY(!played);
+    QCOMPARE(player.state(), MediaBackend::State::Stopped);
+    QVERIFY(!player.errorString().isEmpty());
+    // The caller reports it from the result; nothing comes a second time.
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 0);
 }
 
 void TestMediaPlayer::noBackendUntilAFileOpens()
