@@ -13,6 +13,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -72,9 +73,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
@@ -103,27 +102,14 @@ void TestDeckFileCommands::init()
     ResetSettingsCache();
     m_dir = m_home->path() + QStringLiteral("/decks");
     QDir().mkpath(m_dir);
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format reminder in the editor
 }
 
 void TestDeckFileCommands::cleanup()
 {
     kit::AtomicFile::setFailureForTests({});
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset();
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
     m_home.reset();
@@ -134,7 +120,7 @@ void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes
     test::writeFile(file(name), bytes);
     DeckPath = file(name);
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
 }
 
@@ -143,7 +129,7 @@ void TestDeckFileCommands::newRichDeck(const QString& name)
     WarningDlgEnable = QStringLiteral("0011111111");
     kit::DialogScript made;
     made.text(QStringLiteral("Create New Quizmark Source File"), file(name));
-    m_main->FileNewClick();
+    m_windows->main->FileNewClick();
     QVERIFY2(made.done(), qPrintable(made.why()));
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     QVERIFY(!FEditor->isVisible());
@@ -182,7 +168,7 @@ void TestDeckFileCommands::newDeckOpensWithThreePairs()
     WarningDlgEnable = QStringLiteral("0011111111");  // the .qzs reminder switched off: no question
     kit::DialogScript script;
     script.savedAs(QStringLiteral("Create New Quizmark Source File"), file(typed), filter);
-    m_main->FileNewClick();
+    m_windows->main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!script.seen().first().confirmOverwrite);  // an existing deck gets the program's message
     QVERIFY(DeckOpen);
@@ -219,7 +205,7 @@ void TestDeckFileCommands::plainNameAsksForTheFormat()
         return int(QDialog::Accepted);
     });
     script.answer(QStringLiteral("Create New-Style .QZU File?"), kit::MsgResult(reply));
-    m_main->FileNewClick();
+    m_windows->main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(WarningDlgEnable.left(1), QStringLiteral("0"));  // the reminder is off from now on
     QCOMPARE(DeckOpen, !created.isEmpty());
@@ -248,7 +234,7 @@ void TestDeckFileCommands::newDeckRefusesATakenName()
     kit::DialogScript script;
     script.text(QStringLiteral("Create New Quizmark Source File"), file(typed));
     script.answer(QStringLiteral("File Already Exists"), kit::MsgResult::Cancel);
-    m_main->FileNewClick();
+    m_windows->main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList{existing});
@@ -272,7 +258,7 @@ void TestDeckFileCommands::deleteTouchesOnlyTheDecksOwnFiles()
     kit::DialogScript script;
     script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
     script.answer(ProductTitle);
-    m_main->TutrDeleteCurrentFileClick();
+    m_windows->main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!script.seen().isEmpty() && script.seen().first().defaultNo); // Enter does not delete
     QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully deleted")));
@@ -290,7 +276,7 @@ void TestDeckFileCommands::backupIsMarkedAndDeletedWithTheDeck()
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     kit::DialogScript script;
     script.answer(ProductTitle);
-    m_main->TutrBackupCurrentFileClick();
+    m_windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully backed up")));
     QVERIFY(DeckOpen);
@@ -301,13 +287,13 @@ void TestDeckFileCommands::backupIsMarkedAndDeletedWithTheDeck()
     // A later backup after the picture went removes its copy.
     QVERIFY(QFile::remove(file(QStringLiteral("DeckQ2.JPG"))));
     script.answer(ProductTitle);
-    m_main->TutrBackupCurrentFileClick();
+    m_windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!QFile::exists(file(QStringLiteral("DECKBAKQ2.JPG"))));
 
     script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
     script.answer(ProductTitle);
-    m_main->TutrDeleteCurrentFileClick();
+    m_windows->main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList());
 }
@@ -318,7 +304,7 @@ void TestDeckFileCommands::backupNeverOverwritesAUsersDeck()
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     kit::DialogScript script;
     script.answer(QStringLiteral("Backup Not Made"));
-    m_main->TutrBackupCurrentFileClick();
+    m_windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
@@ -330,18 +316,18 @@ void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     kit::DialogScript script;
     script.answer(ProductTitle);
-    m_main->TutrBackupCurrentFileClick();
+    m_windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
 
     // The user opens the backup itself and deletes it.
-    m_main->FileExitQA->trigger();
+    m_windows->main->FileExitQA->trigger();
     DeckPath = file(QStringLiteral("DECKBAK.QZS"));
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
     script.answer(ProductTitle);
-    m_main->TutrDeleteCurrentFileClick();
+    m_windows->main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList({QStringLiteral("Deck.qzd"), QStringLiteral("Deck.qzs")}));
 
@@ -349,7 +335,7 @@ void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
     test::writeFile(file(QStringLiteral("DeckBak.qzs")), "users own deck");
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     script.answer(QStringLiteral("Backup Not Made"));
-    m_main->TutrBackupCurrentFileClick();
+    m_windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
 }
@@ -361,7 +347,7 @@ void TestDeckFileCommands::failingBackupClaimsNoSuccess()
     kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QStringLiteral("BAKQ1.RTF")); });
     kit::DialogScript script;
     script.answer(QStringLiteral("Backup Failed"));
-    m_main->TutrBackupCurrentFileClick();
+    m_windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
     QVERIFY(DeckOpen);
@@ -451,7 +437,7 @@ void TestDeckFileCommands::saveAs()
                                : reply == QLatin1String("Ok")  ? kit::MsgResult::Ok
                                                                : kit::MsgResult::Cancel);
     }
-    m_main->FileSaveAsClick();
+    m_windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     // The program asks about an existing target itself: the picker must not ask first.
     QVERIFY(!script.seen().isEmpty());
@@ -527,7 +513,7 @@ void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
     for (const QString& question : before)
         script.answer(question, kit::MsgResult::Yes);
     script.answer(caption, kit::MsgResult::Cancel);
-    m_main->FileSaveAsClick();
+    m_windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(caption);
     QVERIFY2(text.startsWith(named.replace(QLatin1Char('@'), m_dir + QLatin1Char('/'))), qPrintable(text));
@@ -585,7 +571,7 @@ void TestDeckFileCommands::plainConversionWarnsOfPictures()
     kit::DialogScript script;
     script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
     script.answer(QStringLiteral("Save as Plain Text .qzs File?"), kit::MsgResult::Cancel);
-    m_main->FileSaveAsClick();
+    m_windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(QStringLiteral("Save as Plain Text .qzs File?"));
     QVERIFY(text.contains(QStringLiteral("translated to the two default fonts")));

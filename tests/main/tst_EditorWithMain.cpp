@@ -17,6 +17,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +82,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QString m_deck;
     /// Opens decks/spanish.qzs (5 pairs, a picture for pair 2) in the editor at pair 1.
@@ -109,26 +108,13 @@ void TestEditorWithMain::init()
     QDir::setCurrent(m_home->path());
     ResetProgramState();
     ResetSettingsCache();
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestEditorWithMain::cleanup()
 {
     kit::AtomicFile::setFailureForTests({});
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset();  // the editor is its child
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
     m_home.reset();
@@ -137,7 +123,7 @@ void TestEditorWithMain::cleanup()
 void TestEditorWithMain::openInEditor()
 {
     openDeck();
-    m_main->EditFileInQMClick();
+    m_windows->main->EditFileInQMClick();
     QVERIFY(FEditor && FEditor->isVisible());
     QCOMPARE(CurrentPairNo, 1);
 }
@@ -148,7 +134,7 @@ void TestEditorWithMain::editRunPair(int pair, const QByteArray& pairs)
     CurrentPairNo = pair;
     FQuestion->show();
     QVERIFY(FQuestion->isVisible());
-    m_main->EditCurrentPairClick();
+    m_windows->main->EditCurrentPairClick();
     QVERIFY(FEditor && FEditor->isVisible());
     QVERIFY(!FQuestion->isVisible());
     QCOMPARE(CurrentPairNo, pair);
@@ -168,7 +154,7 @@ void TestEditorWithMain::openDeck(const QByteArray& pairs)
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
     DeckPath = m_deck;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
 }
 
@@ -222,12 +208,12 @@ void TestEditorWithMain::savedAsRichTextThenClosed()
 
     // The close finds the deck under its new name: no question about a missing file.
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
-    m_main->FileExitQAClick();
+    m_windows->main->FileExitQAClick();
     QVERIFY(!DeckOpen);
     QVERIFY2(script.done(), qPrintable(script.why()));
     DeckPath = rich;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), QStringLiteral("uno"));
 }
@@ -239,8 +225,8 @@ void TestEditorWithMain::searchMenuOpensTheFindWindow()
     CurrentPairNo = 3;
     TFFind find;
     FFind = &find;
-    QVERIFY(m_main->Search1->menuAction()->isEnabled());
-    m_main->SerOpenEditorSearch->trigger();
+    QVERIFY(m_windows->main->Search1->menuAction()->isEnabled());
+    m_windows->main->SerOpenEditorSearch->trigger();
     QVERIFY(FEditor->isVisible());
     QCOMPARE(CurrentPairNo, 1);
     QVERIFY(find.isVisible());
@@ -437,7 +423,7 @@ void TestEditorWithMain::pairAddedAtEndShowsItsKind()
     QFETCH(int, kind);
     QFETCH(QString, warning);
     openDeck(KindPairs);
-    m_main->EditFileInQMClick();
+    m_windows->main->EditFileInQMClick();
     QVERIFY(FEditor && FEditor->isVisible());
     kit::DialogScript script;
     FEditor->EGoToPair->setText(QString::number(pair));
@@ -518,11 +504,11 @@ void TestEditorWithMain::closingGoesBackToTheRun()
     QVERIFY(DeckModified);
     QVERIFY(FQuestion->isVisible());
     QTEST(CurrentPairNo, "pairAfter");
-    QVERIFY(m_main->File1->menuAction()->isEnabled());
+    QVERIFY(m_windows->main->File1->menuAction()->isEnabled());
 
     // The edit is what the editor shows when it is opened again on that pair.
     CurrentPairNo = edited;
-    m_main->EditCurrentPairClick();
+    m_windows->main->EditCurrentPairClick();
     QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("edited"));
 }
 
@@ -533,9 +519,9 @@ void TestEditorWithMain::editsRenewTheRunsPoolWithoutItsNotice()
     // and without the notice the open gives for a large deck.
     openDeck();
     PseudoMCOn = true;
-    m_main->BuildAutoMultipleChoice();
+    m_windows->main->BuildAutoMultipleChoice();
     QCOMPARE(AutoMCPool.size(), 5);
-    m_main->EditFileInQMClick();
+    m_windows->main->EditFileInQMClick();
     QVERIFY(FEditor && FEditor->isVisible());
     kit::DialogScript script;
     QTest::mouseClick(FEditor->BBAddPair, Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,9 +57,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_outsideDir;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
@@ -84,26 +83,13 @@ void TestLinksAndPipes::init()
     ResetSettingsCache();
     m_dir = m_home->path() + QStringLiteral("/decks");
     QDir().mkpath(m_dir);
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestLinksAndPipes::cleanup()
 {
     FreeTestAnswers();
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset();
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
     m_home.reset();
@@ -114,7 +100,7 @@ void TestLinksAndPipes::openDeck()
 {
     DeckPath = file(QStringLiteral("Deck.qzs"));
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
 }
 
 bool TestLinksAndPipes::writeResults(QString* error)
@@ -283,11 +269,11 @@ void TestLinksAndPipes::plantedFile()
             test::writeFile(file(QStringLiteral("DECKBAK.QZBACKUP")), "Backup of Deck.qzs\r\n");
         doPlant();
         if (operation == QLatin1String("close")) {
-            m_main->FileExitQA->trigger();
+            m_windows->main->FileExitQA->trigger();
         } else if (operation == QLatin1String("backup")) {
-            m_main->TutrBackupCurrentFileClick();
+            m_windows->main->TutrBackupCurrentFileClick();
         } else {
-            m_main->FileSaveAsClick();
+            m_windows->main->FileSaveAsClick();
         }
     }
 
@@ -319,7 +305,7 @@ void TestLinksAndPipes::plantedFile()
     // The planted file goes, so that the deck closes as usual.
     QFile::remove(target);
     if (DeckOpen)
-        m_main->FileExitQA->trigger();
+        m_windows->main->FileExitQA->trigger();
 }
 
 QM_TEST_MAIN(TestLinksAndPipes)

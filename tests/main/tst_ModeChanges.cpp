@@ -10,6 +10,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -101,9 +102,7 @@ private:
     QStringList runningTimers() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
 };
 
@@ -133,27 +132,14 @@ void TestModeChanges::init()
     QDir::setCurrent(m_home->path());
     ResetProgramState();
     ResetSettingsCache();
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
     WarningDlgEnable = QStringLiteral("1011111111"); // no plain-format warning in the editor
     PromoMessage = 2;                                // no box for a pair promoted in the Leitner mode
 }
 
 void TestModeChanges::cleanup()
 {
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset(); // the editor is its child
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     ResetSettingsCache();
 }
 
@@ -168,9 +154,9 @@ void TestModeChanges::open(const QString& path)
 {
     DeckPath = path;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_windows->question->isVisible());
 }
 
 void TestModeChanges::chooseMode(int mode)
@@ -181,7 +167,7 @@ void TestModeChanges::chooseMode(int mode)
         dialog->ModeGroup->button(mode)->setChecked(true);
         return dialog->AnyOptionOKClick() ? dialog->result() : 2;
     });
-    m_main->Options1Click();
+    m_windows->main->Options1Click();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(QAMode, mode);
 }
@@ -199,8 +185,8 @@ QString TestModeChanges::shownPanel() const
 {
     QStringList shown;
     for (const char* name : {"DE", "MC", "FI", "CO", "BR", "TM"}) {
-        auto* panel = m_question->findChild<QFrame*>(QLatin1String(name));
-        if (panel && panel->isVisibleTo(m_question.get()))
+        auto* panel = m_windows->question->findChild<QFrame*>(QLatin1String(name));
+        if (panel && panel->isVisibleTo(m_windows->question.get()))
             shown.append(QLatin1String(name));
     }
     return shown.join(QLatin1Char(','));
@@ -209,7 +195,8 @@ QString TestModeChanges::shownPanel() const
 QStringList TestModeChanges::runningTimers() const
 {
     QStringList running;
-    for (QWidget* window : {static_cast<QWidget*>(m_question.get()), static_cast<QWidget*>(m_answer.get())})
+    for (QWidget* window :
+         {static_cast<QWidget*>(m_windows->question.get()), static_cast<QWidget*>(m_windows->answer.get())})
         for (QTimer* timer : window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
             if (timer->isActive())
                 running.append(window->objectName() + QLatin1Char('.') + timer->objectName());
@@ -221,48 +208,49 @@ void TestModeChanges::answerPair(int mode, const QString& kind)
     const int pair = CurrentPairNo;
     const int graded = gradesRecorded();
     if (mode == qaBrowse) {
-        QTest::mouseClick(m_question->BBNextQuestion, Qt::LeftButton);
+        QTest::mouseClick(m_windows->question->BBNextQuestion, Qt::LeftButton);
         QCOMPARE(CurrentPairNo, std::min(pair + 1, PairCount));
         QCOMPARE(gradesRecorded(), graded);
     } else if (mode == qaFastTimed) {
-        QVERIFY(!m_question->Timer2->isActive()); // each run waits for Start
-        QTest::mouseClick(m_question->BBStartTimed, Qt::LeftButton);
-        QVERIFY(m_question->Timer2->isActive());
+        QVERIFY(!m_windows->question->Timer2->isActive()); // each run waits for Start
+        QTest::mouseClick(m_windows->question->BBStartTimed, Qt::LeftButton);
+        QVERIFY(m_windows->question->Timer2->isActive());
         // At the middle pace a pair stays 110 ticks of 10 ms. The next pair comes into the window
         // as it stands: a window hidden and shown again would take the focus from the menus.
         HideCounter counter;
-        m_question->installEventFilter(&counter);
-        for (int tick = 0; tick < 210 - m_question->TB1->value(); ++tick)
-            m_question->Timer2Timer();
-        m_question->removeEventFilter(&counter);
+        m_windows->question->installEventFilter(&counter);
+        for (int tick = 0; tick < 210 - m_windows->question->TB1->value(); ++tick)
+            m_windows->question->Timer2Timer();
+        m_windows->question->removeEventFilter(&counter);
         QCOMPARE(counter.hides, 0);
         QCOMPARE(CurrentPairNo, pair % PairCount + 1);
-        QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(CurrentPairNo).arg(PairCount));
-        QVERIFY(m_question->Timer2->isActive());
-        QCOMPARE(m_question->Timer2->interval(), 10);
+        QCOMPARE(m_windows->main->statusBar()->currentMessage(),
+                 QStringLiteral("Pair %1 of %2").arg(CurrentPairNo).arg(PairCount));
+        QVERIFY(m_windows->question->Timer2->isActive());
+        QCOMPARE(m_windows->question->Timer2->interval(), 10);
         QCOMPARE(gradesRecorded(), graded);
     } else {
         if (kind == QLatin1String("fill-in")) {
-            m_question->EBFillIn->setText(QStringLiteral("Earth"));
-            QTest::keyClick(m_question->EBFillIn, Qt::Key_Return);
+            m_windows->question->EBFillIn->setText(QStringLiteral("Earth"));
+            QTest::keyClick(m_windows->question->EBFillIn, Qt::Key_Return);
         } else {
-            QTest::mouseClick(m_question->BBDispAns, Qt::LeftButton);
+            QTest::mouseClick(m_windows->question->BBDispAns, Qt::LeftButton);
         }
-        QVERIFY2(m_answer->isVisible(), "the answer window shows the answer to grade");
-        QVERIFY(!m_question->isVisible());
+        QVERIFY2(m_windows->answer->isVisible(), "the answer window shows the answer to grade");
+        QVERIFY(!m_windows->question->isVisible());
         QCOMPARE(CurrentPairNo, pair);
         if (kind == QLatin1String("fill-in")) {
             QVERIFY(AnswerCorrect);
-            QTest::mouseClick(m_answer->BBNextQ, Qt::LeftButton);
+            QTest::mouseClick(m_windows->answer->BBNextQ, Qt::LeftButton);
         } else {
-            QTest::mouseClick(m_answer->BBCorrect, Qt::LeftButton);
+            QTest::mouseClick(m_windows->answer->BBCorrect, Qt::LeftButton);
         }
         QCOMPARE(PairCorrectTotal[static_cast<size_t>(pair)], 1);
         QCOMPARE(gradesRecorded(), graded + 1);
     }
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
-    QVERIFY(m_main->FileExitQA->isEnabled());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
+    QVERIFY(m_windows->main->FileExitQA->isEnabled());
 }
 
 void TestModeChanges::changeThroughOptions_data()
@@ -298,12 +286,12 @@ void TestModeChanges::changeThroughOptions()
     chooseMode(to);
 
     QCOMPARE(BrowseModeActive(), to == qaBrowse || to == qaFastTimed);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QCOMPARE(shownPanel(), expectedPanel(to, kind));
-    QCOMPARE(m_question->Timer2->interval(), to == qaFastTimed ? 10 : 1000);
+    QCOMPARE(m_windows->question->Timer2->interval(), to == qaFastTimed ? 10 : 1000);
     QCOMPARE(runningTimers(), QStringList());
-    QVERIFY(m_main->FileExitQA->isEnabled());
+    QVERIFY(m_windows->main->FileExitQA->isEnabled());
 
     answerPair(to, kind);
     if (QTest::currentTestFailed())
@@ -314,15 +302,15 @@ void TestModeChanges::changeThroughOptions()
     const QString next = makeDeck(QStringLiteral("next.qzs"), kind);
     kit::DialogScript script;
     script.text(QStringLiteral("Open Quizmark File"), next);
-    m_main->FileOpen->trigger();
+    m_windows->main->FileOpen->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QCOMPARE(QFileInfo(DeckPath).fileName(), QStringLiteral("next.qzs"));
     QCOMPARE(QAMode, to);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QCOMPARE(shownPanel(), expectedPanel(to, kind));
-    QCOMPARE(m_question->Timer2->interval(), to == qaFastTimed ? 10 : 1000);
+    QCOMPARE(m_windows->question->Timer2->interval(), to == qaFastTimed ? 10 : 1000);
     answerPair(to, kind);
 }
 
@@ -348,49 +336,49 @@ void TestModeChanges::deckCommandsWhileTheAutopilotRuns()
     AutoQTime = 2;
     AutoATime = 2;
     KeepQOpen = keepQuestionOpen;
-    m_question->hide();
-    m_question->show();
-    QVERIFY(m_question->Timer2->isActive());
+    m_windows->question->hide();
+    m_windows->question->show();
+    QVERIFY(m_windows->question->Timer2->isActive());
 
     for (int tick = 0; tick < AutoQTime; ++tick)
-        m_question->Timer2Timer();
-    QVERIFY(m_answer->isVisible());
-    QCOMPARE(m_question->isVisible(), keepQuestionOpen == 1);
-    QVERIFY(!m_question->Timer2->isActive());
-    QVERIFY(m_answer->Timer1->isActive());
-    QVERIFY(m_main->FileExitQA->isEnabled());
+        m_windows->question->Timer2Timer();
+    QVERIFY(m_windows->answer->isVisible());
+    QCOMPARE(m_windows->question->isVisible(), keepQuestionOpen == 1);
+    QVERIFY(!m_windows->question->Timer2->isActive());
+    QVERIFY(m_windows->answer->Timer1->isActive());
+    QVERIFY(m_windows->main->FileExitQA->isEnabled());
 
     // The answer's time runs out: the next question comes, nothing is graded on autopilot.
     for (int tick = 0; tick <= AutoATime; ++tick)
-        m_answer->Timer1Timer();
-    QVERIFY(!m_answer->isVisible());
-    QVERIFY(m_question->isVisible());
-    QVERIFY(m_question->Timer2->isActive());
+        m_windows->answer->Timer1Timer();
+    QVERIFY(!m_windows->answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(m_windows->question->Timer2->isActive());
     QCOMPARE(gradesRecorded(), 0);
-    QVERIFY(m_main->FileExitQA->isEnabled());
+    QVERIFY(m_windows->main->FileExitQA->isEnabled());
 
     // Back to the answer, and from there File > Open.
     for (int tick = 0; tick < AutoQTime; ++tick)
-        m_question->Timer2Timer();
-    QVERIFY(m_answer->isVisible());
+        m_windows->question->Timer2Timer();
+    QVERIFY(m_windows->answer->isVisible());
     const QString next = makeDeck(QStringLiteral("next.qzs"), QStringLiteral("standard"));
     kit::DialogScript script;
     script.text(QStringLiteral("Open Quizmark File"), next);
-    m_main->FileOpen->trigger();
+    m_windows->main->FileOpen->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QCOMPARE(QFileInfo(DeckPath).fileName(), QStringLiteral("next.qzs"));
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
 
     // And File > Exit This Q&A File from the next deck's answer.
     for (int tick = 0; tick < AutoQTime; ++tick)
-        m_question->Timer2Timer();
-    QVERIFY(m_answer->isVisible());
-    QVERIFY(m_main->FileExitQA->isEnabled());
-    m_main->FileExitQA->trigger();
+        m_windows->question->Timer2Timer();
+    QVERIFY(m_windows->answer->isVisible());
+    QVERIFY(m_windows->main->FileExitQA->isEnabled());
+    m_windows->main->FileExitQA->trigger();
     QVERIFY(!DeckOpen);
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QCOMPARE(runningTimers(), QStringList());
 }
 
@@ -423,22 +411,22 @@ void TestModeChanges::studyTimersWaitForTheEditor()
         UseTimer = 1;
         NumSeconds = 10;
     }
-    m_question->hide();
-    m_question->show();
+    m_windows->question->hide();
+    m_windows->question->show();
     if (state == QLatin1String("autopilot answer")) {
         for (int tick = 0; tick < AutoQTime; ++tick)
-            m_question->Timer2Timer();
-        QVERIFY(m_answer->isVisible());
+            m_windows->question->Timer2Timer();
+        QVERIFY(m_windows->answer->isVisible());
     }
     if (state == QLatin1String("flash running"))
-        QTest::mouseClick(m_question->BBStartTimed, Qt::LeftButton);
+        QTest::mouseClick(m_windows->question->BBStartTimed, Qt::LeftButton);
     const int pair = CurrentPairNo;
     QVERIFY(!runningTimers().isEmpty() || state == QLatin1String("flash paused"));
 
-    m_main->EditCurrentPairClick();
+    m_windows->main->EditCurrentPairClick();
     QVERIFY(FEditor && FEditor->isVisible());
-    QVERIFY(!m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(!m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QCOMPARE(runningTimers(), QStringList());
     // Moving through the editor's pairs keeps them stopped.
     FEditor->BBUpClick();
@@ -448,15 +436,15 @@ void TestModeChanges::studyTimersWaitForTheEditor()
     FEditor->BBCloseClick();
     QVERIFY(!FEditor->isVisible());
     QCOMPARE(CurrentPairNo, pair);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QCOMPARE(AutoPilot, 0);
     // A timer that runs has something to do at its next tick.
-    if (m_question->Timer2->isActive())
-        m_question->Timer2Timer();
-    QCOMPARE(m_question->Timer2->isActive(), runsAfter);
-    QCOMPARE(m_question->Timer2->interval(), QAMode == qaFastTimed ? 10 : 1000);
-    QVERIFY(m_main->FileExitQA->isEnabled());
+    if (m_windows->question->Timer2->isActive())
+        m_windows->question->Timer2Timer();
+    QCOMPARE(m_windows->question->Timer2->isActive(), runsAfter);
+    QCOMPARE(m_windows->question->Timer2->interval(), QAMode == qaFastTimed ? 10 : 1000);
+    QVERIFY(m_windows->main->FileExitQA->isEnabled());
 }
 
 // Options > View > "Display Q's and A's continuously" > OK: the shown question's time starts
@@ -464,7 +452,7 @@ void TestModeChanges::studyTimersWaitForTheEditor()
 void TestModeChanges::autopilotSwitchedOnStartsAtOnce()
 {
     open(makeDeck(QStringLiteral("first.qzs"), QStringLiteral("standard")));
-    QVERIFY(!m_question->Timer2->isActive());
+    QVERIFY(!m_windows->question->Timer2->isActive());
     kit::DialogScript script;
     script.modal(QStringLiteral("Quizmark Options"), [](QDialog* form) {
         auto* dialog = static_cast<TFOptionsDlg*>(form);
@@ -472,15 +460,15 @@ void TestModeChanges::autopilotSwitchedOnStartsAtOnce()
         dialog->EditAutoQTime->setText(QStringLiteral("2"));
         return dialog->AnyOptionOKClick() ? dialog->result() : 2;
     });
-    m_main->Options1Click();
+    m_windows->main->Options1Click();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(AutoPilot, 1);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(m_question->Timer2->isActive());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(m_windows->question->Timer2->isActive());
     for (int tick = 0; tick < AutoQTime; ++tick)
-        m_question->Timer2Timer();
-    QVERIFY(m_answer->isVisible());
-    QVERIFY(m_answer->Timer1->isActive());
+        m_windows->question->Timer2Timer();
+    QVERIFY(m_windows->answer->isVisible());
+    QVERIFY(m_windows->answer->Timer1->isActive());
 }
 
 QM_TEST_MAIN(TestModeChanges)

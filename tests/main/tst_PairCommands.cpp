@@ -12,6 +12,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 
 #include <QAction>
 #include <QDialog>
@@ -61,9 +62,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
 
     /// A plain deck of pairs "qN"/"aN" in the private home.
@@ -90,26 +89,13 @@ void TestPairCommands::init()
     QDir::setCurrent(m_home->path());
     ResetProgramState();
     ResetSettingsCache();
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning in the editor
 }
 
 void TestPairCommands::cleanup()
 {
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset();  // the editor is its child
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
     m_home.reset();
@@ -130,9 +116,9 @@ void TestPairCommands::open(const QString& path)
 {
     DeckPath = path;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_windows->question->isVisible());
 }
 
 void TestPairCommands::goTo(int n)
@@ -141,10 +127,10 @@ void TestPairCommands::goTo(int n)
         return;
     kit::DialogScript script;
     script.text(QStringLiteral("Enter number of Pair to go to"), QString::number(n));
-    m_main->GoToPairClick(m_main->GoToPair);
+    m_windows->main->GoToPairClick(m_windows->main->GoToPair);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, n);
-    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
+    QCOMPARE(m_windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
 }
 
 QString TestPairCommands::currentQuestion() const
@@ -189,14 +175,14 @@ void TestPairCommands::readOnlyDeckOpensNoEditor()
 
     kit::DialogScript script;
     script.answer(QStringLiteral("Write-Protected Disk Warning"));
-    if (auto* button = m_main->findChild<QToolButton*>(command)) {
+    if (auto* button = m_windows->main->findChild<QToolButton*>(command)) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
-    } else if (QAction* item = studyMenuItem(m_question.get(), qPrintable(command))) {
+    } else if (QAction* item = studyMenuItem(m_windows->question.get(), qPrintable(command))) {
         QVERIFY(item->isEnabled());
         item->trigger();
     } else {
-        auto* action = m_main->findChild<QAction*>(command);
+        auto* action = m_windows->main->findChild<QAction*>(command);
         QVERIFY(action);
         QVERIFY(action->isEnabled());
         action->trigger();
@@ -206,7 +192,7 @@ void TestPairCommands::readOnlyDeckOpensNoEditor()
     QVERIFY(!FEditor || !FEditor->isVisible());
     QCOMPARE(PairCount, 10);
     QCOMPARE(CurrentPairNo, 5);
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_windows->question->isVisible());
 }
 
 // A compiled study file is an unpacked copy and a test is being taken: the editor commands do
@@ -219,19 +205,19 @@ void TestPairCommands::onlyASourceDeckIsEdited()
         FileKind = kind;
         ConfirmDelete = 0;
         kit::DialogScript script;
-        m_main->EditCurrentPairClick();
-        m_main->InsertNewPairClick();
-        m_main->AddPairAtEndClick();
-        m_main->CopyCurrentQAPair1Click();
-        m_main->DeleteCurrentPairClick();
-        m_main->EditFileInQMClick();
-        m_main->SerOpenEditorSearchClick();
+        m_windows->main->EditCurrentPairClick();
+        m_windows->main->InsertNewPairClick();
+        m_windows->main->AddPairAtEndClick();
+        m_windows->main->CopyCurrentQAPair1Click();
+        m_windows->main->DeleteCurrentPairClick();
+        m_windows->main->EditFileInQMClick();
+        m_windows->main->SerOpenEditorSearchClick();
         QVERIFY2(script.done(), qPrintable(script.why()));
         QVERIFY(!FEditor || !FEditor->isVisible());
         QCOMPARE(PairCount, 10);
         QCOMPARE(CurrentPairNo, 5);
         FileKind = fkSource;
-        m_main->FileExitQA->trigger();
+        m_windows->main->FileExitQA->trigger();
         QVERIFY(!DeckOpen);
     }
 }
@@ -274,8 +260,8 @@ void TestPairCommands::deleteLandsOnThePairThatExists()
     goTo(start);
     ConfirmDelete = confirm;
     if (from == QLatin1String("answer")) {
-        QTest::mouseClick(m_question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
-        QVERIFY(m_answer->isVisible());
+        QTest::mouseClick(m_windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
+        QVERIFY(m_windows->answer->isVisible());
     }
 
     kit::DialogScript script;
@@ -284,10 +270,10 @@ void TestPairCommands::deleteLandsOnThePairThatExists()
     if (pairs <= 3)
         script.answer(QStringLiteral("Warning"));  // fewer than three pairs would remain
     if (from == QLatin1String("menu")) {
-        m_main->DeleteCurrentPair->trigger();
+        m_windows->main->DeleteCurrentPair->trigger();
     } else {
-        QWidget* window = from == QLatin1String("question") ? static_cast<QWidget*>(m_question.get())
-                                                             : static_cast<QWidget*>(m_answer.get());
+        QWidget* window = from == QLatin1String("question") ? static_cast<QWidget*>(m_windows->question.get())
+                                                             : static_cast<QWidget*>(m_windows->answer.get());
         QAction* item = studyMenuItem(window, "DeleteCurrentPair1");
         QVERIFY(item && item->isEnabled());
         item->trigger();
@@ -300,8 +286,8 @@ void TestPairCommands::deleteLandsOnThePairThatExists()
     QCOMPARE(PairCount, countAfter);
     QCOMPARE(CurrentPairNo, pairAfter);
     QCOMPARE(currentQuestion(), questionAfter);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QVERIFY(!FEditor || !FEditor->isVisible());
     // The deck file itself lost the pair.
     const QByteArray saved = test::readFile(DeckPath);
@@ -328,39 +314,39 @@ void TestPairCommands::browseToggleRoundTrip()
     QCOMPARE(QAMode, int(qaEqual));
     goTo(4);
     BrowsePairNo = browsePosition;
-    m_question->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_question.get()));
+    m_windows->question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_windows->question.get()));
 
-    QTest::keyClick(m_question.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_windows->question.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(QAMode, int(qaBrowse));
     QVERIFY(BrowseModeActive());
     QCOMPARE(CurrentPairNo, browsedPair);
     QCOMPARE(ModeBeforeBrowse, int(qaEqual));
     QCOMPARE(PairBeforeBrowse, 4);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
-    auto* next = m_question->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"));
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
+    auto* next = m_windows->question->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"));
     QVERIFY(next && next->isVisible());
     QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(CurrentPairNo, browsedPair + 1);
-    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
+    QCOMPARE(m_windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
 
     // The question window's browse button does the same as the key.
-    auto* toggle = m_question->findChild<QToolButton*>(QStringLiteral("SBToggleBrowse"));
+    auto* toggle = m_windows->question->findChild<QToolButton*>(QStringLiteral("SBToggleBrowse"));
     QVERIFY(toggle && toggle->isEnabled() && toggle->isVisible());
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(QAMode, int(qaEqual));
     QVERIFY(!BrowseModeActive());
     QCOMPARE(CurrentPairNo, 4);
     QCOMPARE(BrowsePairNo, browsedPair + 1);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
     QVERIFY(!next->isVisible());
 
     // And browsing again starts where it was left.
-    m_question->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_question.get()));
-    QTest::keyClick(m_question.get(), Qt::Key_B, Qt::ControlModifier);
+    m_windows->question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_windows->question.get()));
+    QTest::keyClick(m_windows->question.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(CurrentPairNo, browsedPair + 1);
 }
 
@@ -388,20 +374,20 @@ void TestPairCommands::leavingBrowseReadsStoredValuesSafely()
     QFETCH(int, mode);
     QFETCH(int, pair);
     open(makeDeck(10));
-    m_main->EditToggleBrowseClick();
+    m_windows->main->EditToggleBrowseClick();
     QCOMPARE(QAMode, int(qaBrowse));
     ModeBeforeBrowse = storedMode;
     PairBeforeBrowse = storedPair;
 
-    m_main->EditToggleBrowse->trigger();
+    m_windows->main->EditToggleBrowse->trigger();
     QCOMPARE(QAMode, mode);
     QCOMPARE(BrowseModeActive(), mode == qaFastTimed); // fast timed mode runs unscored too
     if (pair > 0)
         QCOMPARE(CurrentPairNo, pair);
     else
         QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= PairCount);
-    QVERIFY(m_question->isVisible());
-    QCOMPARE(m_question->Timer2->interval(), mode == qaFastTimed ? 10 : 1000);
+    QVERIFY(m_windows->question->isVisible());
+    QCOMPARE(m_windows->question->Timer2->interval(), mode == qaFastTimed ? 10 : 1000);
 }
 
 void TestPairCommands::keysWorkFromTheStudyWindows_data()
@@ -432,18 +418,18 @@ void TestPairCommands::keysWorkFromTheStudyWindows()
     QFETCH(QString, item);
     open(makeDeck(10));
     goTo(3);
-    QWidget* active = m_question.get();
+    QWidget* active = m_windows->question.get();
     if (window == QLatin1String("answer")) {
-        QTest::mouseClick(m_question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
-        QVERIFY(m_answer->isVisible());
-        active = m_answer.get();
+        QTest::mouseClick(m_windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
+        QVERIFY(m_windows->answer->isVisible());
+        active = m_windows->answer.get();
     }
     active->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(active));
     StatusCorrect = 3;
     StatusIncorrect = 1;
 
-    auto* action = m_main->findChild<QAction*>(item);
+    auto* action = m_windows->main->findChild<QAction*>(item);
     QVERIFY(action);
     QCOMPARE(action->shortcut(), keys);
     QSignalSpy triggered(action, &QAction::triggered);
@@ -458,15 +444,15 @@ void TestPairCommands::keysWorkFromTheStudyWindows()
 
     if (item == QLatin1String("EditToggleBrowse")) {
         QCOMPARE(QAMode, int(qaBrowse));
-        QVERIFY(m_question->isVisible());
+        QVERIFY(m_windows->question->isVisible());
     } else if (item == QLatin1String("ResetCurrentStats1")) {
         QCOMPARE(StatusCorrect + StatusIncorrect, 0);
-        QVERIFY(m_question->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
-        QVERIFY(m_answer->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
+        QVERIFY(m_windows->question->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
+        QVERIFY(m_windows->answer->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
     } else if (item == QLatin1String("GoToPair")) {
         QCOMPARE(CurrentPairNo, 8);
-        QVERIFY(m_question->isVisible());
-        QVERIFY(!m_answer->isVisible());
+        QVERIFY(m_windows->question->isVisible());
+        QVERIFY(!m_windows->answer->isVisible());
     } else if (item == QLatin1String("EditCurrentPair") || item == QLatin1String("CopyCurrentQAPair1")) {
         QVERIFY(FEditor && FEditor->isVisible());
         QCOMPARE(CurrentPairNo, 3);
@@ -479,28 +465,28 @@ void TestPairCommands::keysWorkFromTheStudyWindows()
 // disabled), or the pair editor up (it disables the Search menu and the study keys).
 void TestPairCommands::keysOfADisabledMenuDoNothing()
 {
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-    QSignalSpy browse(m_main->EditToggleBrowse, &QAction::triggered);
-    QSignalSpy goTo(m_main->GoToPair, &QAction::triggered);
-    QTest::keyClick(m_main.get(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(m_main.get(), Qt::Key_G, Qt::ControlModifier);
+    m_windows->main->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_windows->main.get()));
+    QSignalSpy browse(m_windows->main->EditToggleBrowse, &QAction::triggered);
+    QSignalSpy goTo(m_windows->main->GoToPair, &QAction::triggered);
+    QTest::keyClick(m_windows->main.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_windows->main.get(), Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(browse.count(), 0);
     QCOMPARE(goTo.count(), 0);
 
     open(makeDeck(10));
-    m_main->EditCurrentPairClick();
+    m_windows->main->EditCurrentPairClick();
     QVERIFY(FEditor->isVisible());
-    m_main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-    QTest::keyClick(m_main.get(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(m_main.get(), Qt::Key_G, Qt::ControlModifier);
+    m_windows->main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_windows->main.get()));
+    QTest::keyClick(m_windows->main.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_windows->main.get(), Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(browse.count(), 0);
     QCOMPARE(goTo.count(), 0);
     QCOMPARE(QAMode, int(qaEqual));
     // The editor's keys of this window work while it is up.
-    QSignalSpy next(m_main->ENextPair, &QAction::triggered);
-    QTest::keyClick(m_main.get(), Qt::Key_N, Qt::ControlModifier);
+    QSignalSpy next(m_windows->main->ENextPair, &QAction::triggered);
+    QTest::keyClick(m_windows->main.get(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(next.count(), 1);
 }
 
@@ -509,7 +495,7 @@ void TestPairCommands::keysOfADisabledMenuDoNothing()
 void TestPairCommands::editorKeepsItsOwnKeys()
 {
     open(makeDeck(10));
-    m_main->EditFileInQMClick();
+    m_windows->main->EditFileInQMClick();
     QVERIFY(FEditor->isVisible());
     QCOMPARE(CurrentPairNo, 1);
     FEditor->activateWindow();
@@ -538,19 +524,19 @@ void TestPairCommands::goToFromTheAnswerRecordsNoUngradedPair()
 {
     open(makeDeck(10));
     goTo(3);
-    QTest::mouseClick(m_question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
-    QVERIFY(m_answer->isVisible());
+    QTest::mouseClick(m_windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
+    QVERIFY(m_windows->answer->isVisible());
     const int right = PairCorrectTotal[3];
     const int wrong = PairIncorrectTotal[3];
     kit::DialogScript script;
     script.text(QStringLiteral("Enter number of Pair to go to"), QStringLiteral("9"));
-    m_main->GoToPair->trigger();
+    m_windows->main->GoToPair->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, 9);
     QCOMPARE(PairCorrectTotal[3], right);
     QCOMPARE(PairIncorrectTotal[3], wrong);
-    QVERIFY(m_question->isVisible());
-    QVERIFY(!m_answer->isVisible());
+    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(!m_windows->answer->isVisible());
 }
 
 // "&Find Pair Containing..." asks for the text and jumps to the next pair holding it; "Find &Next
@@ -561,18 +547,18 @@ void TestPairCommands::findAndFindNextFromTheSearchMenu()
     goTo(2);
     kit::DialogScript script;
     script.text(QStringLiteral("Enter the string to search for"), QStringLiteral("a9"));
-    m_main->SerFindPair->trigger();
+    m_windows->main->SerFindPair->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, 9);
-    QCOMPARE(m_question->LastSearchString, QStringLiteral("a9"));
+    QCOMPARE(m_windows->question->LastSearchString, QStringLiteral("a9"));
 
     kit::DialogScript again;
     again.answer(QStringLiteral("Continue Search?"), kit::MsgResult::Yes);
     again.answer(QStringLiteral("Only In Current Pair"));
-    m_main->SerFindNextPair->trigger();
+    m_windows->main->SerFindNextPair->trigger();
     QVERIFY2(again.done(), qPrintable(again.why()));
     QCOMPARE(CurrentPairNo, 9);
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_windows->question->isVisible());
 }
 
 // Ctrl+H in the question window gives the pair's hint, as its hint button does.
@@ -583,34 +569,34 @@ void TestPairCommands::hintKeyGivesTheHint()
                           "Q3=q3\r\nA3=a3\r\n");
     open(path);
     goTo(2);
-    auto* hint = m_question->findChild<QToolButton*>(QStringLiteral("SBHint"));
+    auto* hint = m_windows->question->findChild<QToolButton*>(QStringLiteral("SBHint"));
     QVERIFY(hint && hint->isEnabled());
-    m_question->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_question.get()));
+    m_windows->question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_windows->question.get()));
     kit::DialogScript script;
     script.modal(QStringLiteral("This is the last Hint"), [](QDialog*) { return int(QDialog::Accepted); });
-    QTest::keyClick(m_question.get(), Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(m_windows->question.get(), Qt::Key_H, Qt::ControlModifier);
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 void TestPairCommands::glossarySwitchTwiceReturnsItsCaption()
 {
     open(makeDeck(5));
-    QAction* item = m_main->LrnShowGlossary;
+    QAction* item = m_windows->main->LrnShowGlossary;
     QVERIFY(item->isEnabled());
     // Its menu had no command to offer before the deck; now it opens.
-    QVERIFY(m_main->Learner1->menuAction()->isEnabled());
+    QVERIFY(m_windows->main->Learner1->menuAction()->isEnabled());
     const QString start = item->text();
     QCOMPARE(start, QStringLiteral("Hide &Glossary Buttons in Editor && F.I.B. Panel"));
     QCOMPARE(ShowGlossary, 1);
     item->trigger();
     QCOMPARE(item->text(), QStringLiteral("Show &Glossary Buttons in Editor && F.I.B. Panel"));
     QCOMPARE(ShowGlossary, 0);
-    QCOMPARE(m_main->TutrShowGlossary->text(), item->text());
+    QCOMPARE(m_windows->main->TutrShowGlossary->text(), item->text());
     item->trigger();
     QCOMPARE(item->text(), start);
     QCOMPARE(ShowGlossary, 1);
-    QCOMPARE(m_main->TutrShowGlossary->text(), start);
+    QCOMPARE(m_windows->main->TutrShowGlossary->text(), start);
 }
 
 void TestPairCommands::toolbarButtonsRunTheirCommands_data()
@@ -650,7 +636,7 @@ void TestPairCommands::toolbarButtonsRunTheirCommands()
         open(path);
     }
     goTo(4);
-    auto* tool = m_main->findChild<QToolButton*>(button);
+    auto* tool = m_windows->main->findChild<QToolButton*>(button);
     QVERIFY(tool);
     QVERIFY(tool->isEnabled());
     QVERIFY(!tool->icon().isNull());
@@ -674,12 +660,12 @@ void TestPairCommands::toolbarButtonsRunTheirCommands()
     QCOMPARE(FEditor && FEditor->isVisible(), editorShown);
     if (editorShown) {
         QCOMPARE(SavedPairNo, 4);
-        QVERIFY(!m_question->isVisible());
+        QVERIFY(!m_windows->question->isVisible());
         // Closing the editor goes back to the pair the command started at.
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
         QCOMPARE(CurrentPairNo, 4);
     }
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_windows->question->isVisible());
 }
 
 // The toolbar follows the menus: nothing to edit before a deck, the pair buttons with a source
@@ -691,7 +677,7 @@ void TestPairCommands::toolbarFollowsTheMenuState()
     const QStringList deckButtons{QStringLiteral("SBFileSave"), QStringLiteral("SBEditCurrentPair"),
                                   QStringLiteral("SBInsertPair"), QStringLiteral("SBInsertAtEnd"),
                                   QStringLiteral("SBCopyCurrentPair")};
-    auto enabled = [this](const QString& name) { return m_main->findChild<QToolButton*>(name)->isEnabled(); };
+    auto enabled = [this](const QString& name) { return m_windows->main->findChild<QToolButton*>(name)->isEnabled(); };
     for (const QString& name : always)
         QVERIFY2(enabled(name), qPrintable(name));
     for (const QString& name : deckButtons + QStringList{QStringLiteral("SBReplayIntro")})
@@ -702,7 +688,7 @@ void TestPairCommands::toolbarFollowsTheMenuState()
         QVERIFY2(enabled(name), qPrintable(name));
     QVERIFY(!enabled(QStringLiteral("SBReplayIntro")));  // the deck has no introduction
 
-    m_main->EditCurrentPairClick();
+    m_windows->main->EditCurrentPairClick();
     QVERIFY(FEditor->isVisible());
     for (const QString& name : always + deckButtons)
         QVERIFY2(!enabled(name), qPrintable(name));
@@ -710,7 +696,7 @@ void TestPairCommands::toolbarFollowsTheMenuState()
     for (const QString& name : always + deckButtons)
         QVERIFY2(enabled(name), qPrintable(name));
 
-    m_main->FileExitQA->trigger();
+    m_windows->main->FileExitQA->trigger();
     QVERIFY(!DeckOpen);
     for (const QString& name : deckButtons)
         QVERIFY2(!enabled(name), qPrintable(name));

@@ -15,6 +15,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -56,9 +57,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QString m_deck;
     void openDeck();
@@ -81,12 +80,7 @@ void TestSessionEnd::init()
     ResetProgramState();
     ResetSettingsCache();
     kit::EndSignals::forgetReceived();
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestSessionEnd::cleanup()
@@ -97,15 +91,7 @@ void TestSessionEnd::cleanup()
     // application's own loop, run once, clears that for the next test.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset();
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
     m_home.reset();
@@ -123,7 +109,7 @@ void TestSessionEnd::openDeck()
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
     DeckPath = m_deck;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     // The open wrote the options and the pairs' first progress; the session's own progress (the
     // day of use among it) is written by a close only.
@@ -151,9 +137,9 @@ void TestSessionEnd::signalSavesWhatACloseSaves()
     if (!edit.isEmpty()) {
         kit::DialogScript script;
         if (edit == QLatin1String("new"))
-            m_main->InsertNewPairClick();
+            m_windows->main->InsertNewPairClick();
         else
-            m_main->EditCurrentPairClick();
+            m_windows->main->EditCurrentPairClick();
         QVERIFY2(script.done(), qPrintable(script.why()));
         QVERIFY(FEditor && FEditor->isVisible());
         FEditor->QMemo->setFocus();
@@ -191,7 +177,7 @@ void TestSessionEnd::signalEndsAnOpenDialogsLoop()
     // close then runs once the interrupted command has returned, not inside it.
     openDeck();
     CurrentPairNo = 1;
-    m_main->EditCurrentPairClick();
+    m_windows->main->EditCurrentPairClick();
     QVERIFY(FEditor && FEditor->isVisible());
     FEditor->QMemo->setFocus();
     FEditor->QMemo->moveCursor(QTextCursor::End);

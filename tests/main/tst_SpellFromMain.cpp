@@ -16,6 +16,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
+#include "tests/main/StudyWindows.h"
 #include "tests/fakes/FakeDictionary.h"
 
 #include <QAction>
@@ -89,9 +90,7 @@ private:
     void openDeck(const QStringList& questions, const QStringList& known);
 
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QStringList m_opened;
     bool m_browserWorks = true;
@@ -118,26 +117,13 @@ void TestSpellFromMain::init()
         m_opened << request.program;
         return m_browserWorks ? 0 : -1;
     });
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestSpellFromMain::cleanup()
 {
     kit::Shell::setRunnerForTests({});
-    if (FEditor)
-        FEditor->hide();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    m_main.reset();
-    FEditor = nullptr;
-    FMain = nullptr;
+    m_windows.reset();
     QDir::setCurrent(m_oldCurrent);
     ResetSettingsCache();
     m_home.reset();
@@ -156,11 +142,11 @@ void TestSpellFromMain::openDeck(const QStringList& questions, const QStringList
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
     DeckPath = deck;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(PairCount, std::max(3, int(questions.size())));
-    QVERIFY(m_main->LrnSpellCheckCurrentDeck->isEnabled());
-    m_main->SetupEditor();
+    QVERIFY(m_windows->main->LrnSpellCheckCurrentDeck->isEnabled());
+    m_windows->main->SetupEditor();
     QVERIFY(FEditor && FEditor->Speller);
     FEditor->Speller->setDictionary(std::make_unique<test::FakeDictionary>(known + strings({"yes"})));
 }
@@ -187,7 +173,7 @@ void TestSpellFromMain::deckCheckCorrectsAPair()
         return int(kit::SpellChoice::Change);
     });
     script.answer(EndCaption);
-    m_main->LrnSpellCheckCurrentDeck->trigger();
+    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(pairShown, 2);
     QVERIFY(editorShown);
@@ -225,7 +211,7 @@ void TestSpellFromMain::cancelStopsTheRun()
     answer(kit::SpellChoice::Change, "the");
     answer(kit::SpellChoice::Change, "the");
     answer(kit::SpellChoice::Cancel);
-    m_main->LrnSpellCheckCurrentDeck->trigger();
+    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(asked, strings({"1:teh", "2:teh", "2:xb"}));
     QCOMPARE(question(1), QStringLiteral("the one"));
@@ -241,7 +227,7 @@ void TestSpellFromMain::cancelStopsTheRun()
     again.modal(CheckCaption, [](QDialog*) { return int(kit::SpellChoice::Ignore); });
     again.modal(CheckCaption, [](QDialog*) { return int(kit::SpellChoice::Ignore); });
     again.answer(EndCaption);
-    m_main->LrnSpellCheckCurrentDeck->trigger();
+    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(again.done(), qPrintable(again.why()));
 }
 
@@ -251,7 +237,7 @@ void TestSpellFromMain::deckWithoutMistakesStaysUnmodified()
     DeckModified = false;
     kit::DialogScript script;
     script.answer(EndCaption);
-    m_main->LrnSpellCheckCurrentDeck->trigger();
+    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(script.lastText(EndCaption), QStringLiteral("The spelling check is complete."));
     QVERIFY(!DeckModified);
@@ -263,7 +249,7 @@ void TestSpellFromMain::readOnlyDeckIsNotChecked()
     ReadOnlyDeck = 1;
     kit::DialogScript script;
     script.answer(QStringLiteral("Write-Protected Disk Warning"));
-    m_main->TutrSpellCheckCurrentDeckClick();
+    m_windows->main->TutrSpellCheckCurrentDeckClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!FEditor->isVisible());
     QCOMPARE(question(1), QStringLiteral("teh"));
@@ -278,7 +264,7 @@ void TestSpellFromMain::missingDictionaryIsReported()
     ShowCounter editorShows(FEditor);
     kit::DialogScript script;
     script.answer(EndCaption);
-    m_main->LrnSpellCheckCurrentDeck->trigger();
+    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(EndCaption).contains(QStringLiteral("Hunspell")));
     QCOMPARE(editorShows.shows, 0);
@@ -288,15 +274,15 @@ void TestSpellFromMain::missingDictionaryIsReported()
 void TestSpellFromMain::configureFromTheMenu()
 {
     openDeck(strings({"one"}), strings({"one"}));
-    QCOMPARE(m_main->LrnConfigureSpellChecker->text(), QStringLiteral("Con&figure Spell Checker... "));
-    QCOMPARE(m_main->LrnSpellCheckCurrentDeck->text(), QStringLiteral("Spell C&heck Current File..."));
-    QVERIFY(m_main->LrnConfigureSpellChecker->isEnabled());
+    QCOMPARE(m_windows->main->LrnConfigureSpellChecker->text(), QStringLiteral("Con&figure Spell Checker... "));
+    QCOMPARE(m_windows->main->LrnSpellCheckCurrentDeck->text(), QStringLiteral("Spell C&heck Current File..."));
+    QVERIFY(m_windows->main->LrnConfigureSpellChecker->isEnabled());
     kit::DialogScript script;
     script.modal(QStringLiteral("Configure Spell Checker"), [](QDialog* form) {
         qobject_cast<kit::SpellConfigDialog*>(form)->CBIgnoreWithNumbers->setChecked(false);
         return int(QDialog::Accepted);
     });
-    m_main->LrnConfigureSpellChecker->trigger();
+    m_windows->main->LrnConfigureSpellChecker->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const kit::IniFile ini(SharedFilesDir + QStringLiteral("/dictionaries/speller.ini"));
     QCOMPARE(ini.readInt(QStringLiteral("Quizmark"), QStringLiteral("IgnoreWithNumbers"), 1), 0);
@@ -314,11 +300,11 @@ void TestSpellFromMain::downloadDictionaries()
 {
     QFETCH(bool, browserWorks);
     m_browserWorks = browserWorks;
-    QVERIFY(m_main->LrnDownloadDictionaries->isEnabled());
+    QVERIFY(m_windows->main->LrnDownloadDictionaries->isEnabled());
     kit::DialogScript script;
     if (!browserWorks)
         script.answer(kit::Dialogs::applicationTitle());
-    m_main->LrnDownloadDictionaries->trigger();
+    m_windows->main->LrnDownloadDictionaries->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(m_opened.first().startsWith(QStringLiteral("https://")));
