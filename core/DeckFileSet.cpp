@@ -1,6 +1,7 @@
 #include "core/DeckFileSet.h"
 
 #include "core/DeckDocument.h"
+#include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
 #include "core/PairEditJournal.h"
@@ -54,12 +55,10 @@ bool removeAnyCase(const QString& path, QString* error)
     return false;
 }
 
-/// The files that name a deck set: source of either format, companion, introduction, side files.
-QRegularExpression deckSetPattern(const QString& stem)
+/// A side file's path as the program names it (the stem upper-cased whole).
+QString sidePath(const DeckFileNames& deck, const char* side, int n, const char* ext)
 {
-    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(stem) +
-                                  QStringLiteral("(\\.(QZS|QZU|QZD|INT)|[QA][0-9]+\\.(RTF|WAV|JPG))$"),
-                              QRegularExpression::CaseInsensitiveOption);
+    return deck.folder() + QLatin1Char('/') + deck.sideFileName(QLatin1String(side), n, QLatin1String(ext));
 }
 
 } // namespace
@@ -125,28 +124,24 @@ bool MirrorFile(const QString& source, const QString& target, QString* error)
 
 bool DeckNameTaken(const QString& deckPath)
 {
-    const QFileInfo info(deckPath);
-    const QString stem = DeckBaseOf(info.fileName());
-    if (stem.isEmpty())
+    const DeckFileNames deck(deckPath);
+    if (deck.stem().isEmpty())
         return false;
-    const QRegularExpression pattern = deckSetPattern(stem);
-    const QDir dir(info.absolutePath());
+    const QDir dir(deck.folder());
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (pattern.match(name).hasMatch())
+        if (deck.isSetFile(name))
             return true;
     return false;
 }
 
 QStringList StudentStatsIDs(const QString& deckPath)
 {
-    const QFileInfo info(deckPath);
-    const QString stem = DeckBaseOf(info.fileName());
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(stem) +
-                                         QStringLiteral("(.{4})\\.QZD$"),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const DeckFileNames deck(deckPath);
+    static const QRegularExpression pattern(QStringLiteral("^(.{4})\\.QZD$"), QRegularExpression::CaseInsensitiveOption);
     QStringList ids;
-    for (const QString& name : QDir(info.absolutePath()).entryList(QDir::Files, QDir::Name)) {
-        const QRegularExpressionMatch m = pattern.match(name);
+    for (const QString& name : QDir(deck.folder()).entryList(QDir::Files, QDir::Name)) {
+        const std::optional<QString> rest = deck.afterStem(name);
+        const QRegularExpressionMatch m = rest ? pattern.match(*rest) : QRegularExpressionMatch();
         if (m.hasMatch())
             ids.append(m.captured(1));
     }
@@ -164,13 +159,13 @@ bool MirrorDeckCompanions(const QString& from, const QString& to, const QString&
         return false;
     const QString fromBase = DeckBaseOf(from);
     const QString toBase = DeckBaseOf(to);
+    const DeckFileNames fromNames(from);
+    const DeckFileNames toNames(to);
     for (int n = 1; n <= pairCount; ++n)
         for (const char* side : {"Q", "A"})
-            for (const char* ext : SideExts) {
-                const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
-                if (!MirrorFile(fromBase + suffix, toBase + suffix, error))
+            for (const char* ext : SideExts)
+                if (!MirrorFile(sidePath(fromNames, side, n, ext), sidePath(toNames, side, n, ext), error))
                     return false;
-            }
     if (students)
         for (const QString& id : StudentStatsIDs(from))
             if (!MirrorFile(fromBase + id + QStringLiteral(".qzd"), toBase + id + QStringLiteral(".qzd"), error))
@@ -204,6 +199,7 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
 {
     const QString b = kit::Paths::upperFileName(DeckBaseOf(deckPath));
     const QString base = DeckBaseOf(deckPath);
+    const DeckFileNames names(deckPath);
     const QString target = BackupPathFor(deckPath, rich);
     // The mark goes first: a backup interrupted half-way is still known as ours and may be
     // overwritten or deleted later.
@@ -221,7 +217,7 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
         for (int n = 1; n <= pairCount; ++n)
             for (const char* side : {"Q", "A"}) {
                 const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
-                if (!MirrorFile(base + suffix, b + QStringLiteral("BAK") + suffix, error))
+                if (!MirrorFile(sidePath(names, side, n, ext), b + QStringLiteral("BAK") + suffix, error))
                     return false;
             }
     for (const QString& id : StudentStatsIDs(deckPath))
@@ -257,12 +253,11 @@ bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
 
 int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, const QString& statsPath)
 {
-    const QFileInfo deck(deckPath);
-    const QString folder = deck.absolutePath();
-    const QString stem = DeckBaseOf(deck.fileName());
-    if (stem.isEmpty())
+    const DeckFileNames deck(deckPath);
+    const QString& folder = deck.folder();
+    if (deck.stem().isEmpty())
         return 0;
-    QStringList named{deck.fileName(), QFileInfo(IntroPathFor(deckPath)).fileName(),
+    QStringList named{QFileInfo(deckPath).fileName(), QFileInfo(IntroPathFor(deckPath)).fileName(),
                       QFileInfo(PairEditJournalPath(deckPath)).fileName()};
     QMap<QString, QStringList> elsewhere;  // folder -> names (read-only media, students kept locally)
     for (const QString& path : {companionPath, statsPath}) {
@@ -273,21 +268,24 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
     }
     // The deck's and its backup's set: source, companion, introduction, mark, side files and
     // per-student files (an ID is four letters or digits).
-    const QRegularExpression set(QStringLiteral("^") + QRegularExpression::escape(stem) +
-                                     QStringLiteral("(BAK)?(\\.(QZS|QZU|QZD|INT|QZBACKUP)|[QA][0-9]+\\.(RTF|WAV|JPG)|"
-                                                    "[A-Z0-9]{4}\\.QZD)$"),
-                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression set(QStringLiteral("^(BAK)?(\\.(QZS|QZU|QZD|INT|QZBACKUP)|[QA][0-9]+\\.(RTF|WAV|JPG)|"
+                                                       "[A-Z0-9]{4}\\.QZD)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
     auto ownedHere = [&](const QString& target) {
         for (const QString& name : named)
-            if (target.compare(name, Qt::CaseInsensitive) == 0)
+            if (DeckFileNames::key(target) == DeckFileNames::key(name))
                 return true;
-        return set.match(target).hasMatch();
+        const std::optional<QString> rest = deck.afterStem(target);
+        return rest && set.match(*rest).hasMatch();
     };
     int removed = kit::AtomicFile::removeLeftovers(folder, ownedHere);
     for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it) {
         const QStringList& names = it.value();
-        removed += kit::AtomicFile::removeLeftovers(
-            it.key(), [&names](const QString& target) { return names.contains(target, Qt::CaseInsensitive); });
+        removed += kit::AtomicFile::removeLeftovers(it.key(), [&names](const QString& target) {
+            return std::any_of(names.cbegin(), names.cend(), [&target](const QString& name) {
+                return DeckFileNames::key(target) == DeckFileNames::key(name);
+            });
+        });
     }
     return removed;
 }

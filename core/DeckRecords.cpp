@@ -1,5 +1,6 @@
 #include "core/DeckTable.h"
 
+#include "core/DeckFileNames.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "kit/Paths.h"
@@ -142,7 +143,7 @@ QString SideFilePath(const QString& deckPath, const QString& side, int pairNo, c
         const qsizetype slash =
             qMax(deckPath.lastIndexOf(QLatin1Char('/')), deckPath.lastIndexOf(QLatin1Char('\\')));
         const QString name = deckPath.mid(slash + 1);
-        lastPrefix = deckPath.left(slash + 1) + name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
+        lastPrefix = deckPath.left(slash + 1) + DeckFileNames::key(name.left(qMax<qsizetype>(0, name.size() - 4)));
         lastDeck = deckPath;
     }
     QString path;

@@ -1,25 +1,25 @@
 #include "core/PairEditJournal.h"
 
+#include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
 #include "kit/AtomicFile.h"
 #include "kit/RenameNoReplace.h"
 #include "kit/FileDescriptor.h"
+#include "kit/FileEntry.h"
+#include "kit/LockFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/file.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,11 +75,6 @@ void stopPoint(PairEditStop where, int index = 0)
         throw PairEditStopped{};
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -110,19 +105,20 @@ QString folderOf(const QString& deckPath)
 
 // ---------------------------------------------------------------- files, without following links
 
-enum class Entry { Absent, Plain, Other, Unknown };
+using kit::EntryKind;
 
-/// What stands at path itself (a link is Other, whatever it points to).
-Entry entryOf(const QString& path, qint64* size = nullptr)
+/// What stands at path itself (a link is a link, whatever it points to).
+EntryKind entryOf(const QString& path)
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Entry::Absent : Entry::Unknown;
-    if (size)
-        *size = qint64(st.st_size);
-    return S_ISREG(st.st_mode) ? Entry::Plain : Entry::Other;
+    return kit::EntryAt(path);
 }
 
+/// A link, folder or special file where the program only ever makes plain files: something a
+/// crafted folder put there.
+bool isForeign(EntryKind kind)
+{
+    return kind == EntryKind::Link || kind == EntryKind::Folder || kind == EntryKind::Special;
+}
 
 enum class ReadResult { Absent, Read, NotPlain, TooLarge, Failed };
 
@@ -135,7 +131,7 @@ ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, Q
     if (::lstat(native.constData(), &before) != 0) {
         if (errno == ENOENT)
             return ReadResult::Absent;
-        *why = systemError(errno);
+        *why = kit::SystemErrorText(errno);
         return ReadResult::Failed;
     }
     if (!S_ISREG(before.st_mode)) {
@@ -150,7 +146,7 @@ ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, Q
     kit::FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
-        *why = error == ELOOP ? QStringLiteral("it is a symbolic link") : systemError(error);
+        *why = error == ELOOP ? QStringLiteral("it is a symbolic link") : kit::SystemErrorText(error);
         return error == ELOOP ? ReadResult::NotPlain : ReadResult::Failed;
     }
     struct stat st {};
@@ -175,7 +171,7 @@ ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, Q
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                *why = systemError(errno);
+                *why = kit::SystemErrorText(errno);
                 return ReadResult::Failed;
             }
             if (got == 0)
@@ -193,11 +189,6 @@ ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, Q
         return ReadResult::Failed;
     }
     return ReadResult::Read;
-}
-
-bool removePlainFile(const QString& path)
-{
-    return entryOf(path) == Entry::Plain && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 // ---------------------------------------------------------------- the journal's text
@@ -258,6 +249,9 @@ struct Journal {
     bool hasOld = false;
     DeckState old;
     PairEditChange change;
+    /// It names temporary names of the previous release, which carry no deck's name: they may be
+    /// another deck's waiting files.
+    bool sharedNames = false;
 };
 
 bool parseState(const QList<QByteArray>& parts, DeckState* state, bool mayBeAbsent)
@@ -345,34 +339,37 @@ bool parseJournal(const QByteArray& bytes, Journal& journal, QString* why)
 }
 
 /// The names a journal of the deck at deckPath may give: its own numbered side files (in any case,
-/// as decks copied from Windows carry them) and the edit's temporary names, plain names in the
-/// deck's folder; and its progress may go only to progressPaths.
+/// as decks copied from Windows carry them) and its own temporary names (or the previous release's,
+/// which carried no deck name), plain names in the deck's folder; and its progress may go only to
+/// progressPaths.
 bool checkNames(const QString& deckPath, const QStringList& progressPaths, Journal& journal, QString* why)
 {
-    const QString deckName = QFileInfo(deckPath).fileName();
-    const QString stem = deckName.left(std::max<qsizetype>(0, deckName.size() - 4));
-    const QRegularExpression side(QStringLiteral("^") + QRegularExpression::escape(stem) +
-                                      QStringLiteral("[QA][1-9][0-9]{0,5}\\.(RTF|WAV|JPG)$"),
-                                  QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression temporary(QStringLiteral("^qm-renumber-[0-9]{1,10}-[0-9]{1,10}\\.tmp$"));
+    const DeckFileNames deck(deckPath);
+    // Numbers as the program writes them: no leading zero, at most the pairs a deck can have.
+    static const QRegularExpression number(QStringLiteral("^[1-9][0-9]{0,5}$"));
     QSet<QString> temporaries;
     QSet<QString> sources;
     QSet<QString> targets;
     for (const PairEditStep& step : journal.change.steps) {
-        if (!temporary.match(step.temporary).hasMatch() || temporaries.contains(step.temporary)) {
-            *why = QStringLiteral("it names a file that is no temporary name of the program: ") + step.temporary;
+        const bool shared = DeckFileNames::isSharedTemporaryName(step.temporary);
+        if ((!deck.isTemporaryName(step.temporary) && !shared) || temporaries.contains(step.temporary)) {
+            *why = QStringLiteral("it names a file that is no temporary name of the program for this deck: ") +
+                   step.temporary;
             return false;
         }
+        journal.sharedNames = journal.sharedNames || shared;
         temporaries.insert(step.temporary);
         for (const auto& [name, seen] : {std::pair{&step.source, &sources}, std::pair{&step.target, &targets}}) {
             if (name->isEmpty())
                 continue;
-            if (!side.match(*name).hasMatch() || seen->contains(name->toLower())) {
+            const auto side = deck.sideFile(*name);
+            const QString key = DeckFileNames::key(*name);
+            if (!side || !number.match(side->number).hasMatch() || seen->contains(key)) {
                 *why = QStringLiteral("it names a file that is not a picture, sound or text file of the deck: ") +
                        *name;
                 return false;
             }
-            seen->insert(name->toLower());
+            seen->insert(key);
         }
     }
     QSet<QString> allowed;
@@ -410,7 +407,7 @@ bool setAside(const PairEditChange& change, QString* error)
             ok = kit::CopyToNewFile(step.source, temporary, &why);
         } else {
             const QString source = folder + step.source;
-            ok = (entryOf(temporary) == Entry::Plain && entryOf(source) == Entry::Absent) ||
+            ok = (entryOf(temporary) == EntryKind::Plain && entryOf(source) == EntryKind::Absent) ||
                  RenamePairFile(source, temporary);
         }
         if (!ok) {
@@ -434,9 +431,9 @@ bool giveNewNames(const PairEditChange& change, QString* error)
         for (size_t i = 0; i < change.steps.size(); ++i) {
             const PairEditStep& step = change.steps[i];
             const QString temporary = folder + step.temporary;
-            if (step.target.isEmpty() != removals || entryOf(temporary) == Entry::Absent)
+            if (step.target.isEmpty() != removals || entryOf(temporary) == EntryKind::Absent)
                 continue;
-            const bool ok = removals ? removePlainFile(temporary) : RenamePairFile(temporary, folder + step.target);
+            const bool ok = removals ? kit::RemovePlainFile(temporary) : RenamePairFile(temporary, folder + step.target);
             if (!ok) {
                 if (error)
                     *error = QStringLiteral("the file ") + (step.source.isEmpty() ? step.temporary : step.source) +
@@ -456,10 +453,10 @@ bool putBack(const PairEditChange& change)
     bool ok = true;
     for (auto it = change.steps.rbegin(); it != change.steps.rend(); ++it) {
         const QString temporary = folder + it->temporary;
-        if (entryOf(temporary) == Entry::Absent)
+        if (entryOf(temporary) == EntryKind::Absent)
             continue;
         if (it->outside || it->source.isEmpty())
-            ok = removePlainFile(temporary) && ok;
+            ok = kit::RemovePlainFile(temporary) && ok;
         else
             ok = RenamePairFile(temporary, folder + it->source) && ok;
     }
@@ -499,19 +496,19 @@ QStringList waitingFiles(const QString& folder, const PairEditChange& change)
 {
     QStringList names;
     for (const PairEditStep& step : change.steps)
-        if (entryOf(folder + step.temporary) == Entry::Plain)
+        if (entryOf(folder + step.temporary) == EntryKind::Plain)
             names.append(step.temporary);
     return names;
 }
 
-/// Files under the program's temporary names in the folder, when the journal cannot say which.
-QStringList temporaryNamesIn(const QString& folder)
+/// Files under the deck's temporary names (or the previous release's) in its folder, when the
+/// journal cannot say which.
+QStringList temporaryNamesIn(const QString& deckPath)
 {
-    static const QRegularExpression temporary(QStringLiteral("^qm-renumber-[0-9]+-[0-9]+\\.tmp$"));
+    const DeckFileNames deck(deckPath);
     QStringList names;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("qm-renumber-*.tmp")},
-                                                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
-        if (temporary.match(name).hasMatch())
+    for (const QString& name : QDir(deck.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (deck.isTemporaryName(name) || DeckFileNames::isSharedTemporaryName(name))
             names.append(name);
     return names;
 }
@@ -522,7 +519,7 @@ QString visibleName(const QString& folder, const QString& base)
 {
     for (int n = 1; n < 1000; ++n) {
         const QString name = base + QStringLiteral(".recovered") + (n == 1 ? QString() : QString::number(n));
-        if (entryOf(folder + name) == Entry::Absent)
+        if (entryOf(folder + name) == EntryKind::Absent)
             return name;
     }
     return QString();
@@ -559,7 +556,7 @@ PairEditRecoveryReport refused(const QString& deckPath, const QString& why)
                    QStringLiteral(" beside the deck is not a note of an interrupted edit that this program wrote "
                                   "for this deck (") +
                    why + QStringLiteral("), so nothing it names was changed.");
-    const QStringList waiting = temporaryNamesIn(folder);
+    const QStringList waiting = temporaryNamesIn(deckPath);
     if (!waiting.isEmpty())
         text += QStringLiteral("  Files under the program's temporary names in ") + shown(folder) +
                 QStringLiteral(": ") + someNames(waiting) + QStringLiteral(".");
@@ -573,34 +570,188 @@ bool checkWay(const QString& folder, const Journal& journal, bool forward, QStri
 {
     *hostile = false;
     for (const PairEditStep& step : journal.change.steps) {
-        const Entry temporary = entryOf(folder + step.temporary);
-        if (temporary == Entry::Absent)
+        const EntryKind temporary = entryOf(folder + step.temporary);
+        if (temporary == EntryKind::Absent)
             continue;
-        if (temporary != Entry::Plain) {
-            *hostile = temporary == Entry::Other;
+        if (temporary != EntryKind::Plain) {
+            *hostile = isForeign(temporary);
             *why = QStringLiteral("the file ") + step.temporary + QStringLiteral(" is not a plain file");
             return false;
         }
         const QString& goesTo = forward ? step.target : (step.outside ? QString() : step.source);
         if (goesTo.isEmpty())
             continue;
-        const Entry there = entryOf(folder + goesTo);
-        if (there != Entry::Absent) {
-            *hostile = there == Entry::Other;
+        const EntryKind there = entryOf(folder + goesTo);
+        if (there != EntryKind::Absent) {
+            *hostile = isForeign(there);
             *why = QStringLiteral("the file ") + goesTo + QStringLiteral(" is in the way");
             return false;
         }
     }
     if (forward)
         for (const auto& file : journal.change.progressFiles) {
-            const Entry there = entryOf(file.first);
-            if (there != Entry::Absent && there != Entry::Plain) {
+            const EntryKind there = entryOf(file.first);
+            if (there != EntryKind::Absent && there != EntryKind::Plain) {
                 *hostile = true;
                 *why = QStringLiteral("the file ") + shown(file.first) + QStringLiteral(" is not a plain file");
                 return false;
             }
         }
     return true;
+}
+
+/// Read and validate: the journal of the deck, parsed and held to the deck's own names. A report
+/// when there is none, or it may not be used or cannot be read now.
+std::optional<PairEditRecoveryReport> readJournal(const QString& deckPath, const QStringList& progressPaths,
+                                                  Journal& journal)
+{
+    QByteArray bytes;
+    QString why;
+    switch (readPlainFile(PairEditJournalPath(deckPath), MaxJournalBytes, &bytes, &why)) {
+    case ReadResult::Absent:
+        return PairEditRecoveryReport{};
+    case ReadResult::Read:
+        break;
+    case ReadResult::NotPlain:
+    case ReadResult::TooLarge:
+        return refused(deckPath, why);
+    case ReadResult::Failed:
+        return notFinished(deckPath, QStringLiteral("its note could not be read (") + why + QLatin1Char(')'),
+                           temporaryNamesIn(deckPath));
+    }
+    try {
+        if (!parseJournal(bytes, journal, &why))
+            return refused(deckPath, why);
+    } catch (const std::bad_alloc&) {
+        return refused(deckPath, QStringLiteral("there is not enough memory to read it"));
+    }
+    if (!checkNames(deckPath, progressPaths, journal, &why))
+        return refused(deckPath, why);
+    journal.change.deckPath = deckPath;
+    return std::nullopt;
+}
+
+enum class Way { Finish, Undo, SetAside };
+
+/// Which way the journal goes: the deck on disk tells how far the edit came (its new bytes are the
+/// point of no return). Set aside, with the reason, when no renumbering can be trusted.
+Way chooseWay(const Journal& journal, QString* why)
+{
+    if (journal.sharedNames) {
+        *why = QStringLiteral("it was written by an earlier version of the program, whose temporary names carry no "
+                              "deck's name, so the files under them may be another deck's");
+        return Way::SetAside;
+    }
+    const DeckState deck = deckOnDisk(journal.change.deckPath, std::max(journal.deck.size, journal.old.size));
+    const auto same = [&deck](const DeckState& state) {
+        return deck.size == state.size && (deck.size < 0 || deck.stamp == state.stamp);
+    };
+    if (same(journal.deck))
+        return Way::Finish;
+    if (journal.hasOld && same(journal.old))
+        return Way::Undo;
+    // The first version noted no old deck: one that is not the new deck may be the old one or one
+    // changed by hand after the crash, and an undo of the latter would give its pairs other
+    // pairs' files.
+    *why = journal.hasOld ? QStringLiteral("the deck was changed after it: it is neither the deck before the edit "
+                                           "nor the deck after it")
+                          : QStringLiteral("the deck is not the one after the edit, and the note, written by an "
+                                           "earlier version of the program, cannot tell whether it is the one "
+                                           "before it or was changed by hand since");
+    return Way::SetAside;
+}
+
+/// Set aside: which numbering the deck follows is unknown, so no file takes a number. Each waiting
+/// file comes back under a visible name, and the note is kept aside.
+PairEditRecoveryReport setAsideJournal(const Journal& journal, const QString& reason)
+{
+    const QString& deckPath = journal.change.deckPath;
+    const QString folder = folderOf(deckPath);
+    QStringList recovered;
+    for (const PairEditStep& step : journal.change.steps) {
+        const QString temporary = folder + step.temporary;
+        if (entryOf(temporary) != EntryKind::Plain)
+            continue;
+        const QString base = !step.source.isEmpty() ? step.source : !step.target.isEmpty() ? step.target : step.temporary;
+        const QString name = visibleName(folder, base);
+        if (name.isEmpty() || !RenamePairFile(temporary, folder + name))
+            return notFinished(deckPath,
+                               QStringLiteral("the file ") + step.temporary +
+                                   QStringLiteral(" could not be given a visible name"),
+                               waitingFiles(folder, journal.change));
+        recovered.append(name);
+    }
+    const QString journalPath = PairEditJournalPath(deckPath);
+    const QString kept = visibleName(folder, QFileInfo(journalPath).fileName());
+    if (kept.isEmpty() || !RenamePairFile(journalPath, folder + kept))
+        return notFinished(deckPath, QStringLiteral("its note could not be set aside"), {});
+    kit::AtomicFile::syncFolder(deckPath);
+    QString text = QStringLiteral("An interrupted edit of ") + shown(deckPath) +
+                   QStringLiteral(" (inserting, deleting, copying or moving pairs) was found, but ") + reason +
+                   QStringLiteral(".  No picture, sound or text file was renumbered, and the progress was left as "
+                                  "it is.");
+    if (!recovered.isEmpty())
+        text += QStringLiteral("  What waited under temporary names is back in ") +
+                shown(QFileInfo(deckPath).absolutePath()) +
+                QStringLiteral(" under these names (%1): ").arg(recovered.size()) + someNames(recovered) +
+                QStringLiteral("; rename each to the pair it belongs to.");
+    text += QStringLiteral("  The note of the edit was kept as ") + shown(folder + kept) + QLatin1Char('.');
+    return report(PairEditRecovery::SetAside, QStringLiteral("Interrupted Edit Set Aside"), text);
+}
+
+/// The files the edit set aside that are gone: neither under their temporary name nor where the
+/// chosen way has already put them. They are reported, never counted as moved.
+QStringList vanishedFiles(const QString& folder, const PairEditChange& change, bool forward)
+{
+    QStringList names;
+    for (const PairEditStep& step : change.steps) {
+        if (entryOf(folder + step.temporary) != EntryKind::Absent)
+            continue;
+        const QString& goal = forward ? step.target : (step.outside ? QString() : step.source);
+        if (!goal.isEmpty() && entryOf(folder + goal) == EntryKind::Absent)
+            names.append(goal);
+    }
+    return names;
+}
+
+/// Finish (forward) or undo the edit, once every file on the way has been checked.
+PairEditRecoveryReport finishOrUndo(const Journal& journal, bool forward)
+{
+    const QString& deckPath = journal.change.deckPath;
+    const QString folder = folderOf(deckPath);
+    QString why;
+    bool hostile = false;
+    if (!checkWay(folder, journal, forward, &why, &hostile))
+        return hostile ? refused(deckPath, why) : notFinished(deckPath, why, waitingFiles(folder, journal.change));
+    const QStringList missing = vanishedFiles(folder, journal.change, forward);
+    QString error;
+    const bool done = forward ? giveNewNames(journal.change, &error) && writeProgressFiles(journal.change, &error)
+                              : putBack(journal.change);
+    if (!done)
+        return notFinished(deckPath, error.isEmpty() ? QStringLiteral("a file could not be renamed") : error,
+                           waitingFiles(folder, journal.change));
+    QFile::remove(PairEditJournalPath(deckPath));
+    kit::AtomicFile::syncFolder(deckPath);
+    const QString start = QStringLiteral("An interrupted edit of ") + shown(deckPath) +
+                          QStringLiteral(" (inserting, deleting, copying or moving pairs) was ");
+    if (!missing.isEmpty())
+        return report(PairEditRecovery::Incomplete,
+                      forward ? QStringLiteral("Interrupted Edit Finished, Files Missing")
+                              : QStringLiteral("Interrupted Edit Undone, Files Missing"),
+                      start + (forward ? QStringLiteral("finished") : QStringLiteral("undone")) +
+                          QStringLiteral(", but files it had set aside under temporary names were gone (%1): ")
+                              .arg(missing.size()) +
+                          someNames(missing) +
+                          QStringLiteral(".  The pairs they belonged to have no such picture, sound or text file "
+                                         "now; the rest is as ") +
+                          (forward ? QStringLiteral("the edit left it.") : QStringLiteral("it was before the edit.")));
+    if (forward)
+        return report(PairEditRecovery::Finished, QStringLiteral("Interrupted Edit Finished"),
+                      start + QStringLiteral("finished: the pairs, their pictures, sounds and text files and their "
+                                             "progress are as the edit left them."));
+    return report(PairEditRecovery::RolledBack, QStringLiteral("Interrupted Edit Undone"),
+                  start + QStringLiteral("undone: the pairs and their pictures, sounds and text files are as they "
+                                         "were before it."));
 }
 
 } // namespace
@@ -620,58 +771,28 @@ qint64 MaxPairEditJournalBytes()
     return MaxJournalBytes;
 }
 
-PairEditLock::PairEditLock(const QString& deckPath) : m_path(PairEditLockPath(deckPath)) {}
-
-PairEditLock::~PairEditLock()
+PairEditLock::PairEditLock(const QString& deckPath) : m_lock(std::make_unique<kit::LockFile>(PairEditLockPath(deckPath)))
 {
-    release();
 }
+
+PairEditLock::~PairEditLock() = default;
 
 PairEditLock::State PairEditLock::take(QString* why)
 {
-    // The lock file is read to see who holds it: a link or a FIFO in its place would be followed
-    // or waited on, so anything but a small plain file there is in the way.
-    qint64 size = 0;
-    const Entry entry = entryOf(m_path, &size);
-    if (entry == Entry::Other || entry == Entry::Unknown || (entry == Entry::Plain && size > 4096)) {
-        *why = QStringLiteral("the file ") + shown(m_path) + QStringLiteral(" is in the way: it is no lock of the program");
-        return State::Failed;
-    }
-    if (entry == Entry::Plain && size == 0) {
-        // A lock's text is written just after the file is made: a process killed in between
-        // leaves it empty, and Qt cannot tell whose it is. The lock holds a file lock on it for
-        // as long as it lives, so an empty file that nobody holds is left over from a dead one.
-        kit::FileDescriptor fd(::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-            ::unlink(QFile::encodeName(m_path).constData());
-    }
-    m_lock = std::make_unique<QLockFile>(m_path);
-    // Only a dead process's lock is taken over, however old: an edit of thousands of pairs may
-    // take long, and a second copy must never undo it while it runs.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    switch (m_lock->take(why)) {
+    case kit::LockFile::State::Taken:
         return State::Taken;
-    const QLockFile::LockError error = m_lock->error();
-    if (error == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        *why = m_lock->getLockInfo(&pid, &host, &application)
-                   ? QStringLiteral("process %1 of %2 on the computer %3").arg(pid).arg(QFileInfo(application).fileName(), host)
-                   : QStringLiteral("another process");
-    } else {
-        *why = QStringLiteral("the lock ") + shown(m_path) + QStringLiteral(" could not be made (the folder cannot be written)");
+    case kit::LockFile::State::Held:
+        return State::HeldElsewhere;
+    case kit::LockFile::State::Failed:
+        break;
     }
-    m_lock.reset();
-    return error == QLockFile::LockFailedError ? State::HeldElsewhere : State::Failed;
+    return State::Failed;
 }
 
 void PairEditLock::release()
 {
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
-    }
+    m_lock->release();
 }
 
 bool RenamePairFile(const QString& from, const QString& to)
@@ -777,7 +898,7 @@ bool RevertPairEdit(const PairEditChange& change, const PairEditChange& old, QSt
 bool PairEditBlocked(const QString& deckPath, QString* caption, QString* text)
 {
     const QString journal = PairEditJournalPath(deckPath);
-    if (entryOf(journal) == Entry::Absent)
+    if (entryOf(journal) == EntryKind::Absent)
         return false;
     *caption = NotFinishedCaption;
     *text = QStringLiteral("An earlier edit of ") + shown(deckPath) +
@@ -791,117 +912,33 @@ bool PairEditBlocked(const QString& deckPath, QString* caption, QString* text)
 PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringList& progressPaths)
 {
     const QString journalPath = PairEditJournalPath(deckPath);
-    const QString folder = folderOf(deckPath);
     PairEditLock lock(deckPath);
-    QString why;
-    if (entryOf(journalPath) == Entry::Absent) {
+    QString lockWhy;
+    if (entryOf(journalPath) == EntryKind::Absent) {
         // A lock left by a process that died between its lock and its journal goes with it.
-        if (entryOf(PairEditLockPath(deckPath)) == Entry::Plain)
-            lock.take(&why);
+        if (entryOf(PairEditLockPath(deckPath)) == EntryKind::Plain)
+            lock.take(&lockWhy);
         return {};
     }
-    const PairEditLock::State locked = lock.take(&why);
+    const PairEditLock::State locked = lock.take(&lockWhy);
     if (locked == PairEditLock::State::HeldElsewhere)
         return report(PairEditRecovery::Busy, QStringLiteral("Deck Being Edited"),
-                      QStringLiteral("Another copy of the program (") + why +
+                      QStringLiteral("Another copy of the program (") + lockWhy +
                           QStringLiteral(") is inserting, deleting, copying or moving pairs of ") + shown(deckPath) +
                           QStringLiteral(".  The deck was opened as it is on disk now; no pair can be inserted, "
                                          "deleted, copied or moved here until that edit is done and the deck is "
                                          "opened again."));
 
     Journal journal;
-    QByteArray bytes;
-    switch (readPlainFile(journalPath, MaxJournalBytes, &bytes, &why)) {
-    case ReadResult::Absent:
-        return {};
-    case ReadResult::Read:
-        break;
-    case ReadResult::NotPlain:
-    case ReadResult::TooLarge:
-        return refused(deckPath, why);
-    case ReadResult::Failed:
-        return notFinished(deckPath, QStringLiteral("its note could not be read (") + why + QLatin1Char(')'),
-                           temporaryNamesIn(folder));
-    }
-    try {
-        if (!parseJournal(bytes, journal, &why))
-            return refused(deckPath, why);
-    } catch (const std::bad_alloc&) {
-        return refused(deckPath, QStringLiteral("there is not enough memory to read it"));
-    }
-    bytes.clear();
-    if (!checkNames(deckPath, progressPaths, journal, &why))
-        return refused(deckPath, why);
-    journal.change.deckPath = deckPath;
+    if (const std::optional<PairEditRecoveryReport> unusable = readJournal(deckPath, progressPaths, journal))
+        return *unusable;
     if (locked != PairEditLock::State::Taken)
-        return notFinished(deckPath, why, waitingFiles(folder, journal.change));
-
-    // The deck on disk tells how far the edit came: its new bytes are the point of no return.
-    const qint64 largest = std::max(journal.deck.size, journal.old.size);
-    const DeckState deck = deckOnDisk(deckPath, largest);
-    const auto same = [&deck](const DeckState& state) {
-        return deck.size == state.size && (deck.size < 0 || deck.stamp == state.stamp);
-    };
-    const bool written = same(journal.deck);
-    // The first version noted no old deck: a deck that is not the new one is taken for the old.
-    const bool before = !written && (!journal.hasOld || same(journal.old));
-
-    if (!written && !before) {
-        // Changed after the crash: which numbering it follows is unknown, so no file takes a
-        // number. Each waiting file comes back under a visible name, and the note is kept aside.
-        QStringList recovered;
-        for (const PairEditStep& step : journal.change.steps) {
-            const QString temporary = folder + step.temporary;
-            if (entryOf(temporary) != Entry::Plain)
-                continue;
-            const QString base = !step.source.isEmpty() ? step.source : !step.target.isEmpty() ? step.target : step.temporary;
-            const QString name = visibleName(folder, base);
-            if (name.isEmpty() || !RenamePairFile(temporary, folder + name))
-                return notFinished(deckPath,
-                                   QStringLiteral("the deck was changed after the edit, and the file ") + step.temporary +
-                                       QStringLiteral(" could not be given a visible name"),
-                                   waitingFiles(folder, journal.change));
-            recovered.append(name);
-        }
-        const QString kept = visibleName(folder, QFileInfo(journalPath).fileName());
-        if (kept.isEmpty() || !RenamePairFile(journalPath, folder + kept))
-            return notFinished(deckPath, QStringLiteral("its note could not be set aside"), {});
-        kit::AtomicFile::syncFolder(deckPath);
-        QString text = QStringLiteral("An interrupted edit of ") + shown(deckPath) +
-                       QStringLiteral(" (inserting, deleting, copying or moving pairs) was found, but the deck was "
-                                      "changed after it: it is neither the deck before the edit nor the deck after "
-                                      "it.  No picture, sound or text file was renumbered, and the progress was left "
-                                      "as it is.");
-        if (!recovered.isEmpty())
-            text += QStringLiteral("  What waited under temporary names is back in ") +
-                    shown(QFileInfo(deckPath).absolutePath()) + QStringLiteral(" under these names (%1): ").arg(recovered.size()) +
-                    someNames(recovered) + QStringLiteral("; rename each to the pair it belongs to.");
-        text += QStringLiteral("  The note of the edit was kept as ") + shown(folder + kept) + QLatin1Char('.');
-        return report(PairEditRecovery::SetAside, QStringLiteral("Interrupted Edit Set Aside"), text);
-    }
-
-    bool hostile = false;
-    if (!checkWay(folder, journal, written, &why, &hostile))
-        return hostile ? refused(deckPath, why) : notFinished(deckPath, why, waitingFiles(folder, journal.change));
-    QString error;
-    const bool done = written ? giveNewNames(journal.change, &error) && writeProgressFiles(journal.change, &error)
-                              : putBack(journal.change);
-    if (!done)
-        return notFinished(deckPath,
-                           error.isEmpty() ? QStringLiteral("a file could not be renamed") : error,
-                           waitingFiles(folder, journal.change));
-    QFile::remove(journalPath);
-    kit::AtomicFile::syncFolder(deckPath);
-    if (written)
-        return report(PairEditRecovery::Finished, QStringLiteral("Interrupted Edit Finished"),
-                      QStringLiteral("An interrupted edit of ") + shown(deckPath) +
-                          QStringLiteral(" (inserting, deleting, copying or moving pairs) was finished: the pairs, "
-                                         "their pictures, sounds and text files and their progress are as the edit "
-                                         "left them."));
-    return report(PairEditRecovery::RolledBack, QStringLiteral("Interrupted Edit Undone"),
-                  QStringLiteral("An interrupted edit of ") + shown(deckPath) +
-                      QStringLiteral(" (inserting, deleting, copying or moving pairs) was undone: the pairs and their "
-                                     "pictures, sounds and text files are as they were before it."));
+        return notFinished(deckPath, lockWhy, waitingFiles(folderOf(deckPath), journal.change));
+    QString reason;
+    const Way way = chooseWay(journal, &reason);
+    if (way == Way::SetAside)
+        return setAsideJournal(journal, reason);
+    return finishOrUndo(journal, way == Way::Finish);
 }
 
 } // namespace qm

@@ -26,7 +26,9 @@
 #include <utility>
 #include <vector>
 
-class QLockFile;
+namespace qm::kit {
+class LockFile;
+}
 
 namespace qm {
 
@@ -66,9 +68,9 @@ QString PairEditLockPath(const QString& deckPath);
 /// is refused unread.
 qint64 MaxPairEditJournalBytes();
 
-/// The lock of a running structural edit of one deck (a QLockFile beside it). A lock left by a
-/// process that has died on this computer is taken over; one held by a live process, or by a
-/// process on another computer sharing the folder, is respected.
+/// The lock of a running structural edit of one deck (kit::LockFile beside it). A lock nobody holds
+/// is taken over, whatever process it names; one held by a live process, or by a process on
+/// another computer sharing the folder, is respected.
 class PairEditLock {
 public:
     explicit PairEditLock(const QString& deckPath);
@@ -82,8 +84,7 @@ public:
     void release();
 
 private:
-    QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<kit::LockFile> m_lock;
 };
 
 /// Carries out change: journal, side files set aside, deck, progress files, new names, journal
@@ -100,7 +101,9 @@ enum class PairEditRecovery {
     NoJournal,
     Finished,    // the edit was carried to its end
     RolledBack,  // the edit was undone
-    SetAside,    // the deck changed after the edit: the waiting files came back under visible names
+    SetAside,    // no renumbering can be trusted (the deck changed after the edit, or the note cannot tell):
+                 // the waiting files came back under visible names
+    Incomplete,  // finished or undone, but files it had set aside were gone (the message names them)
     Unfinished,  // a step could not be done: the journal stays and says what is left
     Refused,     // the journal is not one the program wrote for this deck: nothing was done
     Busy,        // another copy of the program is editing the deck: nothing was done

@@ -71,12 +71,12 @@ int tableRows()
 
 // ---------------------------------------------------------------- the rename plan
 
-SideFileRenumbering::SideFileRenumbering(const QString& folder) : m_folder(QDir(folder).absolutePath())
+SideFileRenumbering::SideFileRenumbering(const QString& deckPath) : m_deck(deckPath), m_folder(m_deck.folder())
 {
     m_names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     m_exact = QSet<QString>(m_names.begin(), m_names.end());
     for (const QString& name : m_names)
-        m_byLowerName.insert(name.toLower(), name);
+        m_byKey.insert(DeckFileNames::key(name), name);
 }
 
 SideFileRenumbering::~SideFileRenumbering() = default;
@@ -101,7 +101,7 @@ QString SideFileRenumbering::existing(const QString& path) const
     const QString name = fileNameOf(path);
     if (m_exact.contains(name))
         return m_folder + QLatin1Char('/') + name;
-    const QString other = m_byLowerName.value(name.toLower());
+    const QString other = m_byKey.value(DeckFileNames::key(name));
     return other.isEmpty() ? QString() : m_folder + QLatin1Char('/') + other;
 }
 
@@ -112,18 +112,11 @@ bool SideFileRenumbering::mayHaveSideFiles(const QString& deckPath, int n)
     if (m_numberedDeck != deckPath) {
         m_numberedDeck = deckPath;
         m_numbered.clear();
-        const QString first = fileNameOf(sideFile(deckPath, 1, SideFileKinds[0]));
-        const QString stem = first.left(first.size() - 6).toLower();  // without "Q1.RTF"
-        for (const QString& key : m_byLowerName.keys()) {
-            if (!key.startsWith(stem) || key.size() < stem.size() + 6)
-                continue;
-            const QChar side = key[stem.size()];
-            const qsizetype dot = key.lastIndexOf(QLatin1Char('.'));
-            if ((side != QLatin1Char('q') && side != QLatin1Char('a')) || dot <= stem.size() + 1)
-                continue;
-            bool ok = false;
-            const int number = QStringView(key).mid(stem.size() + 1, dot - stem.size() - 1).toInt(&ok);
-            if (ok && number > 0)
+        const DeckFileNames deck(deckPath);
+        for (const QString& name : m_names) {
+            const auto side = deck.sideFile(name);
+            const int number = side ? side->number.toInt() : 0;
+            if (number > 0)
                 m_numbered.insert(number);
         }
     }
@@ -164,9 +157,8 @@ void SideFileRenumbering::bringIn(const QString& source, const QString& target)
 QString SideFileRenumbering::temporaryName()
 {
     for (;;) {
-        const QString name = QStringLiteral("qm-renumber-") + QString::number(QCoreApplication::applicationPid()) +
-                             QLatin1Char('-') + QString::number(++m_counter) + QStringLiteral(".tmp");
-        if (!m_byLowerName.contains(name.toLower()) && !QFileInfo::exists(m_folder + QLatin1Char('/') + name))
+        const QString name = m_deck.temporaryName(QCoreApplication::applicationPid(), ++m_counter);
+        if (!m_byKey.contains(DeckFileNames::key(name)) && !QFileInfo::exists(m_folder + QLatin1Char('/') + name))
             return name;
     }
 }
@@ -179,13 +171,13 @@ bool SideFileRenumbering::check(QString* error) const
     QSet<QString> leaving;
     for (const Step& step : m_steps)
         if (!step.outside)
-            leaving.insert(fileNameOf(step.from).toLower());
-    const QHash<QString, QString>& taken = m_byLowerName;
+            leaving.insert(DeckFileNames::key(fileNameOf(step.from)));
+    const QHash<QString, QString>& taken = m_byKey;
     QSet<QString> targets;
     for (const Step& step : m_steps) {
         if (step.to.isEmpty())
             continue;
-        const QString key = fileNameOf(step.to).toLower();
+        const QString key = DeckFileNames::key(fileNameOf(step.to));
         if ((taken.contains(key) && !leaving.contains(key)) || targets.contains(key)) {
             if (error)
                 *error = QStringLiteral("the file ") +
@@ -368,22 +360,18 @@ void ClearTransferFiles()
 
 QStringList StudyFilesOf(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const QString fileName = info.fileName();
-    const QString stem = fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
+    const DeckFileNames deck(path);
+    const QString& folder = deck.folder();
+    const QString& stem = deck.stem();
     if (stem.isEmpty())
         return {};
 
     // Only this deck's numbered side files: the pair number is digits and nothing else, so a deck
     // SPANISH leaves SPANISHQUIZ's and SPANISHAB's files alone.
-    const QRegularExpression sideName(QStringLiteral("^") + QRegularExpression::escape(stem) +
-                                          QStringLiteral("[QA][0-9]+\\.(RTF|WAV|JPG)$"),
-                                      QRegularExpression::CaseInsensitiveOption);
     QStringList files;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (sideName.match(name).hasMatch())
+        if (deck.isSideFile(name))
             files.append(dir.filePath(name));
 
     const QString base = folder + QLatin1Char('/') + stem;
@@ -576,7 +564,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
     }
 
     const ArraySnapshot before = ArraySnapshot::take();
-    SideFileRenumbering files(QFileInfo(DeckPath).absolutePath());
+    SideFileRenumbering files(DeckPath);
     kit::RichTable removedRow(1, DeckTable->columns);
     int changedRow = -1;
     // A move in the numbering of the copy's insertion: the source's number before it, and the
@@ -646,18 +634,31 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         if (!ApplyPairEdit(change, &deckWritten, &reason)) {
             const bool renaming = reason.contains(QStringLiteral(" could not be renamed"));
             undoRows();
+            bool putBack = true;
+            QString why;
             if (deckWritten) {
                 // Past the deck's write the old deck, progress and names are written back, under
                 // a journal of their own.
                 DeckModified = true;
                 PairEditChange old;
                 DeckSaveBytes oldSave;
-                QString why;
-                if (composeChange(old, oldSave) && RevertPairEdit(change, old, &why))
+                putBack = composeChange(old, oldSave) && RevertPairEdit(change, old, &why);
+                if (putBack)
                     NoteDeckSourceWritten(RichTextSource, oldSave);
             }
             lock.release();
-            if (renaming)
+            if (!putBack)
+                kit::Dialogs::message(
+                    QStringLiteral("Edit Not Undone"),
+                    QStringLiteral("The pairs of ") + QDir::toNativeSeparators(DeckPath) +
+                        QStringLiteral(" could not be saved after the edit (") + reason +
+                        QStringLiteral("), and the previous version could not be put back either") +
+                        (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')) +
+                        QStringLiteral(".  The files on disk may hold the edit in part.  Open the deck again before "
+                                       "editing it further: the open finishes or undoes what the note of the edit "
+                                       "beside the deck says."),
+                    kit::MsgIcon::Error);
+            else if (renaming)
                 reportRenumberFailure(reason);
             else
                 kit::Dialogs::message(QStringLiteral("Cannot Save File"),

@@ -10,6 +10,7 @@
 // a temporary name, the deck is written, and only then do the files take their new names. Any
 // failure puts every file and row back and says why; a crash is finished or undone by the next open.
 
+#include "core/DeckFileNames.h"
 #include "core/PairEditJournal.h"
 
 #include <QHash>
@@ -36,8 +37,8 @@ inline constexpr SideFileKind SideFileKinds[6] = {{"Q", ".RTF"}, {"A", ".RTF"}, 
 /// before anything on disk changes.
 class SideFileRenumbering {
 public:
-    /// folder: the deck's folder (absolute). Lists it once.
-    explicit SideFileRenumbering(const QString& folder);
+    /// deckPath: the deck whose side files are renumbered. Lists its folder once.
+    explicit SideFileRenumbering(const QString& deckPath);
     ~SideFileRenumbering();
     SideFileRenumbering(const SideFileRenumbering&) = delete;
     SideFileRenumbering& operator=(const SideFileRenumbering&) = delete;
@@ -75,10 +76,11 @@ private:
     bool mayHaveSideFiles(const QString& deckPath, int n);
     QString temporaryName();
 
+    DeckFileNames m_deck;
     QString m_folder;
     QStringList m_names;  // the folder's file names
     QSet<QString> m_exact;
-    QHash<QString, QString> m_byLowerName;  // decks copied from Windows: names in another case
+    QHash<QString, QString> m_byKey;  // decks copied from Windows: names in another case
     QString m_numberedDeck;                 // the deck m_numbered was worked out for
     QSet<int> m_numbered;                   // pair numbers that side-file names of the folder carry
     std::vector<Step> m_steps;

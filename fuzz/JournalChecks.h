@@ -40,10 +40,11 @@ inline QByteArray journalSceneDeck()
 }
 
 /// The scene below root: root/decks holds deck.qzs with side files DECKQ1.JPG, DECKA2.RTF and
-/// DECKQ3.WAV, two files under the program's temporary names (as an edit leaves them), another
-/// deck with its companion and side file, the user's notes and backups, and DECKQ9.JPG, a link
-/// to root/outside/target.txt. The program's own folders lie in root/program. A null journal
-/// plants none.
+/// DECKQ3.WAV, two files under the deck's temporary names (as an edit leaves them), one under a
+/// temporary name of the previous release (which named no deck), another deck with its companion,
+/// side file and a file waiting under that deck's temporary name, the user's notes and backups,
+/// and DECKQ9.JPG, a link to root/outside/target.txt. The program's own folders lie in
+/// root/program. A null journal plants none.
 inline bool plantJournalScene(const QString& root, const QByteArray& journal)
 {
     QDir(root).removeRecursively();
@@ -55,8 +56,10 @@ inline bool plantJournalScene(const QString& root, const QByteArray& journal)
     bool ok = writeRaw(decks + QStringLiteral("deck.qzs"), journalSceneDeck());
     const std::pair<const char*, const char*> files[] = {
         {"DECKQ1.JPG", "q1 picture"},     {"DECKA2.RTF", "a2 text"},
-        {"DECKQ3.WAV", "q3 sound"},       {"qm-renumber-7-1.tmp", "waiting q4 picture"},
-        {"qm-renumber-7-2.tmp", "waiting a5 sound"}, {"other.qzs", "[Quizmark]\r\nQ1=o1\r\nA1=o1\r\n"},
+        {"DECKQ3.WAV", "q3 sound"},       {"DECK.qm-renumber-7-1.tmp", "waiting q4 picture"},
+        {"DECK.qm-renumber-7-2.tmp", "waiting a5 sound"}, {"qm-renumber-7-4.tmp", "an earlier version's waiting file"},
+        {"OTHER.qm-renumber-3-1.tmp", "other deck's waiting picture"},
+        {"other.qzs", "[Quizmark]\r\nQ1=o1\r\nA1=o1\r\n"},
         {"other.qzd", "[Settings]\r\nQ&A1=other progress\r\n"}, {"OTHERQ1.JPG", "other deck's picture"},
         {"notes.txt", "the user's notes"}, {"deck.qzs.backup", "the user's backup of the deck"},
         {"deck.qzd.backup", "the user's backup of the companion"},
@@ -114,8 +117,15 @@ inline QMap<QString, QByteArray> journalSceneSnapshot(const QString& root)
         } else if (S_ISDIR(st.st_mode)) {
             what = "folder";
         } else if (S_ISREG(st.st_mode)) {
+            // The scene's files are a few bytes: read as they come, up to 1 MiB, rather than into a
+            // buffer of that size for each one.
             QFile file(path);
-            what = "file " + (file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray("?"));
+            what = "file ";
+            if (!file.open(QIODevice::ReadOnly))
+                what += '?';
+            char chunk[4096];
+            for (qint64 got = 0; file.isOpen() && what.size() < (1 << 20) && (got = file.read(chunk, sizeof chunk)) > 0;)
+                what.append(chunk, got);
         } else {
             what = "special";
         }
@@ -124,12 +134,14 @@ inline QMap<QString, QByteArray> journalSceneSnapshot(const QString& root)
     return entries;
 }
 
-/// Whether a path below the scene's root is one of the deck's own files, which a note may change.
+/// Whether a path below the scene's root is one of the deck's own files, which a note may change
+/// (a file under the previous release's temporary names may be the deck's; the other deck's
+/// waiting file never is).
 inline bool isDecksOwnFile(const QString& name)
 {
     static const QRegularExpression own(
         QStringLiteral("^decks/(deck\\.qzd|deck\\.qzs\\.journal|deck\\.qzs\\.lock|deck\\.qz[sd]\\.[A-Za-z0-9]{6}|"
-                       "DECK[QA][0-9]+\\.(RTF|WAV|JPG)|qm-renumber-[0-9]+-[0-9]+\\.tmp)(\\.recovered[0-9]*)?$"),
+                       "DECK[QA][0-9]+\\.(RTF|WAV|JPG)|(DECK\\.)?qm-renumber-[0-9]+-[0-9]+\\.tmp)(\\.recovered[0-9]*)?$"),
         QRegularExpression::CaseInsensitiveOption);
     // The link shipped among the side files is no file of the deck: it must stay as it is.
     return own.match(name).hasMatch() && name.compare(QStringLiteral("decks/DECKQ9.JPG"), Qt::CaseInsensitive) != 0;

@@ -6,28 +6,20 @@
 #include "fuzz/JournalChecks.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-/// The scene is made and opened again for every input: in memory where the system has a
-/// memory file system, so the run is not bound by a disk.
+/// The scene is made and opened again for every input, in the run's own scratch folder (TMPDIR,
+/// which scripts/fuzz puts in memory) like every other target's.
 QString sceneRoot()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir) {
-        if (QFileInfo(QStringLiteral("/dev/shm")).isDir())
-            dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/qm-journal-fuzz-XXXXXX"));
-        if (!dir || !dir->isValid())
-            dir = std::make_unique<QTemporaryDir>();
-    }
-    return dir->filePath(QStringLiteral("scene"));
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("scene"));
 }
 
 } // namespace

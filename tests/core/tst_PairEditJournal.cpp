@@ -10,6 +10,8 @@
 #include "kit/DialogScript.h"
 #include "tests/TestMain.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
@@ -24,8 +26,11 @@ using namespace qm;
 
 namespace {
 
-const char* const Tmp1 = "qm-renumber-7-1.tmp";  // the scene's waiting files: "waiting q4 picture"
-const char* const Tmp2 = "qm-renumber-7-2.tmp";  // and "waiting a5 sound"
+const char* const Tmp1 = "DECK.qm-renumber-7-1.tmp";  // the scene's waiting files: "waiting q4 picture"
+const char* const Tmp2 = "DECK.qm-renumber-7-2.tmp";  // and "waiting a5 sound"
+const char* const Gone = "DECK.qm-renumber-7-3.tmp";  // a temporary name with no file under it
+const char* const Shared = "qm-renumber-7-4.tmp";     // the previous release's name: "an earlier version's waiting file"
+const char* const OtherTmp = "OTHER.qm-renumber-3-1.tmp";  // the other deck's: "other deck's waiting picture"
 
 QByteArray b64(const QByteArray& text)
 {
@@ -70,7 +75,7 @@ QByteArray manySteps(int count)
 {
     QList<QByteArray> lines;
     for (int n = 1; n <= count; ++n)
-        lines.append(step("", "qm-renumber-8-" + QByteArray::number(n) + ".tmp", ""));
+        lines.append(step("", "DECK.qm-renumber-8-" + QByteArray::number(n) + ".tmp", ""));
     return journal(true, lines);
 }
 
@@ -109,6 +114,9 @@ private:
     std::unique_ptr<QLockFile> m_held;
     /// Puts the row's special files in place; false (with a skip) where the row cannot run here.
     bool plant(const QString& setup);
+    bool plantLockNaming(qint64 pid);
+    QString lockPath() const { return PairEditLockPath(decks() + QStringLiteral("deck.qzs")); }
+    QString m_workingFolder;
 };
 
 void TestPairEditJournal::init()
@@ -116,11 +124,13 @@ void TestPairEditJournal::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_root = m_dir->filePath(QStringLiteral("scene"));
+    m_workingFolder = QDir::currentPath();
     SetDeckWritableForTests({});
 }
 
 void TestPairEditJournal::cleanup()
 {
+    QDir::setCurrent(m_workingFolder);
     m_held.reset();
     if (!m_root.isEmpty())
         QFile::setPermissions(decks(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -140,7 +150,7 @@ bool TestPairEditJournal::plant(const QString& setup)
         return file.open(QIODevice::ReadWrite) && file.resize(MaxPairEditJournalBytes() + 1);
     }
     if (setup == QLatin1String("link at a temporary name"))
-        return makeLink(m_root + QStringLiteral("/outside/target.txt"), decks() + QStringLiteral("qm-renumber-7-3.tmp"));
+        return makeLink(m_root + QStringLiteral("/outside/target.txt"), decks() + QLatin1String(Gone));
     if (setup == QLatin1String("read-only folder")) {
         QFile::setPermissions(decks(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (::access(QFile::encodeName(decks()).constData(), W_OK) == 0) {
@@ -150,46 +160,79 @@ bool TestPairEditJournal::plant(const QString& setup)
         return true;
     }
     if (setup == QLatin1String("folder lock"))
-        return QDir().mkpath(PairEditLockPath(decks() + QStringLiteral("deck.qzs")));
+        return QDir().mkpath(lockPath());
     if (setup == QLatin1String("live lock")) {
         // This test's own process is alive and holds the lock, as a copy editing the deck does.
-        m_held = std::make_unique<QLockFile>(PairEditLockPath(decks() + QStringLiteral("deck.qzs")));
+        m_held = std::make_unique<QLockFile>(lockPath());
         return m_held->tryLock(0);
     }
+    if (setup == QLatin1String("FIFO lock"))
+        return makeFifo(lockPath());
+    if (setup == QLatin1String("link lock"))
+        return makeLink(m_root + QStringLiteral("/outside/target.txt"), lockPath());
     if (setup == QLatin1String("dead lock")) {
-        // The lock of a process that has ended: Qt's own lock text with that process's number.
+        // The lock of a process that has ended.
         QProcess ended;
         ended.start(QStringLiteral("true"), {});
         if (!ended.waitForStarted())
             return false;
         const qint64 pid = ended.processId();
         ended.waitForFinished();
-        const QString model = m_dir->filePath(QStringLiteral("model.lock"));
-        {
-            QLockFile lock(model);
-            if (!lock.tryLock(0))
-                return false;
-            QFile::copy(model, model + QStringLiteral(".copy"));
-        }
-        QFile copy(model + QStringLiteral(".copy"));
-        if (!copy.open(QIODevice::ReadOnly))
-            return false;
-        QList<QByteArray> lines = copy.readAll().split('\n');
-        lines[0] = QByteArray::number(pid);
-        return fuzz::writeRaw(PairEditLockPath(decks() + QStringLiteral("deck.qzs")), lines.join('\n'));
+        return plantLockNaming(pid);
     }
+    if (setup == QLatin1String("this process's lock")) {
+        // In a PID namespace every run has the same number: a lock a crashed run left names the
+        // process that opens the deck now, and nobody holds it.
+        return plantLockNaming(QCoreApplication::applicationPid());
+    }
+    if (setup == QLatin1String("new empty lock") || setup == QLatin1String("old empty lock")) {
+        // Qt makes the lock's file before it holds it: an empty one may be another copy's in the
+        // making, unless it is older than that takes.
+        QFile lock(lockPath());
+        if (!lock.open(QIODevice::WriteOnly))
+            return false;
+        return setup.startsWith(QLatin1String("new")) ||
+               lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    if (setup == QLatin1String("in the deck's folder"))
+        return QDir::setCurrent(decks());
     return true;
+}
+
+bool TestPairEditJournal::plantLockNaming(qint64 pid)
+{
+    // Qt's own lock text (this program, this computer) with the process number changed, held by
+    // nobody.
+    const QString model = m_dir->filePath(QStringLiteral("model.lock"));
+    {
+        QLockFile lock(model);
+        if (!lock.tryLock(0))
+            return false;
+        QFile::copy(model, model + QStringLiteral(".copy"));
+    }
+    QFile copy(model + QStringLiteral(".copy"));
+    if (!copy.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = copy.readAll().split('\n');
+    lines[0] = QByteArray::number(pid);
+    return fuzz::writeRaw(lockPath(), lines.join('\n'));
 }
 
 void TestPairEditJournal::hostileJournals_data()
 {
     QTest::addColumn<QByteArray>("note");
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("caption");   // the one message the open shows
+    QTest::addColumn<QString>("caption");   // the one message the open shows, and "|" words it says
     QTest::addColumn<QString>("expected");  // "name=content" of deck files after, ";"-separated;
                                             // "unchanged": nothing at all changed
 
-    const QString refused = QStringLiteral("Interrupted Edit Not Finished");
+    // A note refused whole, and one that was taken but could not be carried out now, share their
+    // caption: their words tell them apart.
+    const QString refused =
+        QStringLiteral("Interrupted Edit Not Finished|is not a note of an interrupted edit that this program wrote");
+    const auto stopped = [](const char* why) -> QString {
+        return QStringLiteral("Interrupted Edit Not Finished|could not be finished: |") + QLatin1String(why);
+    };
     const QString unchanged = QStringLiteral("unchanged");
     const QByteArray deck = fuzz::journalSceneDeck();
 
@@ -197,7 +240,8 @@ void TestPairEditJournal::hostileJournals_data()
     QTest::newRow("progress to an absolute path outside")
         << journal(true, {progress("%ROOT%/outside/target.txt", "planted")}) << QString() << refused << unchanged;
     QTest::newRow("progress to a relative path outside")
-        << journal(true, {progress("../outside/new.txt", "planted")}) << QString() << refused << unchanged;
+        << journal(true, {progress("../outside/new.txt", "planted")}) << QStringLiteral("in the deck's folder")
+        << refused << unchanged;
     QTest::newRow("progress to another deck's companion")
         << journal(true, {progress("%ROOT%/decks/other.qzd", "planted")}) << QString() << refused << unchanged;
     // Files to remove or rename, from the note.
@@ -222,8 +266,13 @@ void TestPairEditJournal::hostileJournals_data()
                                         << refused << unchanged;
     QTest::newRow("finished onto a link") << journal(true, {step("DECKQ4.JPG", Tmp1, "DECKQ9.JPG")}) << QString()
                                           << refused << unchanged;
+    // Every file on the way is checked before the first change: a later step's link stops the
+    // earlier ones too.
+    QTest::newRow("a second step onto a link")
+        << journal(true, {step("DECKQ7.JPG", Tmp1, "DECKQ4.JPG"), step("DECKA8.WAV", Tmp2, "DECKQ9.JPG")})
+        << QString() << refused << unchanged;
     QTest::newRow("a link at a temporary name")
-        << journal(true, {step("", "qm-renumber-7-3.tmp", "DECKQ4.JPG")}) << QStringLiteral("link at a temporary name")
+        << journal(true, {step("", Gone, "DECKQ4.JPG")}) << QStringLiteral("link at a temporary name")
         << refused << unchanged;
     // Notes that must not be read.
     QTest::newRow("a FIFO") << QByteArray() << QStringLiteral("fifo") << refused << unchanged;
@@ -238,6 +287,11 @@ void TestPairEditJournal::hostileJournals_data()
                                          << refused << unchanged;
     QTest::newRow("an unknown version")
         << QByteArray("QuizmarkPairEdit 3\ndeck " + state(deck) + "\nend\n") << QString() << refused << unchanged;
+    // Temporary names carry the deck's name: another deck's waiting file is never this note's.
+    QTest::newRow("another deck's waiting file")
+        << journal(false, {step("DECKQ2.JPG", OtherTmp, "")}) << QString() << refused << unchanged;
+    QTest::newRow("another deck's waiting file, finished")
+        << journal(true, {step("", OtherTmp, "")}) << QString() << refused << unchanged;
     QTest::newRow("a temporary name twice")
         << journal(true, {step("", Tmp1, "DECKQ4.JPG"), step("", Tmp1, "DECKQ5.JPG")}) << QString() << refused
         << unchanged;
@@ -264,17 +318,52 @@ void TestPairEditJournal::hostileJournals_data()
         << QString() << QStringLiteral("Interrupted Edit Set Aside")
         << QStringLiteral("DECKQ6.JPG.recovered=waiting q4 picture;DECKA5.WAV.recovered=waiting a5 sound;"
                           "DECKQ4.JPG=;deck.qzs.journal=;deck.qzs.journal.recovered=QuizmarkPairEdit 2");
-    // Where the recovery cannot or may not act now.
-    QTest::newRow("a read-only folder") << journal(true, {step("", Tmp1, "DECKQ4.JPG")})
-                                        << QStringLiteral("read-only folder") << refused << unchanged;
+    // Where the recovery cannot or may not act now, and says why.
+    const QByteArray waiting = journal(true, {step("", Tmp1, "DECKQ4.JPG")});
+    QTest::newRow("a read-only folder") << waiting << QStringLiteral("read-only folder")
+                                        << stopped("the lock ") + QStringLiteral("|could not be made: the folder cannot be written")
+                                        << unchanged;
+    // Also as root, for whom no folder is read-only.
     QTest::newRow("a folder in place of the lock")
-        << journal(true, {step("", Tmp1, "DECKQ4.JPG")}) << QStringLiteral("folder lock") << refused << unchanged;
+        << waiting << QStringLiteral("folder lock") << stopped("the lock ") + QStringLiteral("|is a folder") << unchanged;
+    QTest::newRow("a FIFO in place of the lock")
+        << waiting << QStringLiteral("FIFO lock") << stopped("the lock ") + QStringLiteral("|is a FIFO") << unchanged;
+    QTest::newRow("a link in place of the lock") << waiting << QStringLiteral("link lock")
+                                                 << stopped("the lock ") + QStringLiteral("|is a symbolic link")
+                                                 << unchanged;
     QTest::newRow("a live process holds the lock")
-        << journal(true, {step("", Tmp1, "DECKQ4.JPG")}) << QStringLiteral("live lock")
-        << QStringLiteral("Deck Being Edited") << unchanged;
+        << waiting << QStringLiteral("live lock") << QStringLiteral("Deck Being Edited") << unchanged;
+    QTest::newRow("an empty lock in the making")
+        << waiting << QStringLiteral("new empty lock") << QStringLiteral("Deck Being Edited") << unchanged;
+    const QString finished = QStringLiteral("DECKQ4.JPG=waiting q4 picture;deck.qzs.lock=");
     QTest::newRow("a dead process's lock is taken over")
-        << journal(true, {step("", Tmp1, "DECKQ4.JPG")}) << QStringLiteral("dead lock")
-        << QStringLiteral("Interrupted Edit Finished") << QStringLiteral("DECKQ4.JPG=waiting q4 picture;deck.qzs.lock=");
+        << waiting << QStringLiteral("dead lock") << QStringLiteral("Interrupted Edit Finished") << finished;
+    QTest::newRow("a lock naming this process is taken over")
+        << waiting << QStringLiteral("this process's lock") << QStringLiteral("Interrupted Edit Finished") << finished;
+    QTest::newRow("an old empty lock is taken over")
+        << waiting << QStringLiteral("old empty lock") << QStringLiteral("Interrupted Edit Finished") << finished;
+
+    // A step whose file is gone is said, never counted as done.
+    QTest::newRow("finished, a waiting file gone")
+        << journal(true, {step("DECKQ7.JPG", Tmp1, "DECKQ4.JPG"), step("DECKQ8.JPG", Gone, "DECKQ5.JPG")})
+        << QString() << QStringLiteral("Interrupted Edit Finished, Files Missing|were gone (1): DECKQ5.JPG")
+        << QStringLiteral("DECKQ4.JPG=waiting q4 picture;DECKQ5.JPG=");
+    QTest::newRow("undone, a waiting file gone")
+        << journal(false, {step("DECKQ6.JPG", Gone, "DECKQ2.JPG"), step("DECKQ4.JPG", Tmp1, "DECKQ7.JPG")})
+        << QString() << QStringLiteral("Interrupted Edit Undone, Files Missing|were gone (1): DECKQ6.JPG")
+        << QStringLiteral("DECKQ4.JPG=waiting q4 picture;DECKQ6.JPG=");
+    // Notes of the previous release: names that carry no deck's, or no note of the old deck.
+    QTest::newRow("the previous release's temporary names")
+        << journal(true, {step("DECKQ7.JPG", Shared, "DECKQ4.JPG")}) << QString()
+        << QStringLiteral("Interrupted Edit Set Aside|carry no deck's name")
+        << QStringLiteral("DECKQ7.JPG.recovered=an earlier version's waiting file;DECKQ4.JPG=;"
+                          "deck.qzs.journal.recovered=QuizmarkPairEdit 2");
+    QTest::newRow("first version, deck changed by hand")
+        << QByteArray("QuizmarkPairEdit 1\ndeck " + state(OtherBytes) + "\n" + step("DECKQ6.JPG", Tmp1, "DECKQ4.JPG") +
+                      "\nend\n")
+        << QString() << QStringLiteral("Interrupted Edit Set Aside|changed by hand")
+        << QStringLiteral("DECKQ6.JPG.recovered=waiting q4 picture;DECKQ6.JPG=;DECKQ4.JPG=;"
+                          "deck.qzs.journal.recovered=QuizmarkPairEdit 1");
 }
 
 void TestPairEditJournal::hostileJournals()
@@ -283,6 +372,8 @@ void TestPairEditJournal::hostileJournals()
     QFETCH(QString, setup);
     QFETCH(QString, caption);
     QFETCH(QString, expected);
+    const QStringList says = caption.split(QLatin1Char('|')).mid(1);
+    caption = caption.section(QLatin1Char('|'), 0, 0);
 
     // "{path}" in a progress line is the path in base64, "%ROOT%" the scene's root.
     static const QRegularExpression marked(QStringLiteral("\\{([^}]*)\\}"));
@@ -303,6 +394,8 @@ void TestPairEditJournal::hostileJournals()
     script.answer(caption);
     fuzz::openJournalScene(m_root);
     QVERIFY2(script.done(), qPrintable(script.why()));
+    for (const QString& words : says)
+        QVERIFY2(script.lastText(caption).contains(words), qPrintable(script.lastText(caption)));
     QFile::setPermissions(decks(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QMap<QString, QByteArray> after = fuzz::journalSceneSnapshot(m_root);
@@ -329,9 +422,10 @@ void TestPairEditJournal::hostileJournals()
                                                                                     QString::fromUtf8(after.value(name))));
     }
     // A recovery that went through leaves no file under a temporary name it named, and no note.
-    if (caption != QLatin1String("Interrupted Edit Set Aside"))
+    if (caption != QLatin1String("Interrupted Edit Set Aside")) {
         QVERIFY(!after.contains(QStringLiteral("decks/deck.qzs.journal")));
-    QVERIFY(!after.contains(QStringLiteral("decks/") + QLatin1String(Tmp1)));
+        QVERIFY(!after.contains(QStringLiteral("decks/") + QLatin1String(Tmp1)));
+    }
 }
 
 void TestPairEditJournal::noEditWhileAJournalIsUnresolved_data()
