@@ -1,6 +1,9 @@
 #include "core/PairRows.h"
 #include "core/PairEditJournal.h"
 
+#include "core/DeckFileNames.h"
+#include "core/DeckFileSet.h"
+
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
@@ -184,6 +187,9 @@ private slots:
     void editedDeckIsWhatAFreshOpenGives_data();
     void editedDeckIsWhatAFreshOpenGives();
     void editsInARowNeedNoReopen();
+    void failedUndoIsNotReportedAsKept();
+    void namesThatChangeWhenUpperCased_data();
+    void namesThatChangeWhenUpperCased();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -765,6 +771,96 @@ void TestPairRows::editsInARowNeedNoReopen()
     kit::IniFile companion = NewCompanionFile(false);
     QVERIFY(SaveQZSFile(false, companion));
     QCOMPARE(readBytes(path(QStringLiteral("deck.qzs"))), written);
+}
+
+void TestPairRows::failedUndoIsNotReportedAsKept()
+{
+    // No waiting file can take a name: the edit fails past the deck's write, and so does the
+    // putting back of the previous version. The message must not say it was kept.
+    makeDeck();
+    const QString filesBefore = sideFiles();
+    SideFileRenumbering::setRenameFailureForTests(
+        [](const QString& from, const QString&) { return from.contains(QStringLiteral(".qm-renumber-")); });
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Edit Not Undone"));
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 2, {}), PairEditResult::Failed);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(QStringLiteral("Edit Not Undone"));
+    QVERIFY2(!text.contains(QStringLiteral("was kept")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("could not be put back")), qPrintable(text));
+    SideFileRenumbering::setRenameFailureForTests({});
+
+    // The note of the putting back is left: the next open carries it out.
+    closeDeck();
+    script.answer(QStringLiteral("Interrupted Edit Finished"));
+    QVERIFY(openDeck(path(QStringLiteral("deck.qzs"))));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
+    QCOMPARE(sideFiles(), filesBefore);
+    QCOMPARE(strayFiles(), QStringList());
+}
+
+void TestPairRows::namesThatChangeWhenUpperCased_data()
+{
+    QTest::addColumn<QString>("deck");
+    QTest::addColumn<QString>("stem");   // the side files' stem: the deck's upper-cased whole
+    QTest::addColumn<QString>("third");  // pair 3's picture as it lies on disk
+    QTest::newRow("Straße") << QStringLiteral("Straße.qzs") << QStringLiteral("STRASSE") << QStringLiteral("STRASSEQ3.JPG");
+    QTest::newRow("kıt") << QStringLiteral("kıt.qzs") << QStringLiteral("KIT") << QStringLiteral("KITQ3.JPG");
+    QTest::newRow("ﬁle") << QStringLiteral("ﬁle.qzs") << QStringLiteral("FILE") << QStringLiteral("FILEQ3.JPG");
+    QTest::newRow("Straße, named on Windows")
+        << QStringLiteral("Straße.qzs") << QStringLiteral("STRASSE") << QStringLiteral("straßeq3.jpg");
+}
+
+void TestPairRows::namesThatChangeWhenUpperCased()
+{
+    // Upper-casing these names changes their length: every caller that tells a deck's files must
+    // still find them, the journal of the program's own edit above all.
+    QFETCH(QString, deck);
+    QFETCH(QString, stem);
+    QFETCH(QString, third);
+    const QString deckPath = path(deck);
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int n = 1; n <= 5; ++n)
+        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
+                  "=a" + QByteArray::number(n) + "\r\n";
+    writeBytes(deckPath, source);
+    writeBytes(path(third), "q3 picture");
+    writeBytes(path(stem + QStringLiteral("NQ1.JPG")), "another deck's picture");
+
+    const DeckFileNames names(deckPath);
+    QCOMPARE(names.sideFileName(QStringLiteral("Q"), 3, QStringLiteral(".JPG")), stem + QStringLiteral("Q3.JPG"));
+    QCOMPARE(SideFilePath(deckPath, QStringLiteral("Q"), 3, QStringLiteral(".JPG")), path(stem + QStringLiteral("Q3.JPG")));
+    QVERIFY(names.isSideFile(third));
+    QVERIFY(!names.isSideFile(stem + QStringLiteral("NQ1.JPG")));
+    QVERIFY(names.isTemporaryName(names.temporaryName(7, 1)));
+    QVERIFY(!DeckFileNames(path(QStringLiteral("other.qzs"))).isTemporaryName(names.temporaryName(7, 1)));
+    // Delete and Save As's replace take the deck's files and no other deck's.
+    QCOMPARE(StudyFilesOf(deckPath).filter(QStringLiteral(".JPG"), Qt::CaseInsensitive), QStringList{path(third)});
+    QFile::remove(deckPath);
+    QVERIFY(DeckNameTaken(deckPath));
+    writeBytes(deckPath, source);
+
+    // The program's own edit, killed past its point of no return, is finished by the next open.
+    QVERIFY(openDeck(deckPath));
+    kit::DialogScript script;
+    bool stopped = false;
+    SetPairEditStopForTests([&](PairEditStop where, int) { return stopped = stopped || where == PairEditStop::DeckWritten; });
+    RunPairEdit(PairEdit::Delete, 1, {});
+    SetPairEditStopForTests({});
+    QVERIFY(stopped);
+    closeDeck();
+    script.answer(QStringLiteral("Interrupted Edit Finished"));
+    QVERIFY(openDeck(deckPath));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(questions(), QStringLiteral("q2,q3,q4,q5"));
+    QCOMPARE(readBytes(path(stem + QStringLiteral("Q2.JPG"))), QByteArray("q3 picture"));
+    QVERIFY(!QFileInfo::exists(path(third)));
+    closeDeck();
+
+    DeleteStudyFiles(deckPath);
+    QVERIFY(!QFileInfo::exists(path(stem + QStringLiteral("Q2.JPG"))));
+    QVERIFY(QFileInfo::exists(path(stem + QStringLiteral("NQ1.JPG"))));
 }
 
 QM_TEST_MAIN(TestPairRows)
