@@ -1,5 +1,6 @@
 #include "kit/AtomicFile.h"
 
+#include "kit/FileEntry.h"
 #include "kit/Paths.h"
 
 #include <QFile>
@@ -25,11 +26,6 @@ std::function<bool(const QString&)>& failSlot()
     return slot;
 }
 
-QString systemReason(int savedErrno)
-{
-    return savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("Unknown error");
-}
-
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
@@ -41,7 +37,7 @@ QString refusedTarget(const QString& path, mode_t* mode = nullptr)
 {
     struct stat st {};
     if (::lstat(encoded(path).constData(), &st) != 0)
-        return errno == ENOENT ? QString() : systemReason(errno);
+        return errno == ENOENT ? QString() : SystemErrorText(errno);
     if (S_ISLNK(st.st_mode))
         return path + QStringLiteral(" is a symbolic link");
     if (!S_ISREG(st.st_mode))
@@ -155,7 +151,7 @@ bool AtomicFile::rename(const QString& from, const QString& to, QString* error)
     }
     if (::rename(encoded(from).constData(), encoded(to).constData()) != 0) {
         if (error)
-            *error = systemReason(errno);
+            *error = SystemErrorText(errno);
         return false;
     }
     return true;
@@ -192,7 +188,7 @@ bool AtomicFile::Writer::open(QString* error)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return fail(error, systemReason(errno));
+            return fail(error, SystemErrorText(errno));
         }
         // Locked before anything is written. A clean-up of leftovers that took the lock first has
         // removed the name (no link is left): that name is given up for another.
@@ -228,7 +224,7 @@ bool AtomicFile::Writer::write(const char* data, qint64 size, QString* error)
             continue;
         if (n <= 0)
             // A full disk or a file-size limit: errno holds the real reason.
-            return fail(error, systemReason(n < 0 ? errno : ENOSPC));
+            return fail(error, SystemErrorText(n < 0 ? errno : ENOSPC));
         done += n;
     }
     m_written += size;
@@ -242,7 +238,7 @@ bool AtomicFile::Writer::commit(QString* error)
     if (m_injectFailure)
         return fail(error, QStringLiteral("No space left on device"));
     if (::fsync(m_fd) != 0)
-        return fail(error, systemReason(errno));
+        return fail(error, SystemErrorText(errno));
     // A link put in the target's place while the file was written is refused as at the open.
     const QString refused = refusedTarget(m_path);
     if (!refused.isEmpty())
@@ -250,7 +246,7 @@ bool AtomicFile::Writer::commit(QString* error)
     // rename(2) replaces the name itself: a link that appears at the last moment is replaced, never
     // followed. The lock is held until the new file has its name.
     if (::rename(encoded(m_temporary).constData(), encoded(m_path).constData()) != 0)
-        return fail(error, systemReason(errno));
+        return fail(error, SystemErrorText(errno));
     ::close(m_fd);
     m_fd = -1;
     m_temporary.clear();

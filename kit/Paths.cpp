@@ -1,5 +1,7 @@
 #include "kit/Paths.h"
 
+#include "kit/FileEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,7 +125,7 @@ bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* 
     struct stat st {};
     // Looked at before it is opened: opening some devices already does something.
     if ((links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
-        return refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)), errno == ENOENT);
+        return refuse(path + QStringLiteral(": ") + SystemErrorText(errno), errno == ENOENT);
     if (S_ISLNK(st.st_mode))
         return refuse(path + QStringLiteral(" is a symbolic link"));
     if (!S_ISREG(st.st_mode))
@@ -132,7 +134,7 @@ bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* 
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
                                                 (links == Links::NoLinks ? O_NOFOLLOW : 0));
     if (fd < 0)
-        return refuse(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)), errno == ENOENT);
+        return refuse(path + QStringLiteral(": ") + SystemErrorText(errno), errno == ENOENT);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return refuse(path + QStringLiteral(" is not a regular file (it is a pipe, a device or a folder)"));

@@ -1,6 +1,7 @@
 #include "kit/RenameNoReplace.h"
 
 #include "kit/FileDescriptor.h"
+#include "kit/FileEntry.h"
 
 #include <QFile>
 
@@ -22,11 +23,6 @@ bool fail(QString* error, const QString& why)
     return false;
 }
 
-QString systemReason(int savedErrno)
-{
-    return QString::fromLocal8Bit(std::strerror(savedErrno));
-}
-
 } // namespace
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)
@@ -35,7 +31,7 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error)
     const QByteArray target = QFile::encodeName(to);
     struct stat info {};
     if (::lstat(source.constData(), &info) != 0)
-        return fail(error, systemReason(errno));
+        return fail(error, SystemErrorText(errno));
     if (!S_ISREG(info.st_mode))
         return fail(error, QStringLiteral("%1 is not a plain file").arg(from));
     // The kernel refuses when the target exists, in the same step as the rename: no file that
@@ -43,19 +39,19 @@ bool RenameNoReplace(const QString& from, const QString& to, QString* error)
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return fail(error, systemReason(errno));
+        return fail(error, SystemErrorText(errno));
     // A file system without that rename: a second name (refused when one exists; the source link
     // itself, never what a link points to), then the old name removed.
     if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0) {
         if (::unlink(source.constData()) != 0) {
-            const QString why = systemReason(errno);
+            const QString why = SystemErrorText(errno);
             ::unlink(target.constData());
             return fail(error, why);
         }
         return true;
     }
     if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == EROFS)
-        return fail(error, systemReason(errno));
+        return fail(error, SystemErrorText(errno));
     if (!CopyToNewFile(from, to, error))
         return false;
     ::unlink(source.constData());
@@ -67,11 +63,11 @@ bool CopyToNewFile(const QString& from, const QString& to, QString* error)
     FileDescriptor in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(error, in.get() < 0 ? systemReason(errno) : QStringLiteral("%1 is not a plain file").arg(from));
+        return fail(error, in.get() < 0 ? SystemErrorText(errno) : QStringLiteral("%1 is not a plain file").arg(from));
     const QByteArray target = QFile::encodeName(to);
     FileDescriptor out(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0)
-        return fail(error, systemReason(errno));
+        return fail(error, SystemErrorText(errno));
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -97,7 +93,7 @@ bool CopyToNewFile(const QString& from, const QString& to, QString* error)
     ok = out.close() == 0 && ok;
     if (!ok) {
         ::unlink(target.constData());
-        return fail(error, systemReason(savedErrno));
+        return fail(error, SystemErrorText(savedErrno));
     }
     return true;
 }
