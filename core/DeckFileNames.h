@@ -32,9 +32,9 @@ public:
     std::optional<QString> afterStem(const QString& fileName) const;
 
     struct SideFile {
-        QChar side;      // 'Q' or 'A'
-        QString number;  // the digits as written
-        QString ext;     // ".RTF", ".WAV" or ".JPG"
+        QChar side;     // 'Q' or 'A'
+        QString number; // the digits as written
+        QString ext;    // ".RTF", ".WAV" or ".JPG"
     };
     /// fileName as a numbered side file of the deck (in any letter case): stem, "Q" or "A", digits,
     /// ".RTF", ".WAV" or ".JPG".

@@ -137,7 +137,8 @@ bool DeckNameTaken(const QString& deckPath)
 QStringList StudentStatsIDs(const QString& deckPath)
 {
     const DeckFileNames deck(deckPath);
-    static const QRegularExpression pattern(QStringLiteral("^(.{4})\\.QZD$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral("^(.{4})\\.QZD$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QStringList ids;
     for (const QString& name : QDir(deck.folder()).entryList(QDir::Files, QDir::Name)) {
         const std::optional<QString> rest = deck.afterStem(name);
@@ -268,9 +269,10 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
     }
     // The deck's and its backup's set: source, companion, introduction, mark, side files and
     // per-student files (an ID is four letters or digits).
-    static const QRegularExpression set(QStringLiteral("^(BAK)?(\\.(QZS|QZU|QZD|INT|QZBACKUP)|[QA][0-9]+\\.(RTF|WAV|JPG)|"
-                                                       "[A-Z0-9]{4}\\.QZD)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression set(
+        QStringLiteral("^(BAK)?(\\.(QZS|QZU|QZD|INT|QZBACKUP)|[QA][0-9]+\\.(RTF|WAV|JPG)|"
+                       "[A-Z0-9]{4}\\.QZD)$"),
+        QRegularExpression::CaseInsensitiveOption);
     auto ownedHere = [&](const QString& target) {
         for (const QString& name : named)
             if (DeckFileNames::key(target) == DeckFileNames::key(name))

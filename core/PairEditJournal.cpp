@@ -3,10 +3,10 @@
 #include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
 #include "kit/AtomicFile.h"
-#include "kit/RenameNoReplace.h"
 #include "kit/FileDescriptor.h"
 #include "kit/FileEntry.h"
 #include "kit/LockFile.h"
+#include "kit/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -433,7 +433,8 @@ bool giveNewNames(const PairEditChange& change, QString* error)
             const QString temporary = folder + step.temporary;
             if (step.target.isEmpty() != removals || entryOf(temporary) == EntryKind::Absent)
                 continue;
-            const bool ok = removals ? kit::RemovePlainFile(temporary) : RenamePairFile(temporary, folder + step.target);
+            const bool ok =
+                removals ? kit::RemovePlainFile(temporary) : RenamePairFile(temporary, folder + step.target);
             if (!ok) {
                 if (error)
                     *error = QStringLiteral("the file ") + (step.source.isEmpty() ? step.temporary : step.source) +
@@ -672,7 +673,9 @@ PairEditRecoveryReport setAsideJournal(const Journal& journal, const QString& re
         const QString temporary = folder + step.temporary;
         if (entryOf(temporary) != EntryKind::Plain)
             continue;
-        const QString base = !step.source.isEmpty() ? step.source : !step.target.isEmpty() ? step.target : step.temporary;
+        const QString base = !step.source.isEmpty()   ? step.source
+                             : !step.target.isEmpty() ? step.target
+                                                      : step.temporary;
         const QString name = visibleName(folder, base);
         if (name.isEmpty() || !RenamePairFile(temporary, folder + name))
             return notFinished(deckPath,
@@ -771,7 +774,8 @@ qint64 MaxPairEditJournalBytes()
     return MaxJournalBytes;
 }
 
-PairEditLock::PairEditLock(const QString& deckPath) : m_lock(std::make_unique<kit::LockFile>(PairEditLockPath(deckPath)))
+PairEditLock::PairEditLock(const QString& deckPath)
+    : m_lock(std::make_unique<kit::LockFile>(PairEditLockPath(deckPath)))
 {
 }
 

@@ -99,14 +99,14 @@ bool RevertPairEdit(const PairEditChange& change, const PairEditChange& old, QSt
 /// What the open found beside a deck.
 enum class PairEditRecovery {
     NoJournal,
-    Finished,    // the edit was carried to its end
-    RolledBack,  // the edit was undone
-    SetAside,    // no renumbering can be trusted (the deck changed after the edit, or the note cannot tell):
-                 // the waiting files came back under visible names
-    Incomplete,  // finished or undone, but files it had set aside were gone (the message names them)
-    Unfinished,  // a step could not be done: the journal stays and says what is left
-    Refused,     // the journal is not one the program wrote for this deck: nothing was done
-    Busy,        // another copy of the program is editing the deck: nothing was done
+    Finished,   // the edit was carried to its end
+    RolledBack, // the edit was undone
+    SetAside,   // no renumbering can be trusted (the deck changed after the edit, or the note cannot tell):
+                // the waiting files came back under visible names
+    Incomplete, // finished or undone, but files it had set aside were gone (the message names them)
+    Unfinished, // a step could not be done: the journal stays and says what is left
+    Refused,    // the journal is not one the program wrote for this deck: nothing was done
+    Busy,       // another copy of the program is editing the deck: nothing was done
 };
 /// What a recovery did and the one message that tells the user (empty for NoJournal).
 struct PairEditRecoveryReport {

@@ -71,7 +71,9 @@ int tableRows()
 
 // ---------------------------------------------------------------- the rename plan
 
-SideFileRenumbering::SideFileRenumbering(const QString& deckPath) : m_deck(deckPath), m_folder(m_deck.folder())
+SideFileRenumbering::SideFileRenumbering(const QString& deckPath)
+    : m_deck(deckPath)
+    , m_folder(m_deck.folder())
 {
     m_names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     m_exact = QSet<QString>(m_names.begin(), m_names.end());

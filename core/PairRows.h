@@ -80,7 +80,7 @@ private:
     QString m_folder;
     QStringList m_names;  // the folder's file names
     QSet<QString> m_exact;
-    QHash<QString, QString> m_byKey;  // decks copied from Windows: names in another case
+    QHash<QString, QString> m_byKey;        // decks copied from Windows: names in another case
     QString m_numberedDeck;                 // the deck m_numbered was worked out for
     QSet<int> m_numbered;                   // pair numbers that side-file names of the folder carry
     std::vector<Step> m_steps;

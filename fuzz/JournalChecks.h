@@ -55,13 +55,18 @@ inline bool plantJournalScene(const QString& root, const QByteArray& journal)
     resetInto(root + QStringLiteral("/program"));
     bool ok = writeRaw(decks + QStringLiteral("deck.qzs"), journalSceneDeck());
     const std::pair<const char*, const char*> files[] = {
-        {"DECKQ1.JPG", "q1 picture"},     {"DECKA2.RTF", "a2 text"},
-        {"DECKQ3.WAV", "q3 sound"},       {"DECK.qm-renumber-7-1.tmp", "waiting q4 picture"},
-        {"DECK.qm-renumber-7-2.tmp", "waiting a5 sound"}, {"qm-renumber-7-4.tmp", "an earlier version's waiting file"},
+        {"DECKQ1.JPG", "q1 picture"},
+        {"DECKA2.RTF", "a2 text"},
+        {"DECKQ3.WAV", "q3 sound"},
+        {"DECK.qm-renumber-7-1.tmp", "waiting q4 picture"},
+        {"DECK.qm-renumber-7-2.tmp", "waiting a5 sound"},
+        {"qm-renumber-7-4.tmp", "an earlier version's waiting file"},
         {"OTHER.qm-renumber-3-1.tmp", "other deck's waiting picture"},
         {"other.qzs", "[Quizmark]\r\nQ1=o1\r\nA1=o1\r\n"},
-        {"other.qzd", "[Settings]\r\nQ&A1=other progress\r\n"}, {"OTHERQ1.JPG", "other deck's picture"},
-        {"notes.txt", "the user's notes"}, {"deck.qzs.backup", "the user's backup of the deck"},
+        {"other.qzd", "[Settings]\r\nQ&A1=other progress\r\n"},
+        {"OTHERQ1.JPG", "other deck's picture"},
+        {"notes.txt", "the user's notes"},
+        {"deck.qzs.backup", "the user's backup of the deck"},
         {"deck.qzd.backup", "the user's backup of the companion"},
     };
     for (const auto& [name, content] : files)
@@ -124,7 +129,8 @@ inline QMap<QString, QByteArray> journalSceneSnapshot(const QString& root)
             if (!file.open(QIODevice::ReadOnly))
                 what += '?';
             char chunk[4096];
-            for (qint64 got = 0; file.isOpen() && what.size() < (1 << 20) && (got = file.read(chunk, sizeof chunk)) > 0;)
+            for (qint64 got = 0;
+                 file.isOpen() && what.size() < (1 << 20) && (got = file.read(chunk, sizeof chunk)) > 0;)
                 what.append(chunk, got);
         } else {
             what = "special";
@@ -140,8 +146,9 @@ inline QMap<QString, QByteArray> journalSceneSnapshot(const QString& root)
 inline bool isDecksOwnFile(const QString& name)
 {
     static const QRegularExpression own(
-        QStringLiteral("^decks/(deck\\.qzd|deck\\.qzs\\.journal|deck\\.qzs\\.lock|deck\\.qz[sd]\\.[A-Za-z0-9]{6}|"
-                       "DECK[QA][0-9]+\\.(RTF|WAV|JPG)|(DECK\\.)?qm-renumber-[0-9]+-[0-9]+\\.tmp)(\\.recovered[0-9]*)?$"),
+        QStringLiteral(
+            "^decks/(deck\\.qzd|deck\\.qzs\\.journal|deck\\.qzs\\.lock|deck\\.qz[sd]\\.[A-Za-z0-9]{6}|"
+            "DECK[QA][0-9]+\\.(RTF|WAV|JPG)|(DECK\\.)?qm-renumber-[0-9]+-[0-9]+\\.tmp)(\\.recovered[0-9]*)?$"),
         QRegularExpression::CaseInsensitiveOption);
     // The link shipped among the side files is no file of the deck: it must stay as it is.
     return own.match(name).hasMatch() && name.compare(QStringLiteral("decks/DECKQ9.JPG"), Qt::CaseInsensitive) != 0;

@@ -13,12 +13,12 @@ namespace qm::kit {
 QString SystemErrorText(int savedErrno);
 
 enum class EntryKind {
-    Absent,   // nothing there (or a folder on the way is missing)
-    Plain,    // a plain file
-    Link,     // a symbolic link, whatever it points to
+    Absent, // nothing there (or a folder on the way is missing)
+    Plain,  // a plain file
+    Link,   // a symbolic link, whatever it points to
     Folder,
-    Special,  // a FIFO, a device or a socket
-    Unknown,  // it could not be looked at (see the error)
+    Special, // a FIFO, a device or a socket
+    Unknown, // it could not be looked at (see the error)
 };
 /// What stands at path itself. size (when given) gets a plain file's size, error the reason for
 /// Unknown.

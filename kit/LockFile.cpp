@@ -52,7 +52,7 @@ void removeIfLeftOver(const QString& path)
             break;
         used += got;
         if (used == text.size())
-            return;  // larger than any lock: not one to take over
+            return; // larger than any lock: not one to take over
     }
     text.truncate(used);
     // Qt's lock text: the process number, the program, the computer, one a line.
@@ -60,11 +60,11 @@ void removeIfLeftOver(const QString& path)
     const qint64 pid = lines.value(0).toLongLong();
     const QString host = QString::fromUtf8(lines.value(2));
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return;  // another computer's: its process cannot be asked here
+        return; // another computer's: its process cannot be asked here
 
     const bool free = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     if (!free && errno == EWOULDBLOCK)
-        return;  // held
+        return; // held
     bool leftOver = false;
     if (text.isEmpty())
         leftOver = QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime) >= LockFile::EmptyLockSeconds;
@@ -79,7 +79,10 @@ void removeIfLeftOver(const QString& path)
 
 } // namespace
 
-LockFile::LockFile(const QString& path) : m_path(path) {}
+LockFile::LockFile(const QString& path)
+    : m_path(path)
+{
+}
 
 LockFile::~LockFile()
 {
@@ -125,11 +128,10 @@ LockFile::State LockFile::take(QString* why)
         qint64 pid = 0;
         QString host;
         QString application;
-        *why = m_lock->getLockInfo(&pid, &host, &application)
-                   ? QStringLiteral("process %1 of %2 on the computer %3")
-                         .arg(pid)
-                         .arg(QFileInfo(application).fileName(), host)
-                   : QStringLiteral("another process");
+        *why = m_lock->getLockInfo(&pid, &host, &application) ? QStringLiteral("process %1 of %2 on the computer %3")
+                                                                    .arg(pid)
+                                                                    .arg(QFileInfo(application).fileName(), host)
+                                                              : QStringLiteral("another process");
     } else if (lockError == QLockFile::PermissionError) {
         *why = QStringLiteral("the lock ") + shown(m_path) +
                QStringLiteral(" could not be made: the folder cannot be written (it is read-only, or this user may "

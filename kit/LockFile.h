@@ -23,8 +23,8 @@ public:
 
     enum class State {
         Taken,
-        Held,    // another process holds it: why names it
-        Failed,  // it cannot be taken here: why says why
+        Held,   // another process holds it: why names it
+        Failed, // it cannot be taken here: why says why
     };
     /// Takes the lock without waiting, after removing one left over: a lock nobody holds (an empty
     /// one only when it is older than a few seconds, since a lock's file is made before it is

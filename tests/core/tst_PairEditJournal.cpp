@@ -26,11 +26,11 @@ using namespace qm;
 
 namespace {
 
-const char* const Tmp1 = "DECK.qm-renumber-7-1.tmp";  // the scene's waiting files: "waiting q4 picture"
-const char* const Tmp2 = "DECK.qm-renumber-7-2.tmp";  // and "waiting a5 sound"
-const char* const Gone = "DECK.qm-renumber-7-3.tmp";  // a temporary name with no file under it
-const char* const Shared = "qm-renumber-7-4.tmp";     // the previous release's name: "an earlier version's waiting file"
-const char* const OtherTmp = "OTHER.qm-renumber-3-1.tmp";  // the other deck's: "other deck's waiting picture"
+const char* const Tmp1 = "DECK.qm-renumber-7-1.tmp"; // the scene's waiting files: "waiting q4 picture"
+const char* const Tmp2 = "DECK.qm-renumber-7-2.tmp"; // and "waiting a5 sound"
+const char* const Gone = "DECK.qm-renumber-7-3.tmp"; // a temporary name with no file under it
+const char* const Shared = "qm-renumber-7-4.tmp";    // the previous release's name: "an earlier version's waiting file"
+const char* const OtherTmp = "OTHER.qm-renumber-3-1.tmp"; // the other deck's: "other deck's waiting picture"
 
 QByteArray b64(const QByteArray& text)
 {
@@ -269,11 +269,10 @@ void TestPairEditJournal::hostileJournals_data()
     // Every file on the way is checked before the first change: a later step's link stops the
     // earlier ones too.
     QTest::newRow("a second step onto a link")
-        << journal(true, {step("DECKQ7.JPG", Tmp1, "DECKQ4.JPG"), step("DECKA8.WAV", Tmp2, "DECKQ9.JPG")})
-        << QString() << refused << unchanged;
-    QTest::newRow("a link at a temporary name")
-        << journal(true, {step("", Gone, "DECKQ4.JPG")}) << QStringLiteral("link at a temporary name")
+        << journal(true, {step("DECKQ7.JPG", Tmp1, "DECKQ4.JPG"), step("DECKA8.WAV", Tmp2, "DECKQ9.JPG")}) << QString()
         << refused << unchanged;
+    QTest::newRow("a link at a temporary name") << journal(true, {step("", Gone, "DECKQ4.JPG")})
+                                                << QStringLiteral("link at a temporary name") << refused << unchanged;
     // Notes that must not be read.
     QTest::newRow("a FIFO") << QByteArray() << QStringLiteral("fifo") << refused << unchanged;
     QTest::newRow("a link to /dev/zero") << QByteArray() << QStringLiteral("link to /dev/zero") << refused
@@ -321,16 +320,18 @@ void TestPairEditJournal::hostileJournals_data()
     // Where the recovery cannot or may not act now, and says why.
     const QByteArray waiting = journal(true, {step("", Tmp1, "DECKQ4.JPG")});
     QTest::newRow("a read-only folder") << waiting << QStringLiteral("read-only folder")
-                                        << stopped("the lock ") + QStringLiteral("|could not be made: the folder cannot be written")
+                                        << stopped("the lock ") +
+                                               QStringLiteral("|could not be made: the folder cannot be written")
                                         << unchanged;
     // Also as root, for whom no folder is read-only.
     QTest::newRow("a folder in place of the lock")
-        << waiting << QStringLiteral("folder lock") << stopped("the lock ") + QStringLiteral("|is a folder") << unchanged;
+        << waiting << QStringLiteral("folder lock") << stopped("the lock ") + QStringLiteral("|is a folder")
+        << unchanged;
     QTest::newRow("a FIFO in place of the lock")
         << waiting << QStringLiteral("FIFO lock") << stopped("the lock ") + QStringLiteral("|is a FIFO") << unchanged;
-    QTest::newRow("a link in place of the lock") << waiting << QStringLiteral("link lock")
-                                                 << stopped("the lock ") + QStringLiteral("|is a symbolic link")
-                                                 << unchanged;
+    QTest::newRow("a link in place of the lock")
+        << waiting << QStringLiteral("link lock") << stopped("the lock ") + QStringLiteral("|is a symbolic link")
+        << unchanged;
     QTest::newRow("a live process holds the lock")
         << waiting << QStringLiteral("live lock") << QStringLiteral("Deck Being Edited") << unchanged;
     QTest::newRow("an empty lock in the making")
@@ -345,12 +346,12 @@ void TestPairEditJournal::hostileJournals_data()
 
     // A step whose file is gone is said, never counted as done.
     QTest::newRow("finished, a waiting file gone")
-        << journal(true, {step("DECKQ7.JPG", Tmp1, "DECKQ4.JPG"), step("DECKQ8.JPG", Gone, "DECKQ5.JPG")})
-        << QString() << QStringLiteral("Interrupted Edit Finished, Files Missing|were gone (1): DECKQ5.JPG")
+        << journal(true, {step("DECKQ7.JPG", Tmp1, "DECKQ4.JPG"), step("DECKQ8.JPG", Gone, "DECKQ5.JPG")}) << QString()
+        << QStringLiteral("Interrupted Edit Finished, Files Missing|were gone (1): DECKQ5.JPG")
         << QStringLiteral("DECKQ4.JPG=waiting q4 picture;DECKQ5.JPG=");
     QTest::newRow("undone, a waiting file gone")
-        << journal(false, {step("DECKQ6.JPG", Gone, "DECKQ2.JPG"), step("DECKQ4.JPG", Tmp1, "DECKQ7.JPG")})
-        << QString() << QStringLiteral("Interrupted Edit Undone, Files Missing|were gone (1): DECKQ6.JPG")
+        << journal(false, {step("DECKQ6.JPG", Gone, "DECKQ2.JPG"), step("DECKQ4.JPG", Tmp1, "DECKQ7.JPG")}) << QString()
+        << QStringLiteral("Interrupted Edit Undone, Files Missing|were gone (1): DECKQ6.JPG")
         << QStringLiteral("DECKQ4.JPG=waiting q4 picture;DECKQ6.JPG=");
     // Notes of the previous release: names that carry no deck's, or no note of the old deck.
     QTest::newRow("the previous release's temporary names")

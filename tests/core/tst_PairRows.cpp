@@ -803,9 +803,10 @@ void TestPairRows::failedUndoIsNotReportedAsKept()
 void TestPairRows::namesThatChangeWhenUpperCased_data()
 {
     QTest::addColumn<QString>("deck");
-    QTest::addColumn<QString>("stem");   // the side files' stem: the deck's upper-cased whole
-    QTest::addColumn<QString>("third");  // pair 3's picture as it lies on disk
-    QTest::newRow("Straße") << QStringLiteral("Straße.qzs") << QStringLiteral("STRASSE") << QStringLiteral("STRASSEQ3.JPG");
+    QTest::addColumn<QString>("stem");  // the side files' stem: the deck's upper-cased whole
+    QTest::addColumn<QString>("third"); // pair 3's picture as it lies on disk
+    QTest::newRow("Straße") << QStringLiteral("Straße.qzs") << QStringLiteral("STRASSE")
+                            << QStringLiteral("STRASSEQ3.JPG");
     QTest::newRow("kıt") << QStringLiteral("kıt.qzs") << QStringLiteral("KIT") << QStringLiteral("KITQ3.JPG");
     QTest::newRow("ﬁle") << QStringLiteral("ﬁle.qzs") << QStringLiteral("FILE") << QStringLiteral("FILEQ3.JPG");
     QTest::newRow("Straße, named on Windows")
@@ -822,15 +823,16 @@ void TestPairRows::namesThatChangeWhenUpperCased()
     const QString deckPath = path(deck);
     QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
     for (int n = 1; n <= 5; ++n)
-        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
-                  "=a" + QByteArray::number(n) + "\r\n";
+        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) + "=a" +
+                  QByteArray::number(n) + "\r\n";
     writeBytes(deckPath, source);
     writeBytes(path(third), "q3 picture");
     writeBytes(path(stem + QStringLiteral("NQ1.JPG")), "another deck's picture");
 
     const DeckFileNames names(deckPath);
     QCOMPARE(names.sideFileName(QStringLiteral("Q"), 3, QStringLiteral(".JPG")), stem + QStringLiteral("Q3.JPG"));
-    QCOMPARE(SideFilePath(deckPath, QStringLiteral("Q"), 3, QStringLiteral(".JPG")), path(stem + QStringLiteral("Q3.JPG")));
+    QCOMPARE(SideFilePath(deckPath, QStringLiteral("Q"), 3, QStringLiteral(".JPG")),
+             path(stem + QStringLiteral("Q3.JPG")));
     QVERIFY(names.isSideFile(third));
     QVERIFY(!names.isSideFile(stem + QStringLiteral("NQ1.JPG")));
     QVERIFY(names.isTemporaryName(names.temporaryName(7, 1)));
@@ -845,7 +847,8 @@ void TestPairRows::namesThatChangeWhenUpperCased()
     QVERIFY(openDeck(deckPath));
     kit::DialogScript script;
     bool stopped = false;
-    SetPairEditStopForTests([&](PairEditStop where, int) { return stopped = stopped || where == PairEditStop::DeckWritten; });
+    SetPairEditStopForTests(
+        [&](PairEditStop where, int) { return stopped = stopped || where == PairEditStop::DeckWritten; });
     RunPairEdit(PairEdit::Delete, 1, {});
     SetPairEditStopForTests({});
     QVERIFY(stopped);
