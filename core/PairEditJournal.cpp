@@ -36,20 +36,21 @@ const QByteArray JournalHeader = "QuizmarkPairEdit 2";
 // - steps: an insertion before pair 1 of a deck of 5000 pairs moves the six side files of every
 //   pair; a copy brings six more in: 6 * 5001 + 6 steps. A step line is "step 0 " and three
 //   base64 fields with two blanks between them and a newline: two file names of at most 255 bytes
-//   (344 characters each in base64) and a temporary name of at most 40 (56).
+//   (344 characters each in base64) and a temporary name of at most 160 (216): the deck's stem,
+//   cut, and the edit's numbers.
 // - progress: the companion file and a student's statistics file, each at most 4 MiB (5000
 //   progress lines of 70 bytes and the options take about 360 KiB); a line is "progress ", the
 //   path (at most 4096 bytes), the content, both in base64, a blank and a newline.
 // - the header, deck, old and end lines: less than 256 bytes; the first version's transfer-file
 //   paths: six paths more.
-// That is about 34 MB; anything larger is no journal of ours and is not read.
+// That is about 38 MB; anything larger is no journal of ours and is not read.
 constexpr qint64 base64Size(qint64 bytes)
 {
     return (bytes + 2) / 3 * 4;
 }
 constexpr qint64 MaxSteps = 6 * (qint64(MaxPlainPairs) + 1) + 6;
 constexpr qint64 MaxNameBytes = 255;
-constexpr qint64 MaxTemporaryBytes = 40;
+constexpr qint64 MaxTemporaryBytes = DeckFileNames::MaxTemporaryNameBytes;
 constexpr qint64 MaxPathBytes = 4096;
 constexpr qint64 MaxProgressBytes = 4 * 1024 * 1024;
 constexpr qint64 StepLineBytes = 7 + 2 * base64Size(MaxNameBytes) + base64Size(MaxTemporaryBytes) + 3;

@@ -10,10 +10,11 @@
 // lines agree again, and no file is left under a temporary name.
 //
 // A journal is a file beside a deck, and a deck folder may come from anyone: the recovery takes
-// no path from it. It may name only this deck's numbered side files and the edit's own temporary
-// names, as plain names in the deck's folder; the progress it carries goes only to the files the
-// open itself computed; it never renames onto or from a symbolic link, never replaces a file, and
-// reads the journal only when it is a plain file of a size an edit of 5000 pairs can have. A
+// no path from it. It may name only this deck's numbered side files and this deck's temporary
+// names (DeckFileNames), as plain names in the deck's folder; the progress it carries goes only to
+// the files the open itself computed; it never renames onto or from a symbolic link, never
+// replaces a file, and reads the journal only when it is a plain file of a size an edit of 5000
+// pairs can have. A
 // journal of any other shape is refused whole, with a message, and nothing is changed. While a
 // journal stays unresolved, no new structural edit starts. A running edit holds a lock beside the
 // deck that an open in another copy of the program respects.

@@ -188,6 +188,7 @@ private slots:
     void editedDeckIsWhatAFreshOpenGives();
     void editsInARowNeedNoReopen();
     void failedUndoIsNotReportedAsKept();
+    void temporaryNamesStayShort();
     void namesThatChangeWhenUpperCased_data();
     void namesThatChangeWhenUpperCased();
 
@@ -798,6 +799,20 @@ void TestPairRows::failedUndoIsNotReportedAsKept()
     QCOMPARE(questions(), QStringLiteral("q1,q2,q3,q4,q5"));
     QCOMPARE(sideFiles(), filesBefore);
     QCOMPARE(strayFiles(), QStringList());
+}
+
+void TestPairRows::temporaryNamesStayShort()
+{
+    // A deck of a long name (240 bytes): its temporary names carry as much of the stem as fits a
+    // name the journal accepts, and are still told from another deck's.
+    const DeckFileNames deck(path(QString(120, QChar(0xE9)) + QStringLiteral(".qzs")));
+    const QString name = deck.temporaryName(4294967295LL, 2147483647);
+    QVERIFY(name.toUtf8().size() <= DeckFileNames::MaxTemporaryNameBytes);
+    QVERIFY(name.startsWith(QString(50, QChar(0xC9))));
+    QVERIFY(deck.isTemporaryName(name));
+    QVERIFY(!DeckFileNames(path(QStringLiteral("other.qzs"))).isTemporaryName(name));
+    QVERIFY(!deck.isTemporaryName(QStringLiteral("qm-renumber-1-1.tmp")));
+    QVERIFY(DeckFileNames::isSharedTemporaryName(QStringLiteral("qm-renumber-1-1.tmp")));
 }
 
 void TestPairRows::namesThatChangeWhenUpperCased_data()
