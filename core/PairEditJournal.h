@@ -14,10 +14,9 @@
 // names (DeckFileNames), as plain names in the deck's folder; the progress it carries goes only to
 // the files the open itself computed; it never renames onto or from a symbolic link, never
 // replaces a file, and reads the journal only when it is a plain file of a size an edit of 5000
-// pairs can have. A
-// journal of any other shape is refused whole, with a message, and nothing is changed. While a
-// journal stays unresolved, no new structural edit starts. A running edit holds a lock beside the
-// deck that an open in another copy of the program respects.
+// pairs can have. A journal of any other shape is refused whole, with a message, and nothing is
+// changed. While a journal stays unresolved, no new structural edit starts. A running edit holds a
+// lock beside the deck that an open in another copy of the program respects.
 
 #include <QByteArray>
 #include <QString>
