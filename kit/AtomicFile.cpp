@@ -1,7 +1,8 @@
 #include "kit/AtomicFile.h"
 
+#include "kit/Clock.h"
 #include "kit/FileEntry.h"
-#include "kit/Paths.h"
+#include "kit/RenameNoReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,14 +28,30 @@ std::function<bool(const QString&)>& failSlot()
     return slot;
 }
 
+std::function<int(const QString&)>& lockFailSlot()
+{
+    static std::function<int(const QString&)> slot;
+    return slot;
+}
+
+/// Takes the lock of the temporary file path open at fd without waiting: 0, or why not (errno).
+int lockTemporary(int fd, const QString& path)
+{
+    if (lockFailSlot())
+        if (const int injected = lockFailSlot()(path))
+            return injected;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
 /// Why path may not be replaced, or an empty string when it may: it is missing or a regular file.
-/// mode receives the permissions of the file there (the new file keeps them).
-QString refusedTarget(const QString& path, mode_t* mode = nullptr)
+/// mode receives the permissions of the file there, whatever they are (the new file keeps them;
+/// 0000 too), and stays empty when there is none.
+QString refusedTarget(const QString& path, std::optional<mode_t>* mode = nullptr)
 {
     struct stat st {};
     if (::lstat(encoded(path).constData(), &st) != 0)
@@ -81,6 +99,20 @@ QString temporaryBeside(const QString& path)
     return path.left(slash + 1) + name;
 }
 
+/// Whether the temporary file path, open at fd with the status st, was left by a write cut short
+/// rather than being written now by another copy of the program.
+bool isLeft(int fd, const struct stat& st, const QString& path)
+{
+    // The writer holds the lock until its rename: a file that is locked belongs to a write that is
+    // still running, and one that is not was left.
+    const int lockError = lockTemporary(fd, path);
+    if (lockError == 0 || lockError == EWOULDBLOCK)
+        return lockError == 0;
+    // The file system keeps no locks, so the writer holds none either: only the file's age tells.
+    // A time ahead of ours (a file server's clock running fast) counts as young.
+    return st.st_mtime < Clock::now().toSecsSinceEpoch() - AtomicFile::LeftoverAgeWithoutLocks;
+}
+
 } // namespace
 
 /// A file system that cannot sync a folder has nothing more to give, so a failure here is not one
@@ -98,6 +130,11 @@ void AtomicFile::syncFolder(const QString& path)
 void AtomicFile::setFailureForTests(std::function<bool(const QString&)> failWhen)
 {
     failSlot() = std::move(failWhen);
+}
+
+void AtomicFile::setLockFailureForTests(std::function<int(const QString&)> lockError)
+{
+    lockFailSlot() = std::move(lockError);
 }
 
 QString AtomicFile::temporaryTarget(QStringView fileName)
@@ -130,9 +167,7 @@ int AtomicFile::removeLeftovers(const QString& folder, const std::function<bool(
         if (fd < 0)
             continue;
         struct stat st {};
-        // The writer holds the lock until its rename: a file that is locked belongs to a write
-        // that is still running (another copy of the program), and one that is not was left.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isLeft(fd, st, folder + QLatin1Char('/') + name) &&
             ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
             ++removed;
         ::close(fd);
@@ -157,7 +192,12 @@ bool AtomicFile::rename(const QString& from, const QString& to, QString* error)
     return true;
 }
 
-AtomicFile::Writer::Writer(const QString& path, FolderSync folderSync) : m_path(path), m_folderSync(folderSync) {}
+AtomicFile::Writer::Writer(const QString& path, FolderSync folderSync, Replace replace)
+    : m_path(path)
+    , m_folderSync(folderSync)
+    , m_replace(replace)
+{
+}
 
 AtomicFile::Writer::~Writer()
 {
@@ -175,10 +215,12 @@ bool AtomicFile::Writer::fail(QString* error, const QString& reason)
 bool AtomicFile::Writer::open(QString* error)
 {
     cancel();
-    mode_t mode = 0;
+    std::optional<mode_t> mode;
     const QString refused = refusedTarget(m_path, &mode);
     if (!refused.isEmpty())
         return fail(error, refused);
+    if (mode && m_replace == Replace::No)
+        return fail(error, SystemErrorText(EEXIST));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString temporary = temporaryBeside(m_path) + TemporaryMarker.toString() + randomSuffix();
         // A new file gets the usual permissions less the umask; a file that replaces another gets
@@ -190,15 +232,25 @@ bool AtomicFile::Writer::open(QString* error)
                 continue;
             return fail(error, SystemErrorText(errno));
         }
-        // Locked before anything is written. A clean-up of leftovers that took the lock first has
-        // removed the name (no link is left): that name is given up for another.
+        // Locked before anything is written. A lock held elsewhere can only be a clean-up of
+        // leftovers that took it first to remove the name: the name is given up (removed here,
+        // should the clean-up not have come to it yet) for another.
+        // Any other failure is a file system that keeps no locks (NFS without its lock daemon):
+        // the file was made exclusively and is ours alone, so the write goes on without the lock,
+        // and a clean-up there leaves a file as young as this one alone.
+        if (lockTemporary(fd, temporary) == EWOULDBLOCK) {
+            ::unlink(encoded(temporary).constData());
+            ::close(fd);
+            continue;
+        }
+        // A clean-up that took the lock between the open and ours has removed the name already.
         struct stat st {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
             ::close(fd);
             continue;
         }
         if (mode)
-            ::fchmod(fd, mode);
+            ::fchmod(fd, *mode);
         m_fd = fd;
         m_temporary = temporary;
         m_injectFailure = failSlot() && failSlot()(m_path);
@@ -239,14 +291,20 @@ bool AtomicFile::Writer::commit(QString* error)
         return fail(error, QStringLiteral("No space left on device"));
     if (::fsync(m_fd) != 0)
         return fail(error, SystemErrorText(errno));
-    // A link put in the target's place while the file was written is refused as at the open.
-    const QString refused = refusedTarget(m_path);
-    if (!refused.isEmpty())
-        return fail(error, refused);
-    // rename(2) replaces the name itself: a link that appears at the last moment is replaced, never
-    // followed. The lock is held until the new file has its name.
-    if (::rename(encoded(m_temporary).constData(), encoded(m_path).constData()) != 0)
-        return fail(error, SystemErrorText(errno));
+    if (m_replace == Replace::No) {
+        QString why;
+        if (!RenameNoReplace(m_temporary, m_path, &why))
+            return fail(error, why);
+    } else {
+        // A link put in the target's place while the file was written is refused as at the open.
+        const QString refused = refusedTarget(m_path);
+        if (!refused.isEmpty())
+            return fail(error, refused);
+        // rename(2) replaces the name itself: a link that appears at the last moment is replaced,
+        // never followed. The lock is held until the new file has its name.
+        if (::rename(encoded(m_temporary).constData(), encoded(m_path).constData()) != 0)
+            return fail(error, SystemErrorText(errno));
+    }
     ::close(m_fd);
     m_fd = -1;
     m_temporary.clear();
@@ -269,19 +327,6 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
 {
     Writer writer(path, folderSync);
     return writer.open(error) && writer.write(data.constData(), data.size(), error) && writer.commit(error);
-}
-
-bool AtomicFile::append(const QString& path, const QByteArray& data, QString* error)
-{
-    QByteArray content;
-    bool missing = false;
-    const std::optional<QByteArray> old = Paths::readRegular(path, error, &missing);
-    if (!old && !missing)
-        return false;
-    if (old)
-        content = *old;
-    content += data;
-    return write(path, content, error);
 }
 
 } // namespace qm::kit

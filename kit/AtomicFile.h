@@ -20,7 +20,10 @@ namespace qm::kit {
 ///
 /// The temporary file is named after the target, "<name>.qmtmp-" and six letters or digits, and
 /// is locked while it is written, so that removeLeftovers can tell what a write cut short left
-/// (a kill, a power cut) from a write that is running in another copy of the program.
+/// (a kill, a power cut) from a write that is running in another copy of the program. Where the
+/// file system keeps no locks (NFS without its lock daemon) the write goes on without one: the
+/// temporary file is still made exclusively and marked, and removeLeftovers tells a left file by
+/// its age there.
 class AtomicFile {
 public:
     /// When the folder is synced after the rename. The rename is an entry of the folder: until the
@@ -38,8 +41,6 @@ public:
                       FolderSync folderSync = FolderSync::Now);
     /// Syncs the folder that holds path (its entries: renames, new and removed files).
     static void syncFolder(const QString& path);
-    /// Appends data: the old content and the new are written together to a new file.
-    static bool append(const QString& path, const QByteArray& data, QString* error = nullptr);
     /// Renames from to to, replacing a regular file there, without following a link: a target that
     /// is a symbolic link or not a regular file is refused as write() refuses it, and the rename
     /// never falls back to copying.
@@ -50,17 +51,28 @@ public:
     static QString temporaryTarget(QStringView fileName);
     /// Removes, in one listing of folder, the temporary files that writes cut short left for the
     /// targets that owned() accepts (it gets the target's file name). Only regular files are
-    /// removed, never a link, and never the temporary file of a write that is still running. Any
-    /// other name stays, also one that looks like a temporary name of another program. Returns how
-    /// many files went.
+    /// removed, never a link, and never the temporary file of a write that is still running: one
+    /// that is locked stays, and where the file system keeps no locks only a file unchanged for
+    /// LeftoverAgeWithoutLocks goes. Any other name stays, also one that looks like a temporary
+    /// name of another program. Returns how many files went.
     static int removeLeftovers(const QString& folder, const std::function<bool(const QString& targetName)>& owned);
+    /// Where no lock tells a running write from a left one: how long a temporary file must have
+    /// stood unchanged before it counts as left. A write takes seconds and each of its pieces
+    /// moves the file's time on; the time is the file server's, whose clock may be some minutes
+    /// off ours, so the margin is wide.
+    static constexpr qint64 LeftoverAgeWithoutLocks = 30 * 60; // seconds
+
+    /// Whether a write replaces a file under the target's name or refuses to.
+    enum class Replace { Yes, No };
 
     /// A file written piece by piece (an archive member streamed to disk), committed as a whole.
     /// Until commit() succeeds the old file stays as it was; a writer dropped without a commit
-    /// removes its temporary file.
+    /// removes its temporary file. With Replace::No the target's name must be free: open() refuses
+    /// when anything is there, and commit() gives the name only if it is still free (see
+    /// RenameNoReplace).
     class Writer {
     public:
-        explicit Writer(const QString& path, FolderSync folderSync = FolderSync::Now);
+        explicit Writer(const QString& path, FolderSync folderSync = FolderSync::Now, Replace replace = Replace::Yes);
         ~Writer();
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
@@ -76,6 +88,7 @@ public:
         QString m_temporary;
         int m_fd = -1;
         FolderSync m_folderSync = FolderSync::Now;
+        Replace m_replace = Replace::Yes;
         bool m_injectFailure = false;
         qint64 m_written = 0;
     };
@@ -83,6 +96,11 @@ public:
     /// Tests: makes every write whose path the predicate accepts fail half way through, as a full
     /// disk would. Pass an empty function to switch it off.
     static void setFailureForTests(std::function<bool(const QString& path)> failWhen);
+    /// Tests: every lock that a write or removeLeftovers takes on a temporary file fails with the
+    /// errno the function returns for it (0: the lock is taken), as a file system that keeps no
+    /// locks (ENOLCK) or a clean-up holding the file (EWOULDBLOCK) would make it. Pass an empty
+    /// function to switch it off.
+    static void setLockFailureForTests(std::function<int(const QString& temporary)> lockError);
 };
 
 } // namespace qm::kit

@@ -1,4 +1,5 @@
 #include "kit/AtomicFile.h"
+#include "kit/Clock.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
@@ -7,11 +8,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 using qm::kit::AtomicFile;
+using qm::kit::Clock;
 using qm::test::readFile;
 using qm::test::writeFile;
 
@@ -55,17 +58,29 @@ class TestAtomicFile : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void fileSizeLimitGivesTheRealReason_data();
     void fileSizeLimitGivesTheRealReason();
     void uncommittedWriterLeavesOldFile();
     void targetThatIsNotARegularFileIsRefused_data();
     void targetThatIsNotARegularFileIsRefused();
+    void replacingKeepsPermissions_data();
     void replacingKeepsPermissions();
     void temporaryFileCarriesTheMarker();
     void longestNamesAreWritten_data();
     void longestNamesAreWritten();
     void leftoversGoOnlyWhenMarkedOwnedAndUnlocked();
+    void writesWhereLocksFail_data();
+    void writesWhereLocksFail();
+    void leftoversWithoutLocksGoByAge_data();
+    void leftoversWithoutLocksGoByAge();
 };
+
+void TestAtomicFile::cleanup()
+{
+    AtomicFile::setLockFailureForTests({});
+    Clock::setForTests(QDateTime());
+}
 
 void TestAtomicFile::fileSizeLimitGivesTheRealReason_data()
 {
@@ -179,16 +194,31 @@ void TestAtomicFile::targetThatIsNotARegularFileIsRefused()
     QCOMPARE(entries(deck), before);
 }
 
+void TestAtomicFile::replacingKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner reads and writes, group reads") << 0640;
+    QTest::newRow("read-only") << 0444;
+    QTest::newRow("a script") << 0755;
+    // No permissions at all are still the old file's: the new one must not open up.
+    QTest::newRow("none") << 0000;
+}
+
 void TestAtomicFile::replacingKeepsPermissions()
 {
+    QFETCH(int, mode);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck.qzd"));
+    const QByteArray encoded = QFile::encodeName(path);
     writeFile(path, "old");
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
-    QVERIFY(AtomicFile::write(path, "new"));
+    QCOMPARE(::chmod(encoded.constData(), mode_t(mode)), 0);
+    QString error;
+    QVERIFY2(AtomicFile::write(path, "new", &error), qPrintable(error));
+    struct stat st {};
+    QCOMPARE(::stat(encoded.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(::chmod(encoded.constData(), 0600), 0);
     QCOMPARE(readFile(path), QByteArray("new"));
-    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
 }
 
 void TestAtomicFile::temporaryFileCarriesTheMarker()
@@ -263,6 +293,91 @@ void TestAtomicFile::leftoversGoOnlyWhenMarkedOwnedAndUnlocked()
     QVERIFY(running.write("new", 3));
     QVERIFY(running.commit());
     QCOMPARE(readFile(folder + QStringLiteral("/deck.qzs")), QByteArray("new"));
+}
+
+void TestAtomicFile::writesWhereLocksFail_data()
+{
+    QTest::addColumn<int>("lockError");
+    QTest::addColumn<int>("failures"); // how many locks fail, -1 every one
+    QTest::addColumn<int>("attempts"); // temporary files made
+    QTest::addColumn<bool>("written");
+    // A file system that keeps no locks (NFS without its lock daemon, FUSE): the write goes on
+    // without one, with its first temporary file.
+    QTest::newRow("no lock daemon") << ENOLCK << -1 << 1 << true;
+    QTest::newRow("locks not supported") << EOPNOTSUPP << -1 << 1 << true;
+    QTest::newRow("locks refused") << EINVAL << -1 << 1 << true;
+    // A lock held elsewhere is a clean-up that took the name: another name is tried.
+    QTest::newRow("a clean-up holds the first name") << EWOULDBLOCK << 1 << 2 << true;
+    QTest::newRow("a clean-up holds every name") << EWOULDBLOCK << -1 << 100 << false;
+}
+
+void TestAtomicFile::writesWhereLocksFail()
+{
+    QFETCH(int, lockError);
+    QFETCH(int, failures);
+    QFETCH(int, attempts);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzd"));
+    writeFile(path, "old");
+    QStringList tried;
+    AtomicFile::setLockFailureForTests([&](const QString& temporary) {
+        tried.append(temporary);
+        return failures < 0 || tried.size() <= failures ? lockError : 0;
+    });
+    QString error;
+    QCOMPARE(AtomicFile::write(path, "new", &error), written);
+    QCOMPARE(tried.size(), attempts);
+    for (const QString& temporary : tried)
+        QCOMPARE(AtomicFile::temporaryTarget(QFileInfo(temporary).fileName()), QStringLiteral("deck.qzd"));
+    QCOMPARE(readFile(path), written ? QByteArray("new") : QByteArray("old"));
+    if (!written)
+        QVERIFY2(error.startsWith(QStringLiteral("No temporary file could be made beside")), qPrintable(error));
+    // No temporary file stays, whichever way it went.
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("deck.qzd")});
+}
+
+void TestAtomicFile::leftoversWithoutLocksGoByAge_data()
+{
+    QTest::addColumn<qint64>("age"); // seconds since the leftover last changed
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a day") << qint64(24 * 3600) << true;
+    QTest::newRow("just over the margin") << AtomicFile::LeftoverAgeWithoutLocks + 60 << true;
+    // Could be a write running in another copy (on another computer, with the server's clock).
+    QTest::newRow("just under the margin") << AtomicFile::LeftoverAgeWithoutLocks - 60 << false;
+    QTest::newRow("a second") << qint64(1) << false;
+    QTest::newRow("from a server clock running ahead") << qint64(-3600) << false;
+}
+
+void TestAtomicFile::leftoversWithoutLocksGoByAge()
+{
+    QFETCH(qint64, age);
+    QFETCH(bool, removed);
+    const QDateTime now = QDateTime::currentDateTime();
+    Clock::setForTests(now);
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString leftover = folder + QStringLiteral("/deck.qzs.qmtmp-Ab12Cd");
+    writeFile(leftover, "x");
+    qm::test::setModificationTime(leftover, now.addSecs(-age));
+    // No lock is to be had, as on NFS without its lock daemon; a write is running meanwhile.
+    AtomicFile::setLockFailureForTests([](const QString&) { return ENOLCK; });
+    AtomicFile::Writer running(folder + QStringLiteral("/deck.qzd"));
+    QVERIFY(running.open());
+    QVERIFY(running.write("new", 3));
+    const QStringList before = entries(folder);
+    QCOMPARE(before.size(), 2);
+
+    const auto owned = [](const QString& target) {
+        return target == QLatin1String("deck.qzs") || target == QLatin1String("deck.qzd");
+    };
+    QCOMPARE(AtomicFile::removeLeftovers(folder, owned), removed ? 1 : 0);
+    QStringList expected = before;
+    if (removed)
+        expected.removeAll(QFileInfo(leftover).fileName());
+    QCOMPARE(entries(folder), expected);
+    QVERIFY(running.commit());
+    QCOMPARE(readFile(folder + QStringLiteral("/deck.qzd")), QByteArray("new"));
 }
 
 QM_TEST_MAIN(TestAtomicFile)
