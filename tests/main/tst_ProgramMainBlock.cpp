@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace qm::kit;
 
@@ -55,6 +56,7 @@ private slots:
     void deckHandedOverByAnIdleCopy();
     void endSignalSavesWhatACloseSaves_data();
     void endSignalSavesWhatACloseSaves();
+    void hangUpIgnoredByTheStarterStaysIgnored();
 };
 
 void TestProgramMainBlock::startsListensAndClosesOnRequest()
@@ -229,6 +231,45 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     QVERIFY(saved.readAll().contains("Q3=Three?"));
     const IniFile settings(settingsPath);
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("UsedFilePath1")), deck);
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
+}
+
+void TestProgramMainBlock::hangUpIgnoredByTheStarterStaysIgnored()
+{
+    // Started with "nohup" (SIGHUP ignored), the program outlives its terminal: the hang-up does
+    // nothing, while SIGTERM still ends it the way a close does.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env;
+    preparePrivateHome(home, env);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H")});
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
+    const quint64 hangUp = quint64(1) << (SIGHUP - 1);
+    QCOMPARE(ignoredSignals(program.processId()) & hangUp, hangUp);
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGHUP), 0);
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    const QByteArray said = program.readAllStandardError();
+    QVERIFY2(said.contains("signal 15: saving and ending") && !said.contains("signal 1:"), said.constData());
+    const IniFile settings(home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100/QUIZMARK.INI")));
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
 }
 
