@@ -253,8 +253,12 @@ bool TFMain::EndUnattended()
 {
     m_unattended = true;
     // A pair the editor's limits refuse keeps its earlier text; its message goes to stderr.
-    if (DeckOpen && EditorIsVisible())
+    if (DeckOpen && EditorIsVisible()) {
         FEditor->SaveShownPair();
+        // Hidden here rather than when the windows go, so that its place and size are written
+        // with the rest: when the display has gone, nothing runs after this close.
+        FEditor->hide();
+    }
     const bool closed = FormClose();
     return closed && !DeckOpen;
 }

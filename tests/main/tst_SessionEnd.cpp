@@ -370,6 +370,10 @@ void TestSessionEnd::displayLostSavesWithoutLettingEventsRun()
     QVERIFY(!DeckOpen);
     QVERIFY(test::readFile(m_deck).contains("typed before the logout"));
     verifyProgressAndSettings(4);
+    // The editor's own settings too: nothing runs after this close to write them later.
+    QVERIFY(!FEditor->isVisible());
+    const kit::IniFile settings(ProgramSettingsPath);
+    QCOMPARE(settings.readInt(SettingsSection, QStringLiteral("EditorWidth"), 0), FEditor->width());
 }
 
 QM_TEST_MAIN(TestSessionEnd)
