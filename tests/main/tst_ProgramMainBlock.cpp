@@ -29,8 +29,12 @@ quint64 ignoredSignals(qint64 pid)
 
 /// The program's environment with HOME and the XDG folders in home, whose settings switch the
 /// start-up tips off: a modal window before the main one would keep the program from listening.
+/// The runtime folder ("run", where the single-instance socket lives) is made too.
 void preparePrivateHome(const QTemporaryDir& home, QProcessEnvironment& env)
 {
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("run"))));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
     QVERIFY(QDir().mkpath(settingsFolder));
     IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
@@ -42,6 +46,17 @@ void preparePrivateHome(const QTemporaryDir& home, QProcessEnvironment& env)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
+/// Starts the program in home with env (from preparePrivateHome); false when it did not start.
+bool startProgram(QProcess& program, const QTemporaryDir& home, const QProcessEnvironment& env,
+                  const QStringList& arguments, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+{
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(channels);
+    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), arguments);
+    return program.waitForStarted(10000);
 }
 
 } // namespace
@@ -63,9 +78,6 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env;
     preparePrivateHome(home, env);
     if (QTest::currentTestFailed())
@@ -74,11 +86,7 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H")});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H")}));
 
     QList<InstancePeer> peers;
     QTRY_VERIFY_WITH_TIMEOUT(!(peers = Instances::findPeers()).isEmpty(), 20000);
@@ -105,9 +113,6 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString deck = home.filePath(QStringLiteral("notes.qzs"));
     {
         QFile file(deck);
@@ -120,21 +125,14 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
         return;
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    auto start = [&](QProcess& program, const QStringList& arguments) {
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(home.path());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), arguments);
-        return program.waitForStarted(10000);
-    };
 
     QProcess first;
-    QVERIFY(start(first, {QStringLiteral("/H")}));
+    QVERIFY(startProgram(first, home, env, {QStringLiteral("/H")}));
     QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
 
     // The first copy has no deck open: it is closed and the second one opens the deck.
     QProcess second;
-    QVERIFY(start(second, {QStringLiteral("/H"), deck}));
+    QVERIFY(startProgram(second, home, env, {QStringLiteral("/H"), deck}));
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitCode(), 0);
     QList<InstancePeer> peers;
@@ -165,9 +163,6 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     QFETCH(int, signalNumber);
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString deck = home.filePath(QStringLiteral("notes.qzs"));
     const QByteArray source = "Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n";
     {
@@ -199,11 +194,7 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H"), deck});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H"), deck}));
     auto studying = [] {
         for (const InstancePeer& peer : Instances::findPeers())
             for (const QString& title : peer.visibleWindows)
@@ -240,9 +231,6 @@ void TestProgramMainBlock::hangUpIgnoredByTheStarterStaysIgnored()
     // nothing, while SIGTERM still ends it the way a close does.
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env;
     preparePrivateHome(home, env);
     if (QTest::currentTestFailed())
@@ -251,12 +239,8 @@ void TestProgramMainBlock::hangUpIgnoredByTheStarterStaysIgnored()
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
-    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H")});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H")}, QProcess::ForwardedOutputChannel));
     QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
     const quint64 hangUp = quint64(1) << (SIGHUP - 1);
     QCOMPARE(ignoredSignals(program.processId()) & hangUp, hangUp);
