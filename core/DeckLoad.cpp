@@ -16,6 +16,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "kit/Paths.h"
 #include "kit/RichNativeError.h"
 #include "kit/TextCodec.h"
@@ -421,8 +422,7 @@ bool LoadQZSFile(kit::IniFile&& given)
 static bool loadQZSFileUnguarded(kit::IniFile&& given)
 {
     WaitCursor cursor;
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    kit::Ending::letEventsRun();
     TableViewReload = true;
     LoadingDeck = true;
 

@@ -4,6 +4,7 @@
 #include "core/DeckFileSet.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "kit/Ending.h"
 
 namespace qm {
 
@@ -130,15 +131,12 @@ int FindStringInRange(const QString& find, int from, int to, bool forward, const
     to = std::min({to, PairCount, static_cast<int>(DeckTable->rows)});
     if (from > to)
         return 0;
-    if (forward) {
-        for (int p = from; p <= to; ++p)
-            if (PairMatches(p, find, options))
-                return p;
-    } else {
-        for (int p = to; p >= from; --p)
-            if (PairMatches(p, find, options))
-                return p;
-    }
+    // A search through thousands of rich pairs takes a while and lets no event run: it asks
+    // itself whether the program is ending, and then stops as if nothing were found.
+    const int step = forward ? 1 : -1;
+    for (int p = forward ? from : to; p >= from && p <= to && !kit::Ending::active(); p += step)
+        if (PairMatches(p, find, options))
+            return p;
     return 0;
 }
 

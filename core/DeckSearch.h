@@ -47,7 +47,8 @@ bool TextMatches(const QString& text, const QString& find, const TDeckSearchOpti
 bool PairMatches(int p, const QString& find, const TDeckSearchOptions& options, int* matchPos = nullptr);
 
 /// The first pair in from..to (ascending when forward, else descending) that holds find, or 0. An
-/// empty range or an empty text gives 0; the range is clipped to the deck.
+/// empty range or an empty text gives 0; the range is clipped to the deck. Once the program is
+/// ending (kit::Ending) the search stops and gives 0.
 int FindStringInRange(const QString& find, int from, int to, bool forward, const TDeckSearchOptions& options);
 
 } // namespace qm

@@ -129,6 +129,10 @@ public:
     /// Writes the shown pair into the deck table when it has unsaved edits (mode 0); false when
     /// the save was refused (the editor keeps the pair as typed).
     bool SaveShownPair();
+    /// SaveShownPair, after which the pair counts as saved, as after the Save button, but the
+    /// editor stays on it as it is (a checkpoint of the session): a later close has nothing of it
+    /// to ask about. False when the save was refused.
+    bool CommitShownPair();
     void FormHide();
     /// The row routines behind the structural save modes (pair rows and their side files):
     /// an empty row after pair pairNo; removing pair pairNo; the copy of CopySourcePair at

@@ -9,6 +9,7 @@
 #include "editor/TFFind.h"
 #include "editor/TFNGChar.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "kit/RichEdit.h"
 #include "kit/WaitCursor.h"
 #include "study/PairCommands.h"
@@ -38,7 +39,7 @@ namespace {
 /// in the middle of this one.
 void letMessagesRun()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    kit::Ending::letEventsRun(QEventLoop::ExcludeUserInputEvents);
 }
 
 /// Hides the study window that is up without running the study cycle (its hide handler sees
@@ -395,6 +396,16 @@ void TFEditor::BBFindClick()
 bool TFEditor::SaveShownPair()
 {
     return !(PairEdited || IntroChanged) || SavePair(0);
+}
+
+bool TFEditor::CommitShownPair()
+{
+    if (!SaveShownPair())
+        return false;
+    PairEdited = false;
+    IntroChanged = false;
+    AddingPair = false;
+    return true;
 }
 
 void TFEditor::BBCloseClick()

@@ -2,11 +2,11 @@
 
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "kit/Folders.h"
 #include "kit/RichEdit.h"
 #include "kit/SpellDialogs.h"
 
-#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QTextCursor>
 
@@ -57,7 +57,7 @@ void checkGroup(TFEditor& editor, int page, const QList<kit::RichEdit*>& boxes)
                           });
     if (page != SpellStartPage && anything) {
         editor.Notebook->setCurrentIndex(page);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        kit::Ending::letEventsRun(QEventLoop::ExcludeUserInputEvents);
     }
     for (kit::RichEdit* box : checked) {
         if (anything && !speller.cancelled())

@@ -6,6 +6,7 @@
 #include "core/WarningSlots.h"
 #include "editor/PairTableModel.h"
 #include "editor/PairTableView.h"
+#include "kit/Ending.h"
 #include "kit/RichEdit.h"
 #include "kit/WaitCursor.h"
 
@@ -29,7 +30,7 @@ namespace {
 /// Lets pending paint and timer events run; user input waits.
 void letMessagesRun()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    kit::Ending::letEventsRun(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString tableViewLoadText()

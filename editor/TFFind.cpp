@@ -6,13 +6,13 @@
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "kit/Help.h"
 #include "kit/RichEdit.h"
 #include "kit/WindowPlace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -339,7 +339,7 @@ bool TFFind::walkBoxes(bool skipPair)
             combo->setFocus();
             combo->lineEdit()->setSelection(at, FindSelLength);
         }
-        QCoreApplication::processEvents();
+        kit::Ending::letEventsRun();
         keepClearOf(box);
         return true;
     }
@@ -382,7 +382,7 @@ void TFFind::showPair(int p)
         FEditor->hide();
         FEditor->show();
     }
-    QCoreApplication::processEvents();
+    kit::Ending::letEventsRun();
 }
 
 int TFFind::askToWrap(bool toEnd)
@@ -517,7 +517,7 @@ void TFFind::BBReplaceClick()
         FindSelStart = -1;
         FindSelLength = 0;
     }
-    QCoreApplication::processEvents();
+    kit::Ending::letEventsRun();
     FindNextNew(false);
 }
 

@@ -54,8 +54,19 @@ bool EndSignals::install()
     // A write or read that the signal interrupts goes on by itself: a save never fails for it.
     action.sa_flags = SA_RESTART;
     bool ok = true;
-    for (int number : {SIGTERM, SIGHUP, SIGINT})
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+        // A signal ignored by whoever started the program stays ignored: nohup ignores SIGHUP so
+        // that the program outlives its terminal, a shell ignores SIGINT for a job it runs in the
+        // background.
+        struct sigaction current = {};
+        if (::sigaction(number, nullptr, &current) != 0) {
+            ok = false;
+            continue;
+        }
+        if (current.sa_handler == SIG_IGN && !(current.sa_flags & SA_SIGINFO))
+            continue;
         ok = ::sigaction(number, &action, nullptr) == 0 && ok;
+    }
     return ok;
 }
 

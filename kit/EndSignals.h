@@ -16,6 +16,7 @@ class EndSignals : public QObject {
 public:
     /// Catches the three signals from now on. Needs no application object, so it can run first
     /// thing; a signal that comes before an EndSignals object watches waits in the socket pair.
+    /// A signal the program was started with ignored (SIGHUP under nohup) is left ignored.
     /// False when the socket pair or a handler could not be set up (the signals then keep their
     /// old effect).
     static bool install();

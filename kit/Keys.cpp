@@ -1,5 +1,7 @@
 #include "kit/Keys.h"
 
+#include "kit/Ending.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -167,7 +169,7 @@ public:
             // Let pending events run now and then, as a long text would on a real keyboard; the
             // target may be gone afterwards.
             if (++count % 10 == 0) {
-                QCoreApplication::processEvents();
+                kit::Ending::letEventsRun();
                 if (!m_keys.alive())
                     break;
             }

@@ -1,8 +1,8 @@
 #include "kit/Progress.h"
 
+#include "kit/Ending.h"
 #include "kit/WindowPlace.h"
 
-#include <QCoreApplication>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -41,18 +41,22 @@ Progress::~Progress() = default;
 
 bool Progress::update(int value, const QString& label)
 {
+    // A program that is ending stops its long jobs: nobody waits for them, and the window would
+    // let events run that the close must not see. Asked before and after the step's events, as
+    // the signal that ends the program may be among them.
+    m_cancelled = m_cancelled || Ending::active();
     if (m_cancelled)
         return false;
     const int shown = std::clamp(value, 0, m_maximum);
     if (g_observer) {
-        m_cancelled = !g_observer(Step{m_caption, label, shown, m_maximum});
+        m_cancelled = !g_observer(Step{m_caption, label, shown, m_maximum}) || Ending::active();
         return !m_cancelled;
     }
     m_window->setLabelText(label);
     // A modal progress window lets pending events run in setValue; the rest are let run here.
     m_window->setValue(shown);
-    QCoreApplication::processEvents();
-    m_cancelled = m_window->wasCanceled();
+    Ending::letEventsRun();
+    m_cancelled = m_window->wasCanceled() || Ending::active();
     return !m_cancelled;
 }
 

@@ -32,8 +32,8 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
-    /// Shows the step and lets pending events run. False once the user cancelled: the job
-    /// stops, and every later call is false too.
+    /// Shows the step and lets pending events run. False once the user cancelled or the program
+    /// is ending (kit::Ending): the job stops, and every later call is false too.
     bool update(int value, const QString& label);
     bool cancelled() const { return m_cancelled; }
 

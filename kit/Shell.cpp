@@ -1,11 +1,14 @@
 #include "kit/Shell.h"
 
+#include "kit/Ending.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <cstdio>
 
 namespace qm::kit {
 
@@ -15,6 +18,16 @@ Shell::Runner& runnerSlot()
 {
     static Shell::Runner runner;
     return runner;
+}
+
+/// A program ending unattended starts nothing: nobody is there to use what it would start, and
+/// the close must not wait for it.
+bool refusedWhileEnding(const QString& what)
+{
+    if (!Ending::active())
+        return false;
+    std::fprintf(stderr, "not started while the program ends: %s\n", qPrintable(what));
+    return true;
 }
 
 } // namespace
@@ -39,7 +52,7 @@ bool Shell::isOpenableUrl(const QString& url)
 
 bool Shell::openUrl(const QString& url)
 {
-    if (!isOpenableUrl(url))
+    if (!isOpenableUrl(url) || refusedWhileEnding(url))
         return false;
     if (runnerSlot()) {
         Request request;
@@ -52,7 +65,7 @@ bool Shell::openUrl(const QString& url)
 
 bool Shell::openFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo(path).isFile() || refusedWhileEnding(path))
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (runnerSlot()) {
@@ -66,6 +79,8 @@ bool Shell::openFile(const QString& path)
 
 int Shell::runAndWait(const QString& program, const QStringList& arguments)
 {
+    if (refusedWhileEnding(program))
+        return -1;
     if (runnerSlot()) {
         Request request;
         request.kind = Request::Kind::RunAndWait;
@@ -106,6 +121,8 @@ int Shell::runAndWait(const QString& program, const QStringList& arguments)
 
 bool Shell::startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
+    if (refusedWhileEnding(program))
+        return false;
     if (runnerSlot()) {
         Request request;
         request.kind = Request::Kind::StartDetached;

@@ -9,7 +9,8 @@ namespace qm::kit {
 /// The program's one way to reach other programs: open a web or mail address with the desktop,
 /// run a program and wait for its end, start a program without waiting. A program is always
 /// started as a path plus an argument list, never through a shell command line, so nothing in a
-/// deck or a setting can inject a command.
+/// deck or a setting can inject a command. Once the program is ending (kit::Ending) nothing is
+/// opened or started: every call fails at once.
 class Shell {
 public:
     /// What the program asked for; what a test runner sees.

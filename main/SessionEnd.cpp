@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "main/TFMain.h"
 
 #include <QGuiApplication>
@@ -55,7 +56,9 @@ void SessionEnd::displayLost()
     if (m_finishing)
         return;
     m_requested = true;
-    kit::Dialogs::setUnattended(true);
+    // From here on nothing may let events run: Qt's X11 handling would end the program (exit(1))
+    // in the middle of the close.
+    kit::Ending::begin();
     // A deck half loaded has nothing whole to save; anything else is saved as a close saves it.
     if (LoadingDeck)
         return;
@@ -68,7 +71,7 @@ void SessionEnd::request()
     if (m_requested)
         return;
     m_requested = true;
-    kit::Dialogs::setUnattended(true);
+    kit::Ending::begin();
     emit endRequested();
     // Ends every event loop of this thread, the nested ones first: an open dialog's exec returns
     // (its caller sees Cancel), and every loop started later returns at once. The close then runs
@@ -81,7 +84,7 @@ int SessionEnd::finish()
     if (m_finishing)
         return 0;
     m_finishing = true;
-    kit::Dialogs::setUnattended(true);
+    kit::Ending::begin();
     if (!FMain)
         return 0;
     try {
@@ -98,19 +101,34 @@ int SessionEnd::finish()
 
 void SessionEnd::commitData(QSessionManager& manager)
 {
+    Q_UNUSED(manager)
     if (m_requested)
         return;
-    // The usual close with its questions, where the session lets us ask and nothing else is being
-    // asked already (a dialog's own loop is running): the user may keep the program, and then the
-    // logout is cancelled. Otherwise the same end as a signal's.
-    if (FMain && QThread::currentThread()->loopLevel() <= 1 && manager.allowsInteraction()) {
-        const bool closed = FMain->close();
-        manager.release();
-        if (!closed)
-            manager.cancel();
-        return;
+    // A checkpoint, which the session may ask for at any time (a logout that may still be
+    // cancelled, or only a save of the session): the program must not end here. What a close
+    // saves is written, asking nothing, and the program runs on with the deck open; a real logout
+    // ends it afterwards with its own signal, whose close then finds little left to write.
+    checkpoint();
+}
+
+bool SessionEnd::checkpoint()
+{
+    if (!FMain)
+        return true;
+    // Nothing is asked, whatever the session allows: a question would hold the logout up.
+    const bool wasUnattended = kit::Dialogs::unattended();
+    kit::Dialogs::setUnattended(true);
+    bool saved = false;
+    try {
+        saved = FMain->SaveInPlace();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quizmark-learner: %s\n", error.what());
+    } catch (...) {
     }
-    request();
+    kit::Dialogs::setUnattended(wasUnattended);
+    if (!saved)
+        std::fprintf(stderr, "quizmark-learner: the session's checkpoint could not save everything\n");
+    return saved;
 }
 
 } // namespace qm

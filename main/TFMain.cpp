@@ -10,6 +10,7 @@
 #include "editor/TFEditor.h"
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "kit/Skins.h"
 #include "main/MenuState.h"
 #include "main/QmApplication.h"
@@ -357,7 +358,7 @@ void TFMain::ReadIni()
         ProgramSettingsPath.clear();
         ResetSettingsCache();
         TerminateApplication();
-        QCoreApplication::processEvents();
+        kit::Ending::letEventsRun();
         return;
     }
 

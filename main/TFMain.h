@@ -49,6 +49,12 @@ public:
     /// runs without its questions, saving the deck's edits, a test's results, the progress, the
     /// options and the settings. False when something could not be saved.
     bool EndUnattended();
+    /// A checkpoint of the session (a session manager's request to save): what a close saves is
+    /// written, asking nothing and closing nothing. The pair shown in the editor goes into the deck
+    /// as the editor's Save puts it there, the deck's edits, its options and progress, and the
+    /// settings are written; the deck, the editor and the study windows stay as they are. Nothing
+    /// of a deck that is loading or of a test. False when something could not be saved.
+    bool SaveInPlace();
     void FileExitClick();
     void OnRestore();
     /// Shows the message of an exception that reached the event loop; the program goes on.
@@ -343,6 +349,8 @@ private:
     bool moveStatsForReadOnly();
     int closeChoice();
     bool saveOnClose();
+    /// The main window's bounds, font, colours and the other program settings a close writes.
+    void writeWindowSettings();
     void resetAfterClose();
     void showQuestionWindow();
     void showPairStatus();

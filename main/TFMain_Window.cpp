@@ -1,5 +1,6 @@
 #include "main/TFMain.h"
 
+#include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
@@ -175,52 +176,54 @@ bool TFMain::FormCloseQuery()
     return true;
 }
 
+void TFMain::writeWindowSettings()
+{
+    SettingsWriteBatch batch;
+    int left = x();
+    int top = y();
+    int height = this->height();
+    if (MainSkin == QLatin1String("Blue Glow") || MainSkin == QLatin1String("iTunes"))
+        height += 3;
+    int width = this->width();
+    const QSize screen = screenSize(this);
+    if (this->height() >= screen.height() && this->width() >= screen.width()) {
+        left = 10;
+        top = 10;
+        height = 240;
+        width = 600;
+    }
+    MainLeft = left;
+    MainTop = top;
+    MainHeight = height;
+    MainWidth = width;
+    WriteSettingInt(QStringLiteral("MainLeft"), MainLeft);
+    WriteSettingInt(QStringLiteral("MainTop"), MainTop);
+    WriteSettingInt(QStringLiteral("MainHeight"), MainHeight);
+    WriteSettingInt(QStringLiteral("MainWidth"), MainWidth);
+
+    const QFont mainFont = font();
+    WFontName = mainFont.family();
+    WFontSize = mainFont.pointSize();
+    WFontStyle = (mainFont.bold() ? 1 : 0) | (mainFont.italic() ? 2 : 0) | (mainFont.underline() ? 4 : 0) |
+                 (mainFont.strikeOut() ? 8 : 0);
+    WFontColor = QString::number(colourToNumber(palette().color(QPalette::WindowText)));
+
+    WriteSettingString(QStringLiteral("EnableStartupTips"), rightAligned(EnableStartupTips, 3));
+    WriteSettingString(QStringLiteral("LastStartupTip"), rightAligned(LastStartupTip, 3));
+    WriteSettingString(QStringLiteral("ImageSet"), rightAligned(ImageSet, 3));
+    WriteSettingString(QStringLiteral("WFontName"), WFontName);
+    WriteSettingString(QStringLiteral("WFontSize"), rightAligned(WFontSize, 4));
+    WriteSettingString(QStringLiteral("MainSkin"), MainSkin);
+    WriteSettingString(QStringLiteral("WFontStyle"), FontStyleText(WFontStyle));
+    WriteSettingString(QStringLiteral("WFontColor"), rightAligned(colourToNumber(colourFromNumber(WFontColor)), 10));
+    for (int i = 0; i < static_cast<int>(CustomColors.size()); ++i)
+        WriteSettingString(QStringLiteral("Color") + QChar(u'A' + i), CustomColors[static_cast<size_t>(i)]);
+    WriteSettingString(QStringLiteral("WarningDlgEnable"), WarningDlgEnable);
+}
+
 bool TFMain::FormClose()
 {
-    {
-        SettingsWriteBatch batch;
-        int left = x();
-        int top = y();
-        int height = this->height();
-        if (MainSkin == QLatin1String("Blue Glow") || MainSkin == QLatin1String("iTunes"))
-            height += 3;
-        int width = this->width();
-        const QSize screen = screenSize(this);
-        if (this->height() >= screen.height() && this->width() >= screen.width()) {
-            left = 10;
-            top = 10;
-            height = 240;
-            width = 600;
-        }
-        MainLeft = left;
-        MainTop = top;
-        MainHeight = height;
-        MainWidth = width;
-        WriteSettingInt(QStringLiteral("MainLeft"), MainLeft);
-        WriteSettingInt(QStringLiteral("MainTop"), MainTop);
-        WriteSettingInt(QStringLiteral("MainHeight"), MainHeight);
-        WriteSettingInt(QStringLiteral("MainWidth"), MainWidth);
-
-        const QFont mainFont = font();
-        WFontName = mainFont.family();
-        WFontSize = mainFont.pointSize();
-        WFontStyle = (mainFont.bold() ? 1 : 0) | (mainFont.italic() ? 2 : 0) | (mainFont.underline() ? 4 : 0) |
-                     (mainFont.strikeOut() ? 8 : 0);
-        WFontColor = QString::number(colourToNumber(palette().color(QPalette::WindowText)));
-
-        WriteSettingString(QStringLiteral("EnableStartupTips"), rightAligned(EnableStartupTips, 3));
-        WriteSettingString(QStringLiteral("LastStartupTip"), rightAligned(LastStartupTip, 3));
-        WriteSettingString(QStringLiteral("ImageSet"), rightAligned(ImageSet, 3));
-        WriteSettingString(QStringLiteral("WFontName"), WFontName);
-        WriteSettingString(QStringLiteral("WFontSize"), rightAligned(WFontSize, 4));
-        WriteSettingString(QStringLiteral("MainSkin"), MainSkin);
-        WriteSettingString(QStringLiteral("WFontStyle"), FontStyleText(WFontStyle));
-        WriteSettingString(QStringLiteral("WFontColor"), rightAligned(colourToNumber(colourFromNumber(WFontColor)), 10));
-        for (int i = 0; i < static_cast<int>(CustomColors.size()); ++i)
-            WriteSettingString(QStringLiteral("Color") + QChar(u'A' + i), CustomColors[static_cast<size_t>(i)]);
-        WriteSettingString(QStringLiteral("WarningDlgEnable"), WarningDlgEnable);
-    }
-
+    writeWindowSettings();
     if (DeckOpen) {
         FileExitQAClick();
         if (DeckOpen)
@@ -232,12 +235,30 @@ bool TFMain::FormClose()
     return true;
 }
 
+bool TFMain::SaveInPlace()
+{
+    bool saved = true;
+    // A deck half loaded has nothing whole to save, and a test's results are written when it ends.
+    if (DeckOpen && !LoadingDeck && FileKind != fkTest) {
+        if (EditorIsVisible() && !FEditor->CommitShownPair())
+            saved = false; // the pair keeps its earlier text in the deck, and stays in the editor
+        kit::IniFile companion = NewCompanionFile(false);
+        saved = SaveQZSFile(RichTextSource, companion) && saved;
+    }
+    writeWindowSettings();
+    return saved;
+}
+
 bool TFMain::EndUnattended()
 {
     m_unattended = true;
     // A pair the editor's limits refuse keeps its earlier text; its message goes to stderr.
-    if (DeckOpen && EditorIsVisible())
+    if (DeckOpen && EditorIsVisible()) {
         FEditor->SaveShownPair();
+        // Hidden here rather than when the windows go, so that its place and size are written
+        // with the rest: when the display has gone, nothing runs after this close.
+        FEditor->hide();
+    }
     const bool closed = FormClose();
     return closed && !DeckOpen;
 }

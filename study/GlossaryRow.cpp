@@ -1,6 +1,7 @@
 #include "study/GlossaryRow.h"
 
 #include "core/Glossary.h"
+#include "kit/Ending.h"
 #include "kit/Keys.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ void TypeGlossaryText(const QString& text)
     const QString buffer = text.left(300);
     if (buffer.isEmpty())
         return;
-    QCoreApplication::processEvents();
+    kit::Ending::letEventsRun();
     QApplication::clipboard()->setText(buffer);
     SendKeys(QStringLiteral("^v"));
 }

@@ -11,6 +11,8 @@
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "kit/DialogScript.h"
+#include "kit/EndSignals.h"
+#include "kit/Ending.h"
 #include "kit/RichEdit.h"
 #include "kit/WindowPlace.h"
 #include "tests/TestMain.h"
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <csignal>
 #include <memory>
 
 using namespace qm;
@@ -58,6 +61,8 @@ private slots:
     void windowKeepsOffTheMatch_data();
     void windowKeepsOffTheMatch();
     void optionsAreStored();
+    void searchStopsWhenTheProgramEnds_data();
+    void searchStopsWhenTheProgramEnds();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -566,6 +571,35 @@ void TestTFFind::optionsAreStored()
     FindUp = 0;
     m_find->show();
     QVERIFY(m_find->RBDown->isChecked());
+}
+
+void TestTFFind::searchStopsWhenTheProgramEnds_data()
+{
+    QTest::addColumn<bool>("signalOnly"); // the end signal came, the event loop has not seen it yet
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("ending, down") << false << true;
+    QTest::newRow("end signal caught, down") << true << true;
+    QTest::newRow("end signal caught, up") << true << false;
+}
+
+void TestTFFind::searchStopsWhenTheProgramEnds()
+{
+    // A search through a large deck lets no event run: it asks whether the program is ending and
+    // stops, so that a logout does not wait for it.
+    QFETCH(bool, signalOnly);
+    QFETCH(bool, forward);
+    openDeck(1);
+    m_find->EFind->setText(QStringLiteral("cat"));
+    QCOMPARE(m_find->FindStringInRange(1, 5, forward), forward ? 2 : 4);
+    QVERIFY(kit::EndSignals::install());
+    if (signalOnly)
+        QCOMPARE(std::raise(SIGTERM), 0);
+    else
+        kit::Ending::begin();
+    const int found = m_find->FindStringInRange(1, 5, forward);
+    kit::Ending::resetForTests();
+    kit::EndSignals::forgetReceived();
+    QCOMPARE(found, 0);
 }
 
 QM_TEST_MAIN(TestTFFind)

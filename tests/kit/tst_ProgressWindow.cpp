@@ -1,3 +1,5 @@
+#include "kit/EndSignals.h"
+#include "kit/Ending.h"
 #include "kit/Progress.h"
 #include "kit/WindowPlace.h"
 #include "tests/TestMain.h"
@@ -5,6 +7,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QWidget>
+
+#include <csignal>
 
 #include <memory>
 
@@ -18,6 +22,8 @@ class TestProgressWindow : public QObject {
 private slots:
     void placedWhereSeen_data();
     void placedWhereSeen();
+    void programEndingCancels_data();
+    void programEndingCancels();
 };
 
 void TestProgressWindow::placedWhereSeen_data()
@@ -53,6 +59,33 @@ void TestProgressWindow::placedWhereSeen()
     const QPoint wanted = parent == 2 ? owner->geometry().center() : AvailableArea(window).center();
     QVERIFY2((centre - wanted).manhattanLength() <= 4,
              qPrintable(QStringLiteral("centre %1,%2 not %3,%4").arg(centre.x()).arg(centre.y()).arg(wanted.x()).arg(wanted.y())));
+}
+
+void TestProgressWindow::programEndingCancels_data()
+{
+    QTest::addColumn<bool>("signalOnly"); // the end signal came, the event loop has not seen it yet
+    QTest::newRow("ending") << false;
+    QTest::newRow("end signal caught") << true;
+}
+
+void TestProgressWindow::programEndingCancels()
+{
+    // A long job (printing thousands of pairs) stops when the program is told to end, as if the
+    // user had pressed Cancel: nobody waits for it, and the close must not wait either.
+    QFETCH(bool, signalOnly);
+    QVERIFY(EndSignals::install());
+    Progress progress(QStringLiteral("Printing"), 10);
+    QVERIFY(progress.update(1, QStringLiteral("Printing page 1")));
+    if (signalOnly)
+        QCOMPARE(std::raise(SIGTERM), 0);
+    else
+        Ending::begin();
+    QVERIFY(!progress.update(2, QStringLiteral("Printing page 2")));
+    QVERIFY(progress.cancelled());
+    Ending::resetForTests();
+    EndSignals::forgetReceived();
+    // A job once cancelled stays so.
+    QVERIFY(!progress.update(3, QStringLiteral("Printing page 3")));
 }
 
 QM_TEST_MAIN(TestProgressWindow)

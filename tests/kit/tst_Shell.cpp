@@ -1,3 +1,4 @@
+#include "kit/Ending.h"
 #include "kit/Shell.h"
 #include "tests/TestMain.h"
 
@@ -6,13 +7,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+using qm::kit::Ending;
 using qm::kit::Shell;
 
 class TestShell : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Shell::setRunnerForTests({}); }
+    void cleanup()
+    {
+        Shell::setRunnerForTests({});
+        Ending::resetForTests();
+    }
     void openableUrls_data();
     void openableUrls();
     void refusedUrlNeverReachesTheRunner();
@@ -21,6 +27,8 @@ private slots:
     void runAndWaitRealPrograms();
     void runAndWaitKeepsTimersRunning();
     void startDetachedRealProgram();
+    void nothingStartsOnceTheProgramEnds_data();
+    void nothingStartsOnceTheProgramEnds();
 };
 
 void TestShell::openableUrls_data()
@@ -127,6 +135,41 @@ void TestShell::startDetachedRealProgram()
     QVERIFY(Shell::startDetached(QStringLiteral("/bin/true"), {}));
     QVERIFY(!Shell::startDetached(QStringLiteral("/no/such/program"), {}));
     QVERIFY(!Shell::startDetached(QString(), {}));
+}
+
+void TestShell::nothingStartsOnceTheProgramEnds_data()
+{
+    QTest::addColumn<bool>("runner"); // a test's runner, else the system
+    QTest::newRow("runner") << true;
+    QTest::newRow("system") << false;
+}
+
+void TestShell::nothingStartsOnceTheProgramEnds()
+{
+    // A logout or a signal: nobody is left to use what would start, and the close must not wait.
+    QFETCH(bool, runner);
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    QFile notes(dir.filePath(QStringLiteral("notes.pdf")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    int calls = 0;
+    if (runner)
+        Shell::setRunnerForTests([&calls](const Shell::Request&) {
+            ++calls;
+            return 0;
+        });
+    Ending::begin();
+    const QStringList touch{QStringLiteral("-c"), QStringLiteral("touch \"$0\""), marker};
+    QCOMPARE(Shell::runAndWait(QStringLiteral("/bin/sh"), touch), -1);
+    QVERIFY(!Shell::startDetached(QStringLiteral("/bin/sh"), touch));
+    if (runner) {
+        // The desktop's opener is not tried for real here: it would open a browser.
+        QVERIFY(!Shell::openUrl(QStringLiteral("https://example.com/help")));
+        QVERIFY(!Shell::openFile(notes.fileName()));
+    }
+    QCOMPARE(calls, 0);
+    QVERIFY(!QFile::exists(marker));
 }
 
 QM_TEST_MAIN(TestShell)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace qm::kit;
 
@@ -28,8 +29,12 @@ quint64 ignoredSignals(qint64 pid)
 
 /// The program's environment with HOME and the XDG folders in home, whose settings switch the
 /// start-up tips off: a modal window before the main one would keep the program from listening.
+/// The runtime folder ("run", where the single-instance socket lives) is made too.
 void preparePrivateHome(const QTemporaryDir& home, QProcessEnvironment& env)
 {
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("run"))));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
     QVERIFY(QDir().mkpath(settingsFolder));
     IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
@@ -41,6 +46,17 @@ void preparePrivateHome(const QTemporaryDir& home, QProcessEnvironment& env)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
+/// Starts the program in home with env (from preparePrivateHome); false when it did not start.
+bool startProgram(QProcess& program, const QTemporaryDir& home, const QProcessEnvironment& env,
+                  const QStringList& arguments, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
+{
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(home.path());
+    program.setProcessChannelMode(channels);
+    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), arguments);
+    return program.waitForStarted(10000);
 }
 
 } // namespace
@@ -55,15 +71,13 @@ private slots:
     void deckHandedOverByAnIdleCopy();
     void endSignalSavesWhatACloseSaves_data();
     void endSignalSavesWhatACloseSaves();
+    void hangUpIgnoredByTheStarterStaysIgnored();
 };
 
 void TestProgramMainBlock::startsListensAndClosesOnRequest()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env;
     preparePrivateHome(home, env);
     if (QTest::currentTestFailed())
@@ -72,11 +86,7 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H")});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H")}));
 
     QList<InstancePeer> peers;
     QTRY_VERIFY_WITH_TIMEOUT(!(peers = Instances::findPeers()).isEmpty(), 20000);
@@ -103,9 +113,6 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString deck = home.filePath(QStringLiteral("notes.qzs"));
     {
         QFile file(deck);
@@ -118,21 +125,14 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
         return;
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    auto start = [&](QProcess& program, const QStringList& arguments) {
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(home.path());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), arguments);
-        return program.waitForStarted(10000);
-    };
 
     QProcess first;
-    QVERIFY(start(first, {QStringLiteral("/H")}));
+    QVERIFY(startProgram(first, home, env, {QStringLiteral("/H")}));
     QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
 
     // The first copy has no deck open: it is closed and the second one opens the deck.
     QProcess second;
-    QVERIFY(start(second, {QStringLiteral("/H"), deck}));
+    QVERIFY(startProgram(second, home, env, {QStringLiteral("/H"), deck}));
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitCode(), 0);
     QList<InstancePeer> peers;
@@ -163,9 +163,6 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     QFETCH(int, signalNumber);
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString deck = home.filePath(QStringLiteral("notes.qzs"));
     const QByteArray source = "Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n";
     {
@@ -197,11 +194,7 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(home.path());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), {QStringLiteral("/H"), deck});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H"), deck}));
     auto studying = [] {
         for (const InstancePeer& peer : Instances::findPeers())
             for (const QString& title : peer.visibleWindows)
@@ -229,6 +222,38 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     QVERIFY(saved.readAll().contains("Q3=Three?"));
     const IniFile settings(settingsPath);
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("UsedFilePath1")), deck);
+    QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
+}
+
+void TestProgramMainBlock::hangUpIgnoredByTheStarterStaysIgnored()
+{
+    // Started with "nohup" (SIGHUP ignored), the program outlives its terminal: the hang-up does
+    // nothing, while SIGTERM still ends it the way a close does.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env;
+    preparePrivateHome(home, env);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+
+    QProcess program;
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H")}, QProcess::ForwardedOutputChannel));
+    QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
+    const quint64 hangUp = quint64(1) << (SIGHUP - 1);
+    QCOMPARE(ignoredSignals(program.processId()) & hangUp, hangUp);
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGHUP), 0);
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    const QByteArray said = program.readAllStandardError();
+    QVERIFY2(said.contains("signal 15: saving and ending") && !said.contains("signal 1:"), said.constData());
+    const IniFile settings(home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100/QUIZMARK.INI")));
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("WFontName")), QStringLiteral("Arial"));
 }
 

@@ -8,8 +8,10 @@
 #include "kit/DialogScript.h"
 #include "kit/Dialogs.h"
 #include "kit/EndSignals.h"
+#include "kit/Ending.h"
 #include "kit/IniFile.h"
 #include "kit/RichEdit.h"
+#include "kit/Shell.h"
 #include "main/TFMain.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,13 +57,24 @@ private slots:
     void signalSavesWhatACloseSaves();
     void signalEndsAnOpenDialogsLoop();
     void secondSignalChangesNothing();
+    void checkpointSavesInPlaceAndRunsOn_data();
+    void checkpointSavesInPlaceAndRunsOn();
+    void signalDuringASetupErrorStartsNoProgram();
+    void displayLostSavesWithoutLettingEventsRun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QString m_deck;
+    void writeDeck();
     void openDeck();
+    /// edit "new": a new pair, else the current one, in the editor, typed over; "closed" closes
+    /// the editor afterwards.
+    void typeInEditor(const QString& edit);
+    /// What a close writes besides the deck's source: every pair's progress, the day of use and
+    /// the program settings.
+    void verifyProgressAndSettings(int pairs);
 };
 
 void TestSessionEnd::initTestCase()
@@ -85,8 +99,9 @@ void TestSessionEnd::init()
 
 void TestSessionEnd::cleanup()
 {
-    kit::Dialogs::setUnattended(false);
+    kit::Ending::resetForTests();
     kit::EndSignals::forgetReceived();
+    kit::Shell::setRunnerForTests({});
     // The end left every event loop, and a loop started later would return at once: the
     // application's own loop, run once, clears that for the next test.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -97,7 +112,7 @@ void TestSessionEnd::cleanup()
     m_home.reset();
 }
 
-void TestSessionEnd::openDeck()
+void TestSessionEnd::writeDeck()
 {
     QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
     m_deck = m_home->path() + QStringLiteral("/decks/notes.qzs");
@@ -107,6 +122,11 @@ void TestSessionEnd::openDeck()
                   "=a" + QByteArray::number(n) + "\r\n";
     test::writeFile(m_deck, source);
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
+}
+
+void TestSessionEnd::openDeck()
+{
+    writeDeck();
     DeckPath = m_deck;
     StartFromBeginning = 1;
     m_windows->main->InitQZSFile();
@@ -114,6 +134,34 @@ void TestSessionEnd::openDeck()
     // The open wrote the options and the pairs' first progress; the session's own progress (the
     // day of use among it) is written by a close only.
     QVERIFY(!test::readFile(DeckSettingsPath).contains("LastDayUsed="));
+}
+
+void TestSessionEnd::typeInEditor(const QString& edit)
+{
+    kit::DialogScript script;
+    if (edit == QLatin1String("new"))
+        m_windows->main->InsertNewPairClick();
+    else
+        m_windows->main->EditCurrentPairClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(FEditor && FEditor->isVisible());
+    FEditor->QMemo->setFocus();
+    FEditor->QMemo->selectAll();
+    QTest::keyClicks(FEditor->QMemo, QStringLiteral("typed before the logout"));
+    if (edit == QLatin1String("closed")) {
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+        QVERIFY(!FEditor->isVisible());
+        QVERIFY(DeckModified);
+    }
+}
+
+void TestSessionEnd::verifyProgressAndSettings(int pairs)
+{
+    const QString companion = CompanionPathFor(m_deck);
+    QCOMPARE(progressLines(companion), pairs);
+    QVERIFY(test::readFile(companion).contains("LastDayUsed="));
+    const kit::IniFile settings(ProgramSettingsPath);
+    QVERIFY(!settings.readString(SettingsSection, QStringLiteral("WFontName")).isEmpty());
 }
 
 void TestSessionEnd::signalSavesWhatACloseSaves_data()
@@ -133,27 +181,11 @@ void TestSessionEnd::signalSavesWhatACloseSaves()
     QFETCH(QString, edit);
     openDeck();
     SessionEnd end;
-    const QString companion = DeckSettingsPath;
-    if (!edit.isEmpty()) {
-        kit::DialogScript script;
-        if (edit == QLatin1String("new"))
-            m_windows->main->InsertNewPairClick();
-        else
-            m_windows->main->EditCurrentPairClick();
-        QVERIFY2(script.done(), qPrintable(script.why()));
-        QVERIFY(FEditor && FEditor->isVisible());
-        FEditor->QMemo->setFocus();
-        FEditor->QMemo->selectAll();
-        QTest::keyClicks(FEditor->QMemo, QStringLiteral("typed before the logout"));
-        if (edit == QLatin1String("closed")) {
-            QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
-            QVERIFY(!FEditor->isVisible());
-            QVERIFY(DeckModified);
-        }
-    }
+    if (!edit.isEmpty())
+        typeInEditor(edit);
     QVERIFY(!test::readFile(m_deck).contains("typed before the logout"));
 
-    kit::DialogScript script;  // nothing is asked
+    kit::DialogScript script; // nothing is asked
     QCOMPARE(::kill(::getpid(), signalNumber), 0);
     QTRY_VERIFY(end.requested());
     QCOMPARE(kit::EndSignals::received(), signalNumber);
@@ -164,11 +196,9 @@ void TestSessionEnd::signalSavesWhatACloseSaves()
     QVERIFY(!DeckOpen);
     const QByteArray saved = test::readFile(m_deck);
     QCOMPARE(saved.contains("typed before the logout"), !edit.isEmpty());
-    QTEST(int(saved.count("\nQ")), "pairs");
-    QTEST(progressLines(companion), "pairs");
-    QVERIFY(test::readFile(companion).contains("LastDayUsed="));
-    const kit::IniFile settings(ProgramSettingsPath);
-    QVERIFY(!settings.readString(SettingsSection, QStringLiteral("WFontName")).isEmpty());
+    QFETCH(int, pairs);
+    QCOMPARE(int(saved.count("\nQ")), pairs);
+    verifyProgressAndSettings(pairs);
 }
 
 void TestSessionEnd::signalEndsAnOpenDialogsLoop()
@@ -218,6 +248,132 @@ void TestSessionEnd::secondSignalChangesNothing()
     QCOMPARE(kit::EndSignals::received(), int(SIGTERM));
     QCOMPARE(progressLines(CompanionPathFor(m_deck)), 4);
     QVERIFY(test::readFile(CompanionPathFor(m_deck)).contains("LastDayUsed="));
+}
+
+void TestSessionEnd::checkpointSavesInPlaceAndRunsOn_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("pairs");
+    QTest::newRow("nothing edited: progress, options, settings") << "" << 4;
+    QTest::newRow("pair edited, editor open") << "open" << 4;
+    QTest::newRow("pair edited, editor closed") << "closed" << 4;
+    QTest::newRow("new pair typed, editor open") << "new" << 5;
+}
+
+void TestSessionEnd::checkpointSavesInPlaceAndRunsOn()
+{
+    // A session manager's request to save may come at any time, also for a logout that is then
+    // cancelled: everything is saved where it is, and the program runs on with the deck open.
+    QFETCH(QString, edit);
+    QFETCH(int, pairs);
+    openDeck();
+    SessionEnd end;
+    if (!edit.isEmpty())
+        typeInEditor(edit);
+    auto* manager = qApp->findChild<QSessionManager*>();
+    QVERIFY(manager);
+    {
+        kit::DialogScript script; // nothing is asked
+        emit qApp->commitDataRequest(*manager);
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    QVERIFY(!end.requested());
+    QVERIFY(!kit::Ending::active());
+    QVERIFY(!kit::Dialogs::unattended());
+    QVERIFY(DeckOpen);
+    QCOMPARE(FEditor && FEditor->isVisible(), edit == QLatin1String("open") || edit == QLatin1String("new"));
+    const QByteArray saved = test::readFile(m_deck);
+    QCOMPARE(saved.contains("typed before the logout"), !edit.isEmpty());
+    QCOMPARE(int(saved.count("\nQ")), pairs);
+    verifyProgressAndSettings(pairs);
+    QVERIFY(!DeckModified);
+    // Loops run as before: nothing was told to end.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(3); });
+    QCOMPARE(loop.exec(), 3);
+    {
+        // The user's own close now has nothing to ask about: the pair in the editor was saved.
+        kit::DialogScript script;
+        QVERIFY(m_windows->main->FormCloseQuery());
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    // The logout's signal then ends the program, its close saving the same again.
+    QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+    QTRY_VERIFY(end.requested());
+    QCOMPARE(end.finish(), 0);
+    QVERIFY(!DeckOpen);
+    QCOMPARE(test::readFile(m_deck).contains("typed before the logout"), !edit.isEmpty());
+    verifyProgressAndSettings(pairs);
+}
+
+void TestSessionEnd::signalDuringASetupErrorStartsNoProgram()
+{
+    // A deck whose companion holds invalid options says so and then starts the text editor on the
+    // companion. A logout while the message is up ends the message, and no editor starts for a
+    // session that is going away.
+    writeDeck();
+    test::writeFile(CompanionPathFor(m_deck), "[QUIZMARK]\r\nNoPriority=  1\r\nFrequency=200\r\n");
+    SessionEnd end;
+    QList<kit::Shell::Request> started;
+    kit::Shell::setRunnerForTests([&started](const kit::Shell::Request& request) {
+        started.append(request);
+        return 0;
+    });
+    QStringList captions;
+    const kit::Dialogs::Handler previous =
+        kit::Dialogs::setHandler([&captions, &end](const kit::DialogRequest& request, QDialog*) {
+            captions << request.caption;
+            if (request.caption == QLatin1String("Q&A SetUp Data Error")) {
+                // The message's own loop is where the signal arrives.
+                ::kill(::getpid(), SIGTERM);
+                if (!QTest::qWaitFor([&end] { return end.requested(); }, 10000))
+                    qWarning("the signal was not seen");
+            }
+            kit::DialogAnswer answer;
+            answer.result = kit::MsgResult::Ok;
+            return answer;
+        });
+    DeckPath = m_deck;
+    StartFromBeginning = 1;
+    m_windows->main->InitQZSFile();
+    kit::Dialogs::setHandler(previous);
+    QVERIFY2(captions.contains(QStringLiteral("Q&A SetUp Data Error")), qPrintable(captions.join(u'|')));
+    QVERIFY(end.requested());
+    QVERIFY(started.isEmpty());
+    QVERIFY(!DeckOpen);
+    QCOMPARE(end.finish(), 0);
+    QVERIFY(started.isEmpty());
+}
+
+void TestSessionEnd::displayLostSavesWithoutLettingEventsRun()
+{
+    // Qt's X11 platform reports the broken connection from its event handling and ends the
+    // program (exit(1)) when that handling runs again: the close that runs in the report must let
+    // no event run. An event that runs during the close stands for that exit here.
+    openDeck();
+    SessionEnd end;
+    typeInEditor(QStringLiteral("open"));
+    bool closing = false;
+    int ranWhileClosing = 0;
+    QTimer::singleShot(0, this, [&] { ranWhileClosing += closing ? 1 : 0; });
+    QMetaObject::invokeMethod(
+        this, [&] { ranWhileClosing += closing ? 1 : 0; }, Qt::QueuedConnection);
+    const char* report = "The X11 connection broke (error 1). Did the X11 server die?";
+    QTest::ignoreMessage(QtWarningMsg, report);
+    kit::DialogScript script; // nothing is asked
+    closing = true;
+    qWarning("%s", report);
+    closing = false;
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(ranWhileClosing, 0);
+    QVERIFY(end.requested());
+    QVERIFY(!DeckOpen);
+    QVERIFY(test::readFile(m_deck).contains("typed before the logout"));
+    verifyProgressAndSettings(4);
+    // The editor's own settings too: nothing runs after this close to write them later.
+    QVERIFY(!FEditor->isVisible());
+    const kit::IniFile settings(ProgramSettingsPath);
+    QCOMPARE(settings.readInt(SettingsSection, QStringLiteral("EditorWidth"), 0), FEditor->width());
 }
 
 QM_TEST_MAIN(TestSessionEnd)

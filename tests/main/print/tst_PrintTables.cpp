@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
+#include "kit/Ending.h"
 #include "kit/Printing.h"
 #include "kit/Progress.h"
 #include "kit/WindowPlace.h"
@@ -168,6 +169,7 @@ void TestPrintTables::init()
 void TestPrintTables::cleanup()
 {
     kit::AtomicFile::setFailureForTests({});
+    kit::Ending::resetForTests();
     DeckOpen = false;
     m_warning.reset();
     FQuestion = nullptr;
@@ -906,33 +908,44 @@ void TestPrintTables::progressCountsThePages()
 }
 
 // Cancel in the progress window: the job ends quietly, a PDF file is not written and one that
-// was there stays as it was.
+// was there stays as it was. A program that begins to end (a logout) cancels the job the same way.
 void TestPrintTables::cancelledPrintLeavesNoNewFile_data()
 {
     QTest::addColumn<bool>("oldFile");
     QTest::addColumn<int>("cancelAt"); // the progress step whose Cancel is pressed
-    QTest::newRow("new file, first step") << false << 1;
-    QTest::newRow("old file kept, later step") << true << 3;
+    QTest::addColumn<bool>("ending");  // instead of Cancel, the program begins to end at that step
+    QTest::newRow("new file, first step") << false << 1 << false;
+    QTest::newRow("old file kept, later step") << true << 3 << false;
     // 500 rows are composed in six parts: the last step comes after every page is painted.
-    QTest::newRow("old file kept, last step") << true << 6;
+    QTest::newRow("old file kept, last step") << true << 6 << false;
+    QTest::newRow("program ending, new file") << false << 2 << true;
+    QTest::newRow("program ending, old file kept") << true << 3 << true;
 }
 
 void TestPrintTables::cancelledPrintLeavesNoNewFile()
 {
     QFETCH(bool, oldFile);
     QFETCH(int, cancelAt);
+    QFETCH(bool, ending);
     openDeck(writeDeck(500), true);
     const QString pdf = m_home->filePath(QStringLiteral("cancelled.pdf"));
     if (oldFile)
         test::writeFile(pdf, "old");
     int steps = 0;
-    const auto previous =
-        kit::Progress::setObserver([&steps, cancelAt](const kit::Progress::Step&) { return ++steps < cancelAt; });
+    const auto previous = kit::Progress::setObserver([&steps, cancelAt, ending](const kit::Progress::Step&) {
+        if (++steps < cancelAt)
+            return true;
+        if (!ending)
+            return false;
+        kit::Ending::begin();
+        return true;
+    });
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, pdf);
     m_main->PrintTablesClick();
     kit::Progress::setObserver(previous);
+    kit::Ending::resetForTests();
     QVERIFY2(script.done(), qPrintable(script.why())); // no error message
     QCOMPARE(steps, cancelAt);
     QCOMPARE(QFile::exists(pdf), oldFile);
