@@ -79,10 +79,10 @@ void writeValue(const QString& key, const QString& value)
     };
     const auto it = std::find_if(c.unsaved.begin(), c.unsaved.end(), same);
     // A value the file holds already is not written again: every write is a flush to disk, and
-    // the deck's options are stored this way on each save. Values are read trimmed, so a padded
-    // one holds what its trimmed text does.
+    // the deck's options are stored this way on each save. Values are read trimmed (an escaped one
+    // exactly), so a padded one holds what its trimmed text does.
     if (it == c.unsaved.end() && c.ini.hasKey(SettingsSection, key) &&
-        c.ini.readString(SettingsSection, key) == value.trimmed())
+        c.ini.readString(SettingsSection, key) == kit::IniFile::readsBackAs(value))
         return;
     c.ini.writeString(SettingsSection, key, value);
     if (it != c.unsaved.end())

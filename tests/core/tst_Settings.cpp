@@ -33,6 +33,7 @@ private slots:
     void batchWritesOnce();
     void nestedBatchWritesOnceAtTheEnd();
     void valuesAlreadyHeldAreNotWrittenAgain();
+    void valueDifferingByALineBreakIsWritten();
     void fileChangedByAnotherCopyIsReRead();
     void batchKeepsAnotherCopysChanges();
     void failedWriteKeepsValueInMemory();
@@ -213,6 +214,16 @@ void TestSettings::valuesAlreadyHeldAreNotWrittenAgain()
     WriteSettingString(QStringLiteral("A"), QStringLiteral("2"));
     QCOMPARE(writes, 2);
     QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nA=2\r\nEmpty=\r\nMissing=\r\n"));
+}
+
+void TestSettings::valueDifferingByALineBreakIsWritten()
+{
+    // Values are compared as they read back: a break at the end is kept, not trimmed away.
+    writeFile(settingsPath(), "[QUIZMARK]\r\nA=x\r\n");
+    WriteSettingString(QStringLiteral("A"), QStringLiteral("x\n"));
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nA=\\\"x\\n\"\r\n"));
+    ResetSettingsCache();
+    QCOMPARE(ReadSettingString(QStringLiteral("A")), QStringLiteral("x\n"));
 }
 
 void TestSettings::fileChangedByAnotherCopyIsReRead()
