@@ -186,25 +186,17 @@ bool IsFolderWritable(const QString& path)
 
 namespace {
 
-/// The shared-files folder's record of the shipped files it was given: one line per file, its
-/// path inside the folder and the SHA-1 of the bytes copied. A shipped file still holding the
-/// recorded bytes was never changed by the user and may be replaced by a newer shipped version.
+/// The shared-files folder's record of the shipped files it was given. A shipped file still
+/// holding the recorded bytes was never changed by the user and may be replaced by a newer shipped
+/// version.
 const QString ShippedRecordName = QStringLiteral(".shipped-files");
-
-using ShippedRecord = QMap<QString, QByteArray>;
 
 ShippedRecord readShippedRecord(const QString& path)
 {
-    ShippedRecord record;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return record;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype tab = line.lastIndexOf('\t');
-        if (tab > 0)
-            record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
-    }
-    return record;
+        return {};
+    return ParseShippedRecord(file.readAll());
 }
 
 QByteArray fileHash(const QString& path)
@@ -305,10 +297,26 @@ void InstallSharedFiles()
         installShipped(generated, SharedFilesDir, QString(), record, seen);
     if (record == before)
         return;
+    kit::AtomicFile::write(recordPath, ShippedRecordText(record));
+}
+
+ShippedRecord ParseShippedRecord(const QByteArray& text)
+{
+    ShippedRecord record;
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype tab = line.lastIndexOf('\t');
+        if (tab > 0)
+            record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
+    }
+    return record;
+}
+
+QByteArray ShippedRecordText(const ShippedRecord& record)
+{
     QByteArray text;
     for (auto it = record.cbegin(); it != record.cend(); ++it)
         text += it.key().toUtf8() + '\t' + it.value() + '\n';
-    kit::AtomicFile::write(recordPath, text);
+    return text;
 }
 
 } // namespace qm
