@@ -98,7 +98,12 @@ void writeValue(const QString& key, const QString& value)
 QString ReadSettingString(const QString& key)
 {
     loadFresh();
-    return cache().ini.readString(SettingsSection, key).left(256);
+    QString value = cache().ini.readString(SettingsSection, key);
+    // Cut between two characters, never inside one outside the basic plane: half of one would be
+    // written back as a '?'.
+    if (value.size() > 256)
+        value.truncate(value[255].isHighSurrogate() ? 255 : 256);
+    return value;
 }
 
 void WriteSettingString(const QString& key, const QString& value)

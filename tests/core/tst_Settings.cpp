@@ -112,6 +112,15 @@ void TestSettings::readSettingStringLimit()
     writeFile(settingsPath(), "[Quizmark]\r\nLong=" + QByteArray(300, 'z') + "\r\nPath=  /home/u/deck.qzs  \r\n");
     QCOMPARE(ReadSettingString(QStringLiteral("Long")).size(), 256);
     QCOMPARE(ReadSettingString(QStringLiteral("Path")), QStringLiteral("/home/u/deck.qzs"));
+    // A character outside the basic plane across the limit is left out whole, and what is read
+    // is written back as it was read.
+    const QString straddling = QString(255, QLatin1Char('z')) + QStringLiteral("\U0001F600z");
+    WriteSettingString(QStringLiteral("Wide"), straddling);
+    const QString read = ReadSettingString(QStringLiteral("Wide"));
+    QCOMPARE(read, QString(255, QLatin1Char('z')));
+    WriteSettingString(QStringLiteral("Wide"), read);
+    ResetSettingsCache();
+    QCOMPARE(ReadSettingString(QStringLiteral("Wide")), read);
 }
 
 void TestSettings::writeSettingIntStoresAbsoluteValue()
