@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <array>
 #include <cstring>
@@ -114,9 +115,15 @@ inline QString checkIniRoundTrip(const QString& path, const QString& copyPath)
         }
     }
 
-    // Values no line may hold: every line of the file must read back as it was written.
+    // Values no line may hold: every line of the file must read back as it was written. (A key
+    // that begins with '[' reads as a section header once its value holds a ']', as in the
+    // system's profile reader; no key of the program's does.)
+    QList<qsizetype> changed;
     QStringList written;
-    for (qsizetype i = 0; i < keys.size() && i < 8; ++i) {
+    for (qsizetype i = 0; i < keys.size() && changed.size() < 8; ++i) {
+        if (keys[i].second.startsWith(QLatin1Char('[')))
+            continue;
+        changed.append(i);
         written.append(withControls(values[i], int(i) + int(values[i].size())));
         ini.writeString(keys[i].first, keys[i].second, written.last());
     }
@@ -130,10 +137,10 @@ inline QString checkIniRoundTrip(const QString& path, const QString& copyPath)
         return QStringLiteral("a value broke its line: %1 lines written, %2 read")
             .arg(lines.size())
             .arg(again.lines().size());
-    for (qsizetype i = 0; i + 1 < written.size(); ++i) {
-        if (again.readString(keys[i].first, keys[i].second) != written[i])
-            return QStringLiteral("[%1] %2 does not read back a value with control characters")
-                .arg(keys[i].first, keys[i].second);
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        const auto& [section, key] = keys[changed[i]];
+        if (again.readString(section, key) != written[i])
+            return QStringLiteral("[%1] %2 does not read back a value with control characters").arg(section, key);
     }
     if (again.readString(QStringLiteral("Fuzz Other"), QStringLiteral("NewKey")) != written.last())
         return QStringLiteral("a new key does not read back");
@@ -168,7 +175,10 @@ inline QString checkProgramSettings(const QString& folder)
         return QStringLiteral("a recent file planted a section");
     RemoveUsedFile(planted);
 
-    for (int set = 1; set <= GlossarySetCount; ++set) {
+    // Two of the nine glossary sets, the second chosen by the file's size: every set is read the
+    // same way, and each one costs several writes of the file.
+    const int otherSet = 2 + int(QFileInfo(ProgramSettingsPath).size() % (GlossarySetCount - 1));
+    for (const int set : {1, otherSet}) {
         LoadGlossarySet(set);
         std::array<QString, 11> texts;
         for (int n = 1; n <= GlossaryButtonCount; ++n) {
