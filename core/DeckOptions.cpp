@@ -679,7 +679,7 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
         // The section line goes first, in front of any progress lines already there.
         ini.mutableLines().prepend(QLatin1Char('[') + section + QLatin1Char(']'));
     }
-    QStringList missingLines;
+    QList<std::pair<QString, QString>> missingKeys; // key, value
     TOstring value(2201);
     SettingsWriteBatch settingsBatch;
     for (const OptionKey& k : optionTable()) {
@@ -717,10 +717,10 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
         } else if (ini.hasKey(section, key)) {
             ini.writeString(section, key, value.Text());
         } else {
-            missingLines.append(key + QLatin1Char('=') + value.Text());
+            missingKeys.append({key, value.Text()});
         }
     }
-    if (missingLines.isEmpty())
+    if (missingKeys.isEmpty())
         return;
     // New keys go in front of the progress block: the block is matched to the pairs by position
     // and must stay the last thing in the file.
@@ -735,11 +735,11 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
         int insertAt = blockStart;
         while (insertAt > headerLine + 1 && lines[insertAt - 1].trimmed().isEmpty())
             --insertAt;
-        for (const QString& line : missingLines)
-            lines.insert(insertAt++, line);
+        for (const auto& [key, text] : missingKeys)
+            lines.insert(insertAt++, kit::IniFile::keyLine(key, text));
     } else {
-        for (const QString& line : missingLines)
-            ini.writeString(section, line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        for (const auto& [key, text] : missingKeys)
+            ini.writeString(section, key, text);
     }
 }
 

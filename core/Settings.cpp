@@ -79,10 +79,10 @@ void writeValue(const QString& key, const QString& value)
     };
     const auto it = std::find_if(c.unsaved.begin(), c.unsaved.end(), same);
     // A value the file holds already is not written again: every write is a flush to disk, and
-    // the deck's options are stored this way on each save. Values are read trimmed, so a padded
-    // one holds what its trimmed text does.
+    // the deck's options are stored this way on each save. Values are read trimmed (an escaped one
+    // exactly), so a padded one holds what its trimmed text does.
     if (it == c.unsaved.end() && c.ini.hasKey(SettingsSection, key) &&
-        c.ini.readString(SettingsSection, key) == value.trimmed())
+        c.ini.readString(SettingsSection, key) == kit::IniFile::readsBackAs(value))
         return;
     c.ini.writeString(SettingsSection, key, value);
     if (it != c.unsaved.end())
@@ -98,7 +98,12 @@ void writeValue(const QString& key, const QString& value)
 QString ReadSettingString(const QString& key)
 {
     loadFresh();
-    return cache().ini.readString(SettingsSection, key).left(256);
+    QString value = cache().ini.readString(SettingsSection, key);
+    // Cut between two characters, never inside one outside the basic plane: half of one would be
+    // written back as a '?'.
+    if (value.size() > 256)
+        value.truncate(value[255].isHighSurrogate() ? 255 : 256);
+    return value;
 }
 
 void WriteSettingString(const QString& key, const QString& value)
@@ -186,25 +191,17 @@ bool IsFolderWritable(const QString& path)
 
 namespace {
 
-/// The shared-files folder's record of the shipped files it was given: one line per file, its
-/// path inside the folder and the SHA-1 of the bytes copied. A shipped file still holding the
-/// recorded bytes was never changed by the user and may be replaced by a newer shipped version.
+/// The shared-files folder's record of the shipped files it was given. A shipped file still
+/// holding the recorded bytes was never changed by the user and may be replaced by a newer shipped
+/// version.
 const QString ShippedRecordName = QStringLiteral(".shipped-files");
-
-using ShippedRecord = QMap<QString, QByteArray>;
 
 ShippedRecord readShippedRecord(const QString& path)
 {
-    ShippedRecord record;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return record;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype tab = line.lastIndexOf('\t');
-        if (tab > 0)
-            record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
-    }
-    return record;
+        return {};
+    return ParseShippedRecord(file.readAll());
 }
 
 QByteArray fileHash(const QString& path)
@@ -305,10 +302,26 @@ void InstallSharedFiles()
         installShipped(generated, SharedFilesDir, QString(), record, seen);
     if (record == before)
         return;
+    kit::AtomicFile::write(recordPath, ShippedRecordText(record));
+}
+
+ShippedRecord ParseShippedRecord(const QByteArray& text)
+{
+    ShippedRecord record;
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype tab = line.lastIndexOf('\t');
+        if (tab > 0)
+            record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
+    }
+    return record;
+}
+
+QByteArray ShippedRecordText(const ShippedRecord& record)
+{
     QByteArray text;
     for (auto it = record.cbegin(); it != record.cend(); ++it)
         text += it.key().toUtf8() + '\t' + it.value() + '\n';
-    kit::AtomicFile::write(recordPath, text);
+    return text;
 }
 
 } // namespace qm

@@ -4,6 +4,8 @@
 // by every running copy. Reads come from one cached read of the file (re-read when another copy
 // changed it); writes go to the file at once, atomically, or once at the end of a WriteBatch.
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace qm {
@@ -44,5 +46,12 @@ void FixProgramFolders();
 /// never changed up to the installed version (a record of what was copied tells them apart); the
 /// user's files are never replaced.
 void InstallSharedFiles();
+
+/// The shared-files folder's record of the shipped files it was given (".shipped-files"): one
+/// line per file, its path inside the folder, a TAB and the SHA-1 (hex) of the bytes copied.
+using ShippedRecord = QMap<QString, QByteArray>;
+/// Lines without a TAB after the first character are skipped; the last TAB ends the path.
+ShippedRecord ParseShippedRecord(const QByteArray& text);
+QByteArray ShippedRecordText(const ShippedRecord& record);
 
 } // namespace qm

@@ -39,6 +39,16 @@ QString plainCellText(const kit::RichContent* cell)
     return RemoveAll(TrimToWord(text), LineBreak);
 }
 
+/// A header field as one line of the plain member: a test's name and the fonts come from settings
+/// files, whose values can hold line breaks; each becomes one blank, as in the cells.
+QString headerText(QString text)
+{
+    text.replace(LineBreak, QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -108,10 +118,10 @@ QString TestResultPath()
 QByteArray BuildPlainTestResult()
 {
     QStringList lines;
-    lines << QStringLiteral("[Fonts]") << QStringLiteral("QFontName=") + QFontName
-          << QStringLiteral("AFontName=") + AFontName << QStringLiteral("[TestInfo]")
-          << QStringLiteral("StudentName=") + StudentName << QStringLiteral("TestName=") + TestName
-          << QStringLiteral("TestDate=") + todayText();
+    lines << QStringLiteral("[Fonts]") << QStringLiteral("QFontName=") + headerText(QFontName)
+          << QStringLiteral("AFontName=") + headerText(AFontName) << QStringLiteral("[TestInfo]")
+          << QStringLiteral("StudentName=") + headerText(StudentName)
+          << QStringLiteral("TestName=") + headerText(TestName) << QStringLiteral("TestDate=") + todayText();
     for (int n = 1; n <= PairCount; ++n) {
         const TTestAnswerRec* rec = record(n);
         const int mark = rec ? rec->Mark : tmUnanswered;

@@ -7,11 +7,16 @@
 
 #include "core/AppHooks.h"
 #include "core/CompiledArchive.h"
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "core/PairStats.h"
 #include "core/Settings.h"
+#include "core/TestAnswers.h"
+#include "core/TestResults.h"
+#include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/ZipArchive.h"
@@ -47,11 +52,9 @@ private:
     kit::Dialogs::Handler m_previous;
 };
 
-/// A fresh program state whose every folder lies inside folder.
-inline void resetInto(const QString& folder)
+/// A fresh program state whose every folder lies inside folder; the files there stay.
+inline void resetStateInto(const QString& folder)
 {
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
     ResetProgramState();
     AppHooks = AppHooksSet{};
     SharedFilesDir = folder + QStringLiteral("/shared");
@@ -60,6 +63,14 @@ inline void resetInto(const QString& folder)
     ProgramSettingsPath = AppDataDir + QStringLiteral("/QUIZMARK.INI");
     ResetSettingsCache();
     Today = 20240615;
+}
+
+/// A fresh program state in an empty folder.
+inline void resetInto(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    resetStateInto(folder);
 }
 
 inline bool writeRaw(const QString& path, const QByteArray& bytes)
@@ -76,6 +87,74 @@ inline QStringList writtenOptions(const QString& path)
     for (const QString& key : DeckOptionKeys())
         values.append(key + QLatin1Char('=') + ini.readString(SettingsSection, key));
     return values;
+}
+
+/// What is wrong with the progress of a pair as it was read, if anything.
+inline QString pairStatsProblem()
+{
+    for (int n = 1; n <= PairCount; ++n) {
+        if (PairLeitnerBox[n] < 1 || PairLeitnerBox[n] > 9)
+            return QStringLiteral("pair %1 has Leitner box %2").arg(n).arg(PairLeitnerBox[n]);
+        if (PairCorrectToday[n] < 0 || PairIncorrectToday[n] < 0 || PairCorrectTotal[n] < 0 ||
+            PairIncorrectTotal[n] < 0 || PairLearnedDays[n] < 0)
+            return QStringLiteral("pair %1 has a negative counter").arg(n);
+        if (PairPassState[n] < 0 || PairPassState[n] > 2)
+            return QStringLiteral("pair %1 has pass state %2").arg(n).arg(PairPassState[n]);
+    }
+    return QString();
+}
+
+/// After an open through the deck load: the load ended, and what it loaded is within its rules.
+inline QString loadedDeckProblem(bool loaded)
+{
+    if (LoadingDeck)
+        return QStringLiteral("the load left LoadingDeck set");
+    if (!loaded)
+        return QString();
+    if (!DeckTable)
+        return QStringLiteral("a deck loaded without its table");
+    if (PairCount < 0 || PairCount > 5000)
+        return QStringLiteral("a deck loaded with %1 pairs").arg(PairCount);
+    return pairStatsProblem();
+}
+
+inline void closeLoadedDeck()
+{
+    FreePairData();
+    ClearDeckDocuments();
+}
+
+/// The five-pair deck that the companion file of any bytes is opened beside.
+inline QByteArray companionDeck()
+{
+    QByteArray deck = "[Quizmark]\r\nIntroAudio=\r\nSourceEscapes=2\r\n";
+    for (int n = 1; n <= 5; ++n)
+        deck += "Q" + QByteArray::number(n) + "=<NAM>Set " + QByteArray::number(n % 2) + "%Question " +
+                QByteArray::number(n) + "\r\nA" + QByteArray::number(n) + "=Answer\r\n";
+    return deck;
+}
+
+/// The deck opened as the program opens it, with the companion file of any bytes beside it: the
+/// load reads its progress lines and options (writing the missing ones) and must end with every
+/// pair within its read rules.
+inline QString checkCompanionThroughLoad(const QByteArray& bytes, const QString& folder)
+{
+    QuietDialogs quiet;
+    resetInto(folder);
+    const QString deck = folder + QStringLiteral("/DECK.qzs");
+    DeckPath = deck;
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(deck);
+    StatsFilePath = DeckSettingsPath;
+    if (!writeRaw(deck, companionDeck()) || !writeRaw(DeckSettingsPath, bytes))
+        return QStringLiteral("cannot write the input");
+    LoadStatus = lsOK;
+    const bool loaded = OpenDeckFiles({});
+    QString problem = loadedDeckProblem(loaded);
+    if (problem.isEmpty() && loaded && PairCount != 5)
+        problem = QStringLiteral("the five-pair deck loaded with %1 pairs").arg(PairCount);
+    closeLoadedDeck();
+    return problem;
 }
 
 /// A companion file of a five-pair deck: its progress lines and options are read as a load reads
@@ -97,15 +176,7 @@ inline QString checkCompanion(const QByteArray& bytes, const QString& folder)
         kit::IniFile stats(path);
         FillPairStatsLines(stats.lines());
         LoadPairStatistics(stats, stats);
-        for (int n = 1; n <= PairCount && problem.isEmpty(); ++n) {
-            if (PairLeitnerBox[n] < 1 || PairLeitnerBox[n] > 9)
-                problem = QStringLiteral("pair %1 has Leitner box %2").arg(n).arg(PairLeitnerBox[n]);
-            else if (PairCorrectToday[n] < 0 || PairIncorrectToday[n] < 0 || PairCorrectTotal[n] < 0 ||
-                     PairIncorrectTotal[n] < 0 || PairLearnedDays[n] < 0)
-                problem = QStringLiteral("pair %1 has a negative counter").arg(n);
-            else if (PairPassState[n] < 0 || PairPassState[n] > 2)
-                problem = QStringLiteral("pair %1 has pass state %2").arg(n).arg(PairPassState[n]);
-        }
+        problem = pairStatsProblem();
         ValidateCaller = ValidateFromFile;
         ReadFileOptions(stats);
     }
@@ -123,6 +194,8 @@ inline QString checkCompanion(const QByteArray& bytes, const QString& folder)
         }
     }
     FreePairArrays();
+    if (problem.isEmpty())
+        problem = checkCompanionThroughLoad(bytes, folder);
     return problem;
 }
 
@@ -137,6 +210,43 @@ inline qint64 filesBelow(const QString& folder, QStringList* names)
         total += QFileInfo(path).size();
     }
     return total;
+}
+
+/// The archive at archivePath opened again as the program opens a compiled file the first time:
+/// unpacked by the deck load, whose options come from the archive's options member or test
+/// settings, and loaded. Nothing lands outside the work folder but the companion file.
+inline QString checkArchiveThroughLoad(const QString& archivePath, const QString& folder, bool* opened)
+{
+    const QString companion = DeckSettingsPath;
+    const AppHooksSet hooks = AppHooks;
+    resetStateInto(folder);
+    AppHooks = hooks;
+    QFile::remove(companion);
+    DeckSettingsPath = companion;
+    DeckPath = archivePath;
+    FileKind = archivePath.endsWith(QLatin1String(".QZT")) ? fkTest : fkStudy;
+    StatsFilePath = DeckSettingsPath;
+    LoadStatus = lsOK;
+    const bool loaded = OpenDeckFiles({});
+    if (opened)
+        *opened = loaded;
+    QString problem = loadedDeckProblem(loaded);
+    if (problem.isEmpty() && loaded && !DeckPath.startsWith(WorkFolder + QLatin1Char('/')))
+        problem = QStringLiteral("the loaded source %1 lies outside the work folder").arg(DeckPath);
+    if (problem.isEmpty()) {
+        QStringList everything;
+        filesBelow(folder, &everything);
+        for (const QString& path : std::as_const(everything)) {
+            if (path != archivePath && path != DeckSettingsPath && path != ProgramSettingsPath &&
+                !path.startsWith(WorkFolderRoot() + QLatin1Char('/'))) {
+                problem = QStringLiteral("the load of the archive wrote %1").arg(path);
+                break;
+            }
+        }
+    }
+    closeLoadedDeck();
+    RemoveUnpackedArchive();
+    return problem;
 }
 
 /// An archive opened as the program opens a compiled study or test file (named after the first
@@ -217,6 +327,86 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
         }
     }
     RemoveUnpackedArchive();
+    if (problem.isEmpty() && unpacked)
+        problem = checkArchiveThroughLoad(archive, folder, opened);
+    return problem;
+}
+
+/// An existing result file that a finished test adds its answers to: the answers go in as a member
+/// (the plain one or the rich one, by the input's length) and every member it held reads as before;
+/// a file that is no result archive of this program is refused with a reason and left as it was.
+inline QString checkResultArchive(const QByteArray& bytes, const QString& folder, bool* added = nullptr)
+{
+    QuietDialogs quiet;
+    resetInto(folder);
+    kit::Clock::setForTests(QDateTime(QDate(2026, 12, 12), QTime(9, 5)));
+    DeckSettingsPath = folder + QStringLiteral("/TEST.qzd");
+    StudentID = QStringLiteral("AB12");
+    StudentName = QStringLiteral("Student, Fuzz");
+    TestName = QStringLiteral("Fuzz Test");
+    QFontName = QStringLiteral("Arial");
+    AFontName = QStringLiteral("Tahoma");
+    OldStyleQZR = bytes.size() % 2 == 0 ? 1 : 0;
+    DefaultBiDirQ = bytes.size() % 3 == 0 ? 1 : 0;
+    const QString path = folder + QStringLiteral("/AB12.QZR");
+    if (!writeRaw(path, bytes))
+        return QStringLiteral("cannot write the input");
+    const QString password = CurrentArchivePassword();
+    QMap<QString, QByteArray> earlier;
+    if (const auto members = kit::ZipArchive::list(path)) {
+        for (const kit::ZipArchive::Member& member : *members) {
+            QByteArray data;
+            if (member.size <= kUnpackCap &&
+                kit::ZipArchive::read(path, member.name, password, &data) == kit::ZipArchive::Result::Ok)
+                earlier.insert(member.name, data);
+        }
+    }
+    PairCount = 2;
+    ClearDeckDocuments();
+    TestAnswerTable = WorkDocument.appendTable(PairCount + 1, 9);
+    CreateTestAnswers();
+    for (int n = 1; n <= PairCount; ++n) {
+        TTestAnswerRec& answer = TestAnswers[size_t(n)];
+        *answer.QuestionData = kit::RichContent::fromPlainText(QStringLiteral("Question\nline %1").arg(n));
+        *answer.GivenAnswerData = kit::RichContent::fromPlainText(QStringLiteral("Given"));
+        *answer.CorrectAnswerData = kit::RichContent::fromPlainText(QStringLiteral("Right"));
+        answer.Mark = n % 3;
+    }
+    const QString memberName = OldStyleQZR == 1 ? QStringLiteral("RESULT.QZR") : QStringLiteral("RESULTU.QZR");
+    const QByteArray member = OldStyleQZR == 1 ? BuildPlainTestResult() : BuildRichTestResult();
+    QString error;
+    const bool written = WriteTestResultFile(&error);
+    if (added)
+        *added = written;
+    QString problem;
+    QFile file(path);
+    const QByteArray after = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!written) {
+        if (error.isEmpty())
+            problem = QStringLiteral("a result file was refused without a reason");
+        else if (after != bytes)
+            problem = QStringLiteral("a refused result file was changed");
+    } else {
+        QByteArray data;
+        if (kit::ZipArchive::read(path, memberName, password, &data) != kit::ZipArchive::Result::Ok || data != member)
+            problem = QStringLiteral("the answers do not read back from the result file");
+        for (auto it = earlier.cbegin(); it != earlier.cend() && problem.isEmpty(); ++it) {
+            if (it.key().compare(memberName, Qt::CaseInsensitive) == 0)
+                continue;
+            if (kit::ZipArchive::read(path, it.key(), password, &data) != kit::ZipArchive::Result::Ok ||
+                data != it.value())
+                problem = QStringLiteral("the earlier member %1 changed").arg(it.key());
+        }
+    }
+    QStringList everything;
+    filesBelow(folder, &everything);
+    for (const QString& left : std::as_const(everything)) {
+        if (problem.isEmpty() && left != path)
+            problem = QStringLiteral("writing the result left %1").arg(left);
+    }
+    FreeTestAnswers();
+    ClearDeckDocuments();
+    kit::Clock::setForTests(QDateTime());
     return problem;
 }
 

@@ -1,6 +1,9 @@
 // libFuzzer target for opening compiled study and test archives: any bytes are listed, unpacked
 // (when their members claim at most a few megabytes) or refused with a message; never a crash,
-// never a file outside the work folder, never more written than the members claim.
+// never a file outside the work folder, never more written than the members claim. What unpacks
+// is then opened through the deck load, which reads the archive's options member or test settings
+// and the deck. The same bytes are also an existing test-result file that a finished test adds its
+// answers to: the earlier members stay as they were, or the file is refused and left alone.
 
 #include "fuzz/StoreChecks.h"
 
@@ -88,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString problem = qm::fuzz::checkArchive(bytes, dir.filePath(QStringLiteral("run")));
+    QString problem = qm::fuzz::checkArchive(bytes, dir.filePath(QStringLiteral("run")));
+    if (problem.isEmpty())
+        problem = qm::fuzz::checkResultArchive(bytes, dir.filePath(QStringLiteral("result")));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "archive_fuzz: %s\n", qPrintable(problem));
         std::abort();

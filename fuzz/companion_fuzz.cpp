@@ -1,5 +1,6 @@
 // libFuzzer target for the companion file reader: progress lines and options of any bytes must read
-// within their rules, never crash, and options the program writes must read back unchanged.
+// within their rules, never crash, and options the program writes must read back unchanged. The
+// same bytes then sit beside a five-pair deck that is opened through the deck load.
 
 #include "fuzz/StoreChecks.h"
 

@@ -142,6 +142,14 @@ def main():
     seeds["names-unicode-and-long.qzz"] = [("ÜBUNG.QZS", deck, 8, False), ("ÜBUNGQ1.RTF", rtf, 8, False),
                                            ("L" * 240 + ".RTF", rtf, 0, False), ("ÜBUNG.QZG", options, 0, False)]
     seeds["names-duplicate.qzz"] = [("SMALL.QZS", deck, 0, False), ("SMALL.QZS", b"[Quizmark]\r\n", 0, False)]
+    # Test-result files that a finished test adds its answers to (the archive target reads every
+    # seed as one too): a plain member, both members, and a member of another kind.
+    plain_result = (b"[Fonts]\r\nQFontName=Arial\r\nAFontName=Tahoma\r\n[TestInfo]\r\nStudentName=Smith, George\r\n"
+                    b"TestName=History Quiz\r\nTestDate=12/12/2026\r\nR1=1Who?\r\nHannibal=%=%Hannibal\r\n")
+    seeds["result-plain-locked.qzr"] = [("RESULT.QZR", plain_result, 8, True)]
+    seeds["result-both-stored-locked.qzr"] = [("RESULT.QZR", plain_result, 0, True),
+                                              ("RESULTU.QZR", rich_deck[:2000], 8, True)]
+    seeds["result-other-member.qzr"] = [("RESULT.QZR", plain_result, 8, True), ("NOTES.TXT", b"x", 0, False)]
 
     os.makedirs(out, exist_ok=True)
     for name, members in seeds.items():

@@ -6,8 +6,119 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace qm::kit {
+
+namespace {
+
+// The escaped form of a value: a backslash and a double quote, the escaped text, a double quote.
+// A value of a settings file written by hand or by an earlier version practically never has that
+// shape, and when it does it reads as before unless it stands for a value the writer escapes.
+const QLatin1String EscapedOpen("\\\"");
+constexpr QChar EscapedClose = QLatin1Char('"');
+
+/// Characters that end a line in some reader, or that no text editor shows: C0 and C1 controls,
+/// DEL, and the Unicode line and paragraph separators.
+bool mustEscape(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+int hexDigit(QChar c)
+{
+    return c.unicode() < 0x80 ? hexDigitValue(char(c.unicode())) : -1;
+}
+
+bool needsEscapedForm(const QString& value);
+
+/// The text a value in the escaped form stands for; nullopt when text is not in that form (a
+/// missing quote, a stray backslash, a bad escape) or stands for a value the writer does not
+/// escape. A value that is itself in the escaped form is checked the same way, one level down:
+/// each level at least doubles the backslashes, so there are few levels.
+std::optional<QString> decodeEscaped(QStringView text)
+{
+    if (text.size() < EscapedOpen.size() + 1 || !text.startsWith(EscapedOpen) || !text.endsWith(EscapedClose))
+        return std::nullopt;
+    const QStringView body = text.mid(EscapedOpen.size(), text.size() - EscapedOpen.size() - 1);
+    QString out;
+    out.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        QChar c = body[i];
+        if (c == QLatin1Char('\\')) {
+            if (++i >= body.size())
+                return std::nullopt;
+            const QChar kind = body[i];
+            int digits = 0;
+            if (kind == QLatin1Char('n'))
+                c = QLatin1Char('\n');
+            else if (kind == QLatin1Char('r'))
+                c = QLatin1Char('\r');
+            else if (kind == QLatin1Char('t'))
+                c = QLatin1Char('\t');
+            else if (kind == QLatin1Char('\\'))
+                c = kind;
+            else if (kind == QLatin1Char('x'))
+                digits = 2;
+            else if (kind == QLatin1Char('u'))
+                digits = 4;
+            else
+                return std::nullopt;
+            if (digits > 0) {
+                if (i + digits >= body.size())
+                    return std::nullopt;
+                char16_t code = 0;
+                for (int d = 1; d <= digits; ++d) {
+                    const int v = hexDigit(body[i + d]);
+                    if (v < 0)
+                        return std::nullopt;
+                    code = char16_t(code * 16 + v);
+                }
+                i += digits;
+                c = QChar(code);
+            }
+        }
+        out += c;
+    }
+    if (!needsEscapedForm(out))
+        return std::nullopt;
+    return out;
+}
+
+bool needsEscapedForm(const QString& value)
+{
+    return std::any_of(value.cbegin(), value.cend(), mustEscape) || decodeEscaped(QStringView(value).trimmed());
+}
+
+QString escaped(const QString& value)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    QString out = EscapedOpen;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (mustEscape(c) && u <= 0xFF)
+            out += QLatin1String("\\x") + QLatin1Char(hex[u >> 4]) + QLatin1Char(hex[u & 15]);
+        else if (mustEscape(c))
+            out += QLatin1String("\\u") + QLatin1Char(hex[u >> 12]) + QLatin1Char(hex[(u >> 8) & 15]) +
+                   QLatin1Char(hex[(u >> 4) & 15]) + QLatin1Char(hex[u & 15]);
+        else
+            out += c;
+    }
+    out += EscapedClose;
+    return out;
+}
+
+} // namespace
 
 IniFile::IniFile(const QString& path)
 {
@@ -174,7 +285,21 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     if (line < 0)
         return defaultValue;
     const QString& text = m_lines[line];
-    return text.mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
+    const QStringView value = QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
+    if (value.startsWith(EscapedOpen))
+        if (std::optional<QString> decoded = decodeEscaped(value))
+            return *std::move(decoded);
+    return value.toString();
+}
+
+QString IniFile::keyLine(const QString& key, const QString& value)
+{
+    return key + QLatin1Char('=') + (needsEscapedForm(value) ? escaped(value) : value);
+}
+
+QString IniFile::readsBackAs(const QString& value)
+{
+    return needsEscapedForm(value) ? value : value.trimmed();
 }
 
 int IniFile::parseInt(const QString& text)
@@ -208,7 +333,7 @@ int IniFile::readInt(const QString& section, const QString& key, int defaultValu
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    const QString newLine = key + QLatin1Char('=') + value;
+    const QString newLine = keyLine(key, value);
     const int line = findKeyLine(section, key);
     if (line >= 0) {
         m_lines[line] = newLine;

@@ -10,8 +10,17 @@ namespace qm::kit {
 
 /// An ini file held in memory: read once, looked up many times, written whole and atomically.
 /// Section and key names are compared without regard to case; the first of two equal keys wins;
-/// values are trimmed and never escaped. Lines that are not touched (comments, progress lines,
-/// keys of other programs) are written back byte for byte.
+/// values are trimmed. Lines that are not touched (comments, progress lines, keys of other programs)
+/// are written back byte for byte.
+///
+/// No value breaks its line: a value holding a control character (a line break, a TAB, any of
+/// U+0000..U+001F, U+007F..U+009F, or the Unicode line and paragraph separators) is written escaped,
+/// as \" + the value with \\, \n, \r, \t, \xHH and \uHHHH escapes + ", and reads back exactly,
+/// blanks at its ends included.
+/// Every other value is written as it is, so paths with backslashes, quoted texts and the files of
+/// earlier versions read and write byte for byte as before. Only a value in that exact form that
+/// holds such a character is read as escaped; an ordinary value that would read as one (none the
+/// program writes) is written escaped too.
 class IniFile {
 public:
     IniFile() = default;
@@ -30,7 +39,7 @@ public:
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;
-    /// The trimmed value, or defaultValue when the key is missing.
+    /// The trimmed value (an escaped one decoded), or defaultValue when the key is missing.
     QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     /// Like GetPrivateProfileInt: leading blanks, an optional sign and the leading digits; a value
     /// without digits reads 0; a missing key gives defaultValue.
@@ -56,6 +65,11 @@ public:
 
     /// Parses an integer the way readInt does.
     static int parseInt(const QString& text);
+    /// The line that stores value under key: "key=" and the value, escaped when it must be.
+    static QString keyLine(const QString& key, const QString& value);
+    /// What readString gives for a value written with writeString: the value itself when it is
+    /// escaped, else its trimmed text.
+    static QString readsBackAs(const QString& value);
 
 private:
     struct SectionIndex {

@@ -74,6 +74,8 @@ private slots:
     void writesProgramSettingsWithWidths();
     void newStudentFileGetsFixedRangeTexts();
     void roundTrip();
+    void optionWithLineBreaksStaysOnItsLine_data();
+    void optionWithLineBreaksStaysOnItsLine();
     void missingKeysGetDefaults();
     void fileWithoutOptionsTakesOptionsInMemory();
     void failedWriteOfMissingOptionsIsReportedOnce();
@@ -302,6 +304,33 @@ void TestDeckOptions::roundTrip()
     QCOMPARE(IncludedCategories, (QStringList{QStringLiteral("Verbs"), QStringLiteral("Nouns")}));
     QCOMPARE(RangeName, QStringLiteral("Irregular verbs here"));
     QCOMPARE(LeitnerIntervals[3], 4);
+}
+
+void TestDeckOptions::optionWithLineBreaksStaysOnItsLine_data()
+{
+    QTest::addColumn<QStringList>("before");
+    const QString pair1 = QStringLiteral("Q&A1=20240115 32  17 0 4111 9300520231201 8000012345678       0");
+    // New keys go in front of a progress block, or at the end of the section without one.
+    QTest::newRow("before the progress lines") << QStringList{QStringLiteral("[QUIZMARK]"), pair1};
+    QTest::newRow("end of the section") << QStringList{QStringLiteral("[QUIZMARK]"), QStringLiteral("Center=  0")};
+    QTest::newRow("replacing the key") << QStringList{QStringLiteral("[QUIZMARK]"), QStringLiteral("RangeName=old")};
+}
+
+void TestDeckOptions::optionWithLineBreaksStaysOnItsLine()
+{
+    QFETCH(QStringList, before);
+    openDeck(before, 5);
+    // Twenty characters, the most the key keeps.
+    const QString name = QStringLiteral("A\r\n[Planted]\r\nQ&A9=1");
+    RangeName = name;
+    QVERIFY(WriteFileOptions(false));
+    const kit::IniFile ini(m_path);
+    QVERIFY(!ini.hasSection(QStringLiteral("Planted")));
+    QVERIFY(!ini.lines().contains(QStringLiteral("Q&A9=1")));
+    QCOMPARE(ini.readString(SettingsSection, QStringLiteral("RangeName")), name);
+    RangeName.clear();
+    QVERIFY(ReadFileOptions());
+    QCOMPARE(RangeName, name);
 }
 
 void TestDeckOptions::missingKeysGetDefaults()

@@ -5,6 +5,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "fuzz/SettingsChecks.h"
 #include "fuzz/StoreChecks.h"
 #include "kit/DialogScript.h"
 #include "tests/TestFiles.h"
@@ -54,6 +55,8 @@ private slots:
     void fuzzCorpora();
     void archiveSeedsOpen_data();
     void archiveSeedsOpen();
+    void resultSeedsTakeTheAnswers_data();
+    void resultSeedsTakeTheAnswers();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -134,7 +137,7 @@ void TestHostileFiles::fuzzCorpora_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("file");
-    for (const QString& target : {QStringLiteral("companion"), QStringLiteral("archive")}) {
+    for (const QString& target : {QStringLiteral("companion"), QStringLiteral("archive"), QStringLiteral("settings")}) {
         QDirIterator it(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/") + target, QDir::Files);
         int count = 0;
         while (it.hasNext()) {
@@ -153,9 +156,36 @@ void TestHostileFiles::fuzzCorpora()
     QFETCH(QString, file);
     const QByteArray bytes = readFile(file);
     const QString folder = path(QStringLiteral("run"));
-    const QString problem = target == QLatin1String("companion") ? fuzz::checkCompanion(bytes, folder)
-                                                                  : fuzz::checkArchive(bytes, folder);
+    QString problem;
+    if (target == QLatin1String("companion"))
+        problem = fuzz::checkCompanion(bytes, folder);
+    else if (target == QLatin1String("settings"))
+        problem = fuzz::checkSettingsInput(bytes, folder);
+    else if ((problem = fuzz::checkArchive(bytes, folder)).isEmpty())
+        problem = fuzz::checkResultArchive(bytes, folder);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestHostileFiles::resultSeedsTakeTheAnswers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("plain member") << "result-plain-locked.qzr" << true;
+    QTest::newRow("both members") << "result-both-stored-locked.qzr" << true;
+    QTest::newRow("a member of another kind") << "result-other-member.qzr" << false;
+    QTest::newRow("a study archive") << "multiply.qzz" << false;
+}
+
+void TestHostileFiles::resultSeedsTakeTheAnswers()
+{
+    // The seeds reach the adding of a member, so the fuzzer starts from there.
+    QFETCH(QString, file);
+    QFETCH(bool, added);
+    bool wasAdded = !added;
+    const QString problem = fuzz::checkResultArchive(
+        readFile(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/archive/") + file), path(QStringLiteral("run")), &wasAdded);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(wasAdded, added);
 }
 
 void TestHostileFiles::archiveSeedsOpen_data()

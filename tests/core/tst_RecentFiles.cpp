@@ -36,6 +36,7 @@ private slots:
     void captions();
     void shorten_data();
     void shorten();
+    void folderWithLineBreaksPlantsNothing();
 
 private:
     QStringList entries() const;
@@ -204,6 +205,25 @@ void TestRecentFiles::shorten()
     QFETCH(QString, text);
     QFETCH(QString, shortened);
     QCOMPARE(ShortenFilePath(text), shortened);
+}
+
+void TestRecentFiles::folderWithLineBreaksPlantsNothing()
+{
+    // A zip can carry a folder whose name holds line breaks; opened, it goes into the list.
+    const QString planted = QStringLiteral("/home/u/Lesson\nTextEditor=./run.sh\n[Planted]\nx/DECK.QZS");
+    AddUsedFile(QStringLiteral("/d/a.qzu"));
+    AddUsedFile(planted);
+    const kit::IniFile ini = file();
+    QVERIFY(!ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("TextEditor")));
+    QVERIFY(!ini.hasSection(QStringLiteral("Planted")));
+    QCOMPARE(ini.lines().size(), 3);
+    ResetSettingsCache();
+    CountUsedFiles();
+    QCOMPARE(UsedFileCount, 2);
+    QCOMPARE(UsedFiles[1], planted);
+    QCOMPARE(UsedFiles[2], QStringLiteral("/d/a.qzu"));
+    RemoveUsedFile(planted);
+    QCOMPARE(entries(), QStringList{QStringLiteral("/d/a.qzu")});
 }
 
 QM_TEST_MAIN(TestRecentFiles)

@@ -33,6 +33,7 @@ private slots:
     void batchWritesOnce();
     void nestedBatchWritesOnceAtTheEnd();
     void valuesAlreadyHeldAreNotWrittenAgain();
+    void valueDifferingByALineBreakIsWritten();
     void fileChangedByAnotherCopyIsReRead();
     void batchKeepsAnotherCopysChanges();
     void failedWriteKeepsValueInMemory();
@@ -111,6 +112,15 @@ void TestSettings::readSettingStringLimit()
     writeFile(settingsPath(), "[Quizmark]\r\nLong=" + QByteArray(300, 'z') + "\r\nPath=  /home/u/deck.qzs  \r\n");
     QCOMPARE(ReadSettingString(QStringLiteral("Long")).size(), 256);
     QCOMPARE(ReadSettingString(QStringLiteral("Path")), QStringLiteral("/home/u/deck.qzs"));
+    // A character outside the basic plane across the limit is left out whole, and what is read
+    // is written back as it was read.
+    const QString straddling = QString(255, QLatin1Char('z')) + QStringLiteral("\U0001F600z");
+    WriteSettingString(QStringLiteral("Wide"), straddling);
+    const QString read = ReadSettingString(QStringLiteral("Wide"));
+    QCOMPARE(read, QString(255, QLatin1Char('z')));
+    WriteSettingString(QStringLiteral("Wide"), read);
+    ResetSettingsCache();
+    QCOMPARE(ReadSettingString(QStringLiteral("Wide")), read);
 }
 
 void TestSettings::writeSettingIntStoresAbsoluteValue()
@@ -213,6 +223,16 @@ void TestSettings::valuesAlreadyHeldAreNotWrittenAgain()
     WriteSettingString(QStringLiteral("A"), QStringLiteral("2"));
     QCOMPARE(writes, 2);
     QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nA=2\r\nEmpty=\r\nMissing=\r\n"));
+}
+
+void TestSettings::valueDifferingByALineBreakIsWritten()
+{
+    // Values are compared as they read back: a break at the end is kept, not trimmed away.
+    writeFile(settingsPath(), "[QUIZMARK]\r\nA=x\r\n");
+    WriteSettingString(QStringLiteral("A"), QStringLiteral("x\n"));
+    QCOMPARE(readFile(settingsPath()), QByteArray("[QUIZMARK]\r\nA=\\\"x\\n\"\r\n"));
+    ResetSettingsCache();
+    QCOMPARE(ReadSettingString(QStringLiteral("A")), QStringLiteral("x\n"));
 }
 
 void TestSettings::fileChangedByAnotherCopyIsReRead()

@@ -29,6 +29,7 @@ private slots:
     void init();
     void cleanup();
     void plainMemberBytes();
+    void headerFieldsStayOnTheirLines();
     void plainMemberEncoding_data();
     void plainMemberEncoding();
     void longQuestionLosesItsLastPartialWord_data();
@@ -103,6 +104,20 @@ void TestTestResults::plainMemberBytes()
                                 "R2=0When?\r\n1066=%=%218 BC\r\n"
                                 "R3=2\r\n=%=%\r\n";
     QCOMPARE(BuildPlainTestResult(), expected);
+}
+
+void TestTestResults::headerFieldsStayOnTheirLines()
+{
+    // A test's settings can hold line breaks in its name; the member keeps one line a field.
+    TestName = QStringLiteral("Quiz\r\nR1=1Planted\rx\ny");
+    QFontName = QStringLiteral("Arial\n[Planted]");
+    const QString text = kit::fromWindows1252(BuildPlainTestResult());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 7 + 2 * PairCount + 1);
+    QCOMPARE(lines[1], QStringLiteral("QFontName=Arial [Planted]"));
+    QCOMPARE(lines[5], QStringLiteral("TestName=Quiz R1=1Planted x y"));
+    QVERIFY(!text.contains(QLatin1Char('\r') + QString(QLatin1Char('\r'))));
+    QCOMPARE(text.count(QLatin1Char('\n')), text.count(QLatin1Char('\r')));
 }
 
 void TestTestResults::plainMemberEncoding_data()

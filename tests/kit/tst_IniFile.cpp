@@ -43,6 +43,14 @@ private slots:
     void interruptedWriteKeepsOldFile();
     void readIntParsing_data();
     void readIntParsing();
+    void controlCharactersReadBackExactly_data();
+    void controlCharactersReadBackExactly();
+    void plantedLinesStayInTheirValue();
+    void ordinaryValuesUnchangedOnDisk_data();
+    void ordinaryValuesUnchangedOnDisk();
+    void escapedLookalikeReadsBackExactly();
+    void handWrittenEscapes_data();
+    void handWrittenEscapes();
 };
 
 void TestIniFile::read_data()
@@ -242,6 +250,149 @@ void TestIniFile::readIntParsing()
     QFETCH(QString, text);
     QFETCH(int, expected);
     QCOMPARE(IniFile::parseInt(text), expected);
+}
+
+void TestIniFile::controlCharactersReadBackExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QList<char16_t> controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls.append(c);
+    controls << 0x7F << 0x85 << 0x2028 << 0x2029;
+    for (const char16_t c : std::as_const(controls)) {
+        const QString name = QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        QTest::addRow("%s inside", qPrintable(name))
+            << QString(QStringLiteral("C:\\new\\a") + QChar(c) + QStringLiteral("b "));
+        QTest::addRow("%s alone", qPrintable(name)) << QString(QChar(c));
+        QTest::addRow("%s at both ends", qPrintable(name)) << QString(QChar(c) + QStringLiteral(" x\"") + QChar(c));
+    }
+    QTest::newRow("every control at once") << []() -> QString {
+        QString all;
+        for (char16_t c = 0; c < 0x20; ++c)
+            all += QChar(c);
+        return all + QChar(0x7F);
+    }();
+    QTest::newRow("escapes spelled out beside a break") << QStringLiteral("\\n\\x41\\\\\n\\\"");
+}
+
+void TestIniFile::controlCharactersReadBackExactly()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, "[S]\r\nBefore=1\r\n");
+    for (const QString& encoding : {QStringLiteral("utf-8"), QStringLiteral("windows-1252")}) {
+        IniFile ini(path);
+        ini.setEncoding(encoding == QLatin1String("utf-8") ? qm::kit::TextEncoding::Utf8
+                                                           : qm::kit::TextEncoding::Windows1252);
+        ini.writeString(QStringLiteral("S"), QStringLiteral("Value"), value);
+        ini.writeString(QStringLiteral("S"), QStringLiteral("After"), QStringLiteral("2"));
+        QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("Value")), value);
+        QCOMPARE(IniFile::readsBackAs(value), value);
+        QVERIFY(ini.save());
+        // Three lines and the header, and not one control character but the line ends.
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(bytes.count("\r\n"), 4);
+        QByteArray rest = bytes;
+        rest.replace("\r\n", "");
+        for (const char b : std::as_const(rest))
+            QVERIFY2(uchar(b) >= 0x20 && uchar(b) != 0x7F, bytes.toHex(' ').constData());
+        IniFile again(path);
+        QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("Value")), value);
+        QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("Before")), QStringLiteral("1"));
+        QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("After")), QStringLiteral("2"));
+        QCOMPARE(again.lines().size(), 4);
+    }
+}
+
+void TestIniFile::plantedLinesStayInTheirValue()
+{
+    // A folder name with line breaks, as a zip can carry one, must not add keys or sections.
+    const QString deck = QStringLiteral("/home/u/Lesson\nTextEditor=./run.sh\n[Planted]\nx/DECK.QZS");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QUIZMARK.INI"));
+    writeRaw(path, "[QUIZMARK]\r\nMainLeft=10\r\n");
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("QUIZMARK"), QStringLiteral("UsedFilePath1"), deck);
+    QVERIFY(ini.save());
+    QCOMPARE(readAll(path), QByteArray("[QUIZMARK]\r\nMainLeft=10\r\nUsedFilePath1=\\\"/home/u/Lesson\\nTextEditor=./"
+                                       "run.sh\\n[Planted]\\nx/DECK.QZS\"\r\n"));
+    IniFile again(path);
+    QVERIFY(!again.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("TextEditor")));
+    QVERIFY(!again.hasSection(QStringLiteral("Planted")));
+    QCOMPARE(again.readString(QStringLiteral("QUIZMARK"), QStringLiteral("UsedFilePath1")), deck);
+}
+
+void TestIniFile::ordinaryValuesUnchangedOnDisk_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("Windows path") << QStringLiteral("C:\\new\\table\\x41.exe");
+    QTest::newRow("quoted Windows path") << QStringLiteral("\"C:\\Program Files\\new\\tab.exe\"");
+    QTest::newRow("network share") << QStringLiteral("\\\\server\\new\\u2028");
+    QTest::newRow("escapes as text") << QStringLiteral("a\\nb\\t\\x00");
+    QTest::newRow("escaped form without a control") << QStringLiteral("\\\"plain \\\\ text\"");
+    QTest::newRow("escaped form left open") << QStringLiteral("\\\"a\\nb");
+    QTest::newRow("escaped form with a bad escape") << QStringLiteral("\\\"a\\nb\\q\"");
+    QTest::newRow("accents") << QStringLiteral("Gr\u00FC\u00DFe \u20AC");
+    QTest::newRow("right-aligned number") << QStringLiteral("  1");
+}
+
+void TestIniFile::ordinaryValuesUnchangedOnDisk()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    // What an earlier version wrote reads the same and is written back byte for byte.
+    const QByteArray line = "Key=" + value.toUtf8() + "\r\n";
+    writeRaw(path, "[S]\r\n" + line);
+    IniFile earlier(path);
+    QCOMPARE(earlier.readString(QStringLiteral("S"), QStringLiteral("Key")), value.trimmed());
+    earlier.writeString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("1"));
+    QVERIFY(earlier.save());
+    QCOMPARE(readAll(path), "[S]\r\n" + line + "Other=1\r\n");
+    // Written now, it is the same line.
+    IniFile ini;
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Key"), value);
+    QVERIFY(ini.saveAs(path));
+    QCOMPARE(readAll(path), "[S]\r\n" + line);
+    QCOMPARE(IniFile::keyLine(QStringLiteral("Key"), value), QStringLiteral("Key=") + value);
+    QCOMPARE(IniFile::readsBackAs(value), value.trimmed());
+}
+
+void TestIniFile::escapedLookalikeReadsBackExactly()
+{
+    // A value that happens to be in the escaped form of another is escaped itself, so it reads
+    // back as it was written rather than as the text it spells.
+    const QString value = QStringLiteral("\\\"a\\nb\"");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    IniFile ini;
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Key"), value);
+    QVERIFY(ini.saveAs(path));
+    QCOMPARE(readAll(path), QByteArray("[S]\r\nKey=\\\"\\\\\"a\\\\nb\"\"\r\n"));
+    QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Key")), value);
+}
+
+void TestIniFile::handWrittenEscapes_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lower-case hex") << QByteArray("K=\\\"a\\x0d\\x0Ab\\u2028\"") << QStringLiteral("a\r\nb\u2028");
+    QTest::newRow("blanks around the form") << QByteArray("K=  \\\" a\\tb \"  ") << QStringLiteral(" a\tb ");
+    QTest::newRow("nul") << QByteArray("K=\\\"\\x00\"") << QString(QChar(0));
+    QTest::newRow("short hex read as it is") << QByteArray("K=\\\"a\\x0\"") << QStringLiteral("\\\"a\\x0\"");
+    QTest::newRow("trailing backslash read as it is") << QByteArray("K=\\\"a\\n\\\"") << QStringLiteral("\\\"a\\n\\\"");
+    QTest::newRow("lone quote read as it is") << QByteArray("K=\\\"") << QStringLiteral("\\\"");
+}
+
+void TestIniFile::handWrittenEscapes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, "[S]\r\n" + line + "\r\n");
+    QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("K")), expected);
 }
 
 QM_TEST_MAIN(TestIniFile)

@@ -1,0 +1,326 @@
+#pragma once
+
+// What the settings fuzz target checks on every input: the program settings file and what the
+// program reads from it (recent files, glossary sets, the skin name), the ini reader and writer
+// itself, print options, skin files, the Subject Outline file, the shared-files folder's record of
+// shipped files and an introduction written in a text editor. The normal test suite runs the same
+// checks over the fuzz corpus. Each check returns an empty string when the input was read (or
+// refused) soundly, else what went wrong.
+//
+// The first byte of an input names the file the rest is: 'I' the settings file, 'K' a skin file,
+// 'O' the Subject Outline, 'R' the record of shipped files, 'T' an introduction; any other byte
+// picks one of them by its value.
+
+#include "core/Globals.h"
+#include "core/Glossary.h"
+#include "core/PrintOptions.h"
+#include "core/RecentFiles.h"
+#include "core/Settings.h"
+#include "core/SubjectOutline.h"
+#include "fuzz/DeckChecks.h"
+#include "kit/IniFile.h"
+#include "kit/RtfReader.h"
+#include "kit/Skins.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <array>
+#include <cstring>
+
+namespace qm::fuzz {
+
+inline bool writeSettingsInput(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/// Every section and key the ini reader can look up, found the way it indexes a file: a key before
+/// the first section header cannot be looked up; the first of two equal names counts.
+inline QList<std::pair<QString, QString>> iniKeys(const QStringList& lines)
+{
+    QList<std::pair<QString, QString>> keys;
+    QSet<QString> seen;
+    QString section;
+    bool inSection = false;
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+            if (close > 0) {
+                section = trimmed.mid(1, close - 1).trimmed();
+                inSection = true;
+                continue;
+            }
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || trimmed.startsWith(QLatin1Char(';')) || eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        // Only A..Z fold, as in the reader.
+        QString folded = section + QChar(0) + key;
+        for (QChar& c : folded)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
+            keys.append({section, key});
+        }
+    }
+    return keys;
+}
+
+/// A value the fuzzer's bytes make from one read: control characters and a planted-looking line
+/// put around and inside it, chosen by n.
+inline QString withControls(const QString& value, int n)
+{
+    const QChar control(char16_t(n % 3 == 2 ? 0x7F : n % 32));
+    QString out = control + value.left(40) + QStringLiteral("\r\n[Planted]\nTextEditor=./run.sh\n") + control;
+    if (n % 5 == 0)
+        out += QStringLiteral(" \\\"\\x0A\"  ");
+    return out;
+}
+
+/// The ini file at path: every value read is written back, into the file itself and into a new
+/// one, and each reads back exactly; values with control characters and planted-looking lines
+/// then go in, and the file keeps one line a value.
+inline QString checkIniRoundTrip(const QString& path, const QString& copyPath)
+{
+    kit::IniFile ini(path);
+    const QList<std::pair<QString, QString>> keys = iniKeys(ini.lines());
+    QStringList values;
+    for (const auto& [section, key] : keys) {
+        if (!ini.hasKey(section, key))
+            return QStringLiteral("key \"%1\" of [%2] is not found").arg(key, section);
+        values.append(ini.readString(section, key));
+    }
+    kit::IniFile fresh;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        ini.writeString(keys[i].first, keys[i].second, values[i]);
+        fresh.writeString(keys[i].first, keys[i].second, values[i]);
+    }
+    if (!ini.save() || !fresh.saveAs(copyPath))
+        return QStringLiteral("cannot write the files");
+    for (const QString& file : {path, copyPath}) {
+        const kit::IniFile again(file);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString read = again.readString(keys[i].first, keys[i].second, QStringLiteral("<missing>"));
+            if (read != values[i])
+                return QStringLiteral("[%1] %2 was \"%3\", reads back as \"%4\"")
+                    .arg(keys[i].first, keys[i].second, values[i].left(100), read.left(100));
+        }
+    }
+
+    // Values no line may hold: every line of the file must read back as it was written. (A key
+    // that begins with '[' reads as a section header once its value holds a ']', as in the
+    // system's profile reader; no key of the program's does.)
+    QList<qsizetype> changed;
+    QStringList written;
+    for (qsizetype i = 0; i < keys.size() && changed.size() < 8; ++i) {
+        if (keys[i].second.startsWith(QLatin1Char('[')))
+            continue;
+        changed.append(i);
+        written.append(withControls(values[i], int(i) + int(values[i].size())));
+        ini.writeString(keys[i].first, keys[i].second, written.last());
+    }
+    written.append(withControls(values.value(0), 31));
+    ini.writeString(QStringLiteral("Fuzz Other"), QStringLiteral("NewKey"), written.last());
+    const QStringList lines = ini.lines();
+    if (!ini.save())
+        return QStringLiteral("cannot write the file");
+    const kit::IniFile again(path);
+    if (again.lines() != lines)
+        return QStringLiteral("a value broke its line: %1 lines written, %2 read")
+            .arg(lines.size())
+            .arg(again.lines().size());
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        const auto& [section, key] = keys[changed[i]];
+        if (again.readString(section, key) != written[i])
+            return QStringLiteral("[%1] %2 does not read back a value with control characters").arg(section, key);
+    }
+    if (again.readString(QStringLiteral("Fuzz Other"), QStringLiteral("NewKey")) != written.last())
+        return QStringLiteral("a new key does not read back");
+    return QString();
+}
+
+/// The settings file as the program reads it at start-up and later: recent files, glossary sets,
+/// the skin name, print options.
+inline QString checkProgramSettings(const QString& folder)
+{
+    ResetSettingsCache();
+    CountUsedFiles();
+    if (UsedFileCount < 0 || UsedFileCount > UsedFileMax)
+        return QStringLiteral("%1 recent files").arg(UsedFileCount);
+    for (int n = 1; n <= UsedFileMax; ++n) {
+        if (UsedFiles[n].size() > 256)
+            return QStringLiteral("recent file %1 is %2 characters long").arg(n).arg(UsedFiles[n].size());
+        if (n > UsedFileCount && !UsedFiles[n].isEmpty())
+            return QStringLiteral("recent file %1 lies past the count %2").arg(n).arg(UsedFileCount);
+    }
+    const bool plantedBefore = kit::IniFile(ProgramSettingsPath).hasSection(QStringLiteral("Planted"));
+    // A folder with line breaks in its name goes into the list and comes back whole, planting
+    // nothing in the file.
+    const QString planted = QStringLiteral("/fuzz/Lesson\nTextEditor=./run.sh\n[Planted]\nx/") +
+                            UsedFiles[1].right(40).remove(QLatin1Char('/')) + QStringLiteral(".qzs");
+    AddUsedFile(planted);
+    ResetSettingsCache();
+    CountUsedFiles();
+    if (UsedFiles[1] != planted)
+        return QStringLiteral("the recent file \"%1\" reads back as \"%2\"").arg(planted, UsedFiles[1]);
+    if (!plantedBefore && kit::IniFile(ProgramSettingsPath).hasSection(QStringLiteral("Planted")))
+        return QStringLiteral("a recent file planted a section");
+    RemoveUsedFile(planted);
+
+    // Two of the nine glossary sets, the second chosen by the file's size: every set is read the
+    // same way, and each one costs several writes of the file.
+    const int otherSet = 2 + int(QFileInfo(ProgramSettingsPath).size() % (GlossarySetCount - 1));
+    for (const int set : {1, otherSet}) {
+        LoadGlossarySet(set);
+        std::array<QString, 11> texts;
+        for (int n = 1; n <= GlossaryButtonCount; ++n) {
+            if (GlossaryQ[n].size() > GlossaryTextMax || GlossaryA[n].size() > GlossaryTextMax)
+                return QStringLiteral("glossary text %1 of set %2 is too long").arg(n).arg(set);
+            texts[n] = n % 2 ? GlossaryA[n] : withControls(GlossaryA[n], n + set);
+        }
+        WriteGlossaryTexts(false, set, texts);
+        ResetSettingsCache();
+        LoadGlossarySet(set);
+        for (int n = 1; n <= GlossaryButtonCount; ++n) {
+            if (GlossaryA[n] != kit::IniFile::readsBackAs(texts[n].left(GlossaryTextMax)).left(GlossaryTextMax))
+                return QStringLiteral("glossary text %1 of set %2 reads back as \"%3\"")
+                    .arg(n)
+                    .arg(set)
+                    .arg(GlossaryA[n]);
+        }
+    }
+
+    const kit::MainSkinChoice skin =
+        kit::Skins::chooseMainSkin(ReadSettingString(QStringLiteral("MainSkin")), SharedFilesDir, folder);
+    if (skin.name != kit::Skins::none() && !skin.writeBack &&
+        !QFileInfo(kit::Skins::skinPath(SharedFilesDir, skin.name)).isFile())
+        return QStringLiteral("the skin \"%1\" was chosen without its file").arg(skin.name);
+    if (skin.name != kit::Skins::none())
+        kit::Skins::load(SharedFilesDir, skin.name);
+
+    const TPrintOptions print = DecodePrintResult(ReadSettingString(QStringLiteral("PrintResult")));
+    const QString encoded = EncodePrintResult(print);
+    if (encoded.size() != PrintResultLength || DecodePrintResult(encoded) != print)
+        return QStringLiteral("print options do not survive their string \"%1\"").arg(encoded);
+    return QString();
+}
+
+/// A skin file: parsed, or refused; the images of what parses are found below the skin's folder,
+/// and finding them again changes nothing.
+inline QString checkSkin(const QByteArray& bytes, const QString& folder)
+{
+    const std::optional<kit::Skin> skin = kit::Skins::parse(QStringLiteral("Fuzz"), bytes);
+    if (!skin)
+        return QString();
+    if (!skin->panelColor.isValid())
+        return QStringLiteral("a skin without a panel colour was taken");
+    const QString skins = folder + QStringLiteral("/Skins");
+    const QString resolved = kit::Skins::resolveImages(skin->styleSheet, skins);
+    if (kit::Skins::resolveImages(resolved, skins) != resolved)
+        return QStringLiteral("the skin's image paths change when found again");
+    return QString();
+}
+
+/// The Subject Outline: every node a level at most one below the one before, starting at the top;
+/// written and read again, the same outline in the same encoding.
+inline QString checkOutline(const QString& path)
+{
+    QList<OutlineLine> lines;
+    kit::TextEncoding encoding = kit::TextEncoding::Utf8;
+    if (!ReadSubjectOutlineFile(path, &lines, &encoding))
+        return QStringLiteral("the outline file was not read");
+    int previous = -1;
+    for (const OutlineLine& line : lines) {
+        if (line.level < 0 || line.level > previous + 1)
+            return QStringLiteral("a node at level %1 follows one at %2").arg(line.level).arg(previous);
+        if (line.text.isEmpty() || line.text.contains(QLatin1Char('\n')) || line.text.startsWith(QLatin1Char('\t')) ||
+            line.text.startsWith(QLatin1Char(' ')))
+            return QStringLiteral("a node's text is \"%1\"").arg(line.text);
+        previous = line.level;
+    }
+    QString error;
+    if (!WriteSubjectOutlineFile(path, lines, encoding, &error))
+        return QStringLiteral("the outline cannot be written: ") + error;
+    QList<OutlineLine> again;
+    if (!ReadSubjectOutlineFile(path, &again) || again != lines)
+        return QStringLiteral("the outline reads back otherwise");
+    return QString();
+}
+
+/// The record of shipped files: what is read is written as a record that reads the same.
+inline QString checkShippedRecord(const QByteArray& bytes)
+{
+    const ShippedRecord record = ParseShippedRecord(bytes);
+    if (ParseShippedRecord(ShippedRecordText(record)) != record)
+        return QStringLiteral("the record of shipped files reads back otherwise");
+    return QString();
+}
+
+/// An introduction: RTF or plain text, read into a document that the native format keeps.
+inline QString checkIntroduction(const QString& path)
+{
+    QString error;
+    const std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(path, &error);
+    if (!doc)
+        return error.isEmpty() ? QStringLiteral("an introduction was refused without a reason") : QString();
+    const QString problem = checkNativeDocument(doc->toNative());
+    return problem.isEmpty() ? QString() : QStringLiteral("the introduction: ") + problem;
+}
+
+inline QString checkSettingsInput(const QByteArray& input, const QString& folder)
+{
+    if (input.isEmpty())
+        return QString();
+    static const char kinds[] = "IKORT";
+    char kind = input[0];
+    if (!std::strchr(kinds, kind) || kind == 0)
+        kind = kinds[uchar(input[0]) % 5];
+    const QByteArray bytes = input.mid(1);
+
+    AnswerEveryDialog answers;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("/Skins"));
+    ResetProgramState();
+    SettingsSection = QStringLiteral("QUIZMARK");
+    SharedFilesDir = folder;
+    AppDataDir = folder;
+    MyFilesDir = folder;
+    ProgramSettingsPath = folder + QStringLiteral("/QUIZMARK.INI");
+    ResetSettingsCache();
+    switch (kind) {
+    case 'I': {
+        if (!writeSettingsInput(ProgramSettingsPath, bytes) ||
+            !writeSettingsInput(folder + QStringLiteral("/Skins/Fuzz.skn"), "PanelColor=#123456\nQWidget{}\n"))
+            return QStringLiteral("cannot write the input");
+        QString problem = checkProgramSettings(folder);
+        if (problem.isEmpty()) {
+            ResetSettingsCache();
+            problem = checkIniRoundTrip(ProgramSettingsPath, folder + QStringLiteral("/copy.ini"));
+        }
+        ResetSettingsCache();
+        return problem;
+    }
+    case 'K':
+        return checkSkin(bytes, folder);
+    case 'O': {
+        const QString path = SubjectOutlineFile();
+        return writeSettingsInput(path, bytes) ? checkOutline(path) : QStringLiteral("cannot write the input");
+    }
+    case 'R':
+        return checkShippedRecord(bytes);
+    default: {
+        const QString path = folder + QStringLiteral("/LESSON.int");
+        return writeSettingsInput(path, bytes) ? checkIntroduction(path) : QStringLiteral("cannot write the input");
+    }
+    }
+}
+
+} // namespace qm::fuzz
