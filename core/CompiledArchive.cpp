@@ -446,6 +446,9 @@ void ReadTestConfig(const QString& configPath)
     EnableAudioVideo = readInt("EnableAudioVideo", 1);
     EnableRTFLinks = readInt("EnableRTFLinks", 1);
     AutoPlayAudio = readInt("AutoPlayAudio", 1);
+    // The test's own colour, not the one the deck before it left on the main window.
+    if (AppHooks.applyMainWindowColour)
+        AppHooks.applyMainWindowColour();
 }
 
 } // namespace qm

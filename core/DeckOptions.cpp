@@ -180,13 +180,6 @@ void afterResume(const kit::IniFile&)
     }
 }
 
-void afterNumSeconds(const kit::IniFile&)
-{
-    // The answer countdown counts down to it; above 60 is left to the validation message.
-    if (NumSeconds < 1)
-        NumSeconds = 1;
-}
-
 void afterTwoKLimit(const kit::IniFile&)
 {
     if (ReadOnlyDeck == 1)
@@ -298,7 +291,7 @@ const std::vector<OptionKey>& optionTable()
         t.push_back(Int("ShowCountdown", ShowCountdown, 1));
         t.push_back(Int("Resume", Resume, 0).after(afterResume));
         t.push_back(Int("IntermediatePassTotal", PassAskedCount, 0, 4).writes(writePassTotal));
-        t.push_back(Int("NumSeconds", NumSeconds, 5).after(afterNumSeconds));
+        t.push_back(Int("NumSeconds", NumSeconds, 5));
         t.push_back(Int("OnePass", OnePass, 0));
         t.push_back(Int("TwoKLimit", TwoKLimit, 1).after(afterTwoKLimit).writes(writeTwoKLimit));
         t.push_back(Int("Numerical", Numerical, 1));

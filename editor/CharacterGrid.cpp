@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qm {
 
 CharacterGrid::CharacterGrid(QWidget* parent) : QWidget(parent)
@@ -18,13 +20,18 @@ void CharacterGrid::setCharacterOf(std::function<QString(int)> characterOf)
     update();
 }
 
-void CharacterGrid::setLayoutOf(int rows, int cell, int firstCode)
+void CharacterGrid::setLayoutOf(int rows, int cell, int firstCode, int height)
 {
-    m_rows = rows;
-    m_cell = cell;
+    m_rows = std::max(rows, 1);
+    m_cell = std::max(cell, 1);
     m_first = firstCode;
-    setFixedSize(Columns * cell + 1, rows * cell + 1);
+    setFixedSize(Columns * m_cell + 1, std::max(height, m_rows * m_cell + 1));
     update();
+}
+
+int CharacterGrid::rowTop(int r) const
+{
+    return r * (height() - 1) / m_rows;
 }
 
 int CharacterGrid::codeAt(const QPoint& pos) const
@@ -32,7 +39,9 @@ int CharacterGrid::codeAt(const QPoint& pos) const
     if (pos.x() < 0 || pos.y() < 0)
         return -1;
     const int c = pos.x() / m_cell;
-    const int r = pos.y() / m_cell;
+    int r = 0;
+    while (r < m_rows && pos.y() >= rowTop(r + 1))
+        ++r;
     if (c >= Columns || r >= m_rows)
         return -1;
     return m_first + c + Columns * r;
@@ -41,7 +50,8 @@ int CharacterGrid::codeAt(const QPoint& pos) const
 QPoint CharacterGrid::cellCentre(int code) const
 {
     const int k = code - m_first;
-    return QPoint((k % Columns) * m_cell + m_cell / 2, (k / Columns) * m_cell + m_cell / 2);
+    const int r = k / Columns;
+    return QPoint((k % Columns) * m_cell + m_cell / 2, (rowTop(r) + rowTop(r + 1)) / 2);
 }
 
 void CharacterGrid::setSelected(int code)
@@ -55,14 +65,14 @@ void CharacterGrid::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Base));
     const int k = m_selected - m_first;
+    auto cellRect = [this](int c, int r) { return QRect(c * m_cell, rowTop(r), m_cell, rowTop(r + 1) - rowTop(r)); };
     if (k >= 0 && k < Columns * m_rows)
-        p.fillRect(QRect((k % Columns) * m_cell, (k / Columns) * m_cell, m_cell, m_cell),
-                   palette().color(QPalette::Highlight));
+        p.fillRect(cellRect(k % Columns, k / Columns), palette().color(QPalette::Highlight));
     p.setPen(palette().color(QPalette::Mid));
     for (int c = 0; c <= Columns; ++c)
-        p.drawLine(c * m_cell, 0, c * m_cell, m_rows * m_cell);
+        p.drawLine(c * m_cell, 0, c * m_cell, rowTop(m_rows));
     for (int r = 0; r <= m_rows; ++r)
-        p.drawLine(0, r * m_cell, Columns * m_cell, r * m_cell);
+        p.drawLine(0, rowTop(r), Columns * m_cell, rowTop(r));
     if (!m_characterOf)
         return;
     p.setFont(font());
@@ -70,7 +80,7 @@ void CharacterGrid::paintEvent(QPaintEvent*)
         for (int c = 0; c < Columns; ++c) {
             const int code = m_first + c + Columns * r;
             p.setPen(palette().color(code == m_selected ? QPalette::HighlightedText : QPalette::Text));
-            p.drawText(QRect(c * m_cell, r * m_cell, m_cell, m_cell), Qt::AlignCenter, m_characterOf(code));
+            p.drawText(cellRect(c, r), Qt::AlignCenter, m_characterOf(code));
         }
 }
 

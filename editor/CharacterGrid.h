@@ -15,7 +15,9 @@ public:
 
     explicit CharacterGrid(QWidget* parent = nullptr);
     void setCharacterOf(std::function<QString(int)> characterOf);
-    void setLayoutOf(int rows, int cell, int firstCode);
+    /// rows of cell-sized columns; height, when given, is the grid's height, which the rows share
+    /// (each a little taller than cell), so the cells fill the grid to its foot.
+    void setLayoutOf(int rows, int cell, int firstCode, int height = 0);
     int rows() const { return m_rows; }
     int cellSize() const { return m_cell; }
     int firstCode() const { return m_first; }
@@ -37,6 +39,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    /// The top of row r (r = rows(): the foot of the last row).
+    int rowTop(int r) const;
+
     std::function<QString(int)> m_characterOf;
     int m_rows = 8;
     int m_cell = 20;

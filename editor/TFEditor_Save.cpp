@@ -305,7 +305,11 @@ bool TFEditor::SavePair(int mode)
     QuietReopen = true;
     if (EditorHooks.SetExitDeckEnabled)
         EditorHooks.SetExitDeckEnabled(true);
-    DeckModified = true;
+    // Only a written row changes the deck here. The structural steps mark it themselves once they
+    // change rows, so a refused or failed one leaves it as it was: closing then asks about no
+    // unsaved edits that were never made.
+    if (mode == 0)
+        DeckModified = true;
 
     bool result = true;
     switch (mode) {

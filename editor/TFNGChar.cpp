@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -79,7 +81,8 @@ TFNGChar::TFNGChar(QWidget* parent) : QDialog(parent)
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The help text takes what the window's height leaves; a large main font may need more.
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     {
         QPalette palette = Memo1->palette();
@@ -95,7 +98,6 @@ TFNGChar::TFNGChar(QWidget* parent) : QDialog(parent)
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setCharacterOf(&InserterCharacter);
     layout->addWidget(StringGrid1, 0, Qt::AlignHCenter);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(CBShowAllChar, &QCheckBox::toggled, this, &TFNGChar::CBShowAllCharClick);
     connect(StringGrid1, &CharacterGrid::released, this, &TFNGChar::StringGrid1MouseUp);
@@ -123,15 +125,16 @@ void TFNGChar::FormShow()
     const QScreen* s = screen();
     const int dpi = s ? qRound(s->logicalDotsPerInchY()) : 96;
     const InserterMetrics m = InserterLayout(dpi, ShowAll256Chars == 1);
-    StringGrid1->setLayoutOf(m.rows, m.cell, m.firstCode);
-    // The help text takes what the window's height leaves over the check box and the grid.
-    const QFontMetrics fm(Memo1->font());
-    Memo1->setFixedHeight(fm.lineSpacing() * 5 + 8);
+    StringGrid1->setLayoutOf(m.rows, m.cell, m.firstCode, m.gridHeight);
     Memo1->setFixedWidth(StringGrid1->width());
     {
         const QSignalBlocker block(CBShowAllChar);
         CBShowAllChar->setChecked(ShowAll256Chars == 1);
     }
+    // The window's height is the layout's; the help text above the check box and the grid takes
+    // what they leave.
+    layout()->activate();
+    setFixedSize(std::max(layout()->minimumSize().width(), StringGrid1->width()), m.windowHeight);
 }
 
 void TFNGChar::StringGrid1MouseUp(int code)
@@ -162,7 +165,6 @@ void TFNGChar::CBShowAllCharClick()
 {
     ShowAll256Chars = CBShowAllChar->isChecked() ? 1 : 0;
     FormShow();
-    adjustSize();
 }
 
 } // namespace qm

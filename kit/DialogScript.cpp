@@ -55,11 +55,12 @@ DialogScript& DialogScript::color(const QString& caption, std::optional<QColor> 
     return *this;
 }
 
-DialogScript& DialogScript::font(const QString& caption, std::optional<QFont> value)
+DialogScript& DialogScript::font(const QString& caption, std::optional<QFont> value, std::optional<QColor> color)
 {
     Step step;
     step.caption = caption;
     step.answer.font = value;
+    step.answer.color = color;
     m_steps.append(step);
     return *this;
 }

@@ -24,7 +24,9 @@ public:
     /// A save picker with this caption gets path, chosen with the file type at filterIndex.
     DialogScript& savedAs(const QString& caption, const QString& path, int filterIndex);
     DialogScript& color(const QString& caption, std::optional<QColor> value);
-    DialogScript& font(const QString& caption, std::optional<QFont> value);
+    /// A font dialog gets value (nullopt = Cancel); one that offers a colour gets color too (nullopt:
+    /// the colour it opened with).
+    DialogScript& font(const QString& caption, std::optional<QFont> value, std::optional<QColor> color = {});
     /// One of our own forms shown with Dialogs::execModal; fill may set its widgets and returns the result code.
     DialogScript& modal(const QString& caption, std::function<int(QDialog*)> fill);
 

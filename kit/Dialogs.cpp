@@ -197,6 +197,21 @@ std::optional<QFont> Dialogs::font(const QString& caption, const QFont& initial,
     return answer(request).font;
 }
 
+std::optional<Dialogs::FontAndColor> Dialogs::fontAndColor(const QString& caption, const QFont& initial,
+                                                           const QColor& initialColor, QWidget* parent)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Font;
+    request.caption = caption;
+    request.initial = initial.toString();
+    request.initialColor = initialColor.isValid() ? initialColor : QColor(Qt::black);
+    request.parent = parent;
+    const DialogAnswer given = answer(request);
+    if (!given.font)
+        return std::nullopt;
+    return FontAndColor{*given.font, given.color ? *given.color : request.initialColor};
+}
+
 // Dialogs::execModal shows one of our forms: it lives with the widgets, in DialogsWidgets.cpp.
 
 } // namespace qm::kit

@@ -24,7 +24,8 @@ struct DialogRequest {
     QString text;       // message text, input prompt, file filter, or the modal form's class name
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
-    QString initial;    // initial input text, folder, or file name
+    QString initial;            // initial input text, folder, file name, colour name, or font description
+    QColor initialColor;        // a font request that offers a text colour: the colour it starts at
     QWidget* parent = nullptr;  // the window the dialog belongs to (none: the active one)
     bool password = false;      // an input box whose text is hidden
     bool defaultNo = false;     // a question whose Enter means No
@@ -76,6 +77,14 @@ public:
     static QString folderName(const QString& caption, const QString& dir, QWidget* parent = nullptr);
     static std::optional<QColor> color(const QString& caption, const QColor& initial, QWidget* parent = nullptr);
     static std::optional<QFont> font(const QString& caption, const QFont& initial, QWidget* parent = nullptr);
+    /// The font dialog with a text colour beside the font (the default-font buttons). An answer
+    /// that names no colour keeps initialColor.
+    struct FontAndColor {
+        QFont font;
+        QColor color;
+    };
+    static std::optional<FontAndColor> fontAndColor(const QString& caption, const QFont& initial,
+                                                    const QColor& initialColor, QWidget* parent = nullptr);
 
     /// A message text or caption as the user sees it: the "&&" that menu captions need for an
     /// ampersand is one "&" in a message (menus keep their mnemonics; they never come through here).

@@ -1,6 +1,7 @@
 #include "kit/DialogsWidgets.h"
 
 #include "kit/Dialogs.h"
+#include "kit/FontColorDialog.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -117,9 +118,18 @@ DialogAnswer present(const DialogRequest& request, QDialog*)
         break;
     }
     case DialogRequest::Kind::Font: {
-        bool ok = false;
         QFont initial;
         initial.fromString(request.initial);
+        if (request.initialColor.isValid()) {
+            FontColorDialog dialog(initial, request.initialColor, parent);
+            dialog.setWindowTitle(request.caption);
+            if (dialog.exec() == QDialog::Accepted) {
+                answer.font = dialog.chosenFont();
+                answer.color = dialog.chosenColor();
+            }
+            break;
+        }
+        bool ok = false;
         const QFont chosen = QFontDialog::getFont(&ok, initial, parent, request.caption);
         if (ok)
             answer.font = chosen;

@@ -1,5 +1,7 @@
 #include "main/FormSupport.h"
 
+#include "core/Globals.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -21,6 +23,23 @@ QFont MainWindowFont()
     if (QWidget* main = FindMainWindow())
         return main->font();
     return QApplication::font();
+}
+
+QFont SettingsMainFont()
+{
+    QFont font(WFontName);
+    font.setPointSize(WFontSize > 0 ? WFontSize : 8);
+    font.setBold(WFontStyle & 1);
+    font.setItalic(WFontStyle & 2);
+    font.setUnderline(WFontStyle & 4);
+    font.setStrikeOut(WFontStyle & 8);
+    return font;
+}
+
+QColor SettingsMainFontColor()
+{
+    const int number = WFontColor.trimmed().toInt();
+    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
 }
 
 QColor MainPanelColor()

@@ -13,6 +13,11 @@ namespace qm {
 
 QWidget* FindMainWindow();
 QFont MainWindowFont();
+/// The main font as the program settings give it ("WFontName", "WFontSize", "WFontStyle"), which
+/// the main window takes when it shows; the start-up tips take it before that window has it.
+QFont SettingsMainFont();
+/// The colour of that font ("WFontColor": a decimal number, red in the low byte).
+QColor SettingsMainFontColor();
 /// The background colour of the main window's toolbar panel Panel1.
 QColor MainPanelColor();
 

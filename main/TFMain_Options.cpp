@@ -89,7 +89,12 @@ int TFMain::RunOptionsDialog()
         if (FAnswer && FAnswer->Memo1)
             SetViewBackground(FAnswer->Memo1, ACurBkGndColor);
     };
-    effects.mainWindowFont = [this](const QFont& font) { setFont(font); };
+    effects.mainWindowFont = [this](const QFont& font, const QColor& color) {
+        setFont(font);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+    };
     effects.reformatDeck = [this](int index, const kit::RichTextStyle& chosen) {
         // The deck's own documents hold the styles derived while editing: they follow the new
         // default font the same way the question style sheet did.

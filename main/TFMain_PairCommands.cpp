@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -64,6 +65,9 @@ bool keyReachesAction(const QAction* action, int depth = 0)
 /// A key of the main window's menus runs its command only while the menu holding it is enabled:
 /// Qt would run the item of a disabled menu (the pair editor disables whole menus while it is up,
 /// and a test hides them), so the key event is dropped there.
+/// In a study window, which shares those keys, a text box claims the keys of its own editing
+/// commands before any shortcut sees them (Ctrl+A selects all in a fill-in box): a key of a
+/// command that can run goes to the command there, as the menu beside it says.
 class MenuKeyGate : public QObject {
 public:
     explicit MenuKeyGate(QWidget* window) : QObject(window), m_window(window) {}
@@ -71,6 +75,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ShortcutOverride)
+            return keepFromTextBox(watched, static_cast<QKeyEvent*>(event));
         if (event->type() != QEvent::Shortcut)
             return false;
         auto* action = qobject_cast<QAction*>(watched);
@@ -80,6 +86,24 @@ protected:
     }
 
 private:
+    /// True (the override left unclaimed, so the shortcut runs) when the key belongs to one of
+    /// this window's commands that a study window shares and that can run now.
+    bool keepFromTextBox(QObject* watched, QKeyEvent* event) const
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() == m_window)
+            return false;
+        const QKeySequence keys(event->keyCombination());
+        const QList<QAction*> shared = widget->window()->actions();
+        const bool command = std::any_of(shared.cbegin(), shared.cend(), [&](const QAction* action) {
+            return action->isEnabled() && action->shortcuts().contains(keys) && ownedByWindow(action) &&
+                   keyReachesAction(action);
+        });
+        if (command)
+            event->ignore();
+        return command;
+    }
+
     bool ownedByWindow(const QObject* object) const
     {
         for (const QObject* o = object; o; o = o->parent()) {

@@ -10,6 +10,7 @@
 #include "kit/Dialogs.h"
 #include "kit/Skins.h"
 #include "kit/WindowPlace.h"
+#include "main/FormSupport.h"
 #include "main/QmApplication.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
@@ -30,13 +31,6 @@ QSize screenSize(const QWidget* window)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize(1024, 768);
-}
-
-/// The colour as the settings keep it: a decimal number, red in the low byte.
-QColor colourFromNumber(const QString& text)
-{
-    const int number = text.trimmed().toInt();
-    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
 }
 
 int colourToNumber(const QColor& colour)
@@ -94,15 +88,9 @@ void TFMain::FormShow()
     // Control hints follow the deck option (on before any deck); the toolbar's buttons read it.
     setProperty("ShowHint", EnableTips == 1);
 
-    QFont font(WFontName);
-    font.setPointSize(WFontSize > 0 ? WFontSize : 8);
-    font.setBold(WFontStyle & 1);
-    font.setItalic(WFontStyle & 2);
-    font.setUnderline(WFontStyle & 4);
-    font.setStrikeOut(WFontStyle & 8);
-    setFont(font);
+    setFont(SettingsMainFont());
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, colourFromNumber(WFontColor));
+    palette.setColor(QPalette::WindowText, SettingsMainFontColor());
     setPalette(palette);
 
     CommandLineDeck = false;
@@ -215,7 +203,7 @@ void TFMain::writeWindowSettings()
     WriteSettingString(QStringLiteral("WFontSize"), rightAligned(WFontSize, 4));
     WriteSettingString(QStringLiteral("MainSkin"), MainSkin);
     WriteSettingString(QStringLiteral("WFontStyle"), FontStyleText(WFontStyle));
-    WriteSettingString(QStringLiteral("WFontColor"), rightAligned(colourToNumber(colourFromNumber(WFontColor)), 10));
+    WriteSettingString(QStringLiteral("WFontColor"), rightAligned(colourToNumber(SettingsMainFontColor()), 10));
     for (int i = 0; i < static_cast<int>(CustomColors.size()); ++i)
         WriteSettingString(QStringLiteral("Color") + QChar(u'A' + i), CustomColors[static_cast<size_t>(i)]);
     WriteSettingString(QStringLiteral("WarningDlgEnable"), WarningDlgEnable);

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
+#include "kit/Skins.h"
 #include "main/FormSupport.h"
 #include "main/ProductTexts.h"
 
@@ -179,8 +180,19 @@ void TFTips::FormCreate()
 
 void TFTips::FormShow()
 {
-    // The skin is the application's style sheet, already in force for this window too.
-    setFont(MainWindowFont());
+    // The skin and the main font come from the settings at every showing: at start-up the tips
+    // show before the main window has taken either. The skin is the application's style sheet, so
+    // one already in force is not set again.
+    if (MainSkin != kit::Skins::none() && kit::Skins::current().name != MainSkin)
+        kit::Skins::apply(SharedFilesDir, MainSkin);
+    setFont(SettingsMainFont());
+    // The tip itself too: under a skin its box keeps a palette of its own.
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(Memo1)}) {
+        QPalette palette = widget->palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, SettingsMainFontColor());
+        widget->setPalette(palette);
+    }
     CBEnableStartupTips->setChecked(EnableStartupTips == 1);
     CBEnableStartupTips->setEnabled(true);
     ShowTip(TipDirection);

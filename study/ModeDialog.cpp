@@ -6,7 +6,6 @@
 #include "kit/Help.h"
 #include "study/StudyHooks.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -72,7 +71,7 @@ bool ModeDialog::readNumber(QLineEdit* edit, int& value)
 
 int ModeDialog::ShowModal()
 {
-    setFont(StudyHooks.MainFont ? StudyHooks.MainFont() : QApplication::font());
+    setFont(StudyMainFont());
     FormShow();
     return kit::Dialogs::execModal(this);
 }

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <functional>
 
@@ -51,5 +52,11 @@ struct StudyHooksSet {
 };
 
 inline StudyHooksSet StudyHooks;
+
+/// The font the small study windows take when they show: the main window's.
+inline QFont StudyMainFont()
+{
+    return StudyHooks.MainFont ? StudyHooks.MainFont() : QGuiApplication::font();
+}
 
 } // namespace qm

@@ -5,7 +5,6 @@
 #include "kit/Dialogs.h"
 #include "study/StudyHooks.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,7 +122,7 @@ void TFCatSel::BBOKClick()
 
 int TFCatSel::ShowModal()
 {
-    setFont(StudyHooks.MainFont ? StudyHooks.MainFont() : QApplication::font());
+    setFont(StudyMainFont());
     FormShow();
     return kit::Dialogs::execModal(this);
 }

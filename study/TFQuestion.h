@@ -223,6 +223,12 @@ private:
     // answer panels (TFQuestion_Panels.cpp)
     void setupAnswerPanel();
     void showChoicePanel(TChoiceKind kind);
+    /// The numbered choice lines under the question text, in the order set; with buttons, the
+    /// number buttons of the shown choices too.
+    void appendChoiceLines(bool buttons);
+    /// Browse and fast flash answer nothing, but a multiple-choice question still shows its
+    /// choices, in the deck's order, so that the answer's "Number n" names one of them.
+    void showChoicesWithoutPanel(const QString& firstChoice);
     void showFillInPanel();
     void showOnly(QFrame* panel);
     void PickAutomaticChoices();

@@ -8,7 +8,6 @@
 #include "study/GlossaryRow.h"
 #include "study/StudyHooks.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +20,6 @@
 namespace qm {
 
 namespace {
-
-QFont studyMainFont()
-{
-    return StudyHooks.MainFont ? StudyHooks.MainFont() : QApplication::font();
-}
 
 /// The glossary buttons' own padding, narrower than a skin's.
 const QString CompactButtonSheet = QStringLiteral("QToolButton { padding-left: 4px; padding-right: 4px; }");
@@ -115,7 +109,7 @@ void TFQuestion::showGlossaryRow()
 
 void TFQuestion::SetupFIBGlossaryButtons()
 {
-    const QFont mainFont = studyMainFont();
+    const QFont mainFont = StudyMainFont();
     for (QWidget* w : {static_cast<QWidget*>(SEA), static_cast<QWidget*>(SEAC), static_cast<QWidget*>(LGlossarySet),
                        static_cast<QWidget*>(LGlossarySetC)})
         w->setFont(mainFont);

@@ -55,12 +55,14 @@ void TFQuestion::setupAnswerPanel()
         SBToggleBrowse->hide();
         BBFindPair->show();
         BBFindNext->show();
+        showChoicesWithoutPanel(firstChoice);
         return;
     case TAnswerPanel::BR:
         showOnly(BR);
         SBToggleBrowse->show();
         BBNextQuestion->setEnabled(CurrentPairNo < PairCount);
         BBPreviousQuestion->setEnabled(CurrentPairNo > 1);
+        showChoicesWithoutPanel(firstChoice);
         return;
     default:
         break;
@@ -102,12 +104,6 @@ void TFQuestion::showChoicePanel(TChoiceKind kind)
     for (int d = 1; d <= 6; ++d)
         BBMC[d]->setEnabled(true);
 
-    kit::RichContent& text = *CurrentSide.TextData;
-    if (!text.isEmpty()) {
-        if (AnswerWork.QuestionBody)
-            *AnswerWork.QuestionBody = text;
-        AppendLineBreak(text);
-    }
     if (!TryAgain || PseudoMCOn) {
         if ((RandomizeMC != 0 || (PseudoMCOn && !RealMCPair)) && !JumpInProgress) {
             if (PseudoMCOn && !RealMCPair)
@@ -119,16 +115,39 @@ void TFQuestion::showChoicePanel(TChoiceKind kind)
             SetIdentityChoiceOrder();
         }
     }
+    appendChoiceLines(true);
+    for (int d = 6; d > std::max(ChoiceCount, 1); --d)
+        BBMC[d]->hide();
+}
+
+void TFQuestion::appendChoiceLines(bool buttons)
+{
+    if (!CurrentSide.TextData)
+        return;
+    kit::RichContent& text = *CurrentSide.TextData;
+    if (!text.isEmpty()) {
+        if (AnswerWork.QuestionBody)
+            *AnswerWork.QuestionBody = text;
+        AppendLineBreak(text);
+    }
     const int style = StringStyle(AnswerFontForStrings);
     for (int d = 1; d <= ChoiceCount && d <= 6; ++d) {
-        BBMC[d]->show();
+        if (buttons)
+            BBMC[d]->show();
         text.blocks.append(kit::RichBlock{});
         AppendText(text, QString::number(d) + QStringLiteral(". "), style);
         if (const kit::RichContent* choice = GetRandomizedMC(d))
             AppendContent(text, *choice, true);
     }
-    for (int d = 6; d > std::max(ChoiceCount, 1); --d)
-        BBMC[d]->hide();
+}
+
+void TFQuestion::showChoicesWithoutPanel(const QString& firstChoice)
+{
+    RealMCPair = !firstChoice.isEmpty() && !ReversedShowing;
+    if (!RealMCPair || ChoiceKindOf(firstChoice) != TChoiceKind::Multiple)
+        return;
+    SetIdentityChoiceOrder();
+    appendChoiceLines(false);
 }
 
 void TFQuestion::PickAutomaticChoices()

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "kit/DialogsWidgets.h"
+#include "study/StudyHooks.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -68,8 +69,7 @@ void TFTestID::showEvent(QShowEvent* event)
 
 void TFTestID::FormShow()
 {
-    if (QWidget* main = parentWidget())
-        setFont(main->font());
+    setFont(StudyMainFont());
     EFirstName->clear();
     ELastName->clear();
     EStudentID->clear();

@@ -1,6 +1,5 @@
 #include "study/TFTimPromo.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
+#include "study/StudyHooks.h"
 
 namespace qm {
 
@@ -52,7 +52,7 @@ void TFTimPromo::showEvent(QShowEvent* event)
 
 void TFTimPromo::FormShow()
 {
-    setFont(QApplication::font());
+    setFont(StudyMainFont());
     m_ticks = 0;
     const bool timed = PromoMessage == pmTimed;
     Panel1->setVisible(!timed);

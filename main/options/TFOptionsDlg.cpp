@@ -10,7 +10,6 @@
 #include "study/StudyHooks.h"
 #include "study/TFQuestion.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,7 +175,7 @@ void TFOptionsDlg::FormShow()
     if (ImageSet < 0 || ImageSet > 5)
         ImageSet = 0;
     fillSkinList();
-    setFont(StudyHooks.MainFont ? StudyHooks.MainFont() : QApplication::font());
+    setFont(StudyMainFont());
     if (m_effects.studyTimers)
         m_effects.studyTimers(false);
     m_oldRangeKind = static_cast<qint16>(RangeKind);

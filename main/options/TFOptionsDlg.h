@@ -72,7 +72,7 @@ struct OptionsEffects {
     std::function<void(const QColor&)> mainWindowColor;
     std::function<void(const QColor&)> questionColor;
     std::function<void(const QColor&)> answerColor;
-    std::function<void(const QFont&)> mainWindowFont;
+    std::function<void(const QFont&, const QColor&)> mainWindowFont;
     /// A default font (text style 1 or 2) was chosen: the deck's documents take it.
     std::function<void(int index, const kit::RichTextStyle& chosen)> reformatDeck;
     std::function<void()> applySkin;

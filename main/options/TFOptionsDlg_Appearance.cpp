@@ -165,13 +165,14 @@ void TFOptionsDlg::chooseDefaultFont(int index)
     current.color = colorOfNumber(question ? QFontColor : AFontColor);
     if (m_styles && index < m_styles->textStyles.size())
         current = m_styles->textStyles[index];
-    const std::optional<QFont> chosen = kit::Dialogs::font(QStringLiteral("Font"), fontOf(current), this);
+    const std::optional<kit::Dialogs::FontAndColor> chosen =
+        kit::Dialogs::fontAndColor(QStringLiteral("Font"), fontOf(current), current.color, this);
     if (!chosen)
         return;
     const QString otherName = m_styles && m_styles->textStyles.size() > 2
                                   ? m_styles->textStyles[question ? 2 : 1].fontFamily
                                   : (question ? AFontName : QFontName);
-    if (chosen->family() == otherName) {
+    if (chosen->font.family() == otherName) {
         const QString text =
             question ? QStringLiteral("We don't recommend setting the default Question font to be the same as the "
                                       "default Answer font, although this CAN be done if you understand the "
@@ -189,8 +190,8 @@ void TFOptionsDlg::chooseDefaultFont(int index)
             kit::MsgResult::Yes)
             return;
     }
-    // The font dialog has no colour of its own here: the style keeps its colour.
-    const kit::RichTextStyle style = styleOf(*chosen, current.color);
+    // The colour chosen with the font is the default text colour; derived styles follow it below.
+    const kit::RichTextStyle style = styleOf(chosen->font, chosen->color);
     if (m_styles)
         ApplyDefaultFont(*m_styles, index, style);
     const int size = qRound(style.pointSize);
@@ -226,10 +227,13 @@ void TFOptionsDlg::BBMDFontClick()
         current = m_styles->textStyles[0];
     else
         current = styleOf(font(), Qt::black);
-    const std::optional<QFont> chosen = kit::Dialogs::font(QStringLiteral("Font"), fontOf(current), this);
+    // The colour the menus and dialogs are written in, as the main window shows it.
+    current.color = colorOfNumber(WFontColor.trimmed().toInt());
+    const std::optional<kit::Dialogs::FontAndColor> chosen =
+        kit::Dialogs::fontAndColor(QStringLiteral("Font"), fontOf(current), current.color, this);
     if (!chosen)
         return;
-    const kit::RichTextStyle style = styleOf(*chosen, current.color);
+    const kit::RichTextStyle style = styleOf(chosen->font, chosen->color);
     if (m_styles && !m_styles->textStyles.isEmpty()) {
         kit::RichTextStyle& target = m_styles->textStyles[0];
         target.fontFamily = style.fontFamily;
@@ -238,13 +242,14 @@ void TFOptionsDlg::BBMDFontClick()
         target.italic = style.italic;
         target.underline = style.underline;
         target.strikeOut = style.strikeOut;
+        target.color = style.color;
     }
     WFontName = style.fontFamily;
     WFontSize = qRound(style.pointSize);
     WFontStyle = styleBits(style);
     WFontColor = QString::number(numberOfColor(style.color));
     if (m_effects.mainWindowFont)
-        m_effects.mainWindowFont(*chosen);
+        m_effects.mainWindowFont(chosen->font, style.color);
 }
 
 void TFOptionsDlg::fillSkinList()

@@ -80,7 +80,7 @@ TFQMPrintCards::TFQMPrintCards(QWidget* parent) : QDialog(parent)
     BBCancel = button(this, "BBCancel", QStringLiteral("Cancel"));
     // Alt+S belongs to "&Single test sheet" in the same dialog.
     BBPrintSetup = button(this, "BBPrintSetup", QStringLiteral("S&etup"));
-    BBHelp = button(this, "BBHelp", QStringLiteral("Help"));
+    BBHelp = button(this, "BBHelp", QStringLiteral("&Help"));
     connect(BBOK, &QPushButton::clicked, this, [this] { AnyOptionOKClick(false); });
     connect(BBPrintPreview, &QPushButton::clicked, this, [this] { AnyOptionOKClick(true); });
     connect(BBCancel, &QPushButton::clicked, this, &TFQMPrintCards::BBCancelClick);
@@ -159,7 +159,8 @@ QWidget* TFQMPrintCards::setupAdjustments()
                      2, 0, 1, 3);
 
     auto* alignment = new QGroupBox(QStringLiteral("Alignment"), box);
-    CBCenterH = new QCheckBox(QStringLiteral("Center &horizontally"), alignment);
+    // Alt+H belongs to the Help button, as in the table dialog: the box keeps its words and takes Z.
+    CBCenterH = new QCheckBox(QStringLiteral("Center hori&zontally"), alignment);
     CBCenterH->setObjectName(QStringLiteral("CBCenterH"));
     CBCenterV = new QCheckBox(QStringLiteral("Center &vertically"), alignment);
     CBCenterV->setObjectName(QStringLiteral("CBCenterV"));

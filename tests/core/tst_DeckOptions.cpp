@@ -90,6 +90,8 @@ private slots:
     void categoriesOfEarlierFiles();
     void fileValuesBroughtIntoRange_data();
     void fileValuesBroughtIntoRange();
+    void secondsOutsideTheRangeAreADataError_data();
+    void secondsOutsideTheRangeAreADataError();
     void fontsAndColoursOnlyWhenValid();
 
     void validate_data();
@@ -574,7 +576,6 @@ void TestDeckOptions::fileValuesBroughtIntoRange_data()
     QTest::newRow("1 Leitner box") << QStringLiteral("LeitnerBoxes=  1") << QStringLiteral("LeitnerBoxCount") << 3;
     QTest::newRow("CRate 0") << QStringLiteral("CRate=  0") << QStringLiteral("CRate") << 1;
     QTest::newRow("JRate 0") << QStringLiteral("JRate=  0") << QStringLiteral("JRate") << 1;
-    QTest::newRow("NumSeconds 0") << QStringLiteral("NumSeconds=  0") << QStringLiteral("NumSeconds") << 1;
     QTest::newRow("LeitnerRatio 0") << QStringLiteral("LeitnerRatio=  0") << QStringLiteral("LeitnerRatio") << 15;
     QTest::newRow("mode 9") << QStringLiteral("NoPriority=  9") << QStringLiteral("QAMode") << 1;
 }
@@ -594,6 +595,33 @@ void TestDeckOptions::fileValuesBroughtIntoRange()
                                       {QStringLiteral("LeitnerRatio"), &LeitnerRatio},
                                       {QStringLiteral("QAMode"), &QAMode}};
     QCOMPARE(*vars.value(variable), expected);
+}
+
+void TestDeckOptions::secondsOutsideTheRangeAreADataError_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("0") << QStringLiteral("NumSeconds=  0") << 0;
+    QTest::newRow("-3") << QStringLiteral("NumSeconds= -3") << -3;
+    QTest::newRow("61") << QStringLiteral("NumSeconds= 61") << 61;
+}
+
+// A stored answer time outside 1..60 is reported as the error it is, below the range as above it,
+// and kept as read for the user to correct in the text editor: nothing makes it 1 unseen.
+void TestDeckOptions::secondsOutsideTheRangeAreADataError()
+{
+    QFETCH(QString, line);
+    QFETCH(int, seconds);
+    openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("NoPriority=  1"), line});
+    DialogScript script;
+    script.answer(QStringLiteral("Data Error"));
+    ReadFileOptions();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.lastText(QStringLiteral("Data Error")),
+             QStringLiteral("Error in Display Answer After value - must be an integer between 1 and 60 - please "
+                            "re-enter"));
+    QCOMPARE(LoadStatus, int(lsBadOptions));
+    QCOMPARE(NumSeconds, seconds);
 }
 
 void TestDeckOptions::fontsAndColoursOnlyWhenValid()

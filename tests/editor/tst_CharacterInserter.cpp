@@ -20,6 +20,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ private slots:
     void layoutByResolution_data();
     void layoutByResolution();
     void inserterNeverTakesTheFocus();
+    void inserterWindowTakesTheLayoutsHeights_data();
+    void inserterWindowTakesTheLayoutsHeights();
     void clickLandsInTheGlossaryDialogsFocusedBox();
     void codeZeroPastesNothing();
     void inserterOpensBesideTheGlossaryDialog_data();
@@ -185,13 +188,46 @@ void TestCharacterInserter::inserterNeverTakesTheFocus()
     const int cell = InserterLayout(qRound(inserter->screen()->logicalDotsPerInchY()), false).cell;
     QCOMPARE(inserter->StringGrid1->rows(), 8);
     QCOMPARE(inserter->StringGrid1->cellSize(), cell);
-    QCOMPARE(inserter->StringGrid1->size(), QSize(16 * cell + 1, 8 * cell + 1));
+    const int dpi = qRound(inserter->screen()->logicalDotsPerInchY());
+    QCOMPARE(inserter->StringGrid1->size(), QSize(16 * cell + 1, InserterLayout(dpi, false).gridHeight));
     inserter->CBShowAllChar->click();
     QCOMPARE(ShowAll256Chars, 1);
     QCOMPARE(inserter->StringGrid1->rows(), 16);
     QCOMPARE(inserter->StringGrid1->firstCode(), 0);
     QVERIFY(inserter->height() >= inserter->StringGrid1->height() + inserter->CBShowAllChar->height());
     QCOMPARE(QApplication::activeWindow(), &box);
+}
+
+void TestCharacterInserter::inserterWindowTakesTheLayoutsHeights_data()
+{
+    QTest::addColumn<bool>("all256");
+    QTest::newRow("upper half") << false;
+    QTest::newRow("all 256") << true;
+}
+
+// The window and its grid are as high as the layout of the screen's resolution says, and the
+// range switch gives the other layout's heights at once; the cells fill the grid to its foot.
+void TestCharacterInserter::inserterWindowTakesTheLayoutsHeights()
+{
+    QFETCH(bool, all256);
+    ShowAll256Chars = 0;
+    inserter->show();
+    QVERIFY(QTest::qWaitForWindowExposed(inserter.get()));
+    if (all256)
+        inserter->CBShowAllChar->click();
+    const InserterMetrics m = InserterLayout(qRound(inserter->screen()->logicalDotsPerInchY()), all256);
+    CharacterGrid* grid = inserter->StringGrid1;
+    QCOMPARE(inserter->height(), m.windowHeight);
+    QCOMPARE(grid->height(), m.gridHeight);
+    QCOMPARE(grid->rows(), m.rows);
+    QVERIFY(inserter->CBShowAllChar->geometry().bottom() < grid->geometry().top());
+    QVERIFY(inserter->Memo1->height() > 0);
+    QVERIFY(inserter->Memo1->geometry().bottom() < inserter->CBShowAllChar->geometry().top());
+    const int last = m.firstCode + 16 * m.rows - 1;
+    QCOMPARE(grid->codeAt(QPoint(grid->width() - 2, grid->height() - 2)), last);
+    QCOMPARE(grid->codeAt(grid->cellCentre(last)), last);
+    QCOMPARE(grid->codeAt(grid->cellCentre(m.firstCode + 16)), m.firstCode + 16);
+    inserter->hide();
 }
 
 void TestCharacterInserter::clickLandsInTheGlossaryDialogsFocusedBox()

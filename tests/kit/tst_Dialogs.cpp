@@ -1,10 +1,15 @@
 #include "kit/DialogScript.h"
 #include "kit/DialogsWidgets.h"
+#include "kit/FontColorDialog.h"
 #include "kit/WindowPlace.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <memory>
@@ -25,6 +30,10 @@ private slots:
     void unattendedShowsNothing();
     void messageOpensWhereTheUserLooks_data();
     void messageOpensWhereTheUserLooks();
+    void fontAndColorKeepsTheColourUnlessOneIsChosen();
+    void fontDialogOffersTheColour_data();
+    void fontDialogOffersTheColour();
+    void fontDialogOtherColourAsksTheColourDialog();
 };
 
 void TestDialogs::scriptedAnswersInOrder()
@@ -193,6 +202,84 @@ void TestDialogs::messageOpensWhereTheUserLooks()
                                         : AvailableArea(box.get()).center();
     QVERIFY2((centre - wanted).manhattanLength() <= 6,
              qPrintable(QStringLiteral("centre %1,%2 not %3,%4").arg(centre.x()).arg(centre.y()).arg(wanted.x()).arg(wanted.y())));
+}
+
+// A script that answers only the font keeps the colour the dialog opened with; the request tells
+// the presenter which colour that is.
+void TestDialogs::fontAndColorKeepsTheColourUnlessOneIsChosen()
+{
+    const QColor teal(0, 128, 128);
+    DialogScript script;
+    script.font(QStringLiteral("Font"), QFont(QStringLiteral("Verdana")));
+    script.font(QStringLiteral("Font"), QFont(QStringLiteral("Courier")), QColor(Qt::red));
+    script.font(QStringLiteral("Font"), std::nullopt);
+    const auto kept = Dialogs::fontAndColor(QStringLiteral("Font"), QFont(), teal);
+    QVERIFY(kept);
+    QCOMPARE(kept->font.family(), QStringLiteral("Verdana"));
+    QCOMPARE(kept->color, teal);
+    const auto red = Dialogs::fontAndColor(QStringLiteral("Font"), QFont(), teal);
+    QVERIFY(red);
+    QCOMPARE(red->color, QColor(Qt::red));
+    QVERIFY(!Dialogs::fontAndColor(QStringLiteral("Font"), QFont(), teal));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.seen().first().initialColor, teal);
+    QCOMPARE(script.seen().first().kind, DialogRequest::Kind::Font);
+}
+
+void TestDialogs::fontDialogOffersTheColour_data()
+{
+    QTest::addColumn<QColor>("initial");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("named") << QColor(0, 0, 128) << QStringLiteral("Navy");
+    QTest::newRow("black") << QColor(0, 0, 0) << QStringLiteral("Black");
+    QTest::newRow("its own") << QColor(1, 2, 3) << QStringLiteral("Custom");
+}
+
+// The presenter's font dialog: the font choice with the colour list beside it, opened at the
+// font's colour; a colour picked from the list is the colour returned, and the sample shows it.
+void TestDialogs::fontDialogOffersTheColour()
+{
+    QFETCH(QColor, initial);
+    QFETCH(QString, listed);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(13);
+    FontColorDialog dialog(font, initial);
+    QCOMPARE(dialog.ColorList->currentText(), listed);
+    QCOMPARE(dialog.chosenColor(), initial);
+    QCOMPARE(dialog.chosenFont().pointSize(), 13);
+    QCOMPARE(dialog.ColorList->count(), 17 + (listed == QLatin1String("Custom") ? 1 : 0));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int red = dialog.ColorList->findText(QStringLiteral("Red"));
+    QVERIFY(red >= 0);
+    dialog.ColorList->setCurrentIndex(red);
+    emit dialog.ColorList->activated(red);
+    QCOMPARE(dialog.chosenColor(), QColor(255, 0, 0));
+    QLineEdit* sample = nullptr;
+    for (QGroupBox* group : dialog.FontChoice->findChildren<QGroupBox*>())
+        if (auto* edit = group->findChild<QLineEdit*>())
+            sample = edit;
+    QVERIFY(sample);
+    QCOMPARE(sample->palette().color(QPalette::Text), QColor(255, 0, 0));
+    dialog.hide();
+}
+
+void TestDialogs::fontDialogOtherColourAsksTheColourDialog()
+{
+    FontColorDialog dialog(QFont(), QColor(Qt::black));
+    const int other = dialog.ColorList->findText(QStringLiteral("Other..."));
+    QVERIFY(other >= 0);
+    DialogScript script;
+    script.color(QStringLiteral("Color"), QColor(10, 20, 30)).color(QStringLiteral("Color"), std::nullopt);
+    emit dialog.ColorList->activated(other);
+    QCOMPARE(dialog.chosenColor(), QColor(10, 20, 30));
+    QCOMPARE(dialog.ColorList->currentText(), QStringLiteral("Custom"));
+    // Cancel keeps the colour chosen before.
+    emit dialog.ColorList->activated(dialog.ColorList->findText(QStringLiteral("Other...")));
+    QCOMPARE(dialog.chosenColor(), QColor(10, 20, 30));
+    QCOMPARE(dialog.ColorList->currentText(), QStringLiteral("Custom"));
+    QCOMPARE(dialog.ColorList->count(), 18);
+    QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 QM_TEST_MAIN(TestDialogs)

@@ -94,6 +94,7 @@ private slots:
     void clearedStatisticsSurviveReopen();
     void introductionShownWhenItsFileExists_data();
     void introductionShownWhenItsFileExists();
+    void badOptionsOpenTheTextEditor_data();
     void badOptionsOpenTheTextEditor();
     void deckThatFailsLeavesNothing_data();
     void deckThatFailsLeavesNothing();
@@ -110,6 +111,8 @@ private slots:
     void testDeckWritesNoProgress();
     void menusWorkAfterATest_data();
     void menusWorkAfterATest();
+    void testTakesItsOwnToolbarColour();
+    void identityDialogTakesTheMainFont();
     void failedCompanionWriteKeepsDeckOpen();
     void deckGoneAtClose_data();
     void deckGoneAtClose();
@@ -137,7 +140,8 @@ private slots:
     void browserCacheCopyIsRenamedBeforeItOpens();
 
 private:
-    void openSampleTest();
+    /// Opens the sample test as the student Ann Lee; seen gets the identity dialog as it is shown.
+    void openSampleTest(const std::function<void(QDialog*)>& seen = {});
     bool showAnswerWithAutopilot(bool answerTimerOff);
     QString deck(const QString& name, const QByteArray& bytes = ThreePairs);
 
@@ -394,10 +398,21 @@ void TestDeckOpenClose::introductionShownWhenItsFileExists()
     m_main->FileExitQA->trigger();
 }
 
+void TestDeckOpenClose::badOptionsOpenTheTextEditor_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("frequency 200") << QByteArray("Frequency=200");
+    // The answer time below its range goes the same way as above it.
+    QTest::newRow("seconds 0") << QByteArray("NumSeconds=  0");
+    QTest::newRow("seconds -1") << QByteArray("NumSeconds= -1");
+    QTest::newRow("seconds 61") << QByteArray("NumSeconds= 61");
+}
+
 void TestDeckOpenClose::badOptionsOpenTheTextEditor()
 {
+    QFETCH(QByteArray, line);
     const QString path = deck(QStringLiteral("notes.qzs"));
-    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  1\r\nFrequency=200\r\n");
+    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  1\r\n" + line + "\r\n");
     QList<kit::Shell::Request> runs;
     kit::Shell::setRunnerForTests([&](const kit::Shell::Request& request) {
         runs.append(request);
@@ -832,11 +847,13 @@ void TestDeckOpenClose::testDeckWritesNoProgress()
     QVERIFY(m_main->File1->menuAction()->isVisible());
 }
 
-void TestDeckOpenClose::openSampleTest()
+void TestDeckOpenClose::openSampleTest(const std::function<void(QDialog*)>& seen)
 {
     kit::DialogScript script;
     script.answer(QStringLiteral("Introductory Comments"));
-    script.modal(QStringLiteral("Please Enter Your Name And Student ID"), [](QDialog* dialog) {
+    script.modal(QStringLiteral("Please Enter Your Name And Student ID"), [&seen](QDialog* dialog) {
+        if (seen)
+            seen(dialog);
         auto* form = qobject_cast<TFTestID*>(dialog);
         form->EFirstName->setText(QStringLiteral("Ann"));
         form->ELastName->setText(QStringLiteral("Lee"));
@@ -908,6 +925,40 @@ void TestDeckOpenClose::menusWorkAfterATest()
     QCOMPARE(FileKind, int(fkSource));
     // The Options menu is enabled for the deck as far as the menu state goes; its dialog is to come.
     QVERIFY(MenuItemEnabled(m_main->Options1));
+}
+
+// A test colours the toolbar with its own setting, not with the deck studied before it.
+void TestDeckOpenClose::testTakesItsOwnToolbarColour()
+{
+    const QString path = deck(QStringLiteral("red.qzs"));
+    writeFile(CompanionPathFor(path), "[QUIZMARK]\r\nNoPriority=  1\r\nMWCurBkGndColor=       255\r\n");
+    DeckPath = path;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    auto toolbar = [this] { return m_main->Panel1->palette().color(QPalette::Window); };
+    QCOMPARE(toolbar(), QColor(255, 0, 0));
+    m_main->FileExitQA->trigger();
+    QVERIFY(!DeckOpen);
+    QCOMPARE(toolbar(), QColor(255, 0, 0));
+
+    // The sample test's configuration names no colour: white, the default of a test.
+    openSampleTest();
+    QCOMPARE(MWCurBkGndColor, 16777215);
+    QCOMPARE(toolbar(), QColor(Qt::white));
+}
+
+// The identity dialog is written in the main window's font, as the other small windows are.
+void TestDeckOpenClose::identityDialogTakesTheMainFont()
+{
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSize(15);
+    chosen.setItalic(true);
+    m_main->setFont(chosen);
+    QFont shown;
+    openSampleTest([&shown](QDialog* dialog) { shown = dialog->font(); });
+    QCOMPARE(shown.family(), chosen.family());
+    QCOMPARE(shown.pointSize(), 15);
+    QVERIFY(shown.italic());
 }
 
 void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()

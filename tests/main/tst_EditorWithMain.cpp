@@ -19,6 +19,7 @@
 #include "tests/TestMain.h"
 #include "tests/main/StudyWindows.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -68,6 +69,8 @@ private slots:
     void init();
     void cleanup();
     void moveThroughTheQuietReopen();
+    void refusedPairCommandLeavesNoUnsavedEdits_data();
+    void refusedPairCommandLeavesNoUnsavedEdits();
     void savedAsRichTextThenClosed();
     void previewShowsThePairInTheQuestionWindow();
     void previewEndsBackInTheEditor();
@@ -189,6 +192,47 @@ void TestEditorWithMain::moveThroughTheQuietReopen()
     QVERIFY(!FEditor->isVisible());
     QVERIFY(FQuestion->isVisible());
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestEditorWithMain::refusedPairCommandLeavesNoUnsavedEdits_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("pairs");
+    QTest::addColumn<QString>("refusal");
+    const QString limit = QStringLiteral("File Size Limit");
+    QTest::newRow("add at end, full deck") << QStringLiteral("AddPairAtEnd") << 5000 << limit;
+    QTest::newRow("insert, full deck") << QStringLiteral("InsertNewPair") << 5000 << limit;
+    QTest::newRow("delete, three pairs") << QStringLiteral("DeleteCurrentPair") << 3 << QStringLiteral("Warning");
+}
+
+// A pair command the deck refuses changes nothing, so leaving the deck asks nothing about edits:
+// a "No" to that question would throw away the session's progress with edits that never were.
+void TestEditorWithMain::refusedPairCommandLeavesNoUnsavedEdits()
+{
+    QFETCH(QString, command);
+    QFETCH(int, pairs);
+    QFETCH(QString, refusal);
+    QByteArray lines;
+    for (int n = 1; n <= pairs; ++n)
+        lines += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) + "=a" +
+                 QByteArray::number(n) + "\r\n";
+    openDeck(lines);
+    QCOMPARE(PairCount, pairs);
+    const QByteArray before = readBytes(m_deck);
+    kit::DialogScript script;
+    if (command == QLatin1String("DeleteCurrentPair"))
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes); // are you sure?
+    script.answer(refusal);
+    m_windows->main->findChild<QAction*>(command)->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, pairs);
+    QVERIFY(!DeckModified);
+    if (FEditor && FEditor->isVisible())
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    m_windows->main->FileExitQA->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why())); // no question about unsaved edits
+    QVERIFY(!DeckOpen);
+    QCOMPARE(readBytes(m_deck), before);
 }
 
 void TestEditorWithMain::savedAsRichTextThenClosed()

@@ -15,6 +15,7 @@
 #include "tests/main/StudyWindows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -23,8 +24,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -51,6 +52,8 @@ private slots:
     void keysWorkFromTheStudyWindows_data();
     void keysWorkFromTheStudyWindows();
     void keysOfADisabledMenuDoNothing();
+    void editKeyWinsOverTheFillInBoxes_data();
+    void editKeyWinsOverTheFillInBoxes();
     void editorKeepsItsOwnKeys();
     void goToFromTheAnswerRecordsNoUngradedPair();
     void findAndFindNextFromTheSearchMenu();
@@ -458,6 +461,54 @@ void TestPairCommands::keysWorkFromTheStudyWindows()
         QCOMPARE(CurrentPairNo, 3);
         QCOMPARE(SavedPairNo, 3);
         QCOMPARE(PairCount, 10);
+    }
+}
+
+void TestPairCommands::editKeyWinsOverTheFillInBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("one blank") << QStringLiteral("EBFillIn") << 1 << true;
+    QTest::newRow("several blanks") << QStringLiteral("E1FIM") << 2 << true;
+    QTest::newRow("several blanks, second box") << QStringLiteral("E2FIM") << 2 << true;
+    // A command that cannot run leaves the key to the box: Ctrl+A selects its text.
+    QTest::newRow("command disabled") << QStringLiteral("EBFillIn") << 1 << false;
+}
+
+// Ctrl+A edits the current pair from the question window also while a fill-in box has the focus,
+// which would otherwise take the key as select-all.
+void TestPairCommands::editKeyWinsOverTheFillInBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(int, pair);
+    QFETCH(bool, runs);
+    const QString path = m_home->path() + QStringLiteral("/blanks.qzs");
+    test::writeFile(path, "[Quizmark]\r\nIntroAudio=\r\nQ1=<FIB>%Paris is in ____\r\nA1=<MC1>France%France\r\n"
+                          "Q2=<FCO>%____ and ____\r\nA2=<MC1>red<MC2>white%\r\nQ3=q3\r\nA3=a3\r\nQ4=q4\r\nA4=a4\r\n");
+    open(path);
+    goTo(pair);
+    TFQuestion* question = m_windows->question.get();
+    QVERIFY(question->isVisible());
+    question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(question));
+    auto* edit = question->findChild<QLineEdit*>(box);
+    QVERIFY(edit && edit->isVisible());
+    edit->setText(QStringLiteral("abc"));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    if (!runs)
+        m_windows->main->EditCurrentPair->setEnabled(false);
+    QSignalSpy triggered(m_windows->main->EditCurrentPair, &QAction::triggered);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), runs ? 1 : 0);
+    if (runs) {
+        QVERIFY(FEditor && FEditor->isVisible());
+        QCOMPARE(SavedPairNo, pair);
+        QVERIFY(!edit->hasSelectedText());
+    } else {
+        QVERIFY(!FEditor || !FEditor->isVisible());
+        QCOMPARE(edit->selectedText(), QStringLiteral("abc"));
     }
 }
 

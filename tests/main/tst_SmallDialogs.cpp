@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -44,6 +45,8 @@ private slots:
     void aboutBox();
     void altKeysAreUniqueInADialog_data();
     void altKeysAreUniqueInADialog();
+    void printDialogsHelpOnAltH_data();
+    void printDialogsHelpOnAltH();
 
 private:
     TFWarningDlg* m_warning = nullptr;
@@ -291,6 +294,33 @@ void TestSmallDialogs::altKeysAreUniqueInADialog()
         if (it.value().size() > 1)
             clashes << QStringLiteral("Alt+%1: %2").arg(it.key().toUpper(), it.value().join(QStringLiteral(", ")));
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+}
+
+void TestSmallDialogs::printDialogsHelpOnAltH_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("print tables") << QStringLiteral("TFQMPrintTables");
+    QTest::newRow("print cards") << QStringLiteral("TFQMPrintCards");
+}
+
+// Both print dialogs' Help buttons are help buttons alike: "&Help", reached with Alt+H.
+void TestSmallDialogs::printDialogsHelpOnAltH()
+{
+    QFETCH(QString, name);
+    std::unique_ptr<QDialog> dialog;
+    if (name == QLatin1String("TFQMPrintTables"))
+        dialog = std::make_unique<TFQMPrintTables>();
+    else
+        dialog = std::make_unique<TFQMPrintCards>();
+    auto* help = dialog->findChild<QPushButton*>(QStringLiteral("BBHelp"));
+    QVERIFY(help);
+    QCOMPARE(help->text(), QStringLiteral("&Help"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QSignalSpy clicked(help, &QPushButton::clicked);
+    QTest::keyClick(dialog.get(), Qt::Key_H, Qt::AltModifier);
+    QTRY_COMPARE(clicked.count(), 1);
+    dialog->hide();
 }
 
 QM_TEST_MAIN(TestSmallDialogs)

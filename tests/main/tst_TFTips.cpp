@@ -1,13 +1,17 @@
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
+#include "kit/Skins.h"
 #include "main/TFTips.h"
 #include "tests/TestMain.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qm;
@@ -31,6 +35,7 @@ private slots:
     void switchedOffShowsHintFirst();
     void clearingTheBoxIsKept();
     void tipTexts();
+    void everyShowingTakesTheSettingsSkinAndFont();
 };
 
 void TestTFTips::stepping_data()
@@ -145,6 +150,63 @@ void TestTFTips::tipTexts()
     QVERIFY(TipText(11).contains(QStringLiteral("Voil\u00e0 - a new study file")));
     QVERIFY(TipText(16).contains(QStringLiteral("tool to:\r\n\r\n*  Create source files")));
     QVERIFY(TipText(18).endsWith(QStringLiteral("Import File Mode.")));
+}
+
+// At start-up no main window has taken the skin or the font yet: the tips take both from the
+// settings, the font's colour too, and again at each Next.
+void TestTFTips::everyShowingTakesTheSettingsSkinAndFont()
+{
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    QVERIFY(QDir(shared.path()).mkpath(QStringLiteral("Skins")));
+    {
+        QFile skin(shared.path() + QStringLiteral("/Skins/Plum.skn"));
+        QVERIFY(skin.open(QIODevice::WriteOnly));
+        skin.write("PanelColor=#80406A\r\nQDialog { background-color: #F4E8F0; }\r\n");
+    }
+    SharedFilesDir = shared.path();
+    MainSkin = QStringLiteral("Plum");
+    WFontName = QStringLiteral("DejaVu Serif");
+    WFontSize = 13;
+    WFontStyle = 3;                       // bold, italic
+    WFontColor = QStringLiteral("32768"); // green: 0x008000, red in the low byte
+    kit::Skins::apply(SharedFilesDir, kit::Skins::none());
+
+    struct Seen {
+        QFont font;
+        QColor text;
+        QColor memoText;
+        QString skin;
+    };
+    QList<Seen> seen;
+    auto look = [&seen](QWidget* form) {
+        seen.append({form->font(), form->palette().color(QPalette::WindowText),
+                     form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->palette().color(QPalette::Text),
+                     kit::Skins::current().name});
+    };
+    TFTips tips;
+    DialogScript script;
+    script.modal(QStringLiteral("Tip of the Day"), [&](QDialog* form) {
+        look(form);
+        WFontSize = 16; // the next showing takes the settings as they are then
+        form->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"))->click();
+        look(form);
+        return int(QDialog::Accepted);
+    });
+    tips.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    kit::Skins::apply(SharedFilesDir, kit::Skins::none());
+    QCOMPARE(seen.size(), 2);
+    for (const Seen& s : seen) {
+        QCOMPARE(s.skin, QStringLiteral("Plum"));
+        QCOMPARE(s.font.family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(s.font.bold());
+        QVERIFY(s.font.italic());
+        QCOMPARE(s.text, QColor(0, 128, 0));
+        QCOMPARE(s.memoText, QColor(0, 128, 0));
+    }
+    QCOMPARE(seen[0].font.pointSize(), 13);
+    QCOMPARE(seen[1].font.pointSize(), 16);
 }
 
 QM_TEST_MAIN(TestTFTips)

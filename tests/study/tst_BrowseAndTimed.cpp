@@ -46,6 +46,8 @@ private slots:
     void rangeSearch();
     void browseButtons_data();
     void browseButtons();
+    void browsedChoicePairShowsItsChoices_data();
+    void browsedChoicePairShowsItsChoices();
     void fastTimedSpeed_data();
     void fastTimedSpeed();
     void fastTimedIgnoresUseTimerAndStopsWhenTheDeckCloses();
@@ -201,6 +203,46 @@ void TestBrowseAndTimed::browseButtons()
     QTest::mouseClick(question->BBShowAnswer, Qt::LeftButton);
     QVERIFY(answer->isVisible());
     QCOMPARE(PairCorrectTotal[7] + PairIncorrectTotal[7], 0);
+}
+
+void TestBrowseAndTimed::browsedChoicePairShowsItsChoices_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("choices");
+    QTest::addColumn<QString>("correct"); // "" in fast flash: it shows no answer
+    QTest::newRow("browse, two right choices") << int(qaBrowse) << 2 << QStringLiteral("1. red\n2. green\n3. blue")
+                                               << QStringLiteral("Number 1\n\nred\n\n and Number 3\n\nblue");
+    QTest::newRow("browse, one choice") << int(qaBrowse) << 7 << QStringLiteral("1. the only one")
+                                        << QStringLiteral("Number 1\n\nthe only one");
+    QTest::newRow("fast flash") << int(qaFastTimed) << 2 << QStringLiteral("1. red\n2. green\n3. blue") << QString();
+}
+
+// Browsing a multiple-choice pair shows its question with its choices, numbered in the deck's
+// order whatever order a pair studied before was shuffled into, and Show Answer names the right
+// choice by that number followed by its text.
+void TestBrowseAndTimed::browsedChoicePairShowsItsChoices()
+{
+    QFETCH(int, mode);
+    QFETCH(int, pair);
+    QFETCH(QString, choices);
+    QFETCH(QString, correct);
+    QAMode = mode;
+    // A shuffled order left by a question asked before.
+    MCDisplaySlot = {0, 3, 1, 2, 4, 5, 6};
+    MCChoiceOrder = {0, 2, 3, 1, 4, 5, 6};
+    RealMCPair = false;
+    showPair(pair);
+    const QString shown = question->Memo1->toPlainText();
+    QVERIFY2(shown.contains(choices), qPrintable(shown));
+    QVERIFY(!question->MC->isVisible());
+    if (correct.isEmpty())
+        return;
+    QTest::mouseClick(question->BBShowAnswer, Qt::LeftButton);
+    QVERIFY(answer->isVisible());
+    const QString given = answer->Memo1->toPlainText();
+    QVERIFY2(given.contains(QStringLiteral("The correct answer is:\n\n") + correct), qPrintable(given));
+    QCOMPARE(PairCorrectTotal[pair] + PairIncorrectTotal[pair], 0);
 }
 
 void TestBrowseAndTimed::fastTimedSpeed_data()

@@ -4,6 +4,7 @@
 #include "kit/Clock.h"
 #include "kit/DialogScript.h"
 #include "study/Progress.h"
+#include "study/StudyHooks.h"
 #include "study/TFTimPromo.h"
 #include "tests/TestMain.h"
 
@@ -36,6 +37,7 @@ private slots:
     void dueCountOfUnreadableFile();
     void timedPromotionClosesItself();
     void regularPromotionWaitsForOk();
+    void promotionMessageTakesTheMainFont();
 };
 
 namespace {
@@ -63,6 +65,7 @@ void TestProgress::init()
 
 void TestProgress::cleanup()
 {
+    StudyHooks = StudyHooksSet{};
     kit::Clock::setForTests(QDateTime());
 }
 
@@ -413,6 +416,32 @@ void TestProgress::regularPromotionWaitsForOk()
     form.BBOk->click();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(form.result(), int(QDialog::Accepted));
+}
+
+// The message is written in the main window's font, as the study windows are.
+void TestProgress::promotionMessageTakesTheMainFont()
+{
+    QFont mainFont(QStringLiteral("DejaVu Serif"));
+    mainFont.setPointSize(17);
+    mainFont.setBold(true);
+    StudyHooks.MainFont = [mainFont] { return mainFont; };
+    PromoMessage = pmRegular;
+    QFont shown;
+    QString text;
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Pair Promotion"), [&](QDialog* form) {
+        form->show(); // the font is taken as the window shows
+        shown = form->font();
+        text = form->findChild<QLabel*>(QStringLiteral("CongratLabel"))->text();
+        form->hide();
+        return int(QDialog::Accepted);
+    });
+    ShowPromotionMessage(QStringLiteral("Promoted!"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(text, QStringLiteral("Promoted!"));
+    QCOMPARE(shown.family(), mainFont.family());
+    QCOMPARE(shown.pointSize(), 17);
+    QVERIFY(shown.bold());
 }
 
 QM_TEST_MAIN(TestProgress)

@@ -83,6 +83,8 @@ private slots:
     void questionFontSameAsAnswerWarns_data();
     void questionFontSameAsAnswerWarns();
     void derivedStylesFollowDefaultFont();
+    void fontButtonsStoreTheChosenColour_data();
+    void fontButtonsStoreTheChosenColour();
     void colourAndCustomColours();
     void parseCustomColor_data();
     void parseCustomColor();
@@ -523,6 +525,73 @@ void TestTFOptionsDlg::derivedStylesFollowDefaultFont()
     QVERIFY(!styles.textStyles[5].italic);
     QCOMPARE(styles.textStyles[5].color, QColor(Qt::red));
     QCOMPARE(styles.textStyles[6], other);
+}
+
+void TestTFOptionsDlg::fontButtonsStoreTheChosenColour_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("question") << QStringLiteral("BBQFont");
+    QTest::newRow("answer") << QStringLiteral("BBAFont");
+    QTest::newRow("menus and dialogs") << QStringLiteral("BBMDFont");
+}
+
+// The font dialog of each default font offers the text colour, starting at the colour in force;
+// the colour chosen is stored with the font, and the styles derived from the old colour follow.
+void TestTFOptionsDlg::fontButtonsStoreTheChosenColour()
+{
+    QFETCH(QString, button);
+    const int index = button == QLatin1String("BBQFont") ? 1 : button == QLatin1String("BBAFont") ? 2 : 0;
+    const QColor maroon(128, 0, 0);
+    const QColor navy(0, 0, 128);
+    kit::RichStyleSheet styles;
+    kit::RichTextStyle menu;
+    menu.fontFamily = QStringLiteral("Arial");
+    menu.pointSize = 8;
+    kit::RichTextStyle q = menu;
+    q.pointSize = 12;
+    q.color = maroon;
+    kit::RichTextStyle a = q;
+    a.fontFamily = QStringLiteral("Tahoma");
+    kit::RichTextStyle derived = index == 2 ? a : q; // the old default's colour: follows
+    derived.bold = true;
+    kit::RichTextStyle green = derived; // a colour of its own: kept
+    green.color = Qt::green;
+    styles.textStyles = {menu, q, a, derived, green};
+    QFontColor = AFontColor = 128; // maroon, red in the low byte
+    WFontColor = QStringLiteral("128");
+    QFont mainFont;
+    QColor mainColour;
+    OptionsEffects effects = m_counted.effects();
+    effects.mainWindowFont = [&](const QFont& font, const QColor& colour) {
+        mainFont = font;
+        mainColour = colour;
+    };
+    QFont chosen(QStringLiteral("Verdana"));
+    chosen.setPointSize(14);
+
+    TFOptionsDlg dialog(effects, &styles);
+    dialog.FormShow();
+    DialogScript script;
+    script.font(QStringLiteral("Font"), chosen, navy);
+    dialog.findChild<QPushButton*>(button)->click();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(script.seen().first().initialColor, maroon);
+    QCOMPARE(styles.textStyles[index].fontFamily, QStringLiteral("Verdana"));
+    QCOMPARE(styles.textStyles[index].color, navy);
+    const int navyNumber = 128 << 16;
+    if (index == 0) {
+        QCOMPARE(WFontColor, QString::number(navyNumber));
+        QCOMPARE(mainFont.family(), QStringLiteral("Verdana"));
+        QCOMPARE(mainColour, navy);
+        QCOMPARE(styles.textStyles[3], derived); // no derived styles for the menu font
+        return;
+    }
+    QCOMPARE(index == 1 ? QFontColor : AFontColor, navyNumber);
+    QCOMPARE(index == 1 ? AFontColor : QFontColor, 128);
+    QCOMPARE(styles.textStyles[3].color, navy);
+    QCOMPARE(styles.textStyles[3].fontFamily, QStringLiteral("Verdana"));
+    QCOMPARE(styles.textStyles[4].color, QColor(Qt::green));
+    QCOMPARE(m_counted.reformat, 1);
 }
 
 void TestTFOptionsDlg::colourAndCustomColours()
