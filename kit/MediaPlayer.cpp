@@ -6,8 +6,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 #include <QMediaPlayer>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -22,11 +23,18 @@ std::function<MediaBackend*()>& factorySlot()
     return factory;
 }
 
-constexpr int DefaultStallTimeout = 15000;
+constexpr int DefaultWatchInterval = 1000;
+// Watches in a row that playing may stand still (away from its end) before it is played again,
+// and then before it fails. A new user's first file may take a moment while the framework
+// starts; a tiny file stalled by the framework never moves.
+constexpr int StillTurnsBeforePlayingAgain = 3;
+constexpr int StillTurnsBeforeFailing = 5;
+// The framework's last position of a file may fall a frame short of its duration.
+constexpr qint64 EndSlackMilliseconds = 250;
 
-int& stallTimeout()
+int& watchInterval()
 {
-    static int milliseconds = DefaultStallTimeout;
+    static int milliseconds = DefaultWatchInterval;
     return milliseconds;
 }
 
@@ -54,18 +62,18 @@ public:
             emit finished();
         });
     }
-    ~QtMediaBackend() override { close(); }
+    ~QtMediaBackend() override
+    {
+        close();
+        m_player.setVideoOutput(static_cast<QObject*>(nullptr));
+        delete m_video;
+    }
 
     bool open(const QString& path, QWidget* videoArea) override
     {
         close();
-        if (videoArea) {
-            m_video = new QVideoWidget(videoArea);
-            if (!videoArea->layout())
-                new QVBoxLayout(videoArea);
-            videoArea->layout()->addWidget(m_video);
-            m_player.setVideoOutput(m_video);
-        }
+        if (videoArea)
+            showVideoIn(videoArea);
         m_error.clear();
         // Qt's player keeps the error of the file before (error() is not reset by a new source):
         // only an error it signals from here on is this file's.
@@ -90,20 +98,51 @@ public:
     {
         m_player.stop();
         m_player.setSource(QUrl());
-        m_player.setVideoOutput(static_cast<QObject*>(nullptr));
-        delete m_video;
-        m_video = nullptr;
+        if (m_video)
+            m_video->hide();
         m_state = State::Closed;
     }
     State state() const override { return m_state; }
     QString errorString() const override { return m_error; }
     bool hasVideo() const override { return m_player.hasVideo(); }
     qint64 position() const override { return m_player.position(); }
+    qint64 duration() const override { return m_player.duration(); }
+    void endAs(State state, const QString& error) override
+    {
+        m_player.stop();
+        m_state = state;
+        if (m_error.isEmpty())
+            m_error = error;
+        emit finished();
+    }
 
 private:
+    // One video widget for the player's life, moved to the area each file asks for. A new video
+    // widget gets its drawing surface only when it is first shown, after the file was handed to
+    // the framework, and Qt 6.4 then swaps the framework's video sink under the loading file: in
+    // a real window about every other MPEG or QuickTime file stalled (black, paused with playing
+    // pending) or failed with "Internal data stream error".
+    void showVideoIn(QWidget* area)
+    {
+        if (!m_video) {
+            m_video = new QVideoWidget(area);
+            m_player.setVideoOutput(m_video.data());
+        } else if (m_video->parentWidget() != area) {
+            if (QWidget* before = m_video->parentWidget(); before && before->layout())
+                before->layout()->removeWidget(m_video);
+            m_video->setParent(area);
+        }
+        if (!area->layout())
+            new QVBoxLayout(area);
+        if (area->layout()->indexOf(m_video) < 0)
+            area->layout()->addWidget(m_video);
+        m_video->show();
+    }
+
     QMediaPlayer m_player;
     QAudioOutput m_audio;
-    QVideoWidget* m_video = nullptr;
+    // Its area may go before the player does.
+    QPointer<QVideoWidget> m_video;
     State m_state = State::Closed;
     QString m_error;
 };
@@ -113,6 +152,7 @@ private:
 MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_watch, &QTimer::timeout, this, &MediaPlayer::watchPlaying);
 }
 
 MediaBackend* MediaPlayer::backend()
@@ -128,8 +168,11 @@ MediaBackend* MediaPlayer::backend()
 
 void MediaPlayer::backendFinished()
 {
+    m_watch.stop();
+    const bool waited = m_wait != nullptr;
+    endWait();
     emit finished();
-    if (!m_backend || m_backend->state() != MediaBackend::State::Failed || m_failureReported || m_waiting)
+    if (!m_backend || m_backend->state() != MediaBackend::State::Failed || m_failureReported || waited)
         return;
     // Qt's player says the same failure several times (an error, a second error, the invalid-media
     // status): one message. Queued, so that the window's reaction (a modal message) never runs
@@ -145,20 +188,29 @@ void MediaPlayer::backendFinished()
         Qt::QueuedConnection);
 }
 
-MediaPlayer::~MediaPlayer() = default;
+MediaPlayer::~MediaPlayer()
+{
+    endWait();
+    // The framework may still say something while it closes: not to a player half gone.
+    if (m_backend)
+        m_backend->disconnect(this);
+    m_backend.reset();
+}
 
 void MediaPlayer::setBackendFactoryForTests(std::function<MediaBackend*()> factory)
 {
     factorySlot() = std::move(factory);
 }
 
-void MediaPlayer::setStallTimeoutForTests(int milliseconds)
+void MediaPlayer::setWatchIntervalForTests(int milliseconds)
 {
-    stallTimeout() = milliseconds > 0 ? milliseconds : DefaultStallTimeout;
+    watchInterval() = milliseconds >= 0 ? milliseconds : DefaultWatchInterval;
 }
 
 bool MediaPlayer::open(const QString& path, QWidget* videoArea)
 {
+    m_watch.stop();
+    endWait();
     ++m_reportGeneration;
     m_failureReported = false;
     m_path = path;
@@ -179,6 +231,7 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
         m_error = m_backend->errorString();
         return false;
     }
+    m_playedAgain = false;
     return true;
 }
 
@@ -186,21 +239,27 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
 
 void MediaPlayer::play()
 {
-    if (m_backend)
-        m_backend->play();
+    if (!m_backend)
+        return;
+    m_backend->play();
+    startWatch();
 }
 
 void MediaPlayer::stop()
 {
+    m_watch.stop();
     if (m_backend)
         m_backend->stop();
+    endWait();
 }
 
 void MediaPlayer::close()
 {
+    m_watch.stop();
     ++m_reportGeneration;
     if (m_backend)
         m_backend->close();
+    endWait();
 }
 
 MediaBackend::State MediaPlayer::state() const
@@ -220,6 +279,55 @@ bool MediaPlayer::hasVideo() const
     return m_backend && m_backend->hasVideo();
 }
 
+void MediaPlayer::startWatch()
+{
+    // The media may have ended (or failed) inside play() already.
+    if (state() != MediaBackend::State::Playing)
+        return;
+    m_lastPosition = m_backend->position();
+    m_stillTurns = 0;
+    m_watch.start(watchInterval());
+}
+
+// Qt 6.4's GStreamer player now and then stands still without a word: at the end of a file
+// without saying it ended; before the first frame (paused with playing pending, picture black);
+// or after it lost a stream it had just started ("not-linked", seen with AIFF). Stop and Play
+// brings such a file back, as a user would find out; one that still stands still fails.
+void MediaPlayer::watchPlaying()
+{
+    if (state() != MediaBackend::State::Playing) {
+        m_watch.stop();
+        endWait();
+        return;
+    }
+    const qint64 position = m_backend->position();
+    if (position < 0)
+        return; // a backend that cannot tell is trusted to say when it ends
+    if (position != m_lastPosition) {
+        m_lastPosition = position;
+        m_stillTurns = 0;
+        return;
+    }
+    ++m_stillTurns;
+    const qint64 duration = m_backend->duration();
+    if (position > 0 && duration > 0 && position + EndSlackMilliseconds >= duration) {
+        m_backend->endAs(MediaBackend::State::Ended, QString());
+    } else if (!m_playedAgain && m_stillTurns >= StillTurnsBeforePlayingAgain) {
+        m_playedAgain = true;
+        m_backend->stop();
+        m_backend->play();
+        startWatch();
+    } else if (m_playedAgain && m_stillTurns >= StillTurnsBeforeFailing) {
+        m_backend->endAs(MediaBackend::State::Failed, QStringLiteral("Playing stands still and does not go on."));
+    }
+}
+
+void MediaPlayer::endWait()
+{
+    if (m_wait)
+        m_wait->quit();
+}
+
 bool MediaPlayer::playAndWait()
 {
     // The caller reports a failure from the result: a failure found while the file loaded, and
@@ -229,41 +337,22 @@ bool MediaPlayer::playAndWait()
         m_failureReported = true;
         return false;
     }
-    if (state() == MediaBackend::State::Closed)
+    if (state() == MediaBackend::State::Closed || m_wait)
         return false;
     QEventLoop loop;
-    connect(m_backend.get(), &MediaBackend::finished, &loop, &QEventLoop::quit);
-    // Playing that stands still for a whole period (the first sound of a new user may take some
-    // seconds while the framework scans its plug-ins) has stalled: the wait gives up.
-    QTimer watchdog;
-    watchdog.setInterval(stallTimeout());
-    qint64 lastPosition = -1;
-    bool stalled = false;
-    connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        const qint64 now = m_backend->position();
-        if (now >= 0 && now == lastPosition && m_backend->state() == MediaBackend::State::Playing) {
-            stalled = true;
-            loop.quit();
-        }
-        lastPosition = now;
-    });
-    m_waiting = true;
-    m_backend->play();
-    // The media may have ended (or failed) inside play() already.
-    if (m_backend->state() == MediaBackend::State::Playing) {
-        lastPosition = m_backend->position();
-        watchdog.start();
+    // Set before play(): a failure inside play() is this wait's to report.
+    m_wait = &loop;
+    play();
+    // Whatever ends playing ends the wait: the end, a failure, the watch, or a stop, close or open
+    // from a timer or from a window closing meanwhile.
+    if (state() == MediaBackend::State::Playing) {
+        const QPointer<MediaPlayer> alive(this);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        watchdog.stop();
+        if (!alive)
+            return true;
     }
-    m_waiting = false;
-    if (stalled) {
-        m_backend->stop();
-        m_error = QStringLiteral("Playing stopped and did not go on.");
-        m_failureReported = true;
-        return false;
-    }
-    const bool failed = m_backend->state() == MediaBackend::State::Failed;
+    m_wait = nullptr;
+    const bool failed = state() == MediaBackend::State::Failed;
     if (failed)
         m_failureReported = true;
     return !failed;

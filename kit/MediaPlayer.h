@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QWidget;
 
 namespace qm::kit {
@@ -26,6 +28,12 @@ public:
     virtual bool hasVideo() const = 0;
     /// How far playing has got, in milliseconds; -1 when the backend cannot tell.
     virtual qint64 position() const { return -1; }
+    /// How long the media lasts, in milliseconds; -1 when the backend cannot tell.
+    virtual qint64 duration() const { return -1; }
+    /// The player's verdict on playing that stands still: Ended (it stands at its end, which the
+    /// framework did not say) or Failed (it does not go on; error says why). Stops the framework's
+    /// playing, takes that state and emits finished().
+    virtual void endAs(State state, const QString& error) = 0;
 
 signals:
     /// Emitted when playing stops by itself: the end of the media, or an error.
@@ -38,6 +46,9 @@ signals:
 /// file that is missing or that the system rejects at once; a file that opened but turns out not
 /// to play (the system finds no decoder for it, which it often says only after play()) is reported
 /// through failed(), which every window that plays connects to its message and its buttons.
+/// Playing is watched: playing that stands still at its end has ended; playing that stands still
+/// elsewhere is stopped and played again once, and then fails, so no window waits for ever with
+/// only Stop to press.
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -54,12 +65,13 @@ public:
     QString fileName() const { return m_path; }
     QString errorString() const;
     bool hasVideo() const;
-    /// Plays and returns when the media has ended or failed. Returns false on failure, and when
-    /// playing stalled: input is held back during the wait, so a stream the framework lost
-    /// without a word (seen with AIFF) must not hold the program for ever.
+    /// Plays and returns when the media is no longer playing: it ended, failed, stalled (see the
+    /// class), or anything stopped, closed or opened the player meanwhile. Returns false when the
+    /// file failed or stalled, true otherwise. Input is held back during the wait.
     bool playAndWait();
-    /// Tests: how long playing may stand still before a play-and-wait gives up (default 15 s).
-    static void setStallTimeoutForTests(int milliseconds);
+    /// Tests: how often playing is watched (default 1000 ms; 0 watches at every turn of the event
+    /// loop, with no wait on the clock; negative restores the default).
+    static void setWatchIntervalForTests(int milliseconds);
 
     /// Tests: every backend made afterwards comes from this factory (empty: Qt's). A player makes
     /// its backend when it first opens a file.
@@ -76,6 +88,10 @@ signals:
 private:
     MediaBackend* backend();
     void backendFinished();
+    void startWatch();
+    void watchPlaying();
+    /// Ends a play-and-wait in progress, if any.
+    void endWait();
 
     std::unique_ptr<MediaBackend> m_backend;
     QString m_path;
@@ -84,7 +100,11 @@ private:
     // wait that reports the failure itself).
     quint64 m_reportGeneration = 0;
     bool m_failureReported = false;
-    bool m_waiting = false;
+    QEventLoop* m_wait = nullptr;
+    QTimer m_watch;
+    qint64 m_lastPosition = -1;
+    int m_stillTurns = 0;
+    bool m_playedAgain = false;
 };
 
 } // namespace qm::kit

@@ -67,7 +67,9 @@ bool Shell::openFile(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile() || refusedWhileEnding(path))
         return false;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // The desktop gets the file a link ends at: it then picks the opener by the name and content
+    // the caller asked the user about, not by the link's name.
+    const QString absolute = QFileInfo(path).canonicalFilePath();
     if (runnerSlot()) {
         Request request;
         request.kind = Request::Kind::OpenFile;

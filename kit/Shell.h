@@ -29,8 +29,9 @@ public:
     /// program, an unknown scheme) is refused and gives false.
     static bool openUrl(const QString& url);
     /// Hands an existing file to the desktop, which opens it with the program it has for the
-    /// file's type; false when the file does not exist or the desktop cannot open it. Callers ask
-    /// the user first: the desktop may run what it is given (a desktop entry, a script).
+    /// file's type; a link is followed to the file it ends at, which is what the desktop gets.
+    /// False when the file does not exist or the desktop cannot open it. Callers ask the user
+    /// first: the desktop may run what it is given (a desktop entry, a script).
     static bool openFile(const QString& path);
     /// Whether openUrl would accept the address.
     static bool isOpenableUrl(const QString& url);

@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
@@ -94,26 +96,49 @@ bool playToTheEnd(const QString& path, kit::MediaPlayer* player)
     return ok;
 }
 
+/// The one question before a note's program runs or its file goes to the desktop: it names the
+/// file that will run or open and what kind of file it is, and No is the default. The caller holds
+/// the study timers for the question and what follows it.
+bool askBeforeOpening(const TNoteTarget& target, const QString& caption, const QString& action, const QString& advice)
+{
+    QString text = QStringLiteral("This study file asks to %1\n\n%2\n\n").arg(action, target.path);
+    if (!target.typeName.isEmpty())
+        text += QStringLiteral("It is a file of the type \"%1\".  ").arg(target.typeName);
+    if (!target.named.isEmpty())
+        text += QStringLiteral("The study file names it through the link %1.  ").arg(target.named);
+    if (!target.typeName.isEmpty() || !target.named.isEmpty())
+        text += QStringLiteral("\n\n");
+    return kit::Dialogs::question(caption, text + advice, kit::MsgResult::No) == kit::MsgResult::Yes;
+}
+
 } // namespace
 
 TNoteTarget ClassifyNoteText(const QString& rawText)
 {
     const QString text = rawText.trimmed();
     if (text.isEmpty())
-        return {TNoteKind::Empty, QString()};
+        return {TNoteKind::Empty, QString(), QString(), QString()};
     if (isWebAddress(text))
-        return {TNoteKind::WebAddress, text};
+        return {TNoteKind::WebAddress, text, QString(), QString()};
     const QString found = foundFile(text);
-    if (found.isEmpty())
-        return {TNoteKind::Text, QString()};
-    if (found.endsWith(QLatin1String(".EXE"), Qt::CaseInsensitive))
-        return {TNoteKind::WindowsProgram, found};
-    if (hasMediaExtension(found))
-        return {TNoteKind::Media, found};
-    // A desktop entry is not started as a program (it is not one), whatever its mode bits say.
-    if (QFileInfo(found).isExecutable() && !found.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
-        return {TNoteKind::Program, found};
-    return {TNoteKind::Document, found};
+    // What runs or opens is the file a link ends at: its name and content decide, not the link's.
+    const QString target = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    if (target.isEmpty())
+        return {TNoteKind::Text, QString(), QString(), QString()};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(target);
+    TNoteTarget note{TNoteKind::Document, target, found != target ? found : QString(), type.comment()};
+    if (target.endsWith(QLatin1String(".EXE"), Qt::CaseInsensitive))
+        note.kind = TNoteKind::WindowsProgram;
+    else if (hasMediaExtension(target))
+        note.kind = TNoteKind::Media;
+    // A desktop entry is not started as a program (it is not one), whatever its mode bits say;
+    // the desktop's opener starts the program it names.
+    else if (target.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) ||
+             type.inherits(QStringLiteral("application/x-desktop")))
+        note.kind = TNoteKind::DesktopEntry;
+    else if (QFileInfo(target).isExecutable())
+        note.kind = TNoteKind::Program;
+    return note;
 }
 
 bool OpenHintLink(const QString& text, kit::MediaPlayer* player)
@@ -142,24 +167,23 @@ bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia)
     }
     case TNoteKind::Program: {
         StudyTimerGuard guard;
-        const kit::MsgResult answer = kit::Dialogs::question(
-            QStringLiteral("Run Program"),
-            QStringLiteral("This study file asks to run the program\n\n") + target.path +
-                QStringLiteral("\n\nRun it only when you trust the study file.  Run this program now?"),
-            kit::MsgResult::No);
-        if (answer == kit::MsgResult::Yes && RunAndWait(target.path, {}) < 0)
+        if (askBeforeOpening(target, QStringLiteral("Run Program"), QStringLiteral("run the program"),
+                             QStringLiteral("Run it only when you trust the study file.  Run this program now?")) &&
+            RunAndWait(target.path, {}) < 0)
             ShowCannotOpenMedia(target.path);
         return false;
     }
+    case TNoteKind::DesktopEntry:
     case TNoteKind::Document: {
         StudyTimerGuard guard;
-        const kit::MsgResult answer = kit::Dialogs::question(
-            QStringLiteral("Open File"),
-            QStringLiteral("This study file asks to open the file\n\n") + target.path +
-                QStringLiteral("\n\nwith the program your desktop has for it.  Open it only when you trust the "
-                               "study file.  Open this file now?"),
-            kit::MsgResult::No);
-        if (answer == kit::MsgResult::Yes && !kit::Shell::openFile(target.path))
+        const bool entry = target.kind == TNoteKind::DesktopEntry;
+        const QString action = entry ? QStringLiteral("open the desktop entry") : QStringLiteral("open the file");
+        const QString advice =
+            entry ? QStringLiteral("A desktop entry can start a program.  Open it only when you trust the study "
+                                   "file.  Open this desktop entry now?")
+                  : QStringLiteral("It opens with the program your desktop has for it.  Open it only when you "
+                                   "trust the study file.  Open this file now?");
+        if (askBeforeOpening(target, QStringLiteral("Open File"), action, advice) && !kit::Shell::openFile(target.path))
             ShowCannotOpenMedia(target.path);
         return false;
     }

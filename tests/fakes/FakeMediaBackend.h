@@ -10,7 +10,9 @@ namespace qm::test {
 /// A media backend that plays nothing: it records what it was asked and ends at once. A file whose
 /// name contains "broken" fails to open; one whose name contains "undecodable" opens, and fails
 /// only once it plays, from the event loop, as Qt's player does when it finds no decoder; one whose
-/// name contains "stalls" plays and stands still at 0 ms without a word, as a lost stream does.
+/// name contains "stalls" plays and stands still at 0 ms without a word, as a lost stream does;
+/// "stallsonce" does so only until it is stopped and played again; "standsatend" plays to its
+/// end (1000 ms) and stands there without a word; "endless" plays on and on.
 class FakeMediaBackend : public kit::MediaBackend {
 public:
     static QStringList& log()
@@ -40,6 +42,12 @@ public:
         m_failing = path.contains(QLatin1String("broken"));
         m_undecodable = path.contains(QLatin1String("undecodable"));
         m_stalls = path.contains(QLatin1String("stalls"));
+        m_stallsOnce = path.contains(QLatin1String("stallsonce"));
+        m_standsAtEnd = path.contains(QLatin1String("standsatend"));
+        m_endless = path.contains(QLatin1String("endless"));
+        m_position = 0;
+        m_plays = 0;
+        m_endError.clear();
         m_state = m_failing ? State::Failed : State::Stopped;
         return !m_failing;
     }
@@ -59,7 +67,10 @@ public:
             });
             return;
         }
-        if (m_stalls)
+        if (m_standsAtEnd)
+            m_position = Duration;
+        ++m_plays;
+        if (m_endless || m_standsAtEnd || (m_stalls && !(m_stallsOnce && m_plays > 1)))
             return;
         m_state = State::Ended;
         emit finished();
@@ -71,21 +82,43 @@ public:
             m_state = State::Stopped;
     }
     void close() override { m_state = State::Closed; }
+    void endAs(State state, const QString& error) override
+    {
+        log().append(QStringLiteral("end as ") + (state == State::Ended ? QStringLiteral("ended") : error));
+        m_state = state;
+        m_endError = error;
+        emit finished();
+    }
+    /// Tests: what a wait that nothing else ends would take to end.
+    void finishForTests() { emit finished(); }
     State state() const override { return m_state; }
     QString errorString() const override
     {
         if (!m_failing)
-            return QString();
+            return m_endError;
         return m_undecodable ? QStringLiteral("No decoder available") : QStringLiteral("cannot play");
     }
     bool hasVideo() const override { return false; }
-    qint64 position() const override { return m_stalls ? 0 : -1; }
+    qint64 position() const override
+    {
+        if (m_endless)
+            m_position += 10;
+        return m_stalls || m_standsAtEnd || m_endless ? m_position : -1;
+    }
+    qint64 duration() const override { return m_standsAtEnd || m_endless ? Duration : -1; }
 
 private:
     State m_state = State::Closed;
     bool m_failing = false;
     bool m_undecodable = false;
     bool m_stalls = false;
+    bool m_stallsOnce = false;
+    bool m_standsAtEnd = false;
+    bool m_endless = false;
+    int m_plays = 0;
+    mutable qint64 m_position = 0;
+    QString m_endError;
+    static constexpr qint64 Duration = 1000;
 };
 
 } // namespace qm::test

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 using qm::kit::MediaBackend;
@@ -43,6 +44,12 @@ QByteArray silentWav(int samples)
     return data;
 }
 
+QString stateName(MediaBackend::State state)
+{
+    const char* names[] = {"Closed", "Stopped", "Playing", "Ended", "Failed"};
+    return QLatin1String(names[int(state)]);
+}
+
 } // namespace
 
 class TestMediaPlayer : public QObject {
@@ -53,7 +60,10 @@ private slots:
     void missingFileIsAnErrorNotACrash();
     void playAndWaitEndsOnEndOfMedia();
     void failingMediaReportsFailure();
-    void stalledPlayingEndsTheWait();
+    void playingThatStandsStill_data();
+    void playingThatStandsStill();
+    void waitEndsWhenThePlayerStops_data();
+    void waitEndsWhenThePlayerStops();
     void realBackendOpensAGeneratedWav();
     void noBackendUntilAFileOpens();
     void failureAfterPlay_data();
@@ -100,27 +110,113 @@ void TestMediaPlayer::failingMediaReportsFailure()
     QVERIFY(!player.playAndWait());
 }
 
-void TestMediaPlayer::stalledPlayingEndsTheWait()
+void TestMediaPlayer::playingThatStandsStill_data()
 {
-    // Input is held back while a hint's sound plays to its end: a stream the framework lost
-    // without a word held the program for ever.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("wait"); // played to its end (a hint), or started (a pair)
+    QTest::addColumn<QString>("finalState");
+    QTest::addColumn<int>("reports");       // failed() signals
+    QTest::addColumn<QStringList>("asked"); // of the backend, after open and play
+    const QStringList again{QStringLiteral("stop"), QStringLiteral("play")};
+    const QString gaveUp = QStringLiteral("end as Playing stands still and does not go on.");
+    for (const bool wait : {true, false}) {
+        const QByteArray how = wait ? "wait: " : "play: ";
+        // Qt's player sometimes stands before the first frame (paused, playing pending) until
+        // Stop and Play: the player does that itself.
+        QTest::newRow(QByteArray(how + "stands at the start once, plays again").constData())
+            << "stallsonce.mpg" << wait << "Ended" << 0 << again;
+        // A file that never moves fails, so the window says so and resets its buttons.
+        QTest::newRow(QByteArray(how + "never moves: plays again once, then fails").constData())
+            << "stalls.mov" << wait << "Failed" << (wait ? 0 : 1) << again + QStringList{gaveUp};
+        // At its end without saying so: it played, nothing to blame the file for.
+        QTest::newRow(QByteArray(how + "stands at its end: ended").constData())
+            << "standsatend.wav" << wait << "Ended" << 0 << QStringList{QStringLiteral("end as ended")};
+    }
+}
+
+// Input is held back while a hint's sound plays to its end, and a study window shows only Stop
+// while its pair's film plays: playing that stands still must come to an end either way.
+void TestMediaPlayer::playingThatStandsStill()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, wait);
+    QFETCH(QString, finalState);
+    QFETCH(int, reports);
+    QFETCH(QStringList, asked);
     FakeMediaBackend::install();
-    MediaPlayer::setStallTimeoutForTests(20);
+    MediaPlayer::setWatchIntervalForTests(0);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("stalls.aiff"));
+    const QString path = dir.filePath(file);
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("FORM");
+    f.write(silentWav(10));
     f.close();
     MediaPlayer player;
     QSignalSpy failed(&player, &MediaPlayer::failed);
     QVERIFY(player.open(path));
-    const bool played = player.playAndWait();
-    MediaPlayer::setStallTimeoutForTests(0);
-    QVERIFY(!played);
-    QCOMPARE(player.state(), MediaBackend::State::Stopped);
-    QVERIFY(!player.errorString().isEmpty());
-    // The caller reports it from the result; nothing comes a second time.
+    if (wait) {
+        QCOMPARE(player.playAndWait(), finalState != QLatin1String("Failed"));
+    } else {
+        player.play();
+        for (int i = 0; i < 100 && player.state() == MediaBackend::State::Playing; ++i)
+            QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    MediaPlayer::setWatchIntervalForTests(-1);
+    QCOMPARE(stateName(player.state()), finalState);
+    QCOMPARE(failed.count(), reports);
+    if (finalState == QLatin1String("Failed"))
+        QVERIFY(!player.errorString().isEmpty());
+    QCOMPARE(FakeMediaBackend::log().mid(2), asked);
+}
+
+void TestMediaPlayer::waitEndsWhenThePlayerStops_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("finalState");
+    QTest::newRow("stopped") << "stop"
+                             << "Stopped";
+    QTest::newRow("closed") << "close"
+                            << "Closed";
+    QTest::newRow("another file opened") << "open"
+                                         << "Stopped";
+}
+
+// A timer or a window closing (a logout) stops, closes or reuses the player while a hint's sound
+// plays to its end: the wait ends at once, and the file is not blamed.
+void TestMediaPlayer::waitEndsWhenThePlayerStops()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, finalState);
+    FakeMediaBackend* made = nullptr;
+    MediaPlayer::setBackendFactoryForTests([&made] { return made = new FakeMediaBackend; });
+    QTemporaryDir dir;
+    for (const char* name : {"endless.wav", "fine.wav"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(silentWav(10));
+    }
+    MediaPlayer player;
+    QSignalSpy failed(&player, &MediaPlayer::failed);
+    QVERIFY(player.open(dir.filePath(QStringLiteral("endless.wav"))));
+    QTimer::singleShot(0, &player, [&] {
+        if (then == QLatin1String("stop"))
+            player.stop();
+        else if (then == QLatin1String("close"))
+            player.close();
+        else
+            player.open(dir.filePath(QStringLiteral("fine.wav")));
+    });
+    // Should the wait not end, this ends it, and the test fails instead of hanging.
+    bool rescued = false;
+    QTimer::singleShot(5000, &player, [&] {
+        rescued = true;
+        made->finishForTests();
+    });
+    QVERIFY(player.playAndWait());
+    QVERIFY(!rescued);
+    QCOMPARE(stateName(player.state()), finalState);
     QCoreApplication::processEvents();
     QCOMPARE(failed.count(), 0);
 }
@@ -209,8 +305,7 @@ void TestMediaPlayer::failureAfterPlay()
     QCOMPARE(reported.size(), reports);
     if (reports > 0)
         QCOMPARE(reported.first(), dir.filePath(file));
-    const char* names[] = {"Closed", "Stopped", "Playing", "Ended", "Failed"};
-    QCOMPARE(QLatin1String(names[int(player.state())]), finalState);
+    QCOMPARE(stateName(player.state()), finalState);
 }
 
 void TestMediaPlayer::realBackendOpensAGeneratedWav()

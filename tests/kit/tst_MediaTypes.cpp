@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+
+#include <memory>
 
 using qm::kit::MediaBackend;
 using qm::kit::MediaPlayer;
@@ -21,6 +25,15 @@ private slots:
     void everyAcceptedTypePlays_data();
     void everyAcceptedTypePlays();
     void undecodableFileIsReported();
+    void videosPlayAtEveryOpen_data();
+    void videosPlayAtEveryOpen();
+    void cleanupTestCase();
+
+private:
+    // One window, video area and player for every film, as in a study window.
+    std::unique_ptr<QWidget> m_window;
+    QWidget* m_area = nullptr;
+    std::unique_ptr<MediaPlayer> m_player;
 };
 
 void TestMediaTypes::everyAcceptedTypePlays_data()
@@ -90,6 +103,57 @@ void TestMediaTypes::undecodableFileIsReported()
     QTRY_VERIFY_WITH_TIMEOUT(player.state() != MediaBackend::State::Playing, 15000);
     QCOMPARE(player.state(), MediaBackend::State::Ended);
     QCOMPARE(failed.count(), 1);
+}
+
+void TestMediaTypes::videosPlayAtEveryOpen_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir fixtures(QStringLiteral(QM_FIXTURES_DIR "/media"));
+    for (const QString& name : fixtures.entryList(QDir::Files)) {
+        const QString ext = QLatin1Char('.') + QFileInfo(name).suffix().toUpper();
+        if (qm::VideoExtensions().contains(ext) && ext != QLatin1String(".AVI"))
+            QTest::newRow(qPrintable(name)) << fixtures.filePath(name);
+    }
+}
+
+// MPEG and QuickTime films, stepped onto in browse: the question window keeps one player and one
+// video area, closes the file as it hides and opens the next as it shows. In a real window about
+// half such opens stalled (black, only Stop enabled) or failed. Each open must play to its end;
+// the player's watch may play a stalled file again, but must not give up on it.
+void TestMediaTypes::videosPlayAtEveryOpen()
+{
+    QFETCH(QString, path);
+    if (!m_player) {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(320, 240);
+        m_area = new QWidget(m_window.get());
+        m_area->resize(320, 240);
+        m_player = std::make_unique<MediaPlayer>();
+    }
+    MediaPlayer& player = *m_player;
+    QSignalSpy failed(&player, &MediaPlayer::failed);
+    constexpr int Opens = 10;
+    QStringList outcomes;
+    for (int i = 0; i < Opens; ++i) {
+        m_window->hide();
+        player.close();
+        QVERIFY2(player.open(path, m_area), qPrintable(player.errorString()));
+        player.play();
+        m_window->show();
+        // The watch ends a stalled file by itself within some ten seconds.
+        (void)QTest::qWaitFor([&player] { return player.state() != MediaBackend::State::Playing; }, 30000);
+        const char* names[] = {"closed", "stopped", "playing", "ended", "failed"};
+        outcomes << QLatin1String(names[int(player.state())]);
+    }
+    player.close();
+    QVERIFY2(outcomes.count(QStringLiteral("ended")) == Opens, qPrintable(outcomes.join(QLatin1Char(' '))));
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestMediaTypes::cleanupTestCase()
+{
+    m_player.reset();
+    m_window.reset();
 }
 
 QM_TEST_MAIN(TestMediaTypes)

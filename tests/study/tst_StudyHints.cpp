@@ -239,58 +239,94 @@ void TestStudyHints::routing_data()
     QTest::addColumn<int>("runAnswer");      // MsgResult for "Run Program"
     QTest::addColumn<QString>("request");    // what reached the shell, "" for nothing
     QTest::addColumn<QString>("media");      // what the player opened, "" for nothing
+    QTest::addColumn<QStringList>("says");   // what the question names, besides the full path
 
     const QString linkDone = QStringLiteral("That was the last Hint");
     QTest::newRow("web address, any case") << "HTTP://h" << QStringList{linkDone} << 0 << "url HTTP://h"
-                                           << "";
+                                           << "" << QStringList();
     QTest::newRow("https") << "https://example.org/x" << QStringList{linkDone} << 0 << "url https://example.org/x"
-                           << "";
+                           << "" << QStringList();
     QTest::newRow("program declined") << "@/tool.sh" << QStringList{QStringLiteral("Run Program"), linkDone}
                                       << int(MsgResult::No) << ""
-                                      << "";
+                                      << "" << QStringList();
     QTest::newRow("program confirmed") << "@/tool.sh" << QStringList{QStringLiteral("Run Program"), linkDone}
                                        << int(MsgResult::Yes) << "run @/tool.sh"
-                                       << "";
+                                       << "" << QStringList();
     QTest::newRow("windows program") << "SETUP.EXE" << QStringList{QStringLiteral("Program Not Run"), linkDone} << 0
                                      << ""
-                                     << "";
+                                     << "" << QStringList();
     const QString openFile = QStringLiteral("Open File");
     QTest::newRow("document beside the deck, confirmed")
         << "notes.pdf" << QStringList{openFile, linkDone} << int(MsgResult::Yes) << "file @/notes.pdf"
-        << "";
+        << "" << QStringList();
     QTest::newRow("document declined") << "notes.pdf" << QStringList{openFile, linkDone} << int(MsgResult::No) << ""
-                                       << "";
+                                       << "" << QStringList();
     QTest::newRow("text file confirmed") << "notes.txt" << QStringList{openFile, linkDone} << int(MsgResult::Yes)
                                          << "file @/notes.txt"
-                                         << "";
+                                         << "" << QStringList();
     QTest::newRow("desktop entry declined")
         << "run.desktop" << QStringList{openFile, linkDone} << int(MsgResult::No) << ""
-        << "";
+        << "" << QStringList();
     QTest::newRow("desktop entry with its run bit confirmed")
         << "@/start.desktop" << QStringList{openFile, linkDone} << int(MsgResult::Yes) << "file @/start.desktop"
-        << "";
+        << "" << QStringList();
     QTest::newRow("document the desktop cannot open")
         << "unreachable.pdf" << QStringList{openFile, QStringLiteral("Can't Open File"), linkDone}
         << int(MsgResult::Yes) << "file @/unreachable.pdf"
-        << "";
+        << "" << QStringList();
     QTest::newRow("missing document is text")
         << "gone.pdf" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
-        << "";
+        << "" << QStringList();
     QTest::newRow("file url is text") << "file:///etc/passwd" << QStringList{QStringLiteral("This is the last Hint")}
                                       << 0 << ""
-                                      << "";
+                                      << "" << QStringList();
     QTest::newRow("sound in the deck folder") << "bell.wav" << QStringList{linkDone} << 0 << ""
-                                              << "open @/bell.wav";
+                                              << "open @/bell.wav" << QStringList();
     QTest::newRow("sound only in SoundDIR") << "chime.mp3" << QStringList{linkDone} << 0 << ""
-                                            << "open @/sounds/chime.mp3";
+                                            << "open @/sounds/chime.mp3" << QStringList();
     QTest::newRow("broken sound") << "broken.wav" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
-                                  << "open @/broken.wav";
+                                  << "open @/broken.wav" << QStringList();
     QTest::newRow("sound without a decoder")
         << "undecodable.mid" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
-        << "open @/undecodable.mid";
+        << "open @/undecodable.mid" << QStringList();
     QTest::newRow("missing sound is text")
         << "gone.wav" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
-        << "";
+        << "" << QStringList();
+
+    // A link runs or opens the file it ends at: the question names that file, what kind of file it
+    // is, and the link; the file's name and content decide, not the link's name.
+    const QString runProgram = QStringLiteral("Run Program");
+    QTest::newRow("link named as a document, to a script")
+        << "LESSON.PDF" << QStringList{runProgram, linkDone} << int(MsgResult::Yes) << "run @/tool.sh"
+        << ""
+        << QStringList{QStringLiteral("asks to run the program\n\n@/tool.sh"), QStringLiteral("shell script"),
+                       QStringLiteral("the link @/LESSON.PDF")};
+    QTest::newRow("link to a link to a script")
+        << "CHAIN.PDF" << QStringList{runProgram, linkDone} << int(MsgResult::No) << ""
+        << ""
+        << QStringList{QStringLiteral("asks to run the program\n\n@/tool.sh"), QStringLiteral("the link @/CHAIN.PDF")};
+    QTest::newRow("link named as a sound, to a script")
+        << "TUNE.WAV" << QStringList{runProgram, linkDone} << int(MsgResult::No) << ""
+        << ""
+        << QStringList{QStringLiteral("asks to run the program\n\n@/tool.sh"), QStringLiteral("the link @/TUNE.WAV")};
+    QTest::newRow("link named as a document, to a desktop entry")
+        << "GUIDE.PDF" << QStringList{openFile, linkDone} << int(MsgResult::Yes) << "file @/start.desktop"
+        << ""
+        << QStringList{QStringLiteral("asks to open the desktop entry\n\n@/start.desktop"),
+                       QStringLiteral("can start a program"), QStringLiteral("the link @/GUIDE.PDF")};
+    QTest::newRow("desktop entry by its content")
+        << "Start" << QStringList{openFile, linkDone} << int(MsgResult::No) << ""
+        << ""
+        << QStringList{QStringLiteral("asks to open the desktop entry\n\n@/Start"),
+                       QStringLiteral("can start a program")};
+    QTest::newRow("link named as a script, to a document")
+        << "SLIDES.SH" << QStringList{openFile, linkDone} << int(MsgResult::Yes) << "file @/notes.pdf"
+        << ""
+        << QStringList{QStringLiteral("asks to open the file\n\n@/notes.pdf"), QStringLiteral("PDF document"),
+                       QStringLiteral("the link @/SLIDES.SH")};
+    QTest::newRow("document, named as it is")
+        << "notes.pdf" << QStringList{openFile, linkDone} << int(MsgResult::No) << ""
+        << "" << QStringList{QStringLiteral("asks to open the file\n\n@/notes.pdf"), QStringLiteral("PDF document")};
 }
 
 void TestStudyHints::routing()
@@ -300,6 +336,7 @@ void TestStudyHints::routing()
     QFETCH(int, runAnswer);
     QFETCH(QString, request);
     QFETCH(QString, media);
+    QFETCH(QStringList, says);
     const QString base = dir->path();
     hint.replace(QLatin1Char('@'), base);
     request.replace(QLatin1Char('@'), base);
@@ -314,6 +351,13 @@ void TestStudyHints::routing()
     for (const char* name : {"tool.sh", "start.desktop"})
         QFile(dir->filePath(QLatin1String(name)))
             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    test::writeFile(dir->filePath(QStringLiteral("Start")), QByteArray("[Desktop Entry]\nExec=true\n"));
+    for (const auto& [link, to] : {std::pair{"LESSON.PDF", "tool.sh"},
+                                   {"CHAIN.PDF", "LESSON.PDF"},
+                                   {"TUNE.WAV", "tool.sh"},
+                                   {"GUIDE.PDF", "start.desktop"},
+                                   {"SLIDES.SH", "notes.pdf"}})
+        QVERIFY(QFile::link(QLatin1String(to), dir->filePath(QLatin1String(link))));
 
     setHints(1, {hint});
     showPair(1);
@@ -343,6 +387,8 @@ void TestStudyHints::routing()
         if (r.caption == QLatin1String("Run Program") || r.caption == QLatin1String("Open File")) {
             QVERIFY2(r.text.contains(base + QLatin1Char('/')), qPrintable(r.text));
             QVERIFY(r.defaultNo);
+            for (QString said : says)
+                QVERIFY2(r.text.contains(said.replace(QLatin1Char('@'), base)), qPrintable(r.text));
         }
     }
 }
