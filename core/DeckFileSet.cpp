@@ -61,6 +61,16 @@ QString sidePath(const DeckFileNames& deck, const char* side, int n, const char*
     return deck.folder() + QLatin1Char('/') + deck.sideFileName(QLatin1String(side), n, QLatin1String(ext));
 }
 
+/// Where a copied set's side file goes: the new base as written with the suffix, unless
+/// upper-casing changes the new name's letters beyond their case (Straße): the program would not
+/// find the file there, so it takes the name the program gives side files.
+QString copyTarget(const QString& toBase, const DeckFileNames& to, const char* side, int n, const char* ext)
+{
+    if (QString::compare(to.stem(), to.sideStem(), Qt::CaseInsensitive) != 0)
+        return sidePath(to, side, n, ext);
+    return toBase + QLatin1String(side) + QString::number(n) + QLatin1String(ext);
+}
+
 } // namespace
 
 QString DeckBaseOf(const QString& deckPath)
@@ -165,7 +175,7 @@ bool MirrorDeckCompanions(const QString& from, const QString& to, const QString&
     for (int n = 1; n <= pairCount; ++n)
         for (const char* side : {"Q", "A"})
             for (const char* ext : SideExts)
-                if (!MirrorFile(sidePath(fromNames, side, n, ext), sidePath(toNames, side, n, ext), error))
+                if (!MirrorFile(sidePath(fromNames, side, n, ext), copyTarget(toBase, toNames, side, n, ext), error))
                     return false;
     if (students)
         for (const QString& id : StudentStatsIDs(from))

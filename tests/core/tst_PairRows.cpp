@@ -857,6 +857,12 @@ void TestPairRows::namesThatChangeWhenUpperCased()
     QFile::remove(deckPath);
     QVERIFY(DeckNameTaken(deckPath));
     writeBytes(deckPath, source);
+    // The clean-up of writes cut short takes the deck's side files' leftovers, no other deck's.
+    writeBytes(path(stem + QStringLiteral("Q2.JPG.qmtmp-Ab12Cd")), "cut short");
+    writeBytes(path(stem + QStringLiteral("NQ2.JPG.qmtmp-Ab12Cd")), "another deck's, cut short");
+    QCOMPARE(RemoveWriteLeftovers(deckPath, CompanionPathFor(deckPath), CompanionPathFor(deckPath)), 1);
+    QVERIFY(QFileInfo::exists(path(stem + QStringLiteral("NQ2.JPG.qmtmp-Ab12Cd"))));
+    QFile::remove(path(stem + QStringLiteral("NQ2.JPG.qmtmp-Ab12Cd")));
 
     // The program's own edit, killed past its point of no return, is finished by the next open.
     QVERIFY(openDeck(deckPath));
