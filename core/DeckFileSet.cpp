@@ -287,6 +287,9 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
         for (const QString& name : named)
             if (DeckFileNames::key(target) == DeckFileNames::key(name))
                 return true;
+        // A copy into an edit's waiting name that a crash cut short is this deck's leftover too.
+        if (deck.isTemporaryName(target))
+            return true;
         const std::optional<QString> rest = deck.afterStem(target);
         return rest && set.match(*rest).hasMatch();
     };

@@ -860,7 +860,9 @@ void TestPairRows::namesThatChangeWhenUpperCased()
     // The clean-up of writes cut short takes the deck's side files' leftovers, no other deck's.
     writeBytes(path(stem + QStringLiteral("Q2.JPG.qmtmp-Ab12Cd")), "cut short");
     writeBytes(path(stem + QStringLiteral("NQ2.JPG.qmtmp-Ab12Cd")), "another deck's, cut short");
-    QCOMPARE(RemoveWriteLeftovers(deckPath, CompanionPathFor(deckPath), CompanionPathFor(deckPath)), 1);
+    // A transfer file's copy into an edit's waiting name, cut short.
+    writeBytes(path(names.temporaryName(7, 2) + QStringLiteral(".qmtmp-Ab12Cd")), "copy cut short");
+    QCOMPARE(RemoveWriteLeftovers(deckPath, CompanionPathFor(deckPath), CompanionPathFor(deckPath)), 2);
     QVERIFY(QFileInfo::exists(path(stem + QStringLiteral("NQ2.JPG.qmtmp-Ab12Cd"))));
     QFile::remove(path(stem + QStringLiteral("NQ2.JPG.qmtmp-Ab12Cd")));
 
