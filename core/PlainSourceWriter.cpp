@@ -249,8 +249,12 @@ QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QSt
 {
     if (failedPair)
         *failedPair = 0;
-    const QString header = QStringLiteral("[Quizmark]\r\nIntroAudio=") + introAudio + kCrLf + SourceEscapesKey +
-                           QStringLiteral("=2\r\n");
+    // The sound's name comes from a companion file, which may come from anyone: a name holding a
+    // line break would add lines of its own to the user's deck, and no sound file is named so.
+    const bool plainName = std::none_of(introAudio.cbegin(), introAudio.cend(),
+                                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    const QString header = QStringLiteral("[Quizmark]\r\nIntroAudio=") + (plainName ? introAudio : QString()) + kCrLf +
+                           SourceEscapesKey + QStringLiteral("=2\r\n");
     const int rows = qMin(pairCount, table.rows);
 
     takeComposedRows(table, rows);

@@ -65,6 +65,8 @@ private slots:
     void cleanup();
     void composeAfterAChangeIsAFreshCompose_data();
     void composeAfterAChangeIsAFreshCompose();
+    void introSoundNameStaysOnItsLine_data();
+    void introSoundNameStaysOnItsLine();
 };
 
 void TestDeckCompose::cleanup()
@@ -126,4 +128,34 @@ void TestDeckCompose::composeAfterAChangeIsAFreshCompose()
 }
 
 QM_TEST_MAIN(TestDeckCompose)
+void TestDeckCompose::introSoundNameStaysOnItsLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain name") << QStringLiteral("intro one.wav") << QStringLiteral("intro one.wav");
+    QTest::newRow("line breaks planting a pair") << QStringLiteral("a.wav\r\nQ1=planted\r\nA1=x") << QString();
+    QTest::newRow("a lone LF") << QStringLiteral("a.wav\nQ9=x") << QString();
+    QTest::newRow("a tab") << QStringLiteral("a\t.wav") << QString();
+}
+
+// The intro sound's name is read from the companion file: a Save As to the plain format must not
+// let it add lines of its own to the deck.
+void TestDeckCompose::introSoundNameStaysOnItsLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    kit::RichTable table(1, DeckColumnCount);
+    setText(table, 0, colQuestion, QStringLiteral("q"));
+    setText(table, 0, colAnswer, QStringLiteral("a"));
+    int failed = -1;
+    const QString text = ComposePlainSource(table, 1, name, 8200, &failed);
+    QCOMPARE(failed, 0);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(1), QStringLiteral("IntroAudio=") + written);
+    QCOMPARE(lines.value(3), QStringLiteral("Q1=q"));
+    QCOMPARE(lines.filter(QStringLiteral("Q1=")).size(), 1);
+    QVERIFY(!text.contains(QStringLiteral("planted")));
+    QVERIFY(!text.contains(QStringLiteral("Q9=")));
+}
+
 #include "tst_DeckCompose.moc"
