@@ -21,9 +21,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace qm {
@@ -263,6 +265,9 @@ void TFMain::setupPanel()
     layout->addStretch();
     setCentralWidget(Panel1);
     setupToolbar();
+    PairStatus = new QLabel(this);
+    PairStatus->setObjectName(QStringLiteral("PairStatus"));
+    statusBar()->addWidget(PairStatus);
 }
 
 void TFMain::setupImages()

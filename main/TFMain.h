@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -224,6 +225,9 @@ public:
 
     // ---- components other windows use
     QWidget* Panel1 = nullptr;
+    /// "Pair N of M" in the status bar: a widget of its own, since a menu's status tip wipes a
+    /// status bar message (every menu opened on the way to a dialog would blank it).
+    QLabel* PairStatus = nullptr;
     kit::RichStyleSheet RVStyleQ;
     // The deck and work documents are the store's own (core/DeckDocument.h), so that loading and
     // saving work without this window and everything that shows the deck sees the same document.

@@ -33,8 +33,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -417,8 +417,8 @@ void TFMain::DeckRowsChanged()
 
 void TFMain::showPairStatus()
 {
-    statusBar()->showMessage(QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
-                             QString::number(PairCount));
+    PairStatus->setText(QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
+                        QString::number(PairCount));
 }
 
 void TFMain::showQuestionWindow()
@@ -577,7 +577,7 @@ void TFMain::FileExitQAClick()
         document->clear();
         document->styles = RVStyleQ;
     }
-    statusBar()->clearMessage();
+    PairStatus->clear();
     m_openedPath.clear();
 }
 

@@ -92,6 +92,7 @@ private slots:
     void wrongExtension();
     void deckWithoutOptionsGetsDefaults();
     void clearedStatisticsSurviveReopen();
+    void pairStatusOutlivesMenusAndDialogs();
     void introductionShownWhenItsFileExists_data();
     void introductionShownWhenItsFileExists();
     void badOptionsOpenTheTextEditor();
@@ -313,7 +314,7 @@ void TestDeckOpenClose::deckWithoutOptionsGetsDefaults()
     QVERIFY(companion.readInt(SettingsSection, QStringLiteral("NoPriority"), 8) != 8);
     QVERIFY(m_question->isVisible());
     QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= 3);
-    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(CurrentPairNo));
+    QCOMPARE(m_main->PairStatus->text(), QStringLiteral("Pair %1 of 3").arg(CurrentPairNo));
     QVERIFY(m_main->FileExitQA->isEnabled());
     QCOMPARE(kit::Dialogs::applicationTitle(), QStringLiteral("notes.qzs"));
     // Not Qt's display name: the platform would append it to every window title.
@@ -362,6 +363,28 @@ void TestDeckOpenClose::clearedStatisticsSurviveReopen()
     QCOMPARE(PairIncorrectToday[2], 0);
     QCOMPARE(PairCorrectTotal[1], 7);
     m_main->FileExitQA->trigger();
+}
+
+void TestDeckOpenClose::pairStatusOutlivesMenusAndDialogs()
+{
+    DeckPath = deck(QStringLiteral("notes.qzs"));
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    m_main->show();
+    const QString shown = QStringLiteral("Pair %1 of 3").arg(CurrentPairNo);
+    QCOMPARE(m_main->PairStatus->text(), shown);
+    // The way to a dialog passes menus, whose items give the main window their (empty) status tip.
+    QStatusTipEvent tip{QString()};
+    QCoreApplication::sendEvent(m_main.get(), &tip);
+    kit::DialogScript script;
+    script.modal(QStringLiteral("File Statistics for:"), [](QDialog*) { return int(QDialog::Accepted); });
+    m_main->FileStatistics->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(m_main->PairStatus->text(), shown);
+    QVERIFY(m_main->PairStatus->isVisible());
+    m_main->FileExitQA->trigger();
+    QVERIFY(m_main->PairStatus->text().isEmpty());
 }
 
 void TestDeckOpenClose::introductionShownWhenItsFileExists_data()
@@ -1134,7 +1157,7 @@ void TestDeckOpenClose::optionsReopenKeepsThePair()
     m_main->ReopenAfterOptions();
     QVERIFY(DeckOpen);
     QCOMPARE(CurrentPairNo, current);
-    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(current));
+    QCOMPARE(m_main->PairStatus->text(), QStringLiteral("Pair %1 of 3").arg(current));
 
     // A study file reopens from its archive, not from the unpacked copy the close removed.
     kit::DialogScript script;
