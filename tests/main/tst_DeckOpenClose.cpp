@@ -404,7 +404,7 @@ void TestDeckOpenClose::introductionShownWhenItsFileExists()
     kit::DialogScript script;
     QString shown;
     if (!introName.isEmpty())
-        script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog* form) {
+        script.modal(QStringLiteral("Introduction for lesson.qzs"), [&](QDialog* form) {
             shown = form->findChild<QTextBrowser*>(QStringLiteral("RichView1"))->toPlainText();
             return int(QDialog::Accepted);
         });
