@@ -62,8 +62,10 @@ void SetPanelColour(QLabel* panel, const QColor& colour)
     panel->setPalette(pal);
     panel->setAutoFillBackground(true);
     // A skin's text colour suits its windows, not every panel colour (dark grey on slate): the
-    // panel's own sheet, which wins over the skin's, gives the text the colour that reads best.
-    const QString sheet = QStringLiteral("color: ") + ReadableTextOn(colour).name() + QLatin1Char(';');
+    // panel's own sheet, which wins over the skin's, gives the text the colour that reads best. A
+    // widget with a sheet draws the background the sheet gives, so the sheet carries the colour too.
+    const QString sheet = QStringLiteral("background-color: ") + colour.name() + QStringLiteral("; color: ") +
+                          ReadableTextOn(colour).name() + QLatin1Char(';');
     if (panel->styleSheet() != sheet)
         panel->setStyleSheet(sheet);
 }

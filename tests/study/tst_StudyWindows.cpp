@@ -899,10 +899,12 @@ void TestStudyWindows::panelTextReadableUnderEverySkin()
     };
     int checked = 0;
     for (QLabel* panel : window->findChild<QWidget*>(QStringLiteral("StatusPanel"))->findChildren<QLabel*>()) {
-        if (!panel->isVisibleTo(window) || !panel->autoFillBackground() || panel->text().isEmpty())
+        if (!panel->isVisibleTo(window) || panel->text().isEmpty())
             continue;
         const QImage drawn = panel->grab(panel->contentsRect()).toImage(); // without the frame
-        const double background = luminance(panel->palette().color(QPalette::Window).rgb());
+        // The panel shows the colour it was given (a corner holds no text).
+        QCOMPARE(QColor(drawn.pixel(1, 1)), panel->palette().color(QPalette::Window));
+        const double background = luminance(drawn.pixel(1, 1));
         // The text's strongest pixel against the background (glyph stems are drawn in full colour).
         double best = 1.0;
         for (int y = 0; y < drawn.height(); ++y) {
