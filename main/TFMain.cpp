@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -265,9 +264,7 @@ void TFMain::setupPanel()
     layout->addStretch();
     setCentralWidget(Panel1);
     setupToolbar();
-    PairStatus = new QLabel(this);
-    PairStatus->setObjectName(QStringLiteral("PairStatus"));
-    statusBar()->addWidget(PairStatus);
+
 }
 
 void TFMain::setupImages()

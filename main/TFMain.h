@@ -11,7 +11,6 @@
 #include <QStringList>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -225,9 +224,6 @@ public:
 
     // ---- components other windows use
     QWidget* Panel1 = nullptr;
-    /// "Pair N of M" in the status bar: a widget of its own, since a menu's status tip wipes a
-    /// status bar message (every menu opened on the way to a dialog would blank it).
-    QLabel* PairStatus = nullptr;
     kit::RichStyleSheet RVStyleQ;
     // The deck and work documents are the store's own (core/DeckDocument.h), so that loading and
     // saving work without this window and everything that shows the deck sees the same document.
@@ -331,6 +327,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -371,6 +368,9 @@ private:
 
     /// The deck file as the open command named it (an archive's own path, not its unpacked copy).
     QString m_openedPath;
+    /// "Pair N of M" while a deck is open: a menu item's status tip replaces the bar's message and
+    /// clears it when the pointer leaves, so the line is shown again then (see event()).
+    QString m_pairStatus;
     /// EndUnattended is running: the close saves without asking.
     bool m_unattended = false;
     /// A pair the next run starts at (the options reopen); 0 for none.

@@ -33,7 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
+#include <QStatusBar>
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
@@ -417,8 +417,9 @@ void TFMain::DeckRowsChanged()
 
 void TFMain::showPairStatus()
 {
-    PairStatus->setText(QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
-                        QString::number(PairCount));
+    m_pairStatus = QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
+                   QString::number(PairCount);
+    statusBar()->showMessage(m_pairStatus);
 }
 
 void TFMain::showQuestionWindow()
@@ -577,7 +578,8 @@ void TFMain::FileExitQAClick()
         document->clear();
         document->styles = RVStyleQ;
     }
-    PairStatus->clear();
+    m_pairStatus.clear();
+    statusBar()->clearMessage();
     m_openedPath.clear();
 }
 

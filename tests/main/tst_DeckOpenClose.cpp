@@ -314,7 +314,7 @@ void TestDeckOpenClose::deckWithoutOptionsGetsDefaults()
     QVERIFY(companion.readInt(SettingsSection, QStringLiteral("NoPriority"), 8) != 8);
     QVERIFY(m_question->isVisible());
     QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= 3);
-    QCOMPARE(m_main->PairStatus->text(), QStringLiteral("Pair %1 of 3").arg(CurrentPairNo));
+    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(CurrentPairNo));
     QVERIFY(m_main->FileExitQA->isEnabled());
     QCOMPARE(kit::Dialogs::applicationTitle(), QStringLiteral("notes.qzs"));
     // Not Qt's display name: the platform would append it to every window title.
@@ -373,7 +373,7 @@ void TestDeckOpenClose::pairStatusOutlivesMenusAndDialogs()
     QVERIFY(DeckOpen);
     m_main->show();
     const QString shown = QStringLiteral("Pair %1 of 3").arg(CurrentPairNo);
-    QCOMPARE(m_main->PairStatus->text(), shown);
+    QCOMPARE(m_main->statusBar()->currentMessage(), shown);
     // The way to a dialog passes menus, whose items give the main window their (empty) status tip.
     QStatusTipEvent tip{QString()};
     QCoreApplication::sendEvent(m_main.get(), &tip);
@@ -381,10 +381,9 @@ void TestDeckOpenClose::pairStatusOutlivesMenusAndDialogs()
     script.modal(QStringLiteral("File Statistics for:"), [](QDialog*) { return int(QDialog::Accepted); });
     m_main->FileStatistics->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QCOMPARE(m_main->PairStatus->text(), shown);
-    QVERIFY(m_main->PairStatus->isVisible());
+    QCOMPARE(m_main->statusBar()->currentMessage(), shown);
     m_main->FileExitQA->trigger();
-    QVERIFY(m_main->PairStatus->text().isEmpty());
+    QVERIFY(m_main->statusBar()->currentMessage().isEmpty());
 }
 
 void TestDeckOpenClose::introductionShownWhenItsFileExists_data()
@@ -1157,7 +1156,7 @@ void TestDeckOpenClose::optionsReopenKeepsThePair()
     m_main->ReopenAfterOptions();
     QVERIFY(DeckOpen);
     QCOMPARE(CurrentPairNo, current);
-    QCOMPARE(m_main->PairStatus->text(), QStringLiteral("Pair %1 of 3").arg(current));
+    QCOMPARE(m_main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 3").arg(current));
 
     // A study file reopens from its archive, not from the unpacked copy the close removed.
     kit::DialogScript script;

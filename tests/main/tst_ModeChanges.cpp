@@ -225,7 +225,7 @@ void TestModeChanges::answerPair(int mode, const QString& kind)
         m_windows->question->removeEventFilter(&counter);
         QCOMPARE(counter.hides, 0);
         QCOMPARE(CurrentPairNo, pair % PairCount + 1);
-        QCOMPARE(m_windows->main->PairStatus->text(),
+        QCOMPARE(m_windows->main->statusBar()->currentMessage(),
                  QStringLiteral("Pair %1 of %2").arg(CurrentPairNo).arg(PairCount));
         QVERIFY(m_windows->question->Timer2->isActive());
         QCOMPARE(m_windows->question->Timer2->interval(), 10);

@@ -130,7 +130,7 @@ void TestPairCommands::goTo(int n)
     m_windows->main->GoToPairClick(m_windows->main->GoToPair);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, n);
-    QCOMPARE(m_windows->main->PairStatus->text(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
+    QCOMPARE(m_windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
 }
 
 QString TestPairCommands::currentQuestion() const
@@ -329,7 +329,7 @@ void TestPairCommands::browseToggleRoundTrip()
     QVERIFY(next && next->isVisible());
     QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(CurrentPairNo, browsedPair + 1);
-    QCOMPARE(m_windows->main->PairStatus->text(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
+    QCOMPARE(m_windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
 
     // The question window's browse button does the same as the key.
     auto* toggle = m_windows->question->findChild<QToolButton*>(QStringLiteral("SBToggleBrowse"));
