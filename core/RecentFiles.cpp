@@ -109,12 +109,18 @@ QString ShortenFilePath(const QString& text)
     const QString folder = text.left(last + 1);
     const QString name = text.mid(last + 1);
 
-    // Below one of the program's own folders the user knows the path by that folder's name: the
-    // folders above it (home, Documents, .local/share/Quizmark) are left out.
+    // Below one of the program's own folders the folders above it (home, Documents,
+    // .local/share/Quizmark) are left out. A menu caption, short of room, keeps its first three
+    // characters (the "&", the digit and a blank) and drops the program's folder too, as "../";
+    // a title or a dialog names that folder, since the user knows the path by it.
+    const QString prefix = captionPrefix(text);
     for (const QString& marker : {MyFilesMarker, SharedFilesMarker}) {
         const qsizetype at = folder.indexOf(marker);
-        if (at > captionPrefix(text).size())
-            return captionPrefix(text) + Elided + folder.mid(at) + name;
+        if (at <= prefix.size())
+            continue;
+        if (!prefix.isEmpty())
+            return text.left(3) + QStringLiteral("..") + Sep + folder.mid(at + marker.size()) + name;
+        return Elided + folder.mid(at) + name;
     }
 
     // Keep the first component and up to three more; shorten only when more folders follow.
@@ -127,6 +133,16 @@ QString ShortenFilePath(const QString& text)
     if (folder.indexOf(Sep, end + 1) < 0)
         return text;
     return kept + Elided + Sep + name;
+}
+
+QString ShownDeckName(const QString& text, int fileKind)
+{
+    if (text.size() < 2 || (fileKind != fkStudy && fileKind != fkTest))
+        return text;
+    const QChar letter = fileKind == fkTest ? QLatin1Char('t') : QLatin1Char('z');
+    QString shown = text;
+    shown[shown.size() - 1] = shown[shown.size() - 2].isUpper() ? letter.toUpper() : letter;
+    return shown;
 }
 
 } // namespace qm

@@ -27,5 +27,9 @@ void ClearUsedFiles();
 QString UsedFileCaption(int index);
 /// The shortened display form of a path or of a whole menu caption.
 QString ShortenFilePath(const QString& text);
+/// A deck's name or path as shown to the user, spelled as on disk (a name in capitals names another
+/// file here). A compiled study file or a test is studied from the source unpacked out of it: the
+/// extension's last letter becomes the archive's ("z" or "t"), in the case of the letter before it.
+QString ShownDeckName(const QString& text, int fileKind);
 
 } // namespace qm

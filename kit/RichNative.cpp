@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
 
 namespace qm::kit {
 
@@ -482,6 +483,19 @@ private:
         return false;
     }
 
+    /// The picture text in [from, to) is not Base64: the message names its first byte that cannot
+    /// be Base64, or the picture's whole span when every byte could (padding in the wrong place).
+    bool badPictureData(qsizetype from, qsizetype to)
+    {
+        static constexpr std::string_view Alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+        for (qsizetype at = from; at < to; ++at) {
+            if (Alphabet.find(m_begin[at]) == std::string_view::npos)
+                return failAt(at, QStringLiteral("bad picture data"));
+        }
+        return failAt(from, QStringLiteral("bad picture data in bytes %1 to %2").arg(from).arg(to - 1));
+    }
+
     bool truncated()
     {
         m_cut = true;
@@ -924,6 +938,8 @@ private:
             if (k == "f" || k == "d") {
                 if (!pic)
                     pic = std::make_shared<RichPicture>();
+                ws();
+                const qsizetype dataAt = m_p - m_begin + 1; // after the opening quote
                 QString s;
                 if (!string(s))
                     return false;
@@ -938,7 +954,7 @@ private:
                 }
                 auto decoded = QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
                 if (!decoded)
-                    return fail(QStringLiteral("bad picture data"));
+                    return badPictureData(dataAt, m_p - m_begin - 1);
                 pic->data = std::move(*decoded);
                 return true;
             }

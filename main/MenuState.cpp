@@ -278,7 +278,10 @@ void ApplyMenuState(const QList<QObject*>& roots, const MenuState& state)
             if (auto* menu = qobject_cast<QMenu*>(object)) {
                 SetMenuItemEnabled(menu->menuAction(), item.enabled);
                 menu->menuAction()->setVisible(item.visible);
-                menus.append(menu);
+                // The Demos menu opens whatever file is open, as it does before any: its greyed
+                // items show which example files are missing.
+                if (item.objectName != QLatin1String("Demo1"))
+                    menus.append(menu);
             } else if (auto* action = qobject_cast<QAction*>(object)) {
                 SetMenuItemEnabled(action, item.enabled);
                 action->setVisible(item.visible);

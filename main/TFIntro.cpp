@@ -146,12 +146,7 @@ void TFIntro::FormShow()
     m_questionSoundStopped = false;
     m_answerSoundStopped = false;
 
-    QString name = QFileInfo(DeckPath).fileName().toUpper();
-    if (!name.isEmpty() && FileKind == fkTest)
-        name[name.size() - 1] = QLatin1Char('T');
-    else if (!name.isEmpty() && FileKind == fkStudy)
-        name[name.size() - 1] = QLatin1Char('Z');
-    setWindowTitle(QStringLiteral("Introduction for ") + name);
+    setWindowTitle(QStringLiteral("Introduction for ") + CaptionFileName());
 
     RichView1->clear();
     // An introduction written in a text editor is shown as its plain text.

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace qm {
@@ -264,6 +265,7 @@ void TFMain::setupPanel()
     layout->addStretch();
     setCentralWidget(Panel1);
     setupToolbar();
+
 }
 
 void TFMain::setupImages()

@@ -333,6 +333,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -375,6 +376,9 @@ private:
 
     /// The deck file as the open command named it (an archive's own path, not its unpacked copy).
     QString m_openedPath;
+    /// "Pair N of M" while a deck is open: a menu item's status tip replaces the bar's message and
+    /// clears it when the pointer leaves, so the line is shown again then (see event()).
+    QString m_pairStatus;
     /// EndUnattended is running: the close saves without asking.
     bool m_unattended = false;
     /// A pair the next run starts at (the options reopen); 0 for none.

@@ -33,8 +33,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QStatusBar>
+#include <QMenu>
 #include <QTimer>
 #include <algorithm>
 
@@ -417,8 +417,9 @@ void TFMain::DeckRowsChanged()
 
 void TFMain::showPairStatus()
 {
-    statusBar()->showMessage(QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
-                             QString::number(PairCount));
+    m_pairStatus = QStringLiteral("Pair ") + QString::number(CurrentPairNo) + QStringLiteral(" of ") +
+                   QString::number(PairCount);
+    statusBar()->showMessage(m_pairStatus);
 }
 
 void TFMain::showQuestionWindow()
@@ -577,6 +578,7 @@ void TFMain::FileExitQAClick()
         document->clear();
         document->styles = RVStyleQ;
     }
+    m_pairStatus.clear();
     statusBar()->clearMessage();
     m_openedPath.clear();
 }

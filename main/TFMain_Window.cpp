@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 
 namespace qm {
 
@@ -274,6 +276,15 @@ void TFMain::AppException(const QString& message)
 {
     kit::Dialogs::message(QCoreApplication::applicationName(), message, kit::MsgIcon::Error, kit::MsgButtons::Ok,
                           this);
+}
+
+bool TFMain::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty() &&
+        !m_pairStatus.isEmpty())
+        statusBar()->showMessage(m_pairStatus);
+    return handled;
 }
 
 void TFMain::showEvent(QShowEvent* event)

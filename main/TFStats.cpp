@@ -126,13 +126,11 @@ void TFStats::FormShow()
     BBAdvanced->hide();
     BBClearToday->setVisible(!m_readOnlyView);
     BBClearLongTerm->setVisible(!m_readOnlyView);
-    setWindowTitle(MultiUser == 1 ? QStringLiteral("File Statistics for Student ID ") + MultiUserID + QStringLiteral(" for:")
-                                  : QStringLiteral("File Statistics for:"));
-    QString name = ShortenFilePath(StatsDeckPath).toUpper();
+    setWindowTitle(MultiUser == 1
+                       ? QStringLiteral("File Statistics for Student ID ") + MultiUserID + QStringLiteral(" for:")
+                       : QStringLiteral("File Statistics for:"));
     // A compiled study file is studied from the source unpacked out of it; name the archive.
-    if (FileKind == fkStudy && !name.isEmpty())
-        name[name.size() - 1] = QLatin1Char('Z');
-    Panel2->setText(name);
+    Panel2->setText(ShownDeckName(ShortenFilePath(StatsDeckPath), FileKind == fkStudy ? fkStudy : fkSource));
 
     const TFileStatistics stats = CountFileStatistics();
     LMaxNumber->setNum(stats.pairs);

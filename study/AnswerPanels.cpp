@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
+#include "core/RecentFiles.h"
 
 #include <QFileInfo>
 
@@ -150,12 +151,7 @@ bool ParseShownSide(const QString& side, int pairNo)
 
 QString CaptionFileName()
 {
-    QString name = QFileInfo(DeckPath).fileName();
-    if (!name.isEmpty() && FileKind == fkTest)
-        name[name.size() - 1] = QLatin1Char('T');
-    else if (!name.isEmpty() && FileKind == fkStudy)
-        name[name.size() - 1] = QLatin1Char('Z');
-    return name.toUpper();
+    return ShownDeckName(QFileInfo(DeckPath).fileName(), FileKind);
 }
 
 QColor ColorOfNumber(int bgr)

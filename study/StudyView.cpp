@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/DeckDocument.h"
 #include "core/Globals.h"
@@ -43,6 +44,15 @@ QColor StudyPanelColor()
     return QApplication::palette().color(QPalette::Button);
 }
 
+QColor ReadableTextOn(const QColor& background)
+{
+    // Contrast of black and of white against the colour's relative luminance: the larger wins.
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance =
+        0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) + 0.0722 * linear(background.blueF());
+    return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 void SetPanelColour(QLabel* panel, const QColor& colour)
 {
     if (!panel)
@@ -51,6 +61,13 @@ void SetPanelColour(QLabel* panel, const QColor& colour)
     pal.setColor(QPalette::Window, colour);
     panel->setPalette(pal);
     panel->setAutoFillBackground(true);
+    // A skin's text colour suits its windows, not every panel colour (dark grey on slate): the
+    // panel's own sheet, which wins over the skin's, gives the text the colour that reads best. A
+    // widget with a sheet draws the background the sheet gives, so the sheet carries the colour too.
+    const QString sheet = QStringLiteral("background-color: ") + colour.name() + QStringLiteral("; color: ") +
+                          ReadableTextOn(colour).name() + QLatin1Char(';');
+    if (panel->styleSheet() != sheet)
+        panel->setStyleSheet(sheet);
 }
 
 namespace {

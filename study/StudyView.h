@@ -104,7 +104,10 @@ void LayoutSideArea(int top, int width, int height, QWidget* textBox, QWidget* p
 
 /// The skin's panel colour, or the button face under the skin "None".
 QColor StudyPanelColor();
+/// Colours a status panel: its background, and black or white text, whichever reads better on it.
 void SetPanelColour(QLabel* panel, const QColor& colour);
+/// Black or white, whichever has the larger contrast with background.
+QColor ReadableTextOn(const QColor& background);
 void SetViewBackground(QWidget* view, int bgr);
 void SetEditColours(QLineEdit* edit, int bgr);
 /// The deck's text styles for question text and for answer text (style 0 is the menu font).

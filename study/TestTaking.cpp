@@ -2,6 +2,7 @@
 
 #include "core/DeckStore.h"
 #include "core/Globals.h"
+#include "core/RecentFiles.h"
 #include "core/TestAnswers.h"
 #include "core/TestResults.h"
 #include "kit/Dialogs.h"
@@ -69,10 +70,7 @@ void RunTestCountdown()
 
 QString TestWindowCaption(const QString& sourcePath)
 {
-    QString name = QFileInfo(sourcePath).fileName().toUpper();
-    if (!name.isEmpty())
-        name[name.size() - 1] = QLatin1Char('T');
-    return QStringLiteral("Test - ") + name;
+    return QStringLiteral("Test - ") + ShownDeckName(QFileInfo(sourcePath).fileName(), fkTest);
 }
 
 void StoreTestAnswer(const kit::RichContent& given, const std::array<const kit::RichContent*, 7>* blanks)

@@ -220,7 +220,6 @@ private:
     // The values some options had when the dialog was shown: OK compares with them.
     int m_oldQAMode = 0, m_oldRangeKind = 0, m_oldOnePass = 0, m_oldTwoKLimit = 0, m_oldNumerical = 0;
     int m_oldReverse = 0, m_oldEnableC = 0, m_oldEnableJ = 0;
-    QColor m_lastColor = Qt::black;
     bool m_hidden = true;
     bool m_hints = true;
 };

@@ -126,29 +126,25 @@ void TFOptionsDlg::BBMWColorClick(QPushButton* sender)
 {
     for (int i = 0; i < static_cast<int>(CustomColors.size()); ++i)
         QColorDialog::setCustomColor(i, ParseCustomColor(CustomColors[static_cast<size_t>(i)]).value_or(Qt::white));
-    const std::optional<QColor> chosen = kit::Dialogs::color(QStringLiteral("Color"), m_lastColor, this);
+    // The dialog starts at the colour the button changes: from black, an OK without a choice
+    // would blacken the window.
+    int* const target = sender == BBMWColor  ? &MWCurBkGndColor
+                        : sender == BBQColor ? &QCurBkGndColor
+                        : sender == BBAColor ? &ACurBkGndColor
+                                             : &IntCurBkGndColor;
+    const std::optional<QColor> chosen = kit::Dialogs::color(QStringLiteral("Color"), colorOfNumber(*target), this);
     if (!chosen)
         return;
-    m_lastColor = *chosen;
     for (int i = 0; i < static_cast<int>(CustomColors.size()); ++i)
         CustomColors[static_cast<size_t>(i)] =
             QStringLiteral("%1").arg(numberOfColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0')).toUpper();
-    const int number = numberOfColor(*chosen);
-    if (sender == BBMWColor) {
-        MWCurBkGndColor = number;
-        if (m_effects.mainWindowColor)
-            m_effects.mainWindowColor(*chosen);
-    } else if (sender == BBQColor) {
-        QCurBkGndColor = number;
-        if (m_effects.questionColor)
-            m_effects.questionColor(*chosen);
-    } else if (sender == BBAColor) {
-        ACurBkGndColor = number;
-        if (m_effects.answerColor)
-            m_effects.answerColor(*chosen);
-    } else if (sender == BBIntColor) {
-        IntCurBkGndColor = number;
-    }
+    *target = numberOfColor(*chosen);
+    if (sender == BBMWColor && m_effects.mainWindowColor)
+        m_effects.mainWindowColor(*chosen);
+    else if (sender == BBQColor && m_effects.questionColor)
+        m_effects.questionColor(*chosen);
+    else if (sender == BBAColor && m_effects.answerColor)
+        m_effects.answerColor(*chosen);
 }
 
 void TFOptionsDlg::chooseDefaultFont(int index)

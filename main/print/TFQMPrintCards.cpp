@@ -179,7 +179,7 @@ QWidget* TFQMPrintCards::setupAdjustments()
 void TFQMPrintCards::FormShow()
 {
     setFont(MainWindowFont());
-    setWindowTitle(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper());
+    setWindowTitle(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath));
     // The stock names in full, in the font just taken.
     int textWidth = 0;
     for (int i = 0; i < CBSize->count(); ++i)

@@ -109,7 +109,7 @@ int TFQMPrintTables::ShowModal()
 void TFQMPrintTables::FormShow()
 {
     setFont(MainWindowFont());
-    setWindowTitle(QStringLiteral("Print Tables from File ") + ShortenFilePath(DeckPath).toUpper());
+    setWindowTitle(QStringLiteral("Print Tables from File ") + ShortenFilePath(DeckPath));
     // A string that is not exactly 15 characters long starts from the defaults; a bad field of
     // one that is takes its default.
     if (PrintResult.size() != PrintResultLength)

@@ -37,6 +37,8 @@ private slots:
     void shorten_data();
     void shorten();
     void folderWithLineBreaksPlantsNothing();
+    void shownName_data();
+    void shownName();
 
 private:
     QStringList entries() const;
@@ -173,11 +175,15 @@ void TestRecentFiles::shorten_data()
     const QString my = QStringLiteral("/home/ann/Documents/My Quizmark Files/");
     const QString shared = QStringLiteral("/home/ann/.local/share/Quizmark/Shared Quizmark Files/");
     QTest::newRow("caption, user files subfolder") << QStringLiteral("&1  ") + my + QStringLiteral("Spanish/verbs.qzu")
-                                                   << QStringLiteral("&1  .../My Quizmark Files/Spanish/verbs.qzu");
-    QTest::newRow("caption, directly in user files") << QStringLiteral("&2  ") + my + QStringLiteral("verbs.qzu")
-                                                     << QStringLiteral("&2  .../My Quizmark Files/verbs.qzu");
+                                                   << QStringLiteral("&1 ../Spanish/verbs.qzu");
+    QTest::newRow("caption, directly in user files")
+        << QStringLiteral("&2  ") + my + QStringLiteral("verbs.qzu") << QStringLiteral("&2 ../verbs.qzu");
     QTest::newRow("caption, shared files") << QStringLiteral("&3  ") + shared + QStringLiteral("EXAMPLES/CAPITALS.QZZ")
-                                           << QStringLiteral("&3  .../Shared Quizmark Files/EXAMPLES/CAPITALS.QZZ");
+                                           << QStringLiteral("&3 ../EXAMPLES/CAPITALS.QZZ");
+    QTest::newRow("caption, user files deep below")
+        << QStringLiteral("&9  ") + my + QStringLiteral("a/b/c/d/e.qzu") << QStringLiteral("&9 ../a/b/c/d/e.qzu");
+    QTest::newRow("caption, user files folder at the root")
+        << QStringLiteral("&1  /My Quizmark Files/a.qzu") << QStringLiteral("&1  /My Quizmark Files/a.qzu");
     QTest::newRow("caption, five levels deep")
         << QStringLiteral("&2  /a/b/c/d/e/deck.qzu") << QStringLiteral("&2  /a/b/c/.../deck.qzu");
     QTest::newRow("caption, four separators unchanged")
@@ -224,6 +230,32 @@ void TestRecentFiles::folderWithLineBreaksPlantsNothing()
     QCOMPARE(UsedFiles[2], QStringLiteral("/d/a.qzu"));
     RemoveUsedFile(planted);
     QCOMPARE(entries(), QStringList{QStringLiteral("/d/a.qzu")});
+}
+
+void TestRecentFiles::shownName_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("source deck as on disk")
+        << QStringLiteral(".../My Quizmark Files/Biology Review.qzu") << int(fkSource)
+        << QStringLiteral(".../My Quizmark Files/Biology Review.qzu");
+    QTest::newRow("compiled, lower case")
+        << QStringLiteral("Biology Review.qzs") << int(fkStudy) << QStringLiteral("Biology Review.qzz");
+    QTest::newRow("compiled, upper case")
+        << QStringLiteral("CAPITALS.QZS") << int(fkStudy) << QStringLiteral("CAPITALS.QZZ");
+    QTest::newRow("test, lower case") << QStringLiteral("History.qzs") << int(fkTest) << QStringLiteral("History.qzt");
+    QTest::newRow("test, upper case") << QStringLiteral("CAPITALS.QZS") << int(fkTest)
+                                      << QStringLiteral("CAPITALS.QZT");
+    QTest::newRow("empty") << QString() << int(fkStudy) << QString();
+}
+
+void TestRecentFiles::shownName()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QString, shown);
+    QCOMPARE(ShownDeckName(text, kind), shown);
 }
 
 QM_TEST_MAIN(TestRecentFiles)

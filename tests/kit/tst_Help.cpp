@@ -2,6 +2,7 @@
 #include "tests/TestMain.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,6 +22,9 @@ private slots:
     void linksBetweenPagesResolve();
     void showOpensThePageInTheHelpWindow();
     void missingFolderShowsNothing();
+    void topicsNamedInMessagesExist_data();
+    void topicsNamedInMessagesExist();
+    void everyTopicNamedInTheSourcesIsListed();
 
 private:
     QString m_folder;
@@ -95,6 +99,106 @@ void TestHelp::missingFolderShowsNothing()
     Help::setFolder(QStringLiteral("/nonexistent/Help Files"));
     QVERIFY(!Help::show(6));
     Help::setFolder(m_folder);
+}
+
+namespace {
+
+/// The help topics (or sections) that the program's messages and tips send the user to: the
+/// source file and the words that name the topic there.
+struct NamedTopic {
+    const char* source;
+    const char* words;
+    const char* topic;
+};
+const NamedTopic NamedTopics[] = {
+    {"main/TFMain_Deck.cpp", "See the Help Topic \\\"Creating and Editing Q&A Files\\\"",
+     "Creating and Editing Q&A Files"},
+    {"study/Selection.cpp", "See the Help File topic \\\"Leitner Box System\\\"", "Leitner Box System"},
+    {"main/TFTips.cpp", "See the Subject Outline help topic", "Subject Outline"},
+    {"main/TFTips.cpp", "See the help topic \\\"Tips On Composite File Creation\\\"", "Tips On Composite File Creation"},
+    {"editor/TFEditor_Table.cpp", "located in the Using Graphics topic", "Using Graphics"},
+    {"main/options/TFOptionsDlg_Appearance.cpp", "read the Font Control section in the Help", "Font Control"},
+};
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+void TestHelp::topicsNamedInMessagesExist_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("topic");
+    for (const NamedTopic& named : NamedTopics)
+        QTest::newRow(named.topic) << QString::fromLatin1(named.source) << QString::fromLatin1(named.words)
+                                   << QString::fromLatin1(named.topic);
+}
+
+// A message that sends the user to a help topic names one that the help has: a page with that title,
+// or a section of a page with that heading, reachable from the contents.
+void TestHelp::topicsNamedInMessagesExist()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, words);
+    QFETCH(QString, topic);
+    QVERIFY2(readText(QStringLiteral(QM_SOURCE_DIR "/") + source).contains(words), qPrintable(source));
+    const QString escaped = topic.toHtmlEscaped();
+    const QRegularExpression heading(QStringLiteral("<(title|h1|h2)>") + QRegularExpression::escape(escaped) +
+                                     QStringLiteral("</\\1>"));
+    QStringList found;
+    for (const QString& page : QDir(m_folder).entryList({QStringLiteral("*.html")}, QDir::Files)) {
+        if (heading.match(readText(QDir(m_folder).filePath(page))).hasMatch())
+            found << page;
+    }
+    QVERIFY2(!found.isEmpty(), qPrintable(QStringLiteral("no help page has the topic ") + topic));
+    // Reachable from the contents through the pages' links.
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#:]+)"));
+    QStringList reached{QStringLiteral("index.html")};
+    for (qsizetype i = 0; i < reached.size(); ++i) {
+        auto it = href.globalMatch(readText(QDir(m_folder).filePath(reached.at(i))));
+        while (it.hasNext()) {
+            const QString target = it.next().captured(1);
+            if (!reached.contains(target))
+                reached << target;
+        }
+    }
+    QVERIFY2(reached.contains(found.first()), qPrintable(found.first() + QStringLiteral(" is not reached from the contents")));
+}
+
+// Every topic a message of the program names is in the list above, so that it is checked.
+void TestHelp::everyTopicNamedInTheSourcesIsListed()
+{
+    QStringList listed;
+    for (const NamedTopic& named : NamedTopics)
+        listed << QString::fromLatin1(named.topic);
+    const QList<QRegularExpression> namings{
+        QRegularExpression(QStringLiteral("[Tt]opic \\\\\\\"([^\"\\\\]+)\\\\\\\"")),
+        QRegularExpression(QStringLiteral("the ((?:[A-Z][A-Za-z]+ )*[A-Z][A-Za-z]+) (?:help )?topic(?! \\\\\\\")")),
+        QRegularExpression(QStringLiteral("the ((?:[A-Z][A-Za-z]+ )*[A-Z][A-Za-z]+) section in the Help"))};
+    int scanned = 0;
+    for (const QString& folder : {QStringLiteral("core"), QStringLiteral("editor"), QStringLiteral("kit"),
+                                  QStringLiteral("main"), QStringLiteral("study")}) {
+        QDirIterator files(QStringLiteral(QM_SOURCE_DIR "/") + folder, {QStringLiteral("*.cpp")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString text = readText(path);
+            ++scanned;
+            for (const QRegularExpression& naming : namings) {
+                auto it = naming.globalMatch(text);
+                while (it.hasNext()) {
+                    const QString topic = it.next().captured(1);
+                    QVERIFY2(listed.contains(topic),
+                             qPrintable(path + QStringLiteral(" names the help topic ") + topic));
+                }
+            }
+        }
+    }
+    QVERIFY(scanned > 100);
 }
 
 QM_TEST_MAIN(TestHelp)

@@ -545,6 +545,16 @@ void TestRichDocument::refusalKinds_data()
     broken[at] = '#';
     QTest::newRow("a byte changed") << broken << int(Kind::Damaged) << at;
     QTest::newRow("trailing data") << good + "x" << int(Kind::Damaged) << good.size();
+    // Inside a picture: the damaged byte itself, not the end of the picture's text.
+    const qsizetype picture = good.indexOf("\"d\":\"") + 5;
+    QVERIFY(picture > 5 && good.indexOf('"', picture) > picture + 8);
+    QByteArray badPicture = good;
+    badPicture[picture + 6] = '#';
+    QTest::newRow("a byte inside a picture") << badPicture << int(Kind::Damaged) << picture + 6;
+    // Every byte could be Base64, the padding stands in the middle: the picture's first byte.
+    QByteArray badPadding = good;
+    badPadding[picture + 1] = '=';
+    QTest::newRow("padding inside a picture") << badPadding << int(Kind::Damaged) << picture;
 }
 
 // What kind of refusal it is, and where, so that the user can be told whether a file is a deck at

@@ -92,6 +92,7 @@ private slots:
     void wrongExtension();
     void deckWithoutOptionsGetsDefaults();
     void clearedStatisticsSurviveReopen();
+    void pairStatusOutlivesMenusAndDialogs();
     void introductionShownWhenItsFileExists_data();
     void introductionShownWhenItsFileExists();
     void badOptionsOpenTheTextEditor_data();
@@ -368,6 +369,27 @@ void TestDeckOpenClose::clearedStatisticsSurviveReopen()
     m_main->FileExitQA->trigger();
 }
 
+void TestDeckOpenClose::pairStatusOutlivesMenusAndDialogs()
+{
+    DeckPath = deck(QStringLiteral("notes.qzs"));
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    m_main->show();
+    const QString shown = QStringLiteral("Pair %1 of 3").arg(CurrentPairNo);
+    QCOMPARE(m_main->statusBar()->currentMessage(), shown);
+    // The way to a dialog passes menus, whose items give the main window their (empty) status tip.
+    QStatusTipEvent tip{QString()};
+    QCoreApplication::sendEvent(m_main.get(), &tip);
+    kit::DialogScript script;
+    script.modal(QStringLiteral("File Statistics for:"), [](QDialog*) { return int(QDialog::Accepted); });
+    m_main->FileStatistics->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(m_main->statusBar()->currentMessage(), shown);
+    m_main->FileExitQA->trigger();
+    QVERIFY(m_main->statusBar()->currentMessage().isEmpty());
+}
+
 void TestDeckOpenClose::introductionShownWhenItsFileExists_data()
 {
     QTest::addColumn<QString>("introName");  // "" none
@@ -385,7 +407,7 @@ void TestDeckOpenClose::introductionShownWhenItsFileExists()
     kit::DialogScript script;
     QString shown;
     if (!introName.isEmpty())
-        script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog* form) {
+        script.modal(QStringLiteral("Introduction for lesson.qzs"), [&](QDialog* form) {
             shown = form->findChild<QTextBrowser*>(QStringLiteral("RichView1"))->toPlainText();
             return int(QDialog::Accepted);
         });

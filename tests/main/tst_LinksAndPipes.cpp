@@ -157,7 +157,7 @@ void TestLinksAndPipes::plantedFile_data()
                                              << QString(QStringLiteral("Backup Failed:") + symlink) << true;
     QTest::newRow("backup of the introduction")
         << "backup" << "DECKBAK.INT" << "link"
-        << QStringList{QStringLiteral("Backup Failed=Ok"), QStringLiteral("#Introduction for DECK.QZS")}
+        << QStringList{QStringLiteral("Backup Failed=Ok"), QStringLiteral("#Introduction for Deck.qzs")}
         << QString(QStringLiteral("Backup Failed:") + symlink) << true;
     QTest::newRow("backup of a side file") << "backup" << "DECKBAKQ1.RTF" << "link"
                                            << QStringList{QStringLiteral("Backup Failed=Ok")}

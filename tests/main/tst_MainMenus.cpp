@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "kit/DialogScript.h"
 #include "kit/Shell.h"
+#include "kit/Skins.h"
 #include "main/MenuState.h"
 #include "main/TFMain.h"
 #include "tests/TestFiles.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -34,6 +36,8 @@ private slots:
     void recentFilesInTheFileMenu();
     void testFileHidesTheMenus();
     void reenableWarnings();
+    void demosMenuOpensWhateverFileIsOpen_data();
+    void demosMenuOpensWhateverFileIsOpen();
     void enabledMenusOfferACommand_data();
     void enabledMenusOfferACommand();
     void usualShortcuts_data();
@@ -142,6 +146,41 @@ void TestMainMenus::reenableWarnings()
     WarningDlgEnable = QStringLiteral("0001000000");
     m_main->HelpReenableWarnings->trigger();
     QCOMPARE(WarningDlgEnable, QStringLiteral("1111111111"));
+}
+
+void TestMainMenus::demosMenuOpensWhateverFileIsOpen_data()
+{
+    QTest::addColumn<bool>("examples");
+    QTest::addColumn<int>("kind");
+    for (const bool examples : {true, false}) {
+        const char* files = examples ? "examples" : "no examples";
+        QTest::addRow("%s, source deck", files) << examples << int(fkSource);
+        QTest::addRow("%s, study file", files) << examples << int(fkStudy);
+    }
+}
+
+// The Demos menu is as the window's design has it, before a deck and with a source deck or a study
+// file open alike; only its items follow their example files.
+void TestMainMenus::demosMenuOpensWhateverFileIsOpen()
+{
+    QFETCH(bool, examples);
+    QFETCH(int, kind);
+    SharedFilesDir = m_home.filePath(examples ? QStringLiteral("shared") : QStringLiteral("empty"));
+    QDir().mkpath(SharedFilesDir + QStringLiteral("/EXAMPLES"));
+    if (examples)
+        test::writeFile(SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZZ"), "");
+    MainSkin = kit::Skins::none();
+    m_main->show();
+    QCOMPARE(m_main->DemoMultiplicationTable->isEnabled(), examples);
+    QVERIFY(!m_main->DemoQuickTour->isEnabled());
+    QVERIFY(m_main->Demo1->menuAction()->isEnabled());
+    for (int round = 0; round < 2; ++round) {
+        FileKind = kind;
+        DeckPath = m_home.filePath(QStringLiteral("notes.qzs"));
+        m_main->InitMenus();
+        QVERIFY(m_main->Demo1->menuAction()->isEnabled());
+        QCOMPARE(m_main->DemoMultiplicationTable->isEnabled(), examples);
+    }
 }
 
 void TestMainMenus::enabledMenusOfferACommand_data()

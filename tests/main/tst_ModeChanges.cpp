@@ -12,6 +12,7 @@
 #include "tests/TestMain.h"
 #include "tests/main/StudyWindows.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>

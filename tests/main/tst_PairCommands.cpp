@@ -666,7 +666,7 @@ void TestPairCommands::toolbarButtonsRunTheirCommands_data()
     QTest::newRow("save as") << "SBFileSave" << "Save Current File to New Source File" << 4 << 10 << false << true;
     QTest::newRow("new") << "SBFileNew" << "Create New Quizmark Source File" << 0 << 0 << false << false;
     QTest::newRow("subject outline") << "SBSubjectOutline" << "Subjects Outline View" << 4 << 10 << false << true;
-    QTest::newRow("introduction") << "SBReplayIntro" << "Introduction for DECK.QZS" << 4 << 10 << false << true;
+    QTest::newRow("introduction") << "SBReplayIntro" << "Introduction for deck.qzs" << 4 << 10 << false << true;
 }
 
 // Each toolbar button runs its command: the pair buttons open the editor at the current pair and
@@ -683,7 +683,7 @@ void TestPairCommands::toolbarButtonsRunTheirCommands()
     test::writeFile(m_home->path() + QStringLiteral("/deck.int"), "An introduction.\r\n");
     {
         kit::DialogScript opening;
-        opening.modal(QStringLiteral("Introduction for DECK.QZS"), [](QDialog*) { return int(QDialog::Accepted); });
+        opening.modal(QStringLiteral("Introduction for deck.qzs"), [](QDialog*) { return int(QDialog::Accepted); });
         open(path);
     }
     goTo(4);

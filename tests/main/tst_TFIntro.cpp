@@ -125,7 +125,7 @@ void TestTFIntro::showsTextAndPlaysSound()
     DialogScript script;
     QString text;
     bool stopEnabled = false;
-    script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog*) {
+    script.modal(QStringLiteral("Introduction for lesson.qzs"), [&](QDialog*) {
         text = intro.RichView1->toPlainText();
         stopEnabled = intro.INMP1Buttons[1]->isEnabled() && !intro.INMP1Buttons[0]->isEnabled();
         return int(QDialog::Accepted);
@@ -146,7 +146,7 @@ void TestTFIntro::opensCentred()
     TFIntro intro;
     DialogScript script;
     QRect shown;
-    script.modal(QStringLiteral("Introduction for LESSON.QZS"), [&](QDialog* form) {
+    script.modal(QStringLiteral("Introduction for lesson.qzs"), [&](QDialog* form) {
         shown = form->frameGeometry();
         return int(QDialog::Accepted);
     });
@@ -182,7 +182,7 @@ void TestTFIntro::unplayableSoundIsReported()
     QStringList enabled{QStringLiteral("not shown")};
     if (beforeShowing)
         script.answer(QStringLiteral("Can't Open File"));
-    script.modal(QStringLiteral("Introduction for LESSON.QZT"), [&](QDialog*) {
+    script.modal(QStringLiteral("Introduction for lesson.qzt"), [&](QDialog*) {
         // The user looks at the window a while: the player finds out meanwhile.
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -259,7 +259,7 @@ void TestTFIntro::plainTextIntroduction()
     TFIntro intro;
     DialogScript script;
     QString text;
-    script.modal(QStringLiteral("Introduction for TYPED.QZS"), [&](QDialog*) {
+    script.modal(QStringLiteral("Introduction for typed.qzs"), [&](QDialog*) {
         text = intro.RichView1->toPlainText();
         return int(QDialog::Accepted);
     });

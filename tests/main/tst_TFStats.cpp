@@ -200,7 +200,7 @@ void TestTFStats::compiledNameEndsInQzz()
     StatsDeckPath = QStringLiteral("/tmp/work/multiply.qzs");
     TFStats stats;
     stats.FormShow();
-    QVERIFY2(stats.Panel2->text().endsWith(QStringLiteral("MULTIPLY.QZZ")), qPrintable(stats.Panel2->text()));
+    QVERIFY2(stats.Panel2->text().endsWith(QStringLiteral("/multiply.qzz")), qPrintable(stats.Panel2->text()));
     QCOMPARE(stats.windowTitle(), QStringLiteral("File Statistics for:"));
     MultiUser = 1;
     MultiUserID = QStringLiteral("AB12");
@@ -231,10 +231,11 @@ void TestTFStats::opensCentredOverAMainWindowAtTheTopLeft()
 void TestTFStats::deckInUserFilesShowsARecognisablePath()
 {
     deckOf(1);
-    StatsDeckPath = QStringLiteral("/home/ann/Documents/My Quizmark Files/astronomy.qzu");
+    StatsDeckPath = QStringLiteral("/home/ann/Documents/My Quizmark Files/Biology Review.qzu");
     TFStats stats;
     stats.FormShow();
-    QCOMPARE(stats.Panel2->text(), QStringLiteral(".../MY QUIZMARK FILES/ASTRONOMY.QZU"));
+    // As the disk spells it: "BIOLOGY REVIEW.QZU" would name another file.
+    QCOMPARE(stats.Panel2->text(), QStringLiteral(".../My Quizmark Files/Biology Review.qzu"));
 }
 
 QM_TEST_MAIN(TestTFStats)

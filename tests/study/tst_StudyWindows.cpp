@@ -85,6 +85,8 @@ private slots:
     void commandsToComeStayDisabled();
     void nothingCutAtTheSmallestSize_data();
     void nothingCutAtTheSmallestSize();
+    void panelTextReadableUnderEverySkin_data();
+    void panelTextReadableUnderEverySkin();
     void answerBoxesTypeInTheDeckStyle_data();
     void answerBoxesTypeInTheDeckStyle();
 
@@ -187,7 +189,7 @@ void TestStudyWindows::standardPairCycleIsRecordedAndSaved()
     StudyHooks.SetExitDeckEnabled = [](bool) {};
     showPair(1);
     QVERIFY(questionText().contains(QStringLiteral("capital of Italy")));
-    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Ask All Questions Equally Often Mode - CYCLE.QZS"));
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Ask All Questions Equally Often Mode - cycle.qzs"));
     QCOMPARE(question->PCategory->text(), QStringLiteral("Geography"));
     QVERIFY(question->DE->isVisible());
     QVERIFY(!question->MC->isVisible());
@@ -198,7 +200,7 @@ void TestStudyWindows::standardPairCycleIsRecordedAndSaved()
     QVERIFY(answer->isVisible());
     QVERIFY(answerText().contains(QStringLiteral("Rome")));
     QVERIFY(answer->DE->isVisible());
-    QCOMPARE(answer->windowTitle(), QStringLiteral("Answer - Ask all Questions Equally Often Mode - CYCLE.QZS"));
+    QCOMPARE(answer->windowTitle(), QStringLiteral("Answer - Ask all Questions Equally Often Mode - cycle.qzs"));
 
     QTest::mouseClick(aButton("BBCorrect"), Qt::LeftButton);
     QVERIFY(!answer->isVisible());
@@ -628,7 +630,7 @@ void TestStudyWindows::counters()
     QCOMPARE(question->PTotal->text(), QStringLiteral("8"));
     QCOMPARE(question->PPercent->text(), QStringLiteral("88 %"));
     QVERIFY(question->PLBox->isVisible());
-    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Leitner Box System Mode - CYCLE.QZS"));
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Leitner Box System Mode - cycle.qzs"));
 }
 
 void TestStudyWindows::keepQuestionOpen()
@@ -724,7 +726,7 @@ void TestStudyWindows::previewRecordsNothing()
     StudyHooks.ShowEditor = [&editorShown] { ++editorShown; };
     PreviewFromEditor = true;
     showPair(2);
-    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Preview from Editor - CYCLE.QZS"));
+    QCOMPARE(question->windowTitle(), QStringLiteral("Question - Preview from Editor - cycle.qzs"));
     QTest::mouseClick(question->BBMC[1], Qt::LeftButton);
     QTest::mouseClick(question->BBMC[3], Qt::LeftButton);
     QTest::mouseClick(qButton("BBMCAll"), Qt::LeftButton);
@@ -850,6 +852,73 @@ void TestStudyWindows::nothingCutAtTheSmallestSize_data()
     QTest::newRow("answer") << true << 1 << "DE" << QStringLiteral("Geography") << false << none;
     QTest::newRow("answer, long category") << true << 1 << "DE" << longName << false << none;
     QTest::newRow("answer, graded") << true << 2 << "MC" << QStringLiteral("Geography") << false << none;
+}
+
+void TestStudyWindows::panelTextReadableUnderEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<bool>("answerWindow");
+    QTest::addColumn<int>("colourCoding");
+    QStringList skins{kit::Skins::none()};
+    for (const QString& file : QDir(QStringLiteral(QM_SOURCE_DIR "/data/Skins")).entryList({QStringLiteral("*.skn")}))
+        skins << file.chopped(4);
+    QVERIFY(skins.size() > 3);
+    for (const QString& skin : std::as_const(skins)) {
+        for (int coding : {0, 1}) {
+            QTest::addRow("%s, question, colour coding %d", qPrintable(skin), coding) << skin << false << coding;
+            QTest::addRow("%s, answer, colour coding %d", qPrintable(skin), coding) << skin << true << coding;
+        }
+    }
+}
+
+// Every shipped skin: each panel of the status band that shows a text (category, pair number,
+// counters) draws it with a contrast of at least 4.5:1 to the panel's colour, as drawn on screen.
+void TestStudyWindows::panelTextReadableUnderEverySkin()
+{
+    QFETCH(QString, skin);
+    QFETCH(bool, answerWindow);
+    QFETCH(int, colourCoding);
+    kit::Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), skin);
+    const auto plainStyle = qScopeGuard([] { kit::Skins::apply(QString(), kit::Skins::none()); });
+    QCOMPARE(kit::Skins::current().name, skin);
+    MainSkin = skin;
+    StudyHooks.PanelColor = [] { return kit::Skins::current().panelColor; };
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    AllowColorCoding = colourCoding;
+    StatusCorrect = 3;
+    StatusIncorrect = 1;
+    showPair(1);
+    if (answerWindow)
+        QTest::mouseClick(qButton("BBDispAns"), Qt::LeftButton);
+    QWidget* window = answerWindow ? static_cast<QWidget*>(answer.get()) : static_cast<QWidget*>(question.get());
+    QVERIFY(window->isVisible());
+    auto luminance = [](QRgb rgb) {
+        auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(qRed(rgb) / 255.0) + 0.7152 * linear(qGreen(rgb) / 255.0) +
+               0.0722 * linear(qBlue(rgb) / 255.0);
+    };
+    int checked = 0;
+    for (QLabel* panel : window->findChild<QWidget*>(QStringLiteral("StatusPanel"))->findChildren<QLabel*>()) {
+        if (!panel->isVisibleTo(window) || panel->text().isEmpty())
+            continue;
+        const QImage drawn = panel->grab(panel->contentsRect()).toImage(); // without the frame
+        // The panel shows the colour it was given (a corner holds no text).
+        QCOMPARE(QColor(drawn.pixel(1, 1)), panel->palette().color(QPalette::Window));
+        const double background = luminance(drawn.pixel(1, 1));
+        // The text's strongest pixel against the background (glyph stems are drawn in full colour).
+        double best = 1.0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const double l = luminance(drawn.pixel(x, y));
+                best = std::max(best, (std::max(l, background) + 0.05) / (std::min(l, background) + 0.05));
+            }
+        }
+        QVERIFY2(best >= 4.5, qPrintable(panel->objectName() + QStringLiteral(" \"") + panel->text() +
+                                         QStringLiteral("\" on ") + panel->palette().color(QPalette::Window).name() +
+                                         QStringLiteral(": contrast ") + QString::number(best)));
+        ++checked;
+    }
+    QVERIFY(checked >= 2); // at least the category and the pair number
 }
 
 // At the windows' smallest size every control of the status band and of the button panel has at

@@ -436,7 +436,7 @@ void TestTestTaking::resultFileOfAnIdInAnotherCase()
 
 void TestTestTaking::captionAndTimeUp()
 {
-    QCOMPARE(TestWindowCaption(QStringLiteral("/work/QM/1/History.qzs")), QStringLiteral("Test - HISTORY.QZT"));
+    QCOMPARE(TestWindowCaption(QStringLiteral("/work/QM/1/History.qzs")), QStringLiteral("Test - History.qzt"));
     bool running = true;
     TestHooks.countdownRunning = [&] { return running; };
     TimeLimitEnabled = 1;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -88,6 +89,8 @@ private slots:
     void colourAndCustomColours();
     void parseCustomColor_data();
     void parseCustomColor();
+    void colourDialogStartsAtTheCurrentColour_data();
+    void colourDialogStartsAtTheCurrentColour();
     void imageSetChangesInPlace();
     void editorPickerAcceptsOnlyPrograms();
     void picturePickerKeepsLocalNamesBare();
@@ -615,6 +618,41 @@ void TestTFOptionsDlg::colourAndCustomColours()
     QVERIFY(dialog.CancelBtnClick());
     QCOMPARE(QCurBkGndColor, 0);  // acts at once, Cancel keeps it
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestTFOptionsDlg::colourDialogStartsAtTheCurrentColour_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("main window") << "BBMWColor";
+    QTest::newRow("question") << "BBQColor";
+    QTest::newRow("answer") << "BBAColor";
+}
+
+void TestTFOptionsDlg::colourDialogStartsAtTheCurrentColour()
+{
+    QFETCH(QString, button);
+    const QMap<QString, int*> variables{{QStringLiteral("BBMWColor"), &MWCurBkGndColor},
+                                        {QStringLiteral("BBQColor"), &QCurBkGndColor},
+                                        {QStringLiteral("BBAColor"), &ACurBkGndColor}};
+    int& variable = *variables.value(button);
+    variable = 0x40A0FF; // stored blue, green, red: orange
+    TFOptionsDlg dialog(m_counted.effects());
+    dialog.FormShow();
+    DialogScript script;
+    script.color(QStringLiteral("Color"), std::nullopt)
+        .color(QStringLiteral("Color"), QColor(0x10, 0x20, 0x30))
+        .color(QStringLiteral("Color"), std::nullopt);
+    auto* pressed = dialog.findChild<QPushButton*>(button);
+    QVERIFY(pressed);
+    pressed->click(); // cancelled
+    QCOMPARE(QColor(script.seen().last().initial), QColor(0xFF, 0xA0, 0x40));
+    QCOMPARE(variable, 0x40A0FF);
+    pressed->click(); // chosen
+    QCOMPARE(variable, 0x302010);
+    pressed->click(); // starts at the colour chosen
+    QCOMPARE(QColor(script.seen().last().initial), QColor(0x10, 0x20, 0x30));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(dialog.CancelBtnClick());
 }
 
 void TestTFOptionsDlg::parseCustomColor_data()

@@ -47,7 +47,7 @@ void makeDeck()
 
 QString dialogCaption()
 {
-    return QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper();
+    return QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath);
 }
 
 // The card dialog answered with both sides on 2 x 5 stock, all pairs, OK or Preview.

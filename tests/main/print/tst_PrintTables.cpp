@@ -214,7 +214,7 @@ void TestPrintTables::openDeck(const QString& path, bool run)
 
 QString TestPrintTables::dialogCaption() const
 {
-    return QStringLiteral("Print Tables from File ") + ShortenFilePath(DeckPath).toUpper();
+    return QStringLiteral("Print Tables from File ") + ShortenFilePath(DeckPath);
 }
 
 std::function<int(QDialog*)> TestPrintTables::choose(int range, const char* button, int style)
@@ -717,23 +717,22 @@ void TestPrintTables::forcedFontSizeFromTheCompanionFile()
 void TestPrintTables::runCards(bool preview)
 {
     kit::DialogScript script;
-    script.modal(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper(),
-                 [preview](QDialog* form) {
-                     auto* dialog = qobject_cast<TFQMPrintCards*>(form);
-                     dialog->RGPrintRange->setItemIndex(prAll);
-                     dialog->RGCardOptions->setItemIndex(0);
-                     dialog->RBFullSheet->setChecked(true);
-                     dialog->CBSize->setCurrentIndex(4);
-                     dialog->AnyOptionOKClick(preview);
-                     return dialog->result();
-                 });
+    script.modal(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath), [preview](QDialog* form) {
+        auto* dialog = qobject_cast<TFQMPrintCards*>(form);
+        dialog->RGPrintRange->setItemIndex(prAll);
+        dialog->RGCardOptions->setItemIndex(0);
+        dialog->RBFullSheet->setChecked(true);
+        dialog->CBSize->setCurrentIndex(4);
+        dialog->AnyOptionOKClick(preview);
+        return dialog->result();
+    });
     if (preview) {
         script.modal(WarningCaption, [](QDialog*) { return int(QDialog::Accepted); });
         script.modal(PreviewCaption, [](QDialog* form) {
             qobject_cast<TFPrintPreview*>(form)->SBClose->click();
             return form->result();
         });
-        script.modal(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath).toUpper(), [](QDialog* form) {
+        script.modal(QStringLiteral("Print Cards from File ") + ShortenFilePath(DeckPath), [](QDialog* form) {
             qobject_cast<TFQMPrintCards*>(form)->BBCancel->click();
             return form->result();
         });
