@@ -196,10 +196,10 @@ using ShippedRecord = QMap<QString, QByteArray>;
 ShippedRecord readShippedRecord(const QString& path)
 {
     ShippedRecord record;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(path, kit::FileLimits::ShippedRecord);
+    if (!bytes)
         return record;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : bytes->split('\n')) {
         const qsizetype tab = line.lastIndexOf('\t');
         if (tab > 0)
             record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
@@ -221,7 +221,7 @@ QByteArray fileHash(const QString& path)
 bool copyWhole(const QString& from, const QString& to)
 {
     // The source is one of the program's own shipped files.
-    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from);
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from, kit::FileLimits::ShippedFile);
     return bytes && kit::AtomicFile::write(to, *bytes);
 }
 

@@ -279,7 +279,7 @@ bool AtomicFile::append(const QString& path, const QByteArray& data, QString* er
 {
     QByteArray content;
     bool missing = false;
-    const std::optional<QByteArray> old = Paths::readRegular(path, error, &missing);
+    const std::optional<QByteArray> old = Paths::readRegular(path, FileLimits::Settings, error, &missing);
     if (!old && !missing)
         return false;
     if (old)

@@ -155,8 +155,11 @@ void TFIntro::FormShow()
 
     RichView1->clear();
     // An introduction written in a text editor is shown as its plain text.
-    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile))
+    QString error;
+    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error))
         doc->toTextDocument(*RichView1->document());
+    else
+        ShowCannotShowFile(error);
 
     if (IntroAudio.isEmpty()) {
         enableButtons(false, false, false);

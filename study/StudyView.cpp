@@ -151,6 +151,8 @@ QImage LoadStudyPicture(const QString& path)
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == QLatin1String("SCM") || ext == QLatin1String("CMS") || ext == QLatin1String("WMF"))
         ShowCannotOpenMedia(path);
+    else
+        ShowCannotShowFile(error);
     return QImage();
 }
 
@@ -164,9 +166,12 @@ QPixmap ScaledStudyPicture(const QImage& picture, const QSize& area, bool noScal
 
 bool LoadSideFile(QTextBrowser* view, const QString& path)
 {
-    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path);
-    if (!doc)
+    QString error;
+    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path, &error);
+    if (!doc) {
+        ShowCannotShowFile(error);
         return false;
+    }
     doc->toTextDocument(*view->document());
     // The view's caret has moved along with the inserted text: a long side file opens at its top.
     view->moveCursor(QTextCursor::Start);
