@@ -151,7 +151,7 @@ void TestPicture::filesFromOthersRefused_data()
     QTest::newRow("folder") << "folder"
                             << "is not a regular file";
     QTest::newRow("PCX claiming 17 GB") << "pcx"
-                                        << "damaged";
+                                        << "too large";
 }
 
 void TestPicture::filesFromOthersRefused()

@@ -18,10 +18,11 @@ using namespace qm;
 
 namespace {
 
-/// A plain-text deck of three pairs; the first question names a picture.
-QByteArray plainDeck()
+/// A plain-text deck of three pairs; the first question names a picture when asked.
+QByteArray plainDeck(bool picture)
 {
-    return "[Quizmark]\r\nQ1=<BMP>DeckQ1.JPG%q1\r\nA1=a1\r\nQ2=q2\r\nA2=a2\r\nQ3=q3\r\nA3=a3\r\n";
+    return QByteArray("[Quizmark]\r\nQ1=") + (picture ? "<BMP>DeckQ1.JPG%" : "") +
+           "q1\r\nA1=a1\r\nQ2=q2\r\nA2=a2\r\nQ3=q3\r\nA3=a3\r\n";
 }
 
 /// 128 bytes of PCX header claiming 65535 bytes a line in 4 planes over 65536 lines (17 GB).
@@ -103,42 +104,51 @@ void TestFilesFromOthers::plantedFile_data()
     const QStringList cannotShow{QStringLiteral("Cannot Show File=Ok")};
     const QString large = QStringLiteral("is too large to read");
     const QString other = QStringLiteral("is not a regular file");
+    const QString load = QStringLiteral("Cannot Load File:");
+    const QString show = QStringLiteral("Cannot Show File:");
     QTest::newRow("companion, sparse") << "Deck.qzd"
-                                       << "sparse" << cannotLoad << "Cannot Load File:" + large << false;
+                                       << "sparse" << cannotLoad << load + large << false;
+    // A companion is written at every close: a link there is refused as such before it is read.
     QTest::newRow("companion, endless") << "Deck.qzd"
-                                        << "endless" << cannotLoad << "Cannot Load File:" + other << false;
+                                        << "endless" << cannotLoad << load + QStringLiteral("is a symbolic link")
+                                        << false;
     QTest::newRow("deck, sparse") << "Deck.qzs"
-                                  << "sparse" << cannotLoad << "Cannot Load File:" + large << false;
+                                  << "sparse" << cannotLoad << load + large << false;
     QTest::newRow("deck, endless") << "Deck.qzs"
-                                   << "endless" << cannotLoad << "Cannot Load File:" + other << false;
+                                   << "endless"
+                                   << QStringList{QStringLiteral("Q&A Read-Only Warning=Ok"),
+                                                  QStringLiteral("Cannot Load File=Ok")}
+                                   << load + other << false;
     QTest::newRow("introduction, pipe") << "Deck.int"
-                                        << "fifo" << cannotShow << "Cannot Show File:" + other << true;
+                                        << "fifo" << cannotShow << show + other << true;
     QTest::newRow("introduction, folder") << "Deck.int"
-                                          << "folder" << cannotShow << "Cannot Show File:" + other << true;
+                                          << "folder" << cannotShow << show + other << true;
     QTest::newRow("introduction, endless")
         << "Deck.int"
         << "endless" << QStringList{QStringLiteral("Cannot Show File=Ok"), QStringLiteral("#Introduction for DECK.QZS")}
-        << "Cannot Show File:" + other << true;
+        << show + other << true;
     QTest::newRow("introduction, sparse")
         << "Deck.int"
         << "sparse" << QStringList{QStringLiteral("Cannot Show File=Ok"), QStringLiteral("#Introduction for DECK.QZS")}
-        << "Cannot Show File:" + large << true;
+        << show + large << true;
     QTest::newRow("side file, pipe") << "DeckQ1.RTF"
-                                     << "fifo" << cannotShow << "Cannot Show File:" + other << true;
+                                     << "fifo" << cannotShow << show + other << true;
     QTest::newRow("side file, folder") << "DeckQ1.RTF"
-                                       << "folder" << cannotShow << "Cannot Show File:" + other << true;
+                                       << "folder" << cannotShow << show + other << true;
     QTest::newRow("side file, endless") << "DeckQ1.RTF"
-                                        << "endless" << cannotShow << "Cannot Show File:" + other << true;
+                                        << "endless" << cannotShow << show + other << true;
     QTest::newRow("side file, sparse") << "DeckQ1.RTF"
-                                       << "sparse" << cannotShow << "Cannot Show File:" + large << true;
+                                       << "sparse" << cannotShow << show + large << true;
+    // The search for a picture takes only regular files: a pipe is a picture it cannot find.
     QTest::newRow("picture, pipe") << "DeckQ1.JPG"
-                                   << "fifo" << cannotShow << "Cannot Show File:" + other << true;
+                                   << "fifo" << QStringList{QStringLiteral("Missing Graphics File=Ok")}
+                                   << QStringLiteral("Missing Graphics File:cannot locate") << true;
     QTest::newRow("picture, endless") << "DeckQ1.JPG"
-                                      << "endless" << cannotShow << "Cannot Show File:" + other << true;
+                                      << "endless" << cannotShow << show + other << true;
     QTest::newRow("picture, sparse") << "DeckQ1.JPG"
-                                     << "sparse" << cannotShow << "Cannot Show File:" + large << true;
+                                     << "sparse" << cannotShow << show + large << true;
     QTest::newRow("picture, PCX claiming 17 GB") << "DeckQ1.JPG"
-                                                 << "pcx" << cannotShow << "Cannot Show File:damaged" << true;
+                                                 << "pcx" << cannotShow << show + QStringLiteral("too large") << true;
 }
 
 void TestFilesFromOthers::plantedFile()
@@ -149,14 +159,15 @@ void TestFilesFromOthers::plantedFile()
     QFETCH(QString, told);
     QFETCH(bool, openAfter);
 
-    test::writeFile(file(QStringLiteral("Deck.qzs")), plainDeck());
+    const bool picture = planted.endsWith(QLatin1String(".JPG"));
+    test::writeFile(file(QStringLiteral("Deck.qzs")), plainDeck(picture));
     const QString target = file(planted);
     QFile::remove(target);
     qint64 sparseSize = 0;
     if (plant == QLatin1String("sparse")) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(planted.endsWith(QLatin1String(".qzs")) ? plainDeck() : QByteArray("[QUIZMARK]\r\n"));
+        f.write(planted.endsWith(QLatin1String(".qzs")) ? plainDeck(false) : QByteArray("[QUIZMARK]\r\n"));
         if (!f.resize(qint64(1) << 40))
             QSKIP("this file system holds no sparse file of that size");
         sparseSize = f.size();
