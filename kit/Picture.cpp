@@ -162,9 +162,11 @@ QString Picture::fileFilter(const QString& title)
     return title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-std::optional<QImage> Picture::read(const QString& path, QString* error)
+std::optional<QImage> Picture::read(const QString& path, QString* error, bool* unreadable)
 {
     const Paths::FileRead file = Paths::read(path, FileLimits::Picture);
+    if (unreadable)
+        *unreadable = !file;
     if (!file) {
         setError(error, QStringLiteral("The picture file %1 cannot be opened: %2").arg(path, file.reason));
         return std::nullopt;
@@ -173,6 +175,8 @@ std::optional<QImage> Picture::read(const QString& path, QString* error)
     std::optional<QImage> image = decode(file.bytes, &why);
     if (!image)
         setError(error, QStringLiteral("The picture file %1 cannot be shown: %2").arg(path, why));
+    if (!image && unreadable)
+        *unreadable = why.contains(QLatin1String("too large")) || why.contains(QLatin1String("memory"));
     return image;
 }
 

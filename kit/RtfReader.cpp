@@ -1354,9 +1354,11 @@ std::optional<RichDocument> readRtfBytes(const QString& path, const QByteArray& 
 
 } // namespace
 
-std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error)
+std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error, bool* unreadable)
 {
     const Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
+    if (unreadable)
+        *unreadable = !file;
     if (!file) {
         if (error)
             *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);
@@ -1365,9 +1367,11 @@ std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error)
     return readRtfBytes(path, file.bytes, error);
 }
 
-std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error)
+std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error, bool* unreadable)
 {
     const Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
+    if (unreadable)
+        *unreadable = !file;
     if (!file) {
         if (error)
             *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);

@@ -156,9 +156,10 @@ void TFIntro::FormShow()
     RichView1->clear();
     // An introduction written in a text editor is shown as its plain text.
     QString error;
-    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error))
+    bool unreadable = false;
+    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error, &unreadable))
         doc->toTextDocument(*RichView1->document());
-    else
+    else if (unreadable)
         ShowCannotShowFile(error);
 
     if (IntroAudio.isEmpty()) {

@@ -145,13 +145,14 @@ QString AnswerModeText(bool preview, int mode)
 QImage LoadStudyPicture(const QString& path)
 {
     QString error;
-    std::optional<QImage> picture = kit::Picture::read(path, &error);
+    bool unreadable = false;
+    std::optional<QImage> picture = kit::Picture::read(path, &error, &unreadable);
     if (picture && !picture->isNull())
         return *picture;
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == QLatin1String("SCM") || ext == QLatin1String("CMS") || ext == QLatin1String("WMF"))
         ShowCannotOpenMedia(path);
-    else
+    else if (unreadable)
         ShowCannotShowFile(error);
     return QImage();
 }
@@ -167,9 +168,11 @@ QPixmap ScaledStudyPicture(const QImage& picture, const QSize& area, bool noScal
 bool LoadSideFile(QTextBrowser* view, const QString& path)
 {
     QString error;
-    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path, &error);
+    bool unreadable = false;
+    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path, &error, &unreadable);
     if (!doc) {
-        ShowCannotShowFile(error);
+        if (unreadable)
+            ShowCannotShowFile(error);
         return false;
     }
     doc->toTextDocument(*view->document());
