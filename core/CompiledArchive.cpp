@@ -340,9 +340,8 @@ bool openCompiledUnguarded()
                 DeckSettingsPath = unpacked;
             } else if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
                 // Replaced in one step: a failed copy must not leave the student without a file.
-                QFile member(unpacked);
-                if (member.open(QIODevice::ReadOnly))
-                    kit::AtomicFile::write(StatsFilePath, member.readAll());
+                if (const auto member = kit::Paths::readRegular(unpacked, kit::FileLimits::Settings))
+                    kit::AtomicFile::write(StatsFilePath, *member);
                 QFile::remove(unpacked);
             } else {
                 QFile::remove(unpacked);

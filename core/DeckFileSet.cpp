@@ -309,7 +309,8 @@ CompanionSnapshot::CompanionSnapshot(const QString& path) : m_path(path)
 {
     // Only a regular file is kept: anything else is neither waited on nor written back.
     bool missing = false;
-    std::optional<QByteArray> bytes = kit::Paths::readRegular(path, nullptr, &missing, kit::Paths::Links::NoLinks);
+    std::optional<QByteArray> bytes =
+        kit::Paths::readRegular(path, kit::FileLimits::Settings, nullptr, &missing, kit::Paths::Links::NoLinks);
     if (!bytes) {
         if (!missing)
             m_path.clear();
@@ -328,7 +329,8 @@ void CompanionSnapshot::restore() const
         QFile::remove(m_path);
         return;
     }
-    const bool same = kit::Paths::readRegular(m_path, nullptr, nullptr, kit::Paths::Links::NoLinks) == m_bytes;
+    const bool same = kit::Paths::readRegular(m_path, kit::FileLimits::Settings, nullptr, nullptr,
+                                              kit::Paths::Links::NoLinks) == m_bytes;
     if (!same && !kit::AtomicFile::write(m_path, m_bytes))
         return;
     if (kit::Paths::isRegularFile(m_path) && !kit::Paths::isSymLink(m_path) &&

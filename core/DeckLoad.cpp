@@ -448,8 +448,8 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         if (QFileInfo(moved).absolutePath() != QFileInfo(folder).absoluteFilePath())
             moved = QMStatsPathFor(DeckPath, StatsFilePath);
         if (statsExisted && !QFileInfo::exists(moved)) {
-            if (const auto original =
-                    kit::Paths::readRegular(QFileInfo::exists(DeckSettingsPath) ? DeckSettingsPath : StatsFilePath))
+            if (const auto original = kit::Paths::readRegular(
+                    QFileInfo::exists(DeckSettingsPath) ? DeckSettingsPath : StatsFilePath, kit::FileLimits::Settings))
                 kit::AtomicFile::write(moved, *original);
         }
         StatsFilePath = moved;
@@ -465,13 +465,12 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     int questionLines = 0;
     if (RichTextSource) {
         DeckModified = false;
-        QFile file;
-        QString why;
-        if (!kit::Paths::openRegular(file, DeckPath, &why)) {
-            showCannotLoad(why);
+        const kit::Paths::FileRead file = kit::Paths::read(DeckPath, kit::FileLimits::RichDeck);
+        if (!file) {
+            showCannotLoad(file.error);
             return failLoad(lsDamaged);
         }
-        const QByteArray bytes = file.readAll();
+        const QByteArray& bytes = file.bytes;
         DeckFileStamp = DeckBytesStamp(bytes);
         kit::RichNativeError refusal;
         std::optional<kit::RichDocument> doc = kit::ReadRichNative(bytes, &refusal);
@@ -491,14 +490,13 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         }
         PairCount = DeckTable->rows;
     } else {
-        QFile file;
-        QString why;
-        if (!kit::Paths::openRegular(file, DeckPath, &why)) {
-            showCannotLoad(why);
+        const kit::Paths::FileRead file = kit::Paths::read(DeckPath, kit::FileLimits::PlainDeck);
+        if (!file) {
+            showCannotLoad(file.error);
             return failLoad(lsDamaged);
         }
         // Nothing past the pairs the load takes is decoded or split.
-        const QByteArray bytes = file.readAll();
+        const QByteArray& bytes = file.bytes;
         const qsizetype used = SourceBytesUpToPair(bytes, MaxPlainPairs, &questionLines);
         kit::DecodedText decoded = DecodeSourceBytes(bytes, used);
         DeckSourceEncoding = decoded.encoding;

@@ -250,4 +250,9 @@ void ShowCannotOpenMedia(const QString& fileName)
     kit::Dialogs::message(QStringLiteral("Can't Open File"), msg.Text(), kit::MsgIcon::Error);
 }
 
+void ShowCannotShowFile(const QString& why)
+{
+    kit::Dialogs::message(QStringLiteral("Cannot Show File"), why, kit::MsgIcon::Warning);
+}
+
 } // namespace qm

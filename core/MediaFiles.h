@@ -33,6 +33,10 @@ QString ValidateMediaFileNamed(const QString& kind, const QString& storedName);
 
 /// The message that the system cannot open a media file.
 void ShowCannotOpenMedia(const QString& fileName);
+/// The message that a file a deck names (a picture, a hint or comment file, the introduction)
+/// cannot be shown, with why: a pipe, a device or a folder in its place, a file or picture too large
+/// to read. The deck goes on without it.
+void ShowCannotShowFile(const QString& why);
 
 /// The media-player download address named in the cannot-open message.
 inline const QString MediaPlayerDownloadAddress =

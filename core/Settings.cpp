@@ -198,10 +198,8 @@ const QString ShippedRecordName = QStringLiteral(".shipped-files");
 
 ShippedRecord readShippedRecord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return ParseShippedRecord(file.readAll());
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(path, kit::FileLimits::ShippedRecord);
+    return bytes ? ParseShippedRecord(*bytes) : ShippedRecord();
 }
 
 QByteArray fileHash(const QString& path)
@@ -218,7 +216,7 @@ QByteArray fileHash(const QString& path)
 bool copyWhole(const QString& from, const QString& to)
 {
     // The source is one of the program's own shipped files.
-    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from);
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from, kit::FileLimits::ShippedFile);
     return bytes && kit::AtomicFile::write(to, *bytes);
 }
 

@@ -50,7 +50,7 @@ QString SubjectOutlineText(const QList<OutlineLine>& lines)
 
 bool ReadSubjectOutlineFile(const QString& path, QList<OutlineLine>* lines, kit::TextEncoding* encoding)
 {
-    const std::optional<QByteArray> bytes = kit::Paths::readRegular(path);
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(path, kit::FileLimits::SubjectOutline);
     if (!bytes)
         return false;
     const kit::DecodedText decoded = kit::decodeText(*bytes);

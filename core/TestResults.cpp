@@ -223,8 +223,8 @@ bool WriteTestResultFile(QString* error, const QString& folder)
                 *error = QStringLiteral("The file %1 is already there and %2: it is left as it is.").arg(existing, why);
             return false;
         }
-        const std::optional<QByteArray> earlier =
-            kit::Paths::readRegular(existing, &why, nullptr, kit::Paths::Links::NoLinks);
+        const std::optional<QByteArray> earlier = kit::Paths::readRegular(existing, kit::FileLimits::ResultArchive,
+                                                                          &why, nullptr, kit::Paths::Links::NoLinks);
         if (!earlier || !kit::AtomicFile::write(staged, *earlier, &why)) {
             if (error)
                 *error = QStringLiteral("The existing result file %1 cannot be read.").arg(existing);
@@ -235,14 +235,12 @@ bool WriteTestResultFile(QString* error, const QString& folder)
                                                       CurrentArchivePassword(), error);
     if (result != kit::ZipArchive::Result::Ok)
         return false;
-    QFile stagedFile(staged);
-    if (!stagedFile.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = stagedFile.errorString();
+    const std::optional<QByteArray> stagedBytes =
+        kit::Paths::readRegular(staged, kit::FileLimits::ResultArchive, error, nullptr, kit::Paths::Links::NoLinks);
+    if (!stagedBytes)
         return false;
-    }
     const QString target = existing.isEmpty() ? resultPath : existing;
-    if (!kit::AtomicFile::write(target, stagedFile.readAll(), error))
+    if (!kit::AtomicFile::write(target, *stagedBytes, error))
         return false;
     ResultFilePath = target;
     TestResultsWritten = true;

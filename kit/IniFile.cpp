@@ -130,7 +130,8 @@ IniFile IniFile::replacing(const QString& path)
     IniFile ini;
     ini.m_path = path;
     bool missing = false;
-    if (const std::optional<QByteArray> bytes = Paths::readRegular(path, &ini.m_readError, &missing)) {
+    if (const std::optional<QByteArray> bytes =
+            Paths::readRegular(path, FileLimits::Settings, &ini.m_readError, &missing)) {
         ini.m_existed = true;
         ini.m_encoding = encodingOf(*bytes);
     } else if (missing) {
@@ -158,7 +159,7 @@ bool IniFile::load(const QString& path)
     m_indexDirty = true;
     m_readError.clear();
     bool missing = false;
-    const std::optional<QByteArray> bytes = Paths::readRegular(path, &m_readError, &missing);
+    const std::optional<QByteArray> bytes = Paths::readRegular(path, FileLimits::Settings, &m_readError, &missing);
     if (!bytes) {
         if (missing)
             m_readError.clear();

@@ -1,16 +1,19 @@
 #include "kit/Paths.h"
 
+#include "kit/FileDescriptor.h"
 #include "kit/FileEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace qm::kit {
@@ -112,56 +115,163 @@ bool Paths::isRegularFile(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* missing, Links links)
+namespace {
+
+using ReadStatus = Paths::ReadStatus;
+using FileRead = Paths::FileRead;
+
+FileRead refusal(const QString& path, ReadStatus status, const QString& reason)
 {
-    auto refuse = [&](const QString& reason, bool gone = false) {
-        if (error)
-            *error = reason;
-        if (missing)
-            *missing = gone;
-        return false;
-    };
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    // Looked at before it is opened: opening some devices already does something.
-    if ((links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
-        return refuse(path + QStringLiteral(": ") + SystemErrorText(errno), errno == ENOENT);
-    if (S_ISLNK(st.st_mode))
-        return refuse(path + QStringLiteral(" is a symbolic link"));
-    if (!S_ISREG(st.st_mode))
-        return refuse(path + QStringLiteral(" is not a regular file (it is a pipe, a device or a folder)"));
-    // Without waiting even when the name was changed into a pipe after the look above.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
-                                                (links == Links::NoLinks ? O_NOFOLLOW : 0));
-    if (fd < 0)
-        return refuse(path + QStringLiteral(": ") + SystemErrorText(errno), errno == ENOENT);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(path + QStringLiteral(" is not a regular file (it is a pipe, a device or a folder)"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.setFileName(path);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(path + QStringLiteral(": ") + file.errorString());
-    }
-    if (missing)
-        *missing = false;
-    return true;
+    FileRead result;
+    result.status = status;
+    result.reason = reason;
+    result.error = path + QStringLiteral(": ") + reason;
+    return result;
 }
 
-std::optional<QByteArray> Paths::readRegular(const QString& path, QString* error, bool* missing, Links links)
+/// errno as the system words it. The caller passes the number it saved at once: building the
+/// message allocates, and an allocation may change errno.
+FileRead systemRefusal(const QString& path, int code)
 {
-    QFile file;
-    if (!openRegular(file, path, error, missing, links))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    FileRead result;
+    result.status = code == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    result.reason = SystemErrorText(code);
+    result.error = path + QStringLiteral(": ") + result.reason;
+    return result;
+}
+
+const QString NotRegularReason =
+    QStringLiteral("it is not a regular file (it is a pipe, a device, a folder or a file of the system)");
+const QString LinkReason = QStringLiteral("it is a symbolic link");
+
+/// Whether fd is a file of the kernel's own (/proc, /sys): such a file claims no size and may never
+/// end (/proc/self/pagemap), so it is no file anyone made and is refused as such.
+bool isSystemFile(int fd)
+{
+    constexpr decltype(statfs::f_type) ProcMagic = 0x9fa0;
+    constexpr decltype(statfs::f_type) SysfsMagic = 0x62656572;
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && (fs.f_type == ProcMagic || fs.f_type == SysfsMagic);
+}
+
+/// Opens path for reading under openRegular's rules: looked at before it is opened (opening some
+/// devices already does something), opened without waiting (the name may have become a pipe since)
+/// and checked again once open, to be the very file looked at.
+FileRead openChecked(const QString& path, Paths::Links links, int* fd)
+{
+    *fd = -1;
+    const QByteArray name = QFile::encodeName(path);
+    const bool follow = links == Paths::Links::Follow;
+    struct stat before {};
+    if ((follow ? ::stat(name.constData(), &before) : ::lstat(name.constData(), &before)) != 0)
+        return systemRefusal(path, errno);
+    if (S_ISLNK(before.st_mode))
+        return refusal(path, ReadStatus::Link, LinkReason);
+    if (!S_ISREG(before.st_mode))
+        return refusal(path, ReadStatus::NotRegular, NotRegularReason);
+    const int opened =
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    if (opened < 0) {
+        const int code = errno;
+        if (code == ELOOP)
+            return refusal(path, ReadStatus::Link, LinkReason);
+        return systemRefusal(path, code);
+    }
+    struct stat st {};
+    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino || st.st_dev != before.st_dev ||
+        isSystemFile(opened)) {
+        ::close(opened);
+        return refusal(path, ReadStatus::NotRegular, NotRegularReason);
+    }
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    *fd = opened;
+    FileRead result;
+    result.status = ReadStatus::Read;
+    return result;
+}
+
+QString tooLargeReason(FileLimit limit)
+{
+    return QStringLiteral("it is too large to read: it holds more than %1 MB, more than %2 can")
+        .arg(limit.bytes / FileLimits::MiB)
+        .arg(QLatin1String(limit.kind));
+}
+
+} // namespace
+
+bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* missing, Links links)
+{
+    int fd = -1;
+    FileRead opened = openChecked(path, links, &fd);
+    if (missing)
+        *missing = opened.status == ReadStatus::Missing;
+    if (fd >= 0) {
+        file.setFileName(path);
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return true;
+        ::close(fd);
+        opened = systemRefusal(path, EIO);
+    }
+    if (error)
+        *error = opened.error;
+    return false;
+}
+
+Paths::FileRead Paths::read(const QString& path, FileLimit limit, Links links)
+{
+    int raw = -1;
+    FileRead result = openChecked(path, links, &raw);
+    if (raw < 0)
+        return result;
+    const FileDescriptor fd(raw);
+    struct stat st {};
+    // A size on disk over the limit is refused before anything is read; one under it is only a
+    // first guess for the buffer (a file may grow while it is read, or never end).
+    if (::fstat(fd.get(), &st) != 0 || qint64(st.st_size) > limit.bytes)
+        return refusal(path, ReadStatus::TooLarge, tooLargeReason(limit));
+    try {
+        QByteArray data;
+        data.resize(qsizetype(std::min<qint64>(qint64(st.st_size), limit.bytes)) + 1);
+        qint64 used = 0;
+        for (;;) {
+            if (used == data.size()) {
+                if (used > limit.bytes)
+                    return refusal(path, ReadStatus::TooLarge, tooLargeReason(limit));
+                data.resize(qsizetype(std::min<qint64>(limit.bytes + 1, used * 2 + 65536)));
+            }
+            const ssize_t got = ::read(fd.get(), data.data() + used, size_t(data.size() - used));
+            if (got < 0) {
+                const int code = errno;
+                if (code == EINTR)
+                    continue;
+                return systemRefusal(path, code);
+            }
+            if (got == 0)
+                break;
+            used += got;
+        }
+        if (used > limit.bytes)
+            return refusal(path, ReadStatus::TooLarge, tooLargeReason(limit));
+        data.truncate(qsizetype(used));
+        result.bytes = std::move(data);
+    } catch (const std::bad_alloc&) {
+        return refusal(path, ReadStatus::Failed, QStringLiteral("there is not enough memory to read it"));
+    }
+    return result;
+}
+
+std::optional<QByteArray> Paths::readRegular(const QString& path, FileLimit limit, QString* error, bool* missing,
+                                             Links links)
+{
+    FileRead result = read(path, limit, links);
+    if (missing)
+        *missing = result.status == ReadStatus::Missing;
+    if (!result) {
         if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+            *error = result.error;
         return std::nullopt;
     }
-    return bytes;
+    return std::move(result.bytes);
 }
 
 } // namespace qm::kit

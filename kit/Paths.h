@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/FileLimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -39,16 +41,40 @@ public:
     static bool isSymLink(const QString& path);
     /// Whether path is a regular file, or a link to one.
     static bool isRegularFile(const QString& path);
-    /// How a file beside a deck is read: only when it is a regular file. A pipe, a device, a socket
-    /// or a folder is refused at once with a reason, never opened and waited on (a pipe would hold
-    /// the read until someone writes into it). A link to a regular file is followed unless links
-    /// is NoLinks. file is left open for reading on success; missing (when given) says the file
-    /// does not exist.
+    /// How a file beside a deck is opened: only when it is a regular file. A pipe, a device, a
+    /// socket or a folder is refused at once with a reason, never opened and waited on (a pipe would
+    /// hold the read until someone writes into it). A link to a regular file is followed unless
+    /// links is NoLinks. file is left open for reading on success, for a caller that reads it in
+    /// pieces of its own size; missing (when given) says the file does not exist.
     enum class Links { Follow, NoLinks };
     static bool openRegular(QFile& file, const QString& path, QString* error = nullptr, bool* missing = nullptr,
                             Links links = Links::Follow);
-    /// The whole content of a regular file (openRegular's rules), or nullopt with a reason.
-    static std::optional<QByteArray> readRegular(const QString& path, QString* error = nullptr,
+
+    /// How a read ended.
+    enum class ReadStatus {
+        Read,       // bytes hold the whole file
+        Missing,    // there is no such file
+        NotRegular, // a pipe, a device, a socket, a folder or a file of the system (/proc, /sys)
+        Link,       // a symbolic link, with NoLinks
+        TooLarge,   // more than the limit
+        Failed      // the system refused it, or there was no memory for it
+    };
+    struct FileRead {
+        ReadStatus status = ReadStatus::Failed;
+        QByteArray bytes;
+        QString reason; // why it was not read, without the file's name ("it is a symbolic link")
+        QString error;  // the message for the user: the file's path, then the reason
+        explicit operator bool() const { return status == ReadStatus::Read; }
+    };
+    /// The one way the program reads a whole file it was given. Only a regular file is read
+    /// (openRegular's rules; with NoLinks the file opened is checked to be the one looked at), in
+    /// a loop that stops once more than limit.bytes came: neither the size on disk (a sparse file
+    /// claims a terabyte, a file in /proc claims nothing and never ends) nor anything in the file
+    /// sizes the read. A file over the limit is refused as too large for its kind; a failed
+    /// allocation is a failed read, never an exception.
+    static FileRead read(const QString& path, FileLimit limit, Links links = Links::Follow);
+    /// read() for a caller that needs only the bytes or the message.
+    static std::optional<QByteArray> readRegular(const QString& path, FileLimit limit, QString* error = nullptr,
                                                  bool* missing = nullptr, Links links = Links::Follow);
 };
 

@@ -58,9 +58,21 @@ std::optional<QImage> Picture::decodePcx(const QByteArray& bytes, QString* error
         return std::nullopt;
     }
 
-    // Unpack every scan line (all planes) into one buffer.
+    // Unpack every scan line (all planes) into one buffer. Its size comes from the header's line
+    // length, which nothing ties to the width: it is refused when larger than the largest picture
+    // needs, or than the file's data can fill (a run of the encoding gives at most 63 bytes for 2).
     const qint64 lineBytes = static_cast<qint64>(bytesPerLine) * planes;
-    QByteArray raw(static_cast<qsizetype>(lineBytes * height), '\0');
+    const qint64 rawBytes = lineBytes * height;
+    const qint64 data = bytes.size() - 128;
+    if (rawBytes > kMaxPixels * 4) {
+        setError(error, QStringLiteral("The PCX picture is too large."));
+        return std::nullopt;
+    }
+    if (rawBytes > (encoding == 1 ? data / 2 * 63 + 63 : data)) {
+        setError(error, QStringLiteral("The PCX picture is damaged (its data ends too soon)."));
+        return std::nullopt;
+    }
+    QByteArray raw(static_cast<qsizetype>(rawBytes), '\0');
     qsizetype in = 128;
     qsizetype out = 0;
     const qsizetype end = bytes.size();
@@ -83,6 +95,10 @@ std::optional<QImage> Picture::decodePcx(const QByteArray& bytes, QString* error
     }
 
     QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("there is not enough memory for this picture."));
+        return std::nullopt;
+    }
     const auto px = [&](int plane, int y, int byteIndex) {
         return static_cast<unsigned char>(raw[static_cast<qsizetype>(y * lineBytes + plane * bytesPerLine + byteIndex)]);
     };
@@ -146,28 +162,60 @@ QString Picture::fileFilter(const QString& title)
     return title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-std::optional<QImage> Picture::read(const QString& path, QString* error)
+std::optional<QImage> Picture::read(const QString& path, QString* error, bool* unreadable)
 {
-    QFile file;
-    if (!Paths::openRegular(file, path)) {
-        setError(error, QStringLiteral("The picture file %1 cannot be opened.").arg(path));
+    const Paths::FileRead file = Paths::read(path, FileLimits::Picture);
+    if (unreadable)
+        *unreadable = !file;
+    if (!file) {
+        setError(error, QStringLiteral("The picture file %1 cannot be opened: %2").arg(path, file.reason));
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) == 0x0A && bytes.size() >= 128)
-        return decodePcx(bytes, error);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)));
-    QImage image = reader.read();
-    if (image.isNull()) {
-        setError(error, QStringLiteral("The picture file %1 cannot be shown: %2").arg(path, reader.errorString()));
-        return std::nullopt;
-    }
+    QString why;
+    std::optional<QImage> image = decode(file.bytes, &why);
+    if (!image)
+        setError(error, QStringLiteral("The picture file %1 cannot be shown: %2").arg(path, why));
+    if (!image && unreadable)
+        *unreadable = why.contains(QLatin1String("too large")) || why.contains(QLatin1String("memory"));
     return image;
+}
+
+void Picture::boundDecoders()
+{
+    // Qt's readers refuse a picture whose pixels would need more than this, whatever its header
+    // claims; the limit is in megabytes and holds for every reader of the program.
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)));
+}
+
+std::optional<QImage> Picture::decode(const QByteArray& bytes, QString* error)
+{
+    try {
+        if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) == 0x0A && bytes.size() >= 128)
+            return decodePcx(bytes, error);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        boundDecoders();
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        // The header's size is checked first: a format whose pixels take one byte would otherwise
+        // pass Qt's limit at four times the pixels shown.
+        const auto tooLarge = [](QSize size) { return qint64(size.width()) * size.height() > kMaxPixels; };
+        QImage image = tooLarge(reader.size()) ? QImage() : reader.read();
+        if (tooLarge(reader.size()) || tooLarge(image.size())) {
+            setError(error, QStringLiteral("the picture is too large (more than %1 million pixels).")
+                                .arg(kMaxPixels / (1024 * 1024)));
+            return std::nullopt;
+        }
+        if (image.isNull()) {
+            setError(error, reader.errorString());
+            return std::nullopt;
+        }
+        return image;
+    } catch (const std::bad_alloc&) {
+        setError(error, QStringLiteral("there is not enough memory for this picture."));
+        return std::nullopt;
+    }
 }
 
 QSize Picture::displaySize(QSize image, QSize area, bool noScale)

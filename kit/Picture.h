@@ -21,7 +21,15 @@ public:
     static QString fileFilter(const QString& title);
     /// Reads a picture file, choosing the decoder by content (PCX by its signature).
     /// nullopt, with a reason, when the file is missing, of a kind we cannot show, or damaged.
-    static std::optional<QImage> read(const QString& path, QString* error = nullptr);
+    /// unreadable (when given) says the file could not be read or holds a picture larger than the
+    /// program shows, as against content of a kind we cannot show or damaged.
+    static std::optional<QImage> read(const QString& path, QString* error = nullptr, bool* unreadable = nullptr);
+    /// Decodes the bytes of a picture file as read() does, the file's content alone deciding the
+    /// decoder; every decoder's allocations are bounded by the picture's pixels and the bytes given.
+    static std::optional<QImage> decode(const QByteArray& bytes, QString* error = nullptr);
+    /// Bounds what Qt's image readers allocate for one picture (their limit is the program's):
+    /// called before any picture from a file is decoded, in a document as on its own.
+    static void boundDecoders();
     /// Decodes a PCX image: 1-bit mono, 4-bit EGA (1 bit x 4 planes), 8-bit with a 256-colour
     /// palette, 24-bit (3 planes) and 32-bit (4 planes), run-length encoded or not.
     static std::optional<QImage> decodePcx(const QByteArray& bytes, QString* error = nullptr);

@@ -7,6 +7,7 @@
 // width, the cell border width, a table block's paragraph style, an empty paragraph that holds an
 // empty text item) travels in user properties.
 
+#include "kit/Picture.h"
 #include "kit/RichDocument.h"
 
 #include <QBuffer>
@@ -279,6 +280,8 @@ private:
         // Unique across documents: a view may show several documents' pictures over time.
         static std::atomic<quint64> counter{0};
         const QString name = PictureScheme + QStringLiteral(":picture/") + QString::number(++counter);
+        // The document decodes the bytes when it lays the picture out, with Qt's readers.
+        Picture::boundDecoders();
         m_doc.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
         m_pictureNames.insert(&picture, name);
         return name;

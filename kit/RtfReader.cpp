@@ -33,7 +33,6 @@ constexpr int kMaxTableColumns = 64;
 constexpr qsizetype kMaxTableCells = 100000;
 constexpr qsizetype kMaxDocumentCells = 1000000;
 constexpr int kMaxTwips = 31680 * 4;  // 88 inches: more than any page
-constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
 constexpr int kTwipsPerPixel = 15;    // 1440 twips per inch, 96 pixels per inch
 
 // Shape, ShapeName, ShapePicture: inside a drawing shape's instructions (\shpinst), whose text is
@@ -1336,37 +1335,59 @@ std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error)
     return parser.run();
 }
 
-std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error)
+namespace {
+
+std::optional<RichDocument> readRtfBytes(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile file;
-    QString why;
-    if (!Paths::openRegular(file, path, &why)) {
-        if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, why);
-        return std::nullopt;
-    }
-    if (file.size() > kMaxFileBytes) {
-        if (error)
-            *error = QStringLiteral("%1 is too large to be read as RTF.").arg(path);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
     QString reason;
-    auto doc = ReadRtf(bytes, &reason);
-    if (!doc && error)
-        *error = QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
-    return doc;
+    try {
+        auto doc = ReadRtf(bytes, &reason);
+        if (!doc && error)
+            *error = QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+        return doc;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("%1: there is not enough memory to show it.").arg(path);
+        return std::nullopt;
+    }
 }
 
-std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error)
+} // namespace
+
+std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error, bool* unreadable)
 {
-    QFile file;
-    if (!Paths::openRegular(file, path) || file.size() > kMaxFileBytes || LooksLikeRtf(file.read(4096)))
-        return ReadRtfFile(path, error);
-    file.seek(0);
-    RichDocument doc;
-    doc.content = RichContent::fromPlainText(decodeText(file.readAll()).text);
-    return doc;
+    const Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
+    if (unreadable)
+        *unreadable = !file;
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);
+        return std::nullopt;
+    }
+    return readRtfBytes(path, file.bytes, error);
+}
+
+std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error, bool* unreadable)
+{
+    const Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
+    if (unreadable)
+        *unreadable = !file;
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);
+        return std::nullopt;
+    }
+    if (LooksLikeRtf(file.bytes.left(4096)))
+        return readRtfBytes(path, file.bytes, error);
+    try {
+        RichDocument doc;
+        doc.content = RichContent::fromPlainText(decodeText(file.bytes).text);
+        return doc;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("%1: there is not enough memory to show it.").arg(path);
+        return std::nullopt;
+    }
 }
 
 } // namespace qm::kit

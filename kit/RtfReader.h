@@ -23,11 +23,14 @@ bool LooksLikeRtf(const QByteArray& bytes);
 std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error = nullptr);
 
 /// ReadRtf on a file's bytes; a file that cannot be read is an error naming the file.
-std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error = nullptr);
+/// unreadable (when given) says the file itself could not be read (missing, a pipe, a device, a
+/// folder, too large), as against bytes that are not a document.
+std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error = nullptr, bool* unreadable = nullptr);
 
 /// ReadRtfFile for a file a user may have written in a text editor: bytes that are not RTF are
 /// read as plain text (UTF-8, with or without a byte order mark, else Windows-1252), one paragraph
 /// a line.
-std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error = nullptr);
+std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error = nullptr,
+                                              bool* unreadable = nullptr);
 
 } // namespace qm::kit

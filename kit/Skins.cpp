@@ -1,5 +1,7 @@
 #include "kit/Skins.h"
 
+#include "kit/Paths.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -59,10 +61,10 @@ QString Skins::resolveImages(const QString& styleSheet, const QString& skinFolde
 std::optional<Skin> Skins::load(const QString& sharedFilesDir, const QString& name)
 {
     const QString path = skinPath(sharedFilesDir, name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = Paths::readRegular(path, FileLimits::Skin);
+    if (!bytes)
         return std::nullopt;
-    std::optional<Skin> skin = parse(name, file.readAll());
+    std::optional<Skin> skin = parse(name, *bytes);
     // A style sheet names its images relative to the current folder, which the program moves to
     // each deck's folder: a skin's images are found beside the skin file instead.
     if (skin)

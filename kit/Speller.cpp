@@ -3,6 +3,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
+#include "kit/Paths.h"
 #include "kit/TextCodec.h"
 
 #include <QDir>
@@ -406,10 +407,17 @@ std::optional<QString> Speller::changeAllReplacement(const QString& word) const
 
 void Speller::loadPersonalWords()
 {
-    QFile file(personalListPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // A list that is there and cannot be read (a pipe, a folder, a file too large) is neither
+    // waited on nor written over: it is reported at the next check, and words are not added to it.
+    bool missing = false;
+    const std::optional<QByteArray> bytes =
+        Paths::readRegular(personalListPath(), FileLimits::WordList, &m_personalError, &missing);
+    if (!bytes) {
+        if (missing)
+            m_personalError.clear();
         return;
-    const QString text = decodeText(file.readAll()).text;
+    }
+    const QString text = decodeText(*bytes).text;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (!line.isEmpty() && !m_personalSet.contains(line)) {
@@ -421,6 +429,11 @@ void Speller::loadPersonalWords()
 
 bool Speller::writePersonalWords(QString* error)
 {
+    if (!m_personalError.isEmpty()) {
+        if (error)
+            *error = unreadableListText();
+        return false;
+    }
     if (!QDir().mkpath(m_folder)) {
         if (error)
             *error = QStringLiteral("Cannot create the folder ") + m_folder;
@@ -472,12 +485,21 @@ bool Speller::setPersonalWords(const QStringList& words, QString* error)
     return writePersonalWords(error);
 }
 
+QString Speller::unreadableListText() const
+{
+    return QStringLiteral("The custom dictionary cannot be read, so words added are not kept: ") + m_personalError;
+}
+
 void Speller::beginSequence()
 {
     m_sequence = true;
     m_cancelled = false;
     m_missingReported = false;
     m_changeAll.clear();
+    if (!m_personalError.isEmpty() && !m_personalErrorReported) {
+        m_personalErrorReported = true;
+        Dialogs::message(EndCaption, unreadableListText(), MsgIcon::Warning, MsgButtons::Ok);
+    }
 }
 
 bool Speller::endSequence(QWidget* parent)

@@ -144,6 +144,7 @@ public:
 private:
     void loadSettings();
     void loadPersonalWords();
+    QString unreadableListText() const;
     bool writePersonalWords(QString* error);
     QString chooseLanguage() const;
     /// The .aff and .dic of language, the dictionaries folder first; empty when not found.
@@ -164,6 +165,8 @@ private:
     bool m_sequence = false;
     bool m_cancelled = false;
     bool m_missingReported = false;
+    QString m_personalError; // why the custom dictionary there could not be read
+    bool m_personalErrorReported = false;
 };
 
 } // namespace qm::kit

@@ -150,8 +150,12 @@ void TFIntro::FormShow()
 
     RichView1->clear();
     // An introduction written in a text editor is shown as its plain text.
-    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile))
+    QString error;
+    bool unreadable = false;
+    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error, &unreadable))
         doc->toTextDocument(*RichView1->document());
+    else if (unreadable)
+        ShowCannotShowFile(error);
 
     if (IntroAudio.isEmpty()) {
         enableButtons(false, false, false);

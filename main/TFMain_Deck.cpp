@@ -9,6 +9,7 @@
 #include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
+#include "core/MediaFiles.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
@@ -65,7 +66,8 @@ void showWriteFailure(const QString& path, const QString& error)
 bool copyWhole(const QString& from, const QString& to, QString* error)
 {
     // A link is never copied as a source: it could carry any file of the user's into the copy.
-    const std::optional<QByteArray> bytes = kit::Paths::readRegular(from, error, nullptr, kit::Paths::Links::NoLinks);
+    const std::optional<QByteArray> bytes =
+        kit::Paths::readRegular(from, kit::FileLimits::Settings, error, nullptr, kit::Paths::Links::NoLinks);
     return bytes && kit::AtomicFile::write(to, *bytes, error);
 }
 
@@ -437,8 +439,13 @@ void TFMain::ShowIntro()
         IntroFile = IntroFileFor(DeckPath);
     // Decks copied from Windows often carry LESSON.INT beside LESSON.QZS.
     const QString found = kit::Paths::findExisting(IntroFile);
-    if (found.isEmpty() || !QFileInfo(found).isFile())
+    if (found.isEmpty())
         return;
+    if (!QFileInfo(found).isFile()) {
+        // A pipe, a device or a folder under the introduction's name: said, and never opened.
+        ShowCannotShowFile(kit::Paths::read(found, kit::FileLimits::RtfDocument).error);
+        return;
+    }
     IntroFile = found;
     ShowIntroWindow();
 }
@@ -515,9 +522,7 @@ bool TFMain::saveOnClose()
         DeckSaveBytes save;
         if (ComposeDeckSave(RichTextSource, copy, save) && !save.writeSource &&
             std::all_of(save.progressFiles.begin(), save.progressFiles.end(), [](const auto& file) {
-                QFile onDisk(file.first);
-                return onDisk.open(QIODevice::ReadOnly) && onDisk.size() == file.second.size() &&
-                       onDisk.readAll() == file.second;
+                return kit::Paths::readRegular(file.first, kit::FileLimits::Settings) == file.second;
             }))
             return true;
     }

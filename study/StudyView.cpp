@@ -162,12 +162,15 @@ QString AnswerModeText(bool preview, int mode)
 QImage LoadStudyPicture(const QString& path)
 {
     QString error;
-    std::optional<QImage> picture = kit::Picture::read(path, &error);
+    bool unreadable = false;
+    std::optional<QImage> picture = kit::Picture::read(path, &error, &unreadable);
     if (picture && !picture->isNull())
         return *picture;
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == QLatin1String("SCM") || ext == QLatin1String("CMS") || ext == QLatin1String("WMF"))
         ShowCannotOpenMedia(path);
+    else if (unreadable)
+        ShowCannotShowFile(error);
     return QImage();
 }
 
@@ -181,9 +184,14 @@ QPixmap ScaledStudyPicture(const QImage& picture, const QSize& area, bool noScal
 
 bool LoadSideFile(QTextBrowser* view, const QString& path)
 {
-    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path);
-    if (!doc)
+    QString error;
+    bool unreadable = false;
+    std::optional<kit::RichDocument> doc = kit::ReadRtfFile(path, &error, &unreadable);
+    if (!doc) {
+        if (unreadable)
+            ShowCannotShowFile(error);
         return false;
+    }
     doc->toTextDocument(*view->document());
     // The view's caret has moved along with the inserted text: a long side file opens at its top.
     view->moveCursor(QTextCursor::Start);

@@ -221,7 +221,9 @@ void TFAnswer::showPictureArea(const QString& sideLetter)
     m_picture = QImage();
     ARTFFile = SideFilePath(DeckPath, sideLetter, CurrentPairNo, QStringLiteral(".RTF"));
     const QString sideFile = kit::Paths::findExisting(ARTFFile);
-    const bool hasSideFile = !sideFile.isEmpty() && QFileInfo(sideFile).isFile();
+    // Whatever is there under the side file's name is read, so that a pipe or a folder there is
+    // reported rather than passed over.
+    const bool hasSideFile = !sideFile.isEmpty();
     QString path;
     if (!CurrentSide.PictureFile.isEmpty())
         path = ValidateMediaFileNamed(QStringLiteral("BMP"), CurrentSide.PictureFile);

@@ -227,8 +227,9 @@ void TFQuestion::showPictureArea()
     image->hide();
     RTFEdit->hide();
     m_picture = QImage();
-    m_hasSideFile =
-        !kit::Paths::findExisting(QRTFFile).isEmpty() && QFileInfo(kit::Paths::findExisting(QRTFFile)).isFile();
+    // Whatever is there under the side file's name is read, so that a pipe or a folder there is
+    // reported rather than passed over.
+    m_hasSideFile = !kit::Paths::findExisting(QRTFFile).isEmpty();
     QString path;
     QString stored;
     if (!CurrentSide.PictureFile.isEmpty()) {

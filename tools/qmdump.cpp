@@ -106,7 +106,7 @@ int dump(const QStringList& args)
         const QString moved = QMStatsPathFor(deck, DeckSettingsPath);
         QDir().mkpath(QFileInfo(moved).absolutePath());
         if (!QFileInfo::exists(moved))
-            if (const auto original = kit::Paths::readRegular(DeckSettingsPath))
+            if (const auto original = kit::Paths::readRegular(DeckSettingsPath, kit::FileLimits::Settings))
                 kit::AtomicFile::write(moved, *original);
         DeckSettingsPath = moved;
     }

@@ -5,6 +5,7 @@
 
 #include "core/CompiledArchive.h"
 #include "kit/AtomicFile.h"
+#include "kit/Paths.h"
 #include "kit/ZipArchive.h"
 
 #include <QCoreApplication>
@@ -24,14 +25,16 @@ int main(int argc, char** argv)
     const QString temporary = output + QStringLiteral(".part");
     QFile::remove(temporary);
     for (const QString& input : args.mid(1)) {
-        QFile file(input);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "qmpack: cannot read %s\n", qPrintable(input));
+        // A member is at most as large as the largest deck a study file carries.
+        QString error;
+        const std::optional<QByteArray> bytes =
+            qm::kit::Paths::readRegular(input, qm::kit::FileLimits::RichDeck, &error);
+        if (!bytes) {
+            std::fprintf(stderr, "qmpack: cannot read %s\n", qPrintable(error));
             QFile::remove(temporary);
             return 1;
         }
-        QString error;
-        const auto result = qm::kit::ZipArchive::addOrReplace(temporary, QFileInfo(input).fileName(), file.readAll(),
+        const auto result = qm::kit::ZipArchive::addOrReplace(temporary, QFileInfo(input).fileName(), *bytes,
                                                               qm::DefaultArchivePassword(), &error);
         if (result != qm::kit::ZipArchive::Result::Ok) {
             std::fprintf(stderr, "qmpack: %s: %s\n", qPrintable(input), qPrintable(error));

@@ -23,6 +23,8 @@ private slots:
     void stampSeesChanges();
     void readOnlyRegularFiles_data();
     void readOnlyRegularFiles();
+    void readWithinBounds_data();
+    void readWithinBounds();
     void renameNoReplace_data();
     void renameNoReplace();
 };
@@ -168,7 +170,8 @@ void TestPaths::readOnlyRegularFiles()
     // A pipe nobody writes into would hold an ordinary open for ever: these return at once.
     QString error;
     bool missing = true;
-    const auto bytes = Paths::readRegular(path, &error, &missing, noLinks ? Paths::Links::NoLinks : Paths::Links::Follow);
+    const auto bytes = Paths::readRegular(path, qm::kit::FileLimits::Settings, &error, &missing,
+                                          noLinks ? Paths::Links::NoLinks : Paths::Links::Follow);
     QCOMPARE(bytes.has_value(), reason.isEmpty());
     QCOMPARE(missing, kind == QLatin1String("missing"));
     if (!reason.isEmpty())
@@ -183,6 +186,93 @@ void TestPaths::readOnlyRegularFiles()
     QCOMPARE(ini.existed(), reason.isEmpty());
     QCOMPARE(ini.readError().isEmpty(), reason.isEmpty() || kind == QLatin1String("missing"));
     QCOMPARE(ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("NoPriority")), reason.isEmpty());
+}
+
+void TestPaths::readWithinBounds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("bytes"); // the file's real or claimed size
+    QTest::addColumn<bool>("noLinks");
+    QTest::addColumn<int>("status");   // Paths::ReadStatus
+    QTest::addColumn<QString>("told"); // what the message says beside the path; empty: read
+    const int read = int(Paths::ReadStatus::Read);
+    const int tooLarge = int(Paths::ReadStatus::TooLarge);
+    const int notRegular = int(Paths::ReadStatus::NotRegular);
+    const QString large = QStringLiteral("is too large to read: it holds more than 1 MB, more than a test file can");
+    const QString other = QStringLiteral("is not a regular file");
+    QTest::newRow("empty") << "file" << qint64(0) << false << read << "";
+    QTest::newRow("exactly the limit") << "file" << qint64(1 << 20) << false << read << "";
+    QTest::newRow("one byte over the limit") << "file" << qint64((1 << 20) + 1) << false << tooLarge << large;
+    // Refused by its size before a byte is read: a sparse file costs nothing on disk.
+    QTest::newRow("sparse, 1 TiB") << "sparse" << (qint64(1) << 40) << false << tooLarge << large;
+    QTest::newRow("link to a sparse file") << "sparselink" << (qint64(1) << 40) << false << tooLarge << large;
+    // Claims no size and never ends: refused without reading.
+    QTest::newRow("link to /proc/self/pagemap") << "pagemap" << qint64(0) << false << notRegular << other;
+    QTest::newRow("/proc/self/pagemap") << "pagemapitself" << qint64(0) << false << notRegular << other;
+    QTest::newRow("link to /dev/zero") << "zero" << qint64(0) << false << notRegular << other;
+    QTest::newRow("pipe") << "fifo" << qint64(0) << false << notRegular << other;
+    QTest::newRow("folder") << "folder" << qint64(0) << false << notRegular << other;
+    QTest::newRow("link, links refused") << "sparselink" << qint64(10) << true << int(Paths::ReadStatus::Link)
+                                         << "is a symbolic link";
+}
+
+void TestPaths::readWithinBounds()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, noLinks);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("DECK.QZD"));
+    const QString real = dir.filePath(QStringLiteral("real"));
+    QByteArray content;
+    if (kind == QLatin1String("file")) {
+        content = QByteArray(bytes, 'x');
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), bytes);
+    } else if (kind.startsWith(QLatin1String("sparse"))) {
+        QFile f(kind == QLatin1String("sparse") ? path : real);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (!f.resize(bytes))
+            QSKIP("this file system holds no sparse file of that size");
+        if (kind == QLatin1String("sparselink"))
+            QVERIFY(QFile::link(real, path));
+    } else if (kind == QLatin1String("pagemap")) {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), path));
+    } else if (kind == QLatin1String("pagemapitself")) {
+        path = QStringLiteral("/proc/self/pagemap");
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    const qm::kit::FileLimit limit{1 << 20, "a test file"};
+    const Paths::FileRead result = Paths::read(path, limit, noLinks ? Paths::Links::NoLinks : Paths::Links::Follow);
+    QCOMPARE(int(result.status), status);
+    if (told.isEmpty()) {
+        QCOMPARE(result.bytes, content);
+        QVERIFY(result.error.isEmpty());
+    } else {
+        // The message names the file and says why; the file is left as it was.
+        QVERIFY2(result.error.startsWith(path + QStringLiteral(": ")) && result.error.contains(told),
+                 qPrintable(result.error));
+        QVERIFY(result.bytes.isEmpty());
+        if (kind == QLatin1String("sparse"))
+            QCOMPARE(QFileInfo(path).size(), bytes);
+    }
+    // The helper for callers that want the bytes alone says the same.
+    QString error;
+    bool missing = true;
+    const std::optional<QByteArray> alone =
+        Paths::readRegular(path, limit, &error, &missing, noLinks ? Paths::Links::NoLinks : Paths::Links::Follow);
+    QCOMPARE(alone.has_value(), told.isEmpty());
+    QCOMPARE(error, result.error);
+    QVERIFY(!missing);
 }
 
 void TestPaths::renameNoReplace_data()

@@ -1,9 +1,11 @@
 #include "kit/Picture.h"
 #include "tests/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using qm::kit::Picture;
 
@@ -48,6 +50,8 @@ private slots:
     void damagedPcx_data();
     void damagedPcx();
     void pngThroughQt();
+    void filesFromOthersRefused_data();
+    void filesFromOthersRefused();
     void everyOfferedKindIsShown_data();
     void everyOfferedKindIsShown();
     void displaySize_data();
@@ -99,6 +103,16 @@ void TestPicture::damagedPcx_data()
     QTest::newRow("huge size") << pcxHeader(8, 1, 65535, 65535, 255, true);
     QTest::newRow("unknown depth") << pcxHeader(2, 2, 2, 2, 2, false).append(QByteArray(8, '\0'));
     QTest::newRow("line too short") << pcxHeader(8, 1, 10, 1, 2, false).append(QByteArray(2, '\0'));
+    // 128 bytes claiming 65535 bytes a line in 4 planes over 65536 lines: 17 GB, for one column.
+    QByteArray claims17GB = pcxHeader(8, 4, 1, 65536, 0, true);
+    claims17GB[66] = char(0xFF);
+    claims17GB[67] = char(0xFF);
+    QTest::newRow("lines claiming 17 GB") << claims17GB;
+    // Lines that fit the largest picture but not what 200 bytes of runs can give.
+    QByteArray claimsMore = pcxHeader(8, 1, 1, 1000, 0, true).append(QByteArray(200, char(0xC1)));
+    claimsMore[66] = char(0x60);
+    claimsMore[67] = char(0xEA);
+    QTest::newRow("lines longer than the data") << claimsMore;
 }
 
 void TestPicture::damagedPcx()
@@ -122,6 +136,55 @@ void TestPicture::pngThroughQt()
     QString error;
     QVERIFY(!Picture::read(dir.filePath(QStringLiteral("missing.png")), &error).has_value());
     QVERIFY(error.contains(QStringLiteral("missing.png")));
+}
+
+void TestPicture::filesFromOthersRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("sparse JPG of 1 TiB") << "sparse"
+                                         << "is too large to read";
+    QTest::newRow("link to /proc/self/pagemap") << "pagemap"
+                                                << "is not a regular file";
+    QTest::newRow("pipe") << "fifo"
+                          << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is not a regular file";
+    QTest::newRow("PCX claiming 17 GB") << "pcx"
+                                        << "too large";
+}
+
+void TestPicture::filesFromOthersRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DECKQ1.JPG"));
+    if (kind == QLatin1String("sparse")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xD8\xFF\xE0");
+        if (!f.resize(qint64(1) << 40))
+            QSKIP("this file system holds no sparse file of that size");
+    } else if (kind == QLatin1String("pagemap")) {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/pagemap"), path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QByteArray pcx = pcxHeader(8, 4, 1, 65536, 0, true);
+        pcx[66] = char(0xFF);
+        pcx[67] = char(0xFF);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(pcx);
+    }
+    // Refused at once, with a message naming the file: never a read of gigabytes, a wait on the
+    // pipe, or an allocation failure.
+    QString error;
+    QVERIFY(!Picture::read(path, &error).has_value());
+    QVERIFY2(error.contains(path) && error.contains(told), qPrintable(error));
 }
 
 void TestPicture::everyOfferedKindIsShown_data()

@@ -193,14 +193,18 @@ void TestLinksAndPipes::plantedFile_data()
         << "openStudent" << "DeckAB12.QZD" << "fifo"
         << QStringList{QStringLiteral("?Student ID=AB12"), QStringLiteral("Cannot Load File=Ok")}
         << QString(QStringLiteral("Cannot Load File:") + notRegular) << false;
-    QTest::newRow("introduction is a pipe") << "open" << "Deck.int" << "fifo" << QStringList{} << "" << true;
+    // A file the deck shows that is a pipe is said, and the deck goes on without it.
+    QTest::newRow("introduction is a pipe") << "open" << "Deck.int" << "fifo"
+                                            << QStringList{QStringLiteral("Cannot Show File=Ok")}
+                                            << QString(QStringLiteral("Cannot Show File:") + notRegular) << true;
     QTest::newRow("side file shown with the question is a pipe")
-        << "open" << "DeckQ1.RTF" << "fifo" << QStringList{} << "" << true;
+        << "open" << "DeckQ1.RTF" << "fifo" << QStringList{QStringLiteral("Cannot Show File=Ok")}
+        << QString(QStringLiteral("Cannot Show File:") + notRegular) << true;
     QTest::newRow("backup of a side file that is a pipe") << "backup" << "DeckQ1.RTF" << "fifo"
-                                                          << QStringList{QStringLiteral("Backup Failed=Ok")}
+                                                          << QStringList{QStringLiteral("Backup Failed=Ok"), QStringLiteral("Cannot Show File=Ok")}
                                                           << QString(QStringLiteral("Backup Failed:") + notRegular) << true;
     QTest::newRow("save as of a side file that is a pipe") << "saveAs" << "DeckQ1.RTF" << "fifo"
-                                                           << QStringList{QStringLiteral("Copy Multi-user .QZD Files?=No"), QStringLiteral("Save As Failed=Ok")}
+                                                           << QStringList{QStringLiteral("Copy Multi-user .QZD Files?=No"), QStringLiteral("Save As Failed=Ok"), QStringLiteral("Cannot Show File=Ok")}
                                                            << QString(QStringLiteral("Save As Failed:") + notRegular) << true;
     QTest::newRow("result file is a pipe") << "result" << "GMS11212.QZR" << "fifo" << QStringList{}
                                            << ":it is not a regular file" << false;
