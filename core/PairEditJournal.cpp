@@ -3,9 +3,10 @@
 #include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
 #include "kit/AtomicFile.h"
-#include "kit/FileDescriptor.h"
 #include "kit/FileEntry.h"
+#include "kit/FileLimits.h"
 #include "kit/LockFile.h"
+#include "kit/Paths.h"
 #include "kit/RenameNoReplace.h"
 
 #include <QDir>
@@ -125,78 +126,32 @@ enum class ReadResult { Absent, Read, NotPlain, TooLarge, Failed };
 
 /// Reads path when it is a plain file (not a link, a FIFO or a device) of at most limit bytes;
 /// never waits on the file and never lets a failed allocation out.
-ReadResult readPlainFile(const QString& path, qint64 limit, QByteArray* bytes, QString* why)
+ReadResult readPlainFile(const QString& path, const kit::FileLimit& limit, QByteArray* bytes, QString* why)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
-    if (::lstat(native.constData(), &before) != 0) {
-        if (errno == ENOENT)
-            return ReadResult::Absent;
-        *why = kit::SystemErrorText(errno);
-        return ReadResult::Failed;
-    }
-    if (!S_ISREG(before.st_mode)) {
-        *why = S_ISLNK(before.st_mode) ? QStringLiteral("it is a symbolic link")
-                                       : QStringLiteral("it is not a plain file");
+    kit::Paths::FileRead read = kit::Paths::read(path, limit, kit::Paths::Links::NoLinks);
+    *why = read.reason;
+    switch (read.status) {
+    case kit::Paths::ReadStatus::Read:
+        *bytes = std::move(read.bytes);
+        return ReadResult::Read;
+    case kit::Paths::ReadStatus::Missing:
+        return ReadResult::Absent;
+    case kit::Paths::ReadStatus::NotRegular:
+    case kit::Paths::ReadStatus::Link:
         return ReadResult::NotPlain;
-    }
-    if (qint64(before.st_size) > limit) {
-        *why = QStringLiteral("it is larger than any the program writes");
+    case kit::Paths::ReadStatus::TooLarge:
         return ReadResult::TooLarge;
+    case kit::Paths::ReadStatus::Failed:
+        break;
     }
-    kit::FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) {
-        const int error = errno;
-        *why = error == ELOOP ? QStringLiteral("it is a symbolic link") : kit::SystemErrorText(error);
-        return error == ELOOP ? ReadResult::NotPlain : ReadResult::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino ||
-        st.st_dev != before.st_dev) {
-        *why = QStringLiteral("it is not a plain file");
-        return ReadResult::NotPlain;
-    }
-    try {
-        QByteArray data;
-        data.resize(qsizetype(std::min<qint64>(qint64(st.st_size), limit)) + 1);
-        qint64 used = 0;
-        for (;;) {
-            if (used == data.size()) {
-                if (used > limit) {
-                    *why = QStringLiteral("it is larger than any the program writes");
-                    return ReadResult::TooLarge;
-                }
-                data.resize(qsizetype(std::min<qint64>(limit + 1, used * 2 + 4096)));
-            }
-            const ssize_t got = ::read(fd.get(), data.data() + used, size_t(data.size() - used));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                *why = kit::SystemErrorText(errno);
-                return ReadResult::Failed;
-            }
-            if (got == 0)
-                break;
-            used += got;
-        }
-        if (used > limit) {
-            *why = QStringLiteral("it is larger than any the program writes");
-            return ReadResult::TooLarge;
-        }
-        data.truncate(qsizetype(used));
-        *bytes = std::move(data);
-    } catch (const std::bad_alloc&) {
-        *why = QStringLiteral("there is not enough memory to read it");
-        return ReadResult::Failed;
-    }
-    return ReadResult::Read;
+    return ReadResult::Failed;
 }
 
 // ---------------------------------------------------------------- the journal's text
 
 struct DeckState {
-    qint64 size = -1;  // -1: no deck (the old deck of a deck never written before); -2: a deck that
-                       // could not be read (matches nothing)
+    qint64 size = -1; // -1: no deck (the old deck of a deck never written before); -2: a deck that
+                      // could not be read (matches nothing)
     QString stamp;
 };
 
@@ -206,7 +161,8 @@ DeckState deckOnDisk(const QString& deckPath, qint64 limit)
     QByteArray bytes;
     QString why;
     DeckState state;
-    switch (readPlainFile(deckPath, limit, &bytes, &why)) {
+    switch (readPlainFile(deckPath, kit::FileLimit{std::min(limit, kit::FileLimits::RichDeck.bytes), "a deck"}, &bytes,
+                          &why)) {
     case ReadResult::Absent:
         break;
     case ReadResult::Read:
@@ -304,8 +260,7 @@ bool parseJournal(const QByteArray& bytes, Journal& journal, QString* why)
                 return false;
             QByteArray content;
             if (parts[2] != "-") {
-                const auto decoded =
-                    QByteArray::fromBase64Encoding(parts[2], QByteArray::AbortOnBase64DecodingErrors);
+                const auto decoded = QByteArray::fromBase64Encoding(parts[2], QByteArray::AbortOnBase64DecodingErrors);
                 if (!decoded)
                     return false;
                 content = decoded.decoded;
@@ -366,8 +321,8 @@ bool checkNames(const QString& deckPath, const QStringList& progressPaths, Journ
             const auto side = deck.sideFile(*name);
             const QString key = DeckFileNames::key(*name);
             if (!side || !number.match(side->number).hasMatch() || seen->contains(key)) {
-                *why = QStringLiteral("it names a file that is not a picture, sound or text file of the deck: ") +
-                       *name;
+                *why =
+                    QStringLiteral("it names a file that is not a picture, sound or text file of the deck: ") + *name;
                 return false;
             }
             seen->insert(key);
@@ -609,7 +564,8 @@ std::optional<PairEditRecoveryReport> readJournal(const QString& deckPath, const
 {
     QByteArray bytes;
     QString why;
-    switch (readPlainFile(PairEditJournalPath(deckPath), MaxJournalBytes, &bytes, &why)) {
+    switch (readPlainFile(PairEditJournalPath(deckPath), kit::FileLimit{MaxJournalBytes, "a note of an edit"}, &bytes,
+                          &why)) {
     case ReadResult::Absent:
         return PairEditRecoveryReport{};
     case ReadResult::Read:
@@ -836,7 +792,7 @@ bool ApplyPairEdit(const PairEditChange& change, bool* deckWritten, QString* err
     const QString journal = PairEditJournalPath(change.deckPath);
     // The deck as it is now is the old one: a recovery that finds neither it nor the new one
     // knows the deck was changed after the crash.
-    const QByteArray text = journalBytes(change, deckOnDisk(change.deckPath, std::numeric_limits<qint64>::max() / 2));
+    const QByteArray text = journalBytes(change, deckOnDisk(change.deckPath, kit::FileLimits::RichDeck.bytes));
     QString why;
     if (text.size() > MaxJournalBytes) {
         if (error)
