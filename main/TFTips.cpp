@@ -185,7 +185,13 @@ void TFTips::FormShow()
     // one already in force is not set again.
     if (MainSkin != kit::Skins::none() && kit::Skins::current().name != MainSkin)
         kit::Skins::apply(SharedFilesDir, MainSkin);
-    setFont(SettingsMainFont());
+    const QFont font = SettingsMainFont();
+    setFont(font);
+    // A skin is a style sheet, and under a style sheet a window's font no longer reaches its
+    // children: each takes it itself, but for the two title labels, which keep their own.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child != Label1 && child != Label2)
+            child->setFont(font);
     // The tip itself too: under a skin its box keeps a palette of its own.
     for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(Memo1)}) {
         QPalette palette = widget->palette();
@@ -193,6 +199,10 @@ void TFTips::FormShow()
             palette.setColor(role, SettingsMainFontColor());
         widget->setPalette(palette);
     }
+    // A skin's text colour rule outweighs a palette: the tip's own rule outweighs the skin's.
+    Memo1->setStyleSheet(MainSkin == kit::Skins::none()
+                             ? QString()
+                             : QStringLiteral("QPlainTextEdit { color: %1; }").arg(SettingsMainFontColor().name()));
     CBEnableStartupTips->setChecked(EnableStartupTips == 1);
     CBEnableStartupTips->setEnabled(true);
     ShowTip(TipDirection);

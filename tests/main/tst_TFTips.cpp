@@ -162,7 +162,8 @@ void TestTFTips::everyShowingTakesTheSettingsSkinAndFont()
     {
         QFile skin(shared.path() + QStringLiteral("/Skins/Plum.skn"));
         QVERIFY(skin.open(QIODevice::WriteOnly));
-        skin.write("PanelColor=#80406A\r\nQDialog { background-color: #F4E8F0; }\r\n");
+        // As the shipped skins do, a text colour for every widget.
+        skin.write("PanelColor=#80406A\r\nQDialog { background-color: #F4E8F0; }\r\nQWidget { color: #22301A; }\r\n");
     }
     SharedFilesDir = shared.path();
     MainSkin = QStringLiteral("Plum");
@@ -174,15 +175,17 @@ void TestTFTips::everyShowingTakesTheSettingsSkinAndFont()
 
     struct Seen {
         QFont font;
+        QFont memoFont;
         QColor text;
         QColor memoText;
         QString skin;
     };
     QList<Seen> seen;
     auto look = [&seen](QWidget* form) {
-        seen.append({form->font(), form->palette().color(QPalette::WindowText),
-                     form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->palette().color(QPalette::Text),
-                     kit::Skins::current().name});
+        auto* memo = form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        memo->ensurePolished();
+        seen.append({form->font(), memo->font(), form->palette().color(QPalette::WindowText),
+                     memo->palette().color(QPalette::Text), kit::Skins::current().name});
     };
     TFTips tips;
     DialogScript script;
@@ -202,6 +205,8 @@ void TestTFTips::everyShowingTakesTheSettingsSkinAndFont()
         QCOMPARE(s.font.family(), QStringLiteral("DejaVu Serif"));
         QVERIFY(s.font.bold());
         QVERIFY(s.font.italic());
+        QCOMPARE(s.memoFont.family(), QStringLiteral("DejaVu Serif"));
+        QVERIFY(s.memoFont.bold());
         QCOMPARE(s.text, QColor(0, 128, 0));
         QCOMPARE(s.memoText, QColor(0, 128, 0));
     }
