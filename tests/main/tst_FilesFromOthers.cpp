@@ -125,11 +125,11 @@ void TestFilesFromOthers::plantedFile_data()
                                           << "folder" << cannotShow << show + other << true;
     QTest::newRow("introduction, endless")
         << "Deck.int"
-        << "endless" << QStringList{QStringLiteral("Cannot Show File=Ok"), QStringLiteral("#Introduction for DECK.QZS")}
+        << "endless" << QStringList{QStringLiteral("Cannot Show File=Ok"), QStringLiteral("#Introduction for Deck.qzs")}
         << show + other << true;
     QTest::newRow("introduction, sparse")
         << "Deck.int"
-        << "sparse" << QStringList{QStringLiteral("Cannot Show File=Ok"), QStringLiteral("#Introduction for DECK.QZS")}
+        << "sparse" << QStringList{QStringLiteral("Cannot Show File=Ok"), QStringLiteral("#Introduction for Deck.qzs")}
         << show + large << true;
     QTest::newRow("side file, pipe") << "DeckQ1.RTF"
                                      << "fifo" << cannotShow << show + other << true;
