@@ -250,9 +250,9 @@ QString ComposePlainSource(const kit::RichTable& table, int pairCount, const QSt
     if (failedPair)
         *failedPair = 0;
     // The sound's name comes from a companion file, which may come from anyone: a name holding a
-    // line break would add lines of its own to the user's deck, and no sound file is named so.
-    const bool plainName = std::none_of(introAudio.cbegin(), introAudio.cend(),
-                                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    // line feed would add lines of its own to the user's deck (a lone CR stays inside the line, as
+    // the reader reads it), and no sound file is named so.
+    const bool plainName = !introAudio.contains(QLatin1Char('\n'));
     const QString header = QStringLiteral("[Quizmark]\r\nIntroAudio=") + (plainName ? introAudio : QString()) + kCrLf +
                            SourceEscapesKey + QStringLiteral("=2\r\n");
     const int rows = qMin(pairCount, table.rows);

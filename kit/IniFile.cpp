@@ -397,7 +397,13 @@ QByteArray IniFile::toBytes() const
         text += line;
         text += QLatin1String("\r\n");
     }
-    return encodeText(text, m_encoding);
+    QByteArray bytes = encodeText(text, m_encoding);
+    // A reader takes a file that is valid UTF-8 for UTF-8: Windows-1252 bytes that happen to form
+    // UTF-8 (once a value holding the file's only other bytes is rewritten) would read back as other
+    // text, so such a file is written in UTF-8, which reads back as written.
+    if (m_encoding == TextEncoding::Windows1252 && encodingOf(bytes) != TextEncoding::Windows1252)
+        bytes = encodeText(text, TextEncoding::Utf8);
+    return bytes;
 }
 
 bool IniFile::save(QString* error) const

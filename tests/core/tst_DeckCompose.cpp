@@ -135,7 +135,8 @@ void TestDeckCompose::introSoundNameStaysOnItsLine_data()
     QTest::newRow("plain name") << QStringLiteral("intro one.wav") << QStringLiteral("intro one.wav");
     QTest::newRow("line breaks planting a pair") << QStringLiteral("a.wav\r\nQ1=planted\r\nA1=x") << QString();
     QTest::newRow("a lone LF") << QStringLiteral("a.wav\nQ9=x") << QString();
-    QTest::newRow("a tab") << QStringLiteral("a\t.wav") << QString();
+    QTest::newRow("a lone CR, read as part of the line")
+        << QStringLiteral("a.wav\r1>x") << QStringLiteral("a.wav\r1>x");
 }
 
 // The intro sound's name is read from the companion file: a Save As to the plain format must not

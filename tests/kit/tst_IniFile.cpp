@@ -40,6 +40,7 @@ private slots:
     void missingFileGetsCreated();
     void foreignLinesKeptByteForByte();
     void windows1252StaysWindows1252();
+    void windows1252ThatTurnsIntoUtf8ReadsBackAsWritten();
     void interruptedWriteKeepsOldFile();
     void readIntParsing_data();
     void readIntParsing();
@@ -213,6 +214,23 @@ void TestIniFile::windows1252StaysWindows1252()
     ini.writeString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("na\u00EFve"));
     QVERIFY(ini.save());
     QCOMPARE(readAll(path), QByteArray("[S]\r\nName=caf\xE9\r\nOther=na\xEFve\r\n"));
+}
+
+// "Te\xE2\x80\xA8xt" is Windows-1252 text only while another byte of the file is no UTF-8. Once
+// that byte's value is rewritten, the bytes left would read as UTF-8 and as other text.
+void TestIniFile::windows1252ThatTurnsIntoUtf8ReadsBackAsWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, "[S]\r\nTe\xE2\x80\xA8xt=1\r\nName=caf\xE9\r\n");
+    IniFile ini(path);
+    const QStringList before = ini.lines();
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Name"), QStringLiteral("cafe"));
+    QVERIFY(ini.save());
+    const IniFile again(path);
+    QCOMPARE(again.lines(), ini.lines());
+    QCOMPARE(again.lines().value(1), before.value(1));
+    QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("Name")), QStringLiteral("cafe"));
 }
 
 void TestIniFile::interruptedWriteKeepsOldFile()
