@@ -397,13 +397,16 @@ QByteArray IniFile::toBytes() const
         text += line;
         text += QLatin1String("\r\n");
     }
-    QByteArray bytes = encodeText(text, m_encoding);
-    // A reader takes a file that is valid UTF-8 for UTF-8: Windows-1252 bytes that happen to form
-    // UTF-8 (once a value holding the file's only other bytes is rewritten) would read back as other
-    // text, so such a file is written in UTF-8, which reads back as written.
-    if (m_encoding == TextEncoding::Windows1252 && encodingOf(bytes) != TextEncoding::Windows1252)
-        bytes = encodeText(text, TextEncoding::Utf8);
-    return bytes;
+    // A file read in Windows-1252 is written back in it while that keeps its text: a value holding
+    // a character Windows-1252 lacks would be written as '?', and Windows-1252 bytes that happen to
+    // form UTF-8 (once a value holding the file's only other bytes is rewritten) would be read as
+    // UTF-8, as other text. Such a file is written in UTF-8, which reads back as written.
+    if (m_encoding == TextEncoding::Windows1252 && fitsWindows1252(text)) {
+        QByteArray bytes = encodeText(text, m_encoding);
+        if (encodingOf(bytes) == TextEncoding::Windows1252)
+            return bytes;
+    }
+    return encodeText(text, m_encoding == TextEncoding::Windows1252 ? TextEncoding::Utf8 : m_encoding);
 }
 
 bool IniFile::save(QString* error) const

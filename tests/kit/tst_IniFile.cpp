@@ -41,6 +41,7 @@ private slots:
     void foreignLinesKeptByteForByte();
     void windows1252StaysWindows1252();
     void windows1252ThatTurnsIntoUtf8ReadsBackAsWritten();
+    void windows1252FileKeepsTextItCannotHold();
     void interruptedWriteKeepsOldFile();
     void readIntParsing_data();
     void readIntParsing();
@@ -231,6 +232,22 @@ void TestIniFile::windows1252ThatTurnsIntoUtf8ReadsBackAsWritten()
     QCOMPARE(again.lines(), ini.lines());
     QCOMPARE(again.lines().value(1), before.value(1));
     QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("Name")), QStringLiteral("cafe"));
+}
+
+// A text Windows-1252 cannot hold (a glossary text with a letter of another script) must not come
+// back as '?' from a settings file that came from Windows.
+void TestIniFile::windows1252FileKeepsTextItCannotHold()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, "[S]\r\nName=caf\xE9\r\n");
+    IniFile ini(path);
+    const QString text = QStringLiteral("\u2102 \u0416 \u4E2D");
+    ini.writeString(QStringLiteral("S"), QStringLiteral("G1QString1"), text);
+    QVERIFY(ini.save());
+    const IniFile again(path);
+    QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("G1QString1")), text);
+    QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("Name")), QStringLiteral("caf\u00E9"));
 }
 
 void TestIniFile::interruptedWriteKeepsOldFile()
