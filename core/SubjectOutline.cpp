@@ -67,6 +67,9 @@ bool WriteSubjectOutlineFile(const QString& path, const QList<OutlineLine>& line
     // A path with a character Windows-1252 has no byte for would come back as '?' and be lost.
     if (encoding == kit::TextEncoding::Windows1252 && !kit::fitsWindows1252(text))
         encoding = kit::TextEncoding::Utf8;
+    // A first node whose text begins with U+FEFF would read back as a byte-order mark, and lose it.
+    if (encoding == kit::TextEncoding::Utf8 && text.startsWith(QChar(0xFEFF)))
+        encoding = kit::TextEncoding::Utf8Bom;
     return kit::AtomicFile::write(path, kit::encodeText(text, encoding), error);
 }
 

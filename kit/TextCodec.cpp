@@ -134,9 +134,12 @@ DecodedText decodeText(const QByteArray& bytes)
     DecodedText result;
     result.encoding = encodingOf(bytes);
     switch (result.encoding) {
-    case TextEncoding::Utf8Bom:
-        result.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    case TextEncoding::Utf8Bom: {
+        // Past the mark, a second U+FEFF is text (fromUtf8 would skip it as another mark).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        result.text = decoder(QByteArrayView(bytes).sliced(3));
         break;
+    }
     case TextEncoding::Utf8:
         result.text = QString::fromUtf8(bytes);
         break;

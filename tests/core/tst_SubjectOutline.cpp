@@ -29,6 +29,7 @@ private slots:
     void parse();
     void roundTrip();
     void windows1252KeptUnlessATextDoesNotFit();
+    void firstNodeStartingWithAByteOrderMarkReadsBack();
     void failedWriteKeepsTheOldFile();
     void deckNodes_data();
     void deckNodes();
@@ -111,6 +112,20 @@ void TestSubjectOutline::windows1252KeptUnlessATextDoesNotFit()
     // A Greek subject has no Windows-1252 byte: the file becomes UTF-8 rather than losing it.
     lines.append(OutlineLine{1, QStringLiteral("\u0391\u03B2")});
     QVERIFY(WriteSubjectOutlineFile(path, lines, encoding));
+    QList<OutlineLine> back;
+    QVERIFY(ReadSubjectOutlineFile(path, &back));
+    QCOMPARE(back, lines);
+}
+
+// A first node beginning with U+FEFF, written as UTF-8 without a mark, would read as a byte-order
+// mark and come back without it (a fuzzer found it).
+void TestSubjectOutline::firstNodeStartingWithAByteOrderMarkReadsBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quizmark.sub"));
+    const QList<OutlineLine> lines{OutlineLine{0, QStringLiteral("\uFEFFRoot")},
+                                   OutlineLine{1, QStringLiteral("Child")}};
+    QVERIFY(WriteSubjectOutlineFile(path, lines, kit::TextEncoding::Utf8));
     QList<OutlineLine> back;
     QVERIFY(ReadSubjectOutlineFile(path, &back));
     QCOMPARE(back, lines);
