@@ -109,42 +109,11 @@ QString folderOf(const QString& deckPath)
 
 using kit::EntryKind;
 
-/// What stands at path itself (a link is a link, whatever it points to).
-EntryKind entryOf(const QString& path)
-{
-    return kit::EntryAt(path);
-}
-
 /// A link, folder or special file where the program only ever makes plain files: something a
 /// crafted folder put there.
 bool isForeign(EntryKind kind)
 {
     return kind == EntryKind::Link || kind == EntryKind::Folder || kind == EntryKind::Special;
-}
-
-enum class ReadResult { Absent, Read, NotPlain, TooLarge, Failed };
-
-/// Reads path when it is a plain file (not a link, a FIFO or a device) of at most limit bytes;
-/// never waits on the file and never lets a failed allocation out.
-ReadResult readPlainFile(const QString& path, const kit::FileLimit& limit, QByteArray* bytes, QString* why)
-{
-    kit::Paths::FileRead read = kit::Paths::read(path, limit, kit::Paths::Links::NoLinks);
-    *why = read.reason;
-    switch (read.status) {
-    case kit::Paths::ReadStatus::Read:
-        *bytes = std::move(read.bytes);
-        return ReadResult::Read;
-    case kit::Paths::ReadStatus::Missing:
-        return ReadResult::Absent;
-    case kit::Paths::ReadStatus::NotRegular:
-    case kit::Paths::ReadStatus::Link:
-        return ReadResult::NotPlain;
-    case kit::Paths::ReadStatus::TooLarge:
-        return ReadResult::TooLarge;
-    case kit::Paths::ReadStatus::Failed:
-        break;
-    }
-    return ReadResult::Failed;
 }
 
 // ---------------------------------------------------------------- the journal's text
@@ -158,16 +127,16 @@ struct DeckState {
 /// The deck as it is on disk now.
 DeckState deckOnDisk(const QString& deckPath, qint64 limit)
 {
-    QByteArray bytes;
-    QString why;
     DeckState state;
-    switch (readPlainFile(deckPath, kit::FileLimit{std::min(limit, kit::FileLimits::RichDeck.bytes), "a deck"}, &bytes,
-                          &why)) {
-    case ReadResult::Absent:
+    const kit::Paths::FileRead read =
+        kit::Paths::read(deckPath, kit::FileLimit{std::min(limit, kit::FileLimits::RichDeck.bytes), "a deck"},
+                         kit::Paths::Links::NoLinks);
+    switch (read.status) {
+    case kit::Paths::ReadStatus::Missing:
         break;
-    case ReadResult::Read:
-        state.size = bytes.size();
-        state.stamp = DeckBytesStamp(bytes);
+    case kit::Paths::ReadStatus::Read:
+        state.size = read.bytes.size();
+        state.stamp = DeckBytesStamp(read.bytes);
         break;
     default:
         state.size = -2;
@@ -363,7 +332,7 @@ bool setAside(const PairEditChange& change, QString* error)
             ok = kit::CopyToNewFile(step.source, temporary, &why);
         } else {
             const QString source = folder + step.source;
-            ok = (entryOf(temporary) == EntryKind::Plain && entryOf(source) == EntryKind::Absent) ||
+            ok = (kit::EntryAt(temporary) == EntryKind::Plain && kit::EntryAt(source) == EntryKind::Absent) ||
                  RenamePairFile(source, temporary);
         }
         if (!ok) {
@@ -387,7 +356,7 @@ bool giveNewNames(const PairEditChange& change, QString* error)
         for (size_t i = 0; i < change.steps.size(); ++i) {
             const PairEditStep& step = change.steps[i];
             const QString temporary = folder + step.temporary;
-            if (step.target.isEmpty() != removals || entryOf(temporary) == EntryKind::Absent)
+            if (step.target.isEmpty() != removals || kit::EntryAt(temporary) == EntryKind::Absent)
                 continue;
             const bool ok =
                 removals ? kit::RemovePlainFile(temporary) : RenamePairFile(temporary, folder + step.target);
@@ -410,7 +379,7 @@ bool putBack(const PairEditChange& change)
     bool ok = true;
     for (auto it = change.steps.rbegin(); it != change.steps.rend(); ++it) {
         const QString temporary = folder + it->temporary;
-        if (entryOf(temporary) == EntryKind::Absent)
+        if (kit::EntryAt(temporary) == EntryKind::Absent)
             continue;
         if (it->outside || it->source.isEmpty())
             ok = kit::RemovePlainFile(temporary) && ok;
@@ -453,7 +422,7 @@ QStringList waitingFiles(const QString& folder, const PairEditChange& change)
 {
     QStringList names;
     for (const PairEditStep& step : change.steps)
-        if (entryOf(folder + step.temporary) == EntryKind::Plain)
+        if (kit::EntryAt(folder + step.temporary) == EntryKind::Plain)
             names.append(step.temporary);
     return names;
 }
@@ -476,7 +445,7 @@ QString visibleName(const QString& folder, const QString& base)
 {
     for (int n = 1; n < 1000; ++n) {
         const QString name = base + QStringLiteral(".recovered") + (n == 1 ? QString() : QString::number(n));
-        if (entryOf(folder + name) == EntryKind::Absent)
+        if (kit::EntryAt(folder + name) == EntryKind::Absent)
             return name;
     }
     return QString();
@@ -527,7 +496,7 @@ bool checkWay(const QString& folder, const Journal& journal, bool forward, QStri
 {
     *hostile = false;
     for (const PairEditStep& step : journal.change.steps) {
-        const EntryKind temporary = entryOf(folder + step.temporary);
+        const EntryKind temporary = kit::EntryAt(folder + step.temporary);
         if (temporary == EntryKind::Absent)
             continue;
         if (temporary != EntryKind::Plain) {
@@ -538,7 +507,7 @@ bool checkWay(const QString& folder, const Journal& journal, bool forward, QStri
         const QString& goesTo = forward ? step.target : (step.outside ? QString() : step.source);
         if (goesTo.isEmpty())
             continue;
-        const EntryKind there = entryOf(folder + goesTo);
+        const EntryKind there = kit::EntryAt(folder + goesTo);
         if (there != EntryKind::Absent) {
             *hostile = isForeign(there);
             *why = QStringLiteral("the file ") + goesTo + QStringLiteral(" is in the way");
@@ -547,7 +516,7 @@ bool checkWay(const QString& folder, const Journal& journal, bool forward, QStri
     }
     if (forward)
         for (const auto& file : journal.change.progressFiles) {
-            const EntryKind there = entryOf(file.first);
+            const EntryKind there = kit::EntryAt(file.first);
             if (there != EntryKind::Absent && there != EntryKind::Plain) {
                 *hostile = true;
                 *why = QStringLiteral("the file ") + shown(file.first) + QStringLiteral(" is not a plain file");
@@ -562,23 +531,25 @@ bool checkWay(const QString& folder, const Journal& journal, bool forward, QStri
 std::optional<PairEditRecoveryReport> readJournal(const QString& deckPath, const QStringList& progressPaths,
                                                   Journal& journal)
 {
-    QByteArray bytes;
-    QString why;
-    switch (readPlainFile(PairEditJournalPath(deckPath), kit::FileLimit{MaxJournalBytes, "a note of an edit"}, &bytes,
-                          &why)) {
-    case ReadResult::Absent:
+    const kit::Paths::FileRead read =
+        kit::Paths::read(PairEditJournalPath(deckPath), kit::FileLimit{MaxJournalBytes, "a note of an edit"},
+                         kit::Paths::Links::NoLinks);
+    QString why = read.reason;
+    switch (read.status) {
+    case kit::Paths::ReadStatus::Missing:
         return PairEditRecoveryReport{};
-    case ReadResult::Read:
+    case kit::Paths::ReadStatus::Read:
         break;
-    case ReadResult::NotPlain:
-    case ReadResult::TooLarge:
+    case kit::Paths::ReadStatus::NotRegular:
+    case kit::Paths::ReadStatus::Link:
+    case kit::Paths::ReadStatus::TooLarge:
         return refused(deckPath, why);
-    case ReadResult::Failed:
+    case kit::Paths::ReadStatus::Failed:
         return notFinished(deckPath, QStringLiteral("its note could not be read (") + why + QLatin1Char(')'),
                            temporaryNamesIn(deckPath));
     }
     try {
-        if (!parseJournal(bytes, journal, &why))
+        if (!parseJournal(read.bytes, journal, &why))
             return refused(deckPath, why);
     } catch (const std::bad_alloc&) {
         return refused(deckPath, QStringLiteral("there is not enough memory to read it"));
@@ -628,7 +599,7 @@ PairEditRecoveryReport setAsideJournal(const Journal& journal, const QString& re
     QStringList recovered;
     for (const PairEditStep& step : journal.change.steps) {
         const QString temporary = folder + step.temporary;
-        if (entryOf(temporary) != EntryKind::Plain)
+        if (kit::EntryAt(temporary) != EntryKind::Plain)
             continue;
         const QString base = !step.source.isEmpty()   ? step.source
                              : !step.target.isEmpty() ? step.target
@@ -665,10 +636,10 @@ QStringList vanishedFiles(const QString& folder, const PairEditChange& change, b
 {
     QStringList names;
     for (const PairEditStep& step : change.steps) {
-        if (entryOf(folder + step.temporary) != EntryKind::Absent)
+        if (kit::EntryAt(folder + step.temporary) != EntryKind::Absent)
             continue;
         const QString& goal = forward ? step.target : (step.outside ? QString() : step.source);
-        if (!goal.isEmpty() && entryOf(folder + goal) == EntryKind::Absent)
+        if (!goal.isEmpty() && kit::EntryAt(folder + goal) == EntryKind::Absent)
             names.append(goal);
     }
     return names;
@@ -859,7 +830,7 @@ bool RevertPairEdit(const PairEditChange& change, const PairEditChange& old, QSt
 bool PairEditBlocked(const QString& deckPath, QString* caption, QString* text)
 {
     const QString journal = PairEditJournalPath(deckPath);
-    if (entryOf(journal) == EntryKind::Absent)
+    if (kit::EntryAt(journal) == EntryKind::Absent)
         return false;
     *caption = NotFinishedCaption;
     *text = QStringLiteral("An earlier edit of ") + shown(deckPath) +
@@ -875,9 +846,9 @@ PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringLis
     const QString journalPath = PairEditJournalPath(deckPath);
     PairEditLock lock(deckPath);
     QString lockWhy;
-    if (entryOf(journalPath) == EntryKind::Absent) {
+    if (kit::EntryAt(journalPath) == EntryKind::Absent) {
         // A lock left by a process that died between its lock and its journal goes with it.
-        if (entryOf(PairEditLockPath(deckPath)) == EntryKind::Plain)
+        if (kit::EntryAt(PairEditLockPath(deckPath)) == EntryKind::Plain)
             lock.take(&lockWhy);
         return {};
     }
