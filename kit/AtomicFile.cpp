@@ -1,7 +1,7 @@
 #include "kit/AtomicFile.h"
 
 #include "kit/Clock.h"
-#include "kit/FileEntry.h"
+#include "kit/SystemError.h"
 #include "kit/RenameNoReplace.h"
 
 #include <QFile>

@@ -1,18 +1,14 @@
 #include "kit/FileEntry.h"
 
+#include "kit/SystemError.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm::kit {
-
-QString SystemErrorText(int savedErrno)
-{
-    return savedErrno != 0 ? QString::fromLocal8Bit(std::strerror(savedErrno)) : QStringLiteral("Unknown error");
-}
 
 EntryKind EntryAt(const QString& path, qint64* size, QString* error)
 {

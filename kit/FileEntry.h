@@ -1,16 +1,12 @@
 #pragma once
 
-// What stands at a path, looked at without following a link, and the system's words for a failed
-// call: the small file-system questions the journaled edits and their lock ask below QFile, which
-// follows links and cannot tell a FIFO from a file.
+// What stands at a path, looked at without following a link: the small file-system questions the
+// journaled edits and their lock ask below QFile, which follows links and cannot tell a FIFO from a
+// file.
 
 #include <QString>
 
 namespace qm::kit {
-
-/// The system's text for an errno value the caller saved right after the failed call (0 gives
-/// "Unknown error").
-QString SystemErrorText(int savedErrno);
 
 enum class EntryKind {
     Absent, // nothing there (or a folder on the way is missing)

@@ -2,6 +2,7 @@
 
 #include "kit/FileDescriptor.h"
 #include "kit/FileEntry.h"
+#include "kit/SystemError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "kit/Paths.h"
 
 #include "kit/FileDescriptor.h"
-#include "kit/FileEntry.h"
+#include "kit/SystemError.h"
 
 #include <QDir>
 #include <QFile>

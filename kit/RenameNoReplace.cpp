@@ -2,7 +2,7 @@
 
 #include "kit/AtomicFile.h"
 #include "kit/FileDescriptor.h"
-#include "kit/FileEntry.h"
+#include "kit/SystemError.h"
 
 #include <QFile>
 
