@@ -1352,36 +1352,39 @@ std::optional<RichDocument> readRtfBytes(const QString& path, const QByteArray& 
     }
 }
 
+/// The bytes of a document file, or nothing with the reason in error and unreadable set.
+std::optional<QByteArray> readDocumentFile(const QString& path, QString* error, bool* unreadable)
+{
+    Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
+    if (unreadable)
+        *unreadable = !file;
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);
+        return std::nullopt;
+    }
+    return std::move(file.bytes);
+}
+
 } // namespace
 
 std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error, bool* unreadable)
 {
-    const Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
-    if (unreadable)
-        *unreadable = !file;
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);
-        return std::nullopt;
-    }
-    return readRtfBytes(path, file.bytes, error);
+    const std::optional<QByteArray> bytes = readDocumentFile(path, error, unreadable);
+    return bytes ? readRtfBytes(path, *bytes, error) : std::nullopt;
 }
 
 std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error, bool* unreadable)
 {
-    const Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
-    if (unreadable)
-        *unreadable = !file;
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.reason);
+    const std::optional<QByteArray> bytes = readDocumentFile(path, error, unreadable);
+    if (!bytes)
         return std::nullopt;
-    }
-    if (LooksLikeRtf(file.bytes.left(4096)))
-        return readRtfBytes(path, file.bytes, error);
+    const QByteArray& fileBytes = *bytes;
+    if (LooksLikeRtf(fileBytes.left(4096)))
+        return readRtfBytes(path, fileBytes, error);
     try {
         RichDocument doc;
-        doc.content = RichContent::fromPlainText(decodeText(file.bytes).text);
+        doc.content = RichContent::fromPlainText(decodeText(fileBytes).text);
         return doc;
     } catch (const std::bad_alloc&) {
         if (error)
