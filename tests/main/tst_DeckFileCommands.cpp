@@ -13,7 +13,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -72,9 +72,7 @@ private slots:
     void plainConversionWarnsOfPictures();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
     void openDeck(const QString& name, const QByteArray& bytes);
@@ -88,31 +86,20 @@ private:
 void TestDeckFileCommands::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestDeckFileCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qm::test::usePrivateHome(m_home->path());
-    qm::test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
-    m_dir = m_home->path() + QStringLiteral("/decks");
-    QDir().mkpath(m_dir);
-    m_windows = std::make_unique<test::StudyWindows>();
+    m_fixture = std::make_unique<test::MainFixture>();
+    QVERIFY(m_fixture->isValid());
+    m_dir = m_fixture->folder(QStringLiteral("decks"));
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format reminder in the editor
 }
 
 void TestDeckFileCommands::cleanup()
 {
     kit::AtomicFile::setFailureForTests({});
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes)
@@ -120,7 +107,7 @@ void TestDeckFileCommands::openDeck(const QString& name, const QByteArray& bytes
     test::writeFile(file(name), bytes);
     DeckPath = file(name);
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
 }
 
@@ -129,7 +116,7 @@ void TestDeckFileCommands::newRichDeck(const QString& name)
     WarningDlgEnable = QStringLiteral("0011111111");
     kit::DialogScript made;
     made.text(QStringLiteral("Create New Quizmark Source File"), file(name));
-    m_windows->main->FileNewClick();
+    m_fixture->windows->main->FileNewClick();
     QVERIFY2(made.done(), qPrintable(made.why()));
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     QVERIFY(!FEditor->isVisible());
@@ -168,7 +155,7 @@ void TestDeckFileCommands::newDeckOpensWithThreePairs()
     WarningDlgEnable = QStringLiteral("0011111111");  // the .qzs reminder switched off: no question
     kit::DialogScript script;
     script.savedAs(QStringLiteral("Create New Quizmark Source File"), file(typed), filter);
-    m_windows->main->FileNewClick();
+    m_fixture->windows->main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!script.seen().first().confirmOverwrite);  // an existing deck gets the program's message
     QVERIFY(DeckOpen);
@@ -205,7 +192,7 @@ void TestDeckFileCommands::plainNameAsksForTheFormat()
         return int(QDialog::Accepted);
     });
     script.answer(QStringLiteral("Create New-Style .QZU File?"), kit::MsgResult(reply));
-    m_windows->main->FileNewClick();
+    m_fixture->windows->main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(WarningDlgEnable.left(1), QStringLiteral("0"));  // the reminder is off from now on
     QCOMPARE(DeckOpen, !created.isEmpty());
@@ -234,7 +221,7 @@ void TestDeckFileCommands::newDeckRefusesATakenName()
     kit::DialogScript script;
     script.text(QStringLiteral("Create New Quizmark Source File"), file(typed));
     script.answer(QStringLiteral("File Already Exists"), kit::MsgResult::Cancel);
-    m_windows->main->FileNewClick();
+    m_fixture->windows->main->FileNewClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList{existing});
@@ -258,7 +245,7 @@ void TestDeckFileCommands::deleteTouchesOnlyTheDecksOwnFiles()
     kit::DialogScript script;
     script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
     script.answer(ProductTitle);
-    m_windows->main->TutrDeleteCurrentFileClick();
+    m_fixture->windows->main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!script.seen().isEmpty() && script.seen().first().defaultNo); // Enter does not delete
     QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully deleted")));
@@ -276,7 +263,7 @@ void TestDeckFileCommands::backupIsMarkedAndDeletedWithTheDeck()
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     kit::DialogScript script;
     script.answer(ProductTitle);
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully backed up")));
     QVERIFY(DeckOpen);
@@ -287,13 +274,13 @@ void TestDeckFileCommands::backupIsMarkedAndDeletedWithTheDeck()
     // A later backup after the picture went removes its copy.
     QVERIFY(QFile::remove(file(QStringLiteral("DeckQ2.JPG"))));
     script.answer(ProductTitle);
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!QFile::exists(file(QStringLiteral("DECKBAKQ2.JPG"))));
 
     script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
     script.answer(ProductTitle);
-    m_windows->main->TutrDeleteCurrentFileClick();
+    m_fixture->windows->main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList());
 }
@@ -304,7 +291,7 @@ void TestDeckFileCommands::backupNeverOverwritesAUsersDeck()
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     kit::DialogScript script;
     script.answer(QStringLiteral("Backup Not Made"));
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
@@ -316,18 +303,18 @@ void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     kit::DialogScript script;
     script.answer(ProductTitle);
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
 
     // The user opens the backup itself and deletes it.
-    m_windows->main->FileExitQA->trigger();
+    m_fixture->windows->main->FileExitQA->trigger();
     DeckPath = file(QStringLiteral("DECKBAK.QZS"));
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
     script.answer(ProductTitle);
-    m_windows->main->TutrDeleteCurrentFileClick();
+    m_fixture->windows->main->TutrDeleteCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList({QStringLiteral("Deck.qzd"), QStringLiteral("Deck.qzs")}));
 
@@ -335,7 +322,7 @@ void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
     test::writeFile(file(QStringLiteral("DeckBak.qzs")), "users own deck");
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
     script.answer(QStringLiteral("Backup Not Made"));
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(readBytes(file(QStringLiteral("DeckBak.qzs"))), QByteArray("users own deck"));
 }
@@ -347,7 +334,7 @@ void TestDeckFileCommands::failingBackupClaimsNoSuccess()
     kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QStringLiteral("BAKQ1.RTF")); });
     kit::DialogScript script;
     script.answer(QStringLiteral("Backup Failed"));
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
     QVERIFY(DeckOpen);
@@ -437,7 +424,7 @@ void TestDeckFileCommands::saveAs()
                                : reply == QLatin1String("Ok")  ? kit::MsgResult::Ok
                                                                : kit::MsgResult::Cancel);
     }
-    m_windows->main->FileSaveAsClick();
+    m_fixture->windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     // The program asks about an existing target itself: the picker must not ask first.
     QVERIFY(!script.seen().isEmpty());
@@ -513,7 +500,7 @@ void TestDeckFileCommands::replaceQuestionNamesWhatGoes()
     for (const QString& question : before)
         script.answer(question, kit::MsgResult::Yes);
     script.answer(caption, kit::MsgResult::Cancel);
-    m_windows->main->FileSaveAsClick();
+    m_fixture->windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(caption);
     QVERIFY2(text.startsWith(named.replace(QLatin1Char('@'), m_dir + QLatin1Char('/'))), qPrintable(text));
@@ -571,7 +558,7 @@ void TestDeckFileCommands::plainConversionWarnsOfPictures()
     kit::DialogScript script;
     script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
     script.answer(QStringLiteral("Save as Plain Text .qzs File?"), kit::MsgResult::Cancel);
-    m_windows->main->FileSaveAsClick();
+    m_fixture->windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(QStringLiteral("Save as Plain Text .qzs File?"));
     QVERIFY(text.contains(QStringLiteral("translated to the two default fonts")));

@@ -17,7 +17,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -84,9 +84,7 @@ private slots:
     void pairAddedAtEndShowsItsKind();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QString m_deck;
     /// Opens decks/spanish.qzs (5 pairs, a picture for pair 2) in the editor at pair 1.
     void openInEditor();
@@ -99,34 +97,24 @@ private:
 void TestEditorWithMain::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestEditorWithMain::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qm::test::usePrivateHome(m_home->path());
-    qm::test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
-    m_windows = std::make_unique<test::StudyWindows>();
+    m_fixture = std::make_unique<test::MainFixture>();
+    QVERIFY(m_fixture->isValid());
 }
 
 void TestEditorWithMain::cleanup()
 {
     kit::AtomicFile::setFailureForTests({});
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 void TestEditorWithMain::openInEditor()
 {
     openDeck();
-    m_windows->main->EditFileInQMClick();
+    m_fixture->windows->main->EditFileInQMClick();
     QVERIFY(FEditor && FEditor->isVisible());
     QCOMPARE(CurrentPairNo, 1);
 }
@@ -137,7 +125,7 @@ void TestEditorWithMain::editRunPair(int pair, const QByteArray& pairs)
     CurrentPairNo = pair;
     FQuestion->show();
     QVERIFY(FQuestion->isVisible());
-    m_windows->main->EditCurrentPairClick();
+    m_fixture->windows->main->EditCurrentPairClick();
     QVERIFY(FEditor && FEditor->isVisible());
     QVERIFY(!FQuestion->isVisible());
     QCOMPARE(CurrentPairNo, pair);
@@ -146,18 +134,18 @@ void TestEditorWithMain::editRunPair(int pair, const QByteArray& pairs)
 
 void TestEditorWithMain::openDeck(const QByteArray& pairs)
 {
-    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
-    m_deck = m_home->path() + QStringLiteral("/decks/spanish.qzs");
+    QDir().mkpath(m_fixture->home.path() + QStringLiteral("/decks"));
+    m_deck = m_fixture->home.path() + QStringLiteral("/decks/spanish.qzs");
     QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n" + pairs;
     for (int n = 1; pairs.isEmpty() && n <= 5; ++n)
         source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
                   "=a" + QByteArray::number(n) + "\r\n";
     test::writeFile(m_deck, source);
-    test::writeFile(m_home->path() + QStringLiteral("/decks/SPANISHQ2.JPG"), "q2");
+    test::writeFile(m_fixture->home.path() + QStringLiteral("/decks/SPANISHQ2.JPG"), "q2");
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
     DeckPath = m_deck;
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
 }
 
@@ -181,8 +169,8 @@ void TestEditorWithMain::moveThroughTheQuietReopen()
     QCOMPARE(questions(), QStringLiteral("q1,q3,q4,q5,q2"));
     QCOMPARE(PairCount, 5);
     QCOMPARE(PairID[5], id);
-    QCOMPARE(readBytes(m_home->path() + QStringLiteral("/decks/SPANISHQ5.JPG")), QByteArray("q2"));
-    QVERIFY(!QFile::exists(m_home->path() + QStringLiteral("/decks/SPANISHQ2.JPG")));
+    QCOMPARE(readBytes(m_fixture->home.path() + QStringLiteral("/decks/SPANISHQ5.JPG")), QByteArray("q2"));
+    QVERIFY(!QFile::exists(m_fixture->home.path() + QStringLiteral("/decks/SPANISHQ2.JPG")));
     QCOMPARE(CurrentPairNo, 2);
     QVERIFY(FEditor->isVisible());
     QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("q3"));
@@ -223,13 +211,13 @@ void TestEditorWithMain::refusedPairCommandLeavesNoUnsavedEdits()
     if (command == QLatin1String("DeleteCurrentPair"))
         script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes); // are you sure?
     script.answer(refusal);
-    m_windows->main->findChild<QAction*>(command)->trigger();
+    m_fixture->windows->main->findChild<QAction*>(command)->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(PairCount, pairs);
     QVERIFY(!DeckModified);
     if (FEditor && FEditor->isVisible())
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
-    m_windows->main->FileExitQA->trigger();
+    m_fixture->windows->main->FileExitQA->trigger();
     QVERIFY2(script.done(), qPrintable(script.why())); // no question about unsaved edits
     QVERIFY(!DeckOpen);
     QCOMPARE(readBytes(m_deck), before);
@@ -242,7 +230,7 @@ void TestEditorWithMain::savedAsRichTextThenClosed()
     FEditor->QMemo->setPlainText(QStringLiteral("uno"));
     script.answer(QStringLiteral("Warning"), kit::MsgResult::No);  // the format question: rich text
     QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
-    const QString rich = m_home->path() + QStringLiteral("/decks/spanish.qzu");
+    const QString rich = m_fixture->home.path() + QStringLiteral("/decks/spanish.qzu");
     QCOMPARE(DeckPath, rich);
     QVERIFY(QFile::exists(rich));
     QVERIFY(!QFile::exists(m_deck));
@@ -252,12 +240,12 @@ void TestEditorWithMain::savedAsRichTextThenClosed()
 
     // The close finds the deck under its new name: no question about a missing file.
     QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
-    m_windows->main->FileExitQAClick();
+    m_fixture->windows->main->FileExitQAClick();
     QVERIFY(!DeckOpen);
     QVERIFY2(script.done(), qPrintable(script.why()));
     DeckPath = rich;
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), QStringLiteral("uno"));
 }
@@ -269,8 +257,8 @@ void TestEditorWithMain::searchMenuOpensTheFindWindow()
     CurrentPairNo = 3;
     TFFind find;
     FFind = &find;
-    QVERIFY(m_windows->main->Search1->menuAction()->isEnabled());
-    m_windows->main->SerOpenEditorSearch->trigger();
+    QVERIFY(m_fixture->windows->main->Search1->menuAction()->isEnabled());
+    m_fixture->windows->main->SerOpenEditorSearch->trigger();
     QVERIFY(FEditor->isVisible());
     QCOMPARE(CurrentPairNo, 1);
     QVERIFY(find.isVisible());
@@ -361,8 +349,8 @@ void TestEditorWithMain::previewEndsBackInTheEditorWhateverTheOptions()
     QFETCH(bool, closeBox);
     QFETCH(int, questionsOnly);
     QFETCH(int, keepOpen);
-    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
-    test::writeFile(CompanionPathFor(m_home->path() + QStringLiteral("/decks/spanish.qzs")),
+    QDir().mkpath(m_fixture->home.path() + QStringLiteral("/decks"));
+    test::writeFile(CompanionPathFor(m_fixture->home.path() + QStringLiteral("/decks/spanish.qzs")),
                     "[QUIZMARK]\r\nQOnly=  " + QByteArray::number(questionsOnly) + "\r\nKeepQOpen=  " +
                         QByteArray::number(keepOpen) + "\r\nNoPriority=  " + QByteArray::number(mode) + "\r\n");
     kit::DialogScript script;
@@ -467,7 +455,7 @@ void TestEditorWithMain::pairAddedAtEndShowsItsKind()
     QFETCH(int, kind);
     QFETCH(QString, warning);
     openDeck(KindPairs);
-    m_windows->main->EditFileInQMClick();
+    m_fixture->windows->main->EditFileInQMClick();
     QVERIFY(FEditor && FEditor->isVisible());
     kit::DialogScript script;
     FEditor->EGoToPair->setText(QString::number(pair));
@@ -548,11 +536,11 @@ void TestEditorWithMain::closingGoesBackToTheRun()
     QVERIFY(DeckModified);
     QVERIFY(FQuestion->isVisible());
     QTEST(CurrentPairNo, "pairAfter");
-    QVERIFY(m_windows->main->File1->menuAction()->isEnabled());
+    QVERIFY(m_fixture->windows->main->File1->menuAction()->isEnabled());
 
     // The edit is what the editor shows when it is opened again on that pair.
     CurrentPairNo = edited;
-    m_windows->main->EditCurrentPairClick();
+    m_fixture->windows->main->EditCurrentPairClick();
     QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("edited"));
 }
 
@@ -563,9 +551,9 @@ void TestEditorWithMain::editsRenewTheRunsPoolWithoutItsNotice()
     // and without the notice the open gives for a large deck.
     openDeck();
     PseudoMCOn = true;
-    m_windows->main->BuildAutoMultipleChoice();
+    m_fixture->windows->main->BuildAutoMultipleChoice();
     QCOMPARE(AutoMCPool.size(), 5);
-    m_windows->main->EditFileInQMClick();
+    m_fixture->windows->main->EditFileInQMClick();
     QVERIFY(FEditor && FEditor->isVisible());
     kit::DialogScript script;
     QTest::mouseClick(FEditor->BBAddPair, Qt::LeftButton);

@@ -5,7 +5,7 @@
 #include "kit/DialogScript.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,9 +57,7 @@ private slots:
     void plantedFile();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
 };
@@ -67,29 +65,18 @@ private:
 void TestFilesFromOthers::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestFilesFromOthers::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qm::test::usePrivateHome(m_home->path());
-    qm::test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
-    m_dir = m_home->path() + QStringLiteral("/decks");
-    QDir().mkpath(m_dir);
-    m_windows = std::make_unique<test::StudyWindows>();
+    m_fixture = std::make_unique<test::MainFixture>();
+    QVERIFY(m_fixture->isValid());
+    m_dir = m_fixture->folder(QStringLiteral("decks"));
 }
 
 void TestFilesFromOthers::cleanup()
 {
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 void TestFilesFromOthers::plantedFile_data()
@@ -190,7 +177,7 @@ void TestFilesFromOthers::plantedFile()
     }
     DeckPath = file(QStringLiteral("Deck.qzs"));
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
 
     // The open returned, said what it had to and named the file.
     QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
@@ -216,7 +203,7 @@ void TestFilesFromOthers::plantedFile()
     else
         QFile::remove(target);
     if (DeckOpen)
-        m_windows->main->FileExitQA->trigger();
+        m_fixture->windows->main->FileExitQA->trigger();
 }
 
 QM_TEST_MAIN(TestFilesFromOthers)

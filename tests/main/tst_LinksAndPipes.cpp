@@ -11,7 +11,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +55,8 @@ private slots:
     void plantedFile();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<QTemporaryDir> m_outsideDir;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
     void openDeck();
@@ -68,31 +66,20 @@ private:
 void TestLinksAndPipes::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestLinksAndPipes::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
+    m_fixture = std::make_unique<test::MainFixture>();
     m_outsideDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid() && m_outsideDir->isValid());
-    qm::test::usePrivateHome(m_home->path());
-    qm::test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
-    m_dir = m_home->path() + QStringLiteral("/decks");
-    QDir().mkpath(m_dir);
-    m_windows = std::make_unique<test::StudyWindows>();
+    QVERIFY(m_fixture->isValid() && m_outsideDir->isValid());
+    m_dir = m_fixture->folder(QStringLiteral("decks"));
 }
 
 void TestLinksAndPipes::cleanup()
 {
     FreeTestAnswers();
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
     m_outsideDir.reset();
 }
 
@@ -100,7 +87,7 @@ void TestLinksAndPipes::openDeck()
 {
     DeckPath = file(QStringLiteral("Deck.qzs"));
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
 }
 
 bool TestLinksAndPipes::writeResults(QString* error)
@@ -273,11 +260,11 @@ void TestLinksAndPipes::plantedFile()
             test::writeFile(file(QStringLiteral("DECKBAK.QZBACKUP")), "Backup of Deck.qzs\r\n");
         doPlant();
         if (operation == QLatin1String("close")) {
-            m_windows->main->FileExitQA->trigger();
+            m_fixture->windows->main->FileExitQA->trigger();
         } else if (operation == QLatin1String("backup")) {
-            m_windows->main->TutrBackupCurrentFileClick();
+            m_fixture->windows->main->TutrBackupCurrentFileClick();
         } else {
-            m_windows->main->FileSaveAsClick();
+            m_fixture->windows->main->FileSaveAsClick();
         }
     }
 
@@ -309,7 +296,7 @@ void TestLinksAndPipes::plantedFile()
     // The planted file goes, so that the deck closes as usual.
     QFile::remove(target);
     if (DeckOpen)
-        m_windows->main->FileExitQA->trigger();
+        m_fixture->windows->main->FileExitQA->trigger();
 }
 
 QM_TEST_MAIN(TestLinksAndPipes)

@@ -1,5 +1,6 @@
 #include "kit/IniFile.h"
 #include "kit/Instances.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
@@ -27,32 +28,12 @@ quint64 ignoredSignals(qint64 pid)
     return 0;
 }
 
-/// The program's environment with HOME and the XDG folders in home, whose settings switch the
-/// start-up tips off: a modal window before the main one would keep the program from listening.
-/// The runtime folder ("run", where the single-instance socket lives) is made too.
-void preparePrivateHome(const QTemporaryDir& home, QProcessEnvironment& env)
+/// Starts the program in home (whose environment it gets: this process looks for it in the same
+/// runtime folder); false when it did not start.
+bool startProgram(QProcess& program, const qm::test::PrivateHome& home, const QStringList& arguments,
+                  QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
 {
-    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("run"))));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString settingsFolder = home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
-    QVERIFY(QDir().mkpath(settingsFolder));
-    IniFile settings(settingsFolder + QStringLiteral("/QUIZMARK.INI"));
-    settings.writeInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 0);
-    QVERIFY(settings.save());
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-}
-
-/// Starts the program in home with env (from preparePrivateHome); false when it did not start.
-bool startProgram(QProcess& program, const QTemporaryDir& home, const QProcessEnvironment& env,
-                  const QStringList& arguments, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
-{
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(home.programEnvironment());
     program.setWorkingDirectory(home.path());
     program.setProcessChannelMode(channels);
     program.start(QStringLiteral(QM_BINARY_DIR "/main/quizmark-learner"), arguments);
@@ -76,17 +57,11 @@ private slots:
 
 void TestProgramMainBlock::startsListensAndClosesOnRequest()
 {
-    QTemporaryDir home;
+    qm::test::PrivateHome home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env;
-    preparePrivateHome(home, env);
-    if (QTest::currentTestFailed())
-        return;
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H")}));
+    QVERIFY(startProgram(program, home, {QStringLiteral("/H")}));
 
     QList<InstancePeer> peers;
     QTRY_VERIFY_WITH_TIMEOUT(!(peers = Instances::findPeers()).isEmpty(), 20000);
@@ -101,7 +76,6 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 
     const IniFile settings(home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100/QUIZMARK.INI")));
     QCOMPARE(settings.readString(QStringLiteral("QUIZMARK"), QStringLiteral("IAmFirst")), QStringLiteral("1"));
@@ -111,7 +85,7 @@ void TestProgramMainBlock::startsListensAndClosesOnRequest()
 
 void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
 {
-    QTemporaryDir home;
+    qm::test::PrivateHome home;
     QVERIFY(home.isValid());
     const QString deck = home.filePath(QStringLiteral("notes.qzs"));
     {
@@ -119,20 +93,14 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n");
     }
-    QProcessEnvironment env;
-    preparePrivateHome(home, env);
-    if (QTest::currentTestFailed())
-        return;
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess first;
-    QVERIFY(startProgram(first, home, env, {QStringLiteral("/H")}));
+    QVERIFY(startProgram(first, home, {QStringLiteral("/H")}));
     QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
 
     // The first copy has no deck open: it is closed and the second one opens the deck.
     QProcess second;
-    QVERIFY(startProgram(second, home, env, {QStringLiteral("/H"), deck}));
+    QVERIFY(startProgram(second, home, {QStringLiteral("/H"), deck}));
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitCode(), 0);
     QList<InstancePeer> peers;
@@ -145,7 +113,6 @@ void TestProgramMainBlock::deckHandedOverByAnIdleCopy()
 
     QVERIFY(Instances::sendClose(peers[0].serverName));
     QVERIFY(second.waitForFinished(20000));
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 void TestProgramMainBlock::endSignalSavesWhatACloseSaves_data()
@@ -161,7 +128,7 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     // The session's study progress and the program's settings live in memory until a close writes
     // them: a signal must not lose them.
     QFETCH(int, signalNumber);
-    QTemporaryDir home;
+    qm::test::PrivateHome home;
     QVERIFY(home.isValid());
     const QString deck = home.filePath(QStringLiteral("notes.qzs"));
     const QByteArray source = "Q1=One plus one?\r\nA1=2\r\nQ2=Two plus two?\r\nA2=4\r\nQ3=Three?\r\nA3=3\r\n";
@@ -186,15 +153,9 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
             count += line.startsWith("Q&A") ? 1 : 0;
         return count;
     };
-    QProcessEnvironment env;
-    preparePrivateHome(home, env);
-    if (QTest::currentTestFailed())
-        return;
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
-    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H"), deck}));
+    QVERIFY(startProgram(program, home, {QStringLiteral("/H"), deck}));
     auto studying = [] {
         for (const InstancePeer& peer : Instances::findPeers())
             for (const QString& title : peer.visibleWindows)
@@ -213,7 +174,6 @@ void TestProgramMainBlock::endSignalSavesWhatACloseSaves()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 
     QCOMPARE(progressLines(), 3);
     QVERIFY(contains(companion, "LastDayUsed="));
@@ -229,18 +189,12 @@ void TestProgramMainBlock::hangUpIgnoredByTheStarterStaysIgnored()
 {
     // Started with "nohup" (SIGHUP ignored), the program outlives its terminal: the hang-up does
     // nothing, while SIGTERM still ends it the way a close does.
-    QTemporaryDir home;
+    qm::test::PrivateHome home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env;
-    preparePrivateHome(home, env);
-    if (QTest::currentTestFailed())
-        return;
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
 
     QProcess program;
     program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
-    QVERIFY(startProgram(program, home, env, {QStringLiteral("/H")}, QProcess::ForwardedOutputChannel));
+    QVERIFY(startProgram(program, home, {QStringLiteral("/H")}, QProcess::ForwardedOutputChannel));
     QTRY_VERIFY_WITH_TIMEOUT(Instances::findPeers().size() == 1, 20000);
     const quint64 hangUp = quint64(1) << (SIGHUP - 1);
     QCOMPARE(ignoredSignals(program.processId()) & hangUp, hangUp);
@@ -250,7 +204,6 @@ void TestProgramMainBlock::hangUpIgnoredByTheStarterStaysIgnored()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    qputenv("XDG_RUNTIME_DIR", oldRuntime);
     const QByteArray said = program.readAllStandardError();
     QVERIFY2(said.contains("signal 15: saving and ending") && !said.contains("signal 1:"), said.constData());
     const IniFile settings(home.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100/QUIZMARK.INI")));

@@ -16,7 +16,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 #include "tests/fakes/FakeDictionary.h"
 
 #include <QAction>
@@ -89,9 +89,7 @@ private:
     /// dictionary that knows the words listed.
     void openDeck(const QStringList& questions, const QStringList& known);
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QStringList m_opened;
     bool m_browserWorks = true;
 };
@@ -99,40 +97,30 @@ private:
 void TestSpellFromMain::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestSpellFromMain::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qm::test::usePrivateHome(m_home->path());
-    qm::test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
+    m_fixture = std::make_unique<test::MainFixture>();
+    QVERIFY(m_fixture->isValid());
     m_opened.clear();
     m_browserWorks = true;
     kit::Shell::setRunnerForTests([this](const kit::Shell::Request& request) {
         m_opened << request.program;
         return m_browserWorks ? 0 : -1;
     });
-    m_windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestSpellFromMain::cleanup()
 {
     kit::Shell::setRunnerForTests({});
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 void TestSpellFromMain::openDeck(const QStringList& questions, const QStringList& known)
 {
-    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
-    const QString deck = m_home->path() + QStringLiteral("/decks/words.qzs");
+    QDir().mkpath(m_fixture->home.path() + QStringLiteral("/decks"));
+    const QString deck = m_fixture->home.path() + QStringLiteral("/decks/words.qzs");
     QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
     // Three pairs at least: the deck options' default range asks for them.
     for (int n = 1; n <= std::max(3, int(questions.size())); ++n)
@@ -142,11 +130,11 @@ void TestSpellFromMain::openDeck(const QStringList& questions, const QStringList
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning
     DeckPath = deck;
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(PairCount, std::max(3, int(questions.size())));
-    QVERIFY(m_windows->main->LrnSpellCheckCurrentDeck->isEnabled());
-    m_windows->main->SetupEditor();
+    QVERIFY(m_fixture->windows->main->LrnSpellCheckCurrentDeck->isEnabled());
+    m_fixture->windows->main->SetupEditor();
     QVERIFY(FEditor && FEditor->Speller);
     FEditor->Speller->setDictionary(std::make_unique<test::FakeDictionary>(known + strings({"yes"})));
 }
@@ -173,7 +161,7 @@ void TestSpellFromMain::deckCheckCorrectsAPair()
         return int(kit::SpellChoice::Change);
     });
     script.answer(EndCaption);
-    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
+    m_fixture->windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(pairShown, 2);
     QVERIFY(editorShown);
@@ -211,7 +199,7 @@ void TestSpellFromMain::cancelStopsTheRun()
     answer(kit::SpellChoice::Change, "the");
     answer(kit::SpellChoice::Change, "the");
     answer(kit::SpellChoice::Cancel);
-    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
+    m_fixture->windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(asked, strings({"1:teh", "2:teh", "2:xb"}));
     QCOMPARE(question(1), QStringLiteral("the one"));
@@ -227,7 +215,7 @@ void TestSpellFromMain::cancelStopsTheRun()
     again.modal(CheckCaption, [](QDialog*) { return int(kit::SpellChoice::Ignore); });
     again.modal(CheckCaption, [](QDialog*) { return int(kit::SpellChoice::Ignore); });
     again.answer(EndCaption);
-    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
+    m_fixture->windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(again.done(), qPrintable(again.why()));
 }
 
@@ -237,7 +225,7 @@ void TestSpellFromMain::deckWithoutMistakesStaysUnmodified()
     DeckModified = false;
     kit::DialogScript script;
     script.answer(EndCaption);
-    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
+    m_fixture->windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(script.lastText(EndCaption), QStringLiteral("The spelling check is complete."));
     QVERIFY(!DeckModified);
@@ -249,7 +237,7 @@ void TestSpellFromMain::readOnlyDeckIsNotChecked()
     ReadOnlyDeck = 1;
     kit::DialogScript script;
     script.answer(QStringLiteral("Write-Protected Disk Warning"));
-    m_windows->main->TutrSpellCheckCurrentDeckClick();
+    m_fixture->windows->main->TutrSpellCheckCurrentDeckClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!FEditor->isVisible());
     QCOMPARE(question(1), QStringLiteral("teh"));
@@ -264,7 +252,7 @@ void TestSpellFromMain::missingDictionaryIsReported()
     ShowCounter editorShows(FEditor);
     kit::DialogScript script;
     script.answer(EndCaption);
-    m_windows->main->LrnSpellCheckCurrentDeck->trigger();
+    m_fixture->windows->main->LrnSpellCheckCurrentDeck->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(EndCaption).contains(QStringLiteral("Hunspell")));
     QCOMPARE(editorShows.shows, 0);
@@ -274,15 +262,15 @@ void TestSpellFromMain::missingDictionaryIsReported()
 void TestSpellFromMain::configureFromTheMenu()
 {
     openDeck(strings({"one"}), strings({"one"}));
-    QCOMPARE(m_windows->main->LrnConfigureSpellChecker->text(), QStringLiteral("Con&figure Spell Checker... "));
-    QCOMPARE(m_windows->main->LrnSpellCheckCurrentDeck->text(), QStringLiteral("Spell C&heck Current File..."));
-    QVERIFY(m_windows->main->LrnConfigureSpellChecker->isEnabled());
+    QCOMPARE(m_fixture->windows->main->LrnConfigureSpellChecker->text(), QStringLiteral("Con&figure Spell Checker... "));
+    QCOMPARE(m_fixture->windows->main->LrnSpellCheckCurrentDeck->text(), QStringLiteral("Spell C&heck Current File..."));
+    QVERIFY(m_fixture->windows->main->LrnConfigureSpellChecker->isEnabled());
     kit::DialogScript script;
     script.modal(QStringLiteral("Configure Spell Checker"), [](QDialog* form) {
         qobject_cast<kit::SpellConfigDialog*>(form)->CBIgnoreWithNumbers->setChecked(false);
         return int(QDialog::Accepted);
     });
-    m_windows->main->LrnConfigureSpellChecker->trigger();
+    m_fixture->windows->main->LrnConfigureSpellChecker->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const kit::IniFile ini(SharedFilesDir + QStringLiteral("/dictionaries/speller.ini"));
     QCOMPARE(ini.readInt(QStringLiteral("Quizmark"), QStringLiteral("IgnoreWithNumbers"), 1), 0);
@@ -300,11 +288,11 @@ void TestSpellFromMain::downloadDictionaries()
 {
     QFETCH(bool, browserWorks);
     m_browserWorks = browserWorks;
-    QVERIFY(m_windows->main->LrnDownloadDictionaries->isEnabled());
+    QVERIFY(m_fixture->windows->main->LrnDownloadDictionaries->isEnabled());
     kit::DialogScript script;
     if (!browserWorks)
         script.answer(kit::Dialogs::applicationTitle());
-    m_windows->main->LrnDownloadDictionaries->trigger();
+    m_fixture->windows->main->LrnDownloadDictionaries->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(m_opened.first().startsWith(QStringLiteral("https://")));
