@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
@@ -125,9 +127,17 @@ void TestPanel::ShowForCurrentQuestion(bool timed)
     if (!unanswered && rec->GivenAnswerData) {
         QTextDocument* document = MAnswer->document();
         kit::RichDocument::contentToTextDocument(*rec->GivenAnswerData, WorkDocument.styles, *document);
+        // The deck's text styles at size 8: each run carries its style's own size, which a
+        // document's default font cannot override, so the shown copy is resized run by run (the
+        // stored answer keeps its sizes).
         QFont small = document->defaultFont();
-        small.setPointSize(8);
+        small.setPointSize(StoredAnswerPointSize);
         document->setDefaultFont(small);
+        QTextCursor all(document);
+        all.select(QTextCursor::Document);
+        QTextCharFormat size;
+        size.setFontPointSize(StoredAnswerPointSize);
+        all.mergeCharFormat(size);
     }
 
     const int left = UnansweredCount();

@@ -27,6 +27,8 @@ public:
 
     static QColor UnansweredColour();
     static QColor AnsweredColour();
+    /// The size the stored answer is shown at, whatever the sizes of the deck's text styles.
+    static constexpr int StoredAnswerPointSize = 8;
 
     QLabel* PQTest = nullptr;
     QLabel* LMaxNum = nullptr;

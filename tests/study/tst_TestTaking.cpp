@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <memory>
 
@@ -255,6 +256,12 @@ void TestTestTaking::panelShowsStoredAnswerAndAllAnsweredOnce()
     QCOMPARE(panel->PLeftTest->text(), QStringLiteral("1"));
     QCOMPARE(panel->MAnswer->toPlainText(), QStringLiteral("Number 2"));
     QCOMPARE(panel->PQTest->palette().color(QPalette::Window), TestPanel::AnsweredColour());
+    // At size 8, however large the deck's text style: each run carries its style's own size.
+    WorkDocument.styles.textStyles[0].pointSize = 20;
+    panel->ShowForCurrentQuestion(false);
+    for (QTextBlock block = panel->MAnswer->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat().font().pointSizeF(), 8.0);
 
     CurrentPairNo = 10;
     panel->ShowForCurrentQuestion(false);
