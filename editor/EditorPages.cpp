@@ -59,7 +59,10 @@ AnswerRadioCaptions AnswerRadioCaptionsFor(int pairType)
         return {QStringLiteral("True"), QStringLiteral("False")};
     case ptYesNo:
         return {QStringLiteral("Yes"), QStringLiteral("No")};
+    case ptMultipleChoice:
+        return {QStringLiteral("All The Above"), QStringLiteral("None Of Above")};
     default:
+        // The radios are disabled under the other kinds: they show the captions they were made with.
         return {QStringLiteral("A&ll the Above"), QStringLiteral("N&one of the Above")};
     }
 }

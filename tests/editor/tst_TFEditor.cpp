@@ -617,6 +617,9 @@ void TestTFEditor::kindSwitchShowsThatKindsLabels_data()
     QTest::addColumn<QString>("kindText");
     const QString all = QStringLiteral("A&ll the Above");
     const QString none = QStringLiteral("N&one of the Above");
+    // A multiple-choice pair's radios name what they mean for its choices.
+    const QString mcAll = QStringLiteral("All The Above");
+    const QString mcNone = QStringLiteral("None Of Above");
     QTest::newRow("yes/no as loaded") << 4 << int(ptYesNo) << "Yes"
                                       << "No" << true << ""
                                       << "Type of Question: Yes/No";
@@ -625,7 +628,7 @@ void TestTFEditor::kindSwitchShowsThatKindsLabels_data()
                                           << "Type of Question: True/False";
     QTest::newRow("yes/no to standard") << 4 << int(ptStandard) << all << none << false << ""
                                         << "Type of Question: Standard";
-    QTest::newRow("yes/no to multiple choice") << 4 << int(ptMultipleChoice) << all << none << true << ""
+    QTest::newRow("yes/no to multiple choice") << 4 << int(ptMultipleChoice) << mcAll << mcNone << true << ""
                                                << "Type of Question: Multiple Choice";
     QTest::newRow("yes/no to true/false") << 4 << int(ptTrueFalse) << "True"
                                           << "False" << true << ""
@@ -637,12 +640,12 @@ void TestTFEditor::kindSwitchShowsThatKindsLabels_data()
     QTest::newRow("true/false to yes/no") << 3 << int(ptYesNo) << "Yes"
                                           << "No" << true << ""
                                           << "Type of Question: Yes/No";
-    QTest::newRow("multiple choice as loaded") << 2 << int(ptMultipleChoice) << all << none << true << "red"
+    QTest::newRow("multiple choice as loaded") << 2 << int(ptMultipleChoice) << mcAll << mcNone << true << "red"
                                                << "Type of Question: Multiple Choice";
     QTest::newRow("multiple choice to yes/no") << 2 << int(ptYesNo) << "Yes"
                                                << "No" << true << "red"
                                                << "Type of Question: Yes/No";
-    QTest::newRow("standard to multiple choice") << 1 << int(ptMultipleChoice) << all << none << true << ""
+    QTest::newRow("standard to multiple choice") << 1 << int(ptMultipleChoice) << mcAll << mcNone << true << ""
                                                  << "Type of Question: Multiple Choice";
     QTest::newRow("standard to true/false") << 1 << int(ptTrueFalse) << "True"
                                             << "False" << true << ""
@@ -651,7 +654,7 @@ void TestTFEditor::kindSwitchShowsThatKindsLabels_data()
                                           << "Type of Question: Fill-in-the-Blank, Multiple Fill-in Mode";
     QTest::newRow("several blanks to one") << 6 << int(ptFillIn) << all << none << false << ""
                                            << "Type of Question: Fill-in-the-Blank";
-    QTest::newRow("several blanks to multiple choice") << 6 << int(ptMultipleChoice) << all << none << true << ""
+    QTest::newRow("several blanks to multiple choice") << 6 << int(ptMultipleChoice) << mcAll << mcNone << true << ""
                                                        << "Type of Question: Multiple Choice";
 }
 
