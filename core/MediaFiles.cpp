@@ -215,7 +215,7 @@ QString ValidateMediaFileNamed(const QString& kind, const QString& storedName)
     case Accept::Pictures:
         msg.AddText(QStringLiteral("The graphics file ") + name +
                     QStringLiteral(" referenced by the currently-displayed Question or Answer"));
-        msg.AddText(QStringLiteral(" is not one of the types (BMP, CMS, ICO, GIF, JPG, PCX, PNG, SCM, and  WMF)"));
+        msg.AddText(QStringLiteral(" is not one of the types (") + ReadablePictureTypes + QLatin1Char(')'));
         msg.AddText(QStringLiteral(" that is compatible with Quizmark."));
         showWarning(QStringLiteral("Incompatible Graphics File"), msg);
         break;
@@ -238,15 +238,28 @@ QString ValidateMediaFileNamed(const QString& kind, const QString& storedName)
     return QString();
 }
 
-void ShowCannotOpenMedia(const QString& fileName)
+void ShowCannotOpenMedia(const QString& fileName, const QString& systemCause)
 {
     TOstring msg(1024);
+    if (!systemCause.isEmpty()) {
+        // Nothing is wrong with the file: say what is, and what to do.
+        msg.AddText(QStringLiteral("Quizmark cannot play the file ") + fileName + QStringLiteral(": ") + systemCause +
+                    QStringLiteral(". Connect a sound device, or start the system's sound service, and open the "
+                                   "file again."));
+        kit::Dialogs::message(QStringLiteral("Can't Open File"), msg.Text(), kit::MsgIcon::Error);
+        return;
+    }
     msg.AddText(QStringLiteral("Your system indicates it doesn't know how to open the file ") + fileName +
-                QStringLiteral(". Either the driver or the associated program tor this file type is not installed. "));
-    msg.AddText(QStringLiteral("To check for this, try double-clicking on the indicated file in "));
-    msg.AddText(QStringLiteral("Windows Explorer. To download the latest Media Player and associated "));
-    msg.AddText(QStringLiteral("drivers from Microsoft, go to "));
-    msg.AddText(MediaPlayerDownloadAddress);
+                QStringLiteral(". The file may be damaged, "));
+    if (PictureExtensions().contains(upperExtension(fileName))) {
+        msg.AddText(QStringLiteral("or be in a format Quizmark does not read: it shows pictures in the types "));
+        msg.AddText(ReadablePictureTypes + QStringLiteral(", not in WMF, SCM or CMS."));
+    } else {
+        msg.AddText(QStringLiteral("or the GStreamer plug-ins that play this type of file are not installed. "));
+        msg.AddText(QStringLiteral("Quizmark plays sound and video through GStreamer: install the packages "));
+        msg.AddText(QStringLiteral("gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly "));
+        msg.AddText(QStringLiteral("and gstreamer1.0-libav (and timgm6mb-soundfont for MIDI), then try again."));
+    }
     kit::Dialogs::message(QStringLiteral("Can't Open File"), msg.Text(), kit::MsgIcon::Error);
 }
 

@@ -32,14 +32,14 @@ QString ValidateMediaFile(const QString& kind);
 QString ValidateMediaFileNamed(const QString& kind, const QString& storedName);
 
 /// The message that the system cannot open a media file.
-void ShowCannotOpenMedia(const QString& fileName);
+void ShowCannotOpenMedia(const QString& fileName, const QString& systemCause = QString());
 /// The message that a file a deck names (a picture, a hint or comment file, the introduction)
 /// cannot be shown, with why: a pipe, a device or a folder in its place, a file or picture too large
 /// to read. The deck goes on without it.
 void ShowCannotShowFile(const QString& why);
 
-/// The media-player download address named in the cannot-open message.
-inline const QString MediaPlayerDownloadAddress =
-    QStringLiteral("https://www.microsoft.com/en-us/windows/windows-media-player");
+/// The picture types the program reads, as the messages name them. WMF, SCM and CMS files are
+/// still accepted as a pair's picture (decks from Windows name them) and then fail to open.
+inline const QString ReadablePictureTypes = QStringLiteral("BMP, GIF, ICO, JPG, PCX and PNG");
 
 } // namespace qm

@@ -27,6 +27,7 @@ private slots:
     void validate();
     void validateUnknownKind();
     void validateReadsDeckOptionsAndSource();
+    void cannotOpenMessage_data();
     void cannotOpenMessage();
 
 private:
@@ -145,8 +146,8 @@ void TestMediaFiles::validate_data()
         << "BMPEQ" << "a.WMF" << "a.WMF" << "" << "";
     QTest::newRow("picture mp3 refused") << "BMPEA" << "a.mp3" << "a.mp3" << "Incompatible Graphics File"
                                          << "The graphics file a.mp3 referenced by the currently-displayed Question "
-                                            "or Answer is not one of the types (BMP, CMS, ICO, GIF, JPG, PCX, PNG, "
-                                            "SCM, and  WMF) that is compatible with Quizmark.";
+                                            "or Answer is not one of the types (BMP, GIF, ICO, JPG, PCX and PNG) "
+                                            "that is compatible with Quizmark.";
     QTest::newRow("picture without extension refused")
         << "BMP" << "noext" << "noext" << "Incompatible Graphics File" << "The graphics file noext ";
     QTest::newRow("picture missing") << "BMP" << "" << "/old/pics/cat.jpg" << "Missing Graphics File"
@@ -239,16 +240,44 @@ void TestMediaFiles::validateReadsDeckOptionsAndSource()
     QCOMPARE(asked, QStringList{QStringLiteral("MMEI")});
 }
 
+void TestMediaFiles::cannotOpenMessage_data()
+{
+    // The message names what this program uses to open the file, and that the file itself may be
+    // damaged; nothing of another system's tools.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("cause"); // the system's, when it is known
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("no sound device") << "/decks/hello.wav" << "this system has no sound device"
+                                     << QStringList{QStringLiteral("Quizmark cannot play the file /decks/hello.wav: "
+                                                                   "this system has no sound device."),
+                                                    QStringLiteral("sound service")};
+    QTest::newRow("film") << "/decks/clip.mov" << ""
+                          << QStringList{QStringLiteral("GStreamer"), QStringLiteral("gstreamer1.0-plugins-bad"),
+                                         QStringLiteral("gstreamer1.0-libav")};
+    QTest::newRow("sound") << "/decks/hello.MID" << ""
+                           << QStringList{QStringLiteral("GStreamer"), QStringLiteral("timgm6mb-soundfont")};
+    QTest::newRow("picture in a Windows-only type")
+        << "/decks/chart.wmf" << "" << QStringList{QStringLiteral("BMP, GIF, ICO, JPG, PCX and PNG"), QStringLiteral("not in WMF")};
+    QTest::newRow("damaged picture") << "/decks/photo.JPG" << "" << QStringList{QStringLiteral("BMP, GIF, ICO, JPG, PCX and PNG")};
+}
+
 void TestMediaFiles::cannotOpenMessage()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, cause);
+    QFETCH(QStringList, says);
     DialogScript script;
     script.answer(QStringLiteral("Can't Open File"));
-    ShowCannotOpenMedia(QStringLiteral("/decks/clip.mov"));
+    ShowCannotOpenMedia(file, cause);
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(QStringLiteral("Can't Open File"));
-    QVERIFY(text.startsWith(
-        QStringLiteral("Your system indicates it doesn't know how to open the file /decks/clip.mov. Either the driver")));
-    QVERIFY(text.endsWith(MediaPlayerDownloadAddress));
+    if (cause.isEmpty())
+        QVERIFY(text.startsWith(QStringLiteral("Your system indicates it doesn't know how to open the file ") + file +
+                                QStringLiteral(". The file may be damaged, ")));
+    for (const QString& word : says)
+        QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in: ") + text));
+    for (const char* windows : {"Windows", "Explorer", "Microsoft", "Media Player", "driver"})
+        QVERIFY2(!text.contains(QLatin1String(windows)), qPrintable(text));
 }
 
 QM_TEST_MAIN(TestMediaFiles)
