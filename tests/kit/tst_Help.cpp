@@ -25,6 +25,8 @@ private slots:
     void topicsNamedInMessagesExist_data();
     void topicsNamedInMessagesExist();
     void everyTopicNamedInTheSourcesIsListed();
+    void menuItemsNamedInMessagesExist_data();
+    void menuItemsNamedInMessagesExist();
 
 private:
     QString m_folder;
@@ -116,8 +118,40 @@ const NamedTopic NamedTopics[] = {
     {"study/Selection.cpp", "See the Help File topic \\\"Leitner Box System\\\"", "Leitner Box System"},
     {"main/TFTips.cpp", "See the Subject Outline help topic", "Subject Outline"},
     {"main/TFTips.cpp", "See the help topic \\\"Tips On Composite File Creation\\\"", "Tips On Composite File Creation"},
+    {"main/TFTips.cpp", "Check out the How to Make Study More Efficient item on the Help menu",
+     "How to Make Study More Efficient"},
     {"editor/TFEditor_Table.cpp", "located in the Using Graphics topic", "Using Graphics"},
+    {"editor/TFEditor_Table.cpp", "following the Help file's guidance on the use of graphics", "Using Graphics"},
+    {"editor/TFEditor_TextTools.cpp", "See Help|How Do I Best Use Graphics In My Files",
+     "How Do I Best Use Graphics In My Files"},
     {"main/options/TFOptionsDlg_Appearance.cpp", "read the Font Control section in the Help", "Font Control"},
+    {"core/PlainSource.cpp", "Please see the on-line Help under \\\"Tags\\\"", "Tags"},
+};
+
+/// Items of the Help menu that a message sends the user to: the words, and the item's caption
+/// without its "&".
+struct NamedMenuItem {
+    const char* source;
+    const char* words;
+    const char* caption;
+};
+const NamedMenuItem NamedMenuItems[] = {
+    {"main/TFTips.cpp", "Help menu item Open Startup Tips Dialog", "Open Startup Tips Dialog..."},
+    {"main/TFTips.cpp", "Help menu item Tutorial", "Tutorial"},
+};
+
+/// Texts that speak of help without sending the user to a topic: the Help button of the dialog
+/// the message belongs to, the help in general.
+const char* const NoTopicWords[] = {
+    "Press Help for more information",
+    "Press Help for more ",
+    "Please read Help info before using for first time",
+    "Help file before setting the two default fonts to be the same",
+    "In the Help file, the tips and elsewhere, when referring to a program setting",
+    "to help with my studies",
+    "helps \\",
+    "Quizmark Learner Help",
+    "/Help Files",  // the folder the pages are installed in
 };
 
 QString readText(const QString& path)
@@ -169,36 +203,71 @@ void TestHelp::topicsNamedInMessagesExist()
     QVERIFY2(reached.contains(found.first()), qPrintable(found.first() + QStringLiteral(" is not reached from the contents")));
 }
 
-// Every topic a message of the program names is in the list above, so that it is checked.
+// Every text of the program that speaks of help, whatever its wording, is in one of the lists
+// above, so that the topic or menu item it names is checked: a string literal with a blank in it
+// that holds the word "help" in any form.
 void TestHelp::everyTopicNamedInTheSourcesIsListed()
 {
-    QStringList listed;
+    QStringList known;
     for (const NamedTopic& named : NamedTopics)
-        listed << QString::fromLatin1(named.topic);
-    const QList<QRegularExpression> namings{
-        QRegularExpression(QStringLiteral("[Tt]opic \\\\\\\"([^\"\\\\]+)\\\\\\\"")),
-        QRegularExpression(QStringLiteral("the ((?:[A-Z][A-Za-z]+ )*[A-Z][A-Za-z]+) (?:help )?topic(?! \\\\\\\")")),
-        QRegularExpression(QStringLiteral("the ((?:[A-Z][A-Za-z]+ )*[A-Z][A-Za-z]+) section in the Help"))};
+        known << QString::fromLatin1(named.words);
+    for (const NamedMenuItem& named : NamedMenuItems)
+        known << QString::fromLatin1(named.words);
+    for (const char* words : NoTopicWords)
+        known << QString::fromLatin1(words);
+    const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\n]|\\\\.)*)\""));
+    const QRegularExpression helpWord(QStringLiteral("\\b[Hh][Ee][Ll][Pp]"));
+    const QRegularExpression sentence(QStringLiteral("\\S \\S")); // a text, not a caption or a name
     int scanned = 0;
+    int mentions = 0;
     for (const QString& folder : {QStringLiteral("core"), QStringLiteral("editor"), QStringLiteral("kit"),
                                   QStringLiteral("main"), QStringLiteral("study")}) {
         QDirIterator files(QStringLiteral(QM_SOURCE_DIR "/") + folder, {QStringLiteral("*.cpp")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
-            const QString text = readText(path);
             ++scanned;
-            for (const QRegularExpression& naming : namings) {
-                auto it = naming.globalMatch(text);
-                while (it.hasNext()) {
-                    const QString topic = it.next().captured(1);
-                    QVERIFY2(listed.contains(topic),
-                             qPrintable(path + QStringLiteral(" names the help topic ") + topic));
-                }
+            auto it = literal.globalMatch(readText(path));
+            while (it.hasNext()) {
+                const QString text = it.next().captured(1);
+                if (!sentence.match(text).hasMatch() || !helpWord.match(text).hasMatch())
+                    continue;
+                ++mentions;
+                bool listed = false;
+                for (const QString& naming : known)
+                    listed = listed || text.contains(naming) || naming.contains(text.trimmed());
+                QVERIFY2(listed, qPrintable(path + QStringLiteral(" speaks of help in a text no list holds: ") + text));
             }
         }
     }
     QVERIFY(scanned > 100);
+    QVERIFY(mentions >= 10);
+}
+
+void TestHelp::menuItemsNamedInMessagesExist_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("caption");
+    for (const NamedMenuItem& named : NamedMenuItems)
+        QTest::newRow(named.caption) << QString::fromLatin1(named.source) << QString::fromLatin1(named.words)
+                                     << QString::fromLatin1(named.caption);
+}
+
+// A message that sends the user to an item of the Help menu names one the menu has.
+void TestHelp::menuItemsNamedInMessagesExist()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, words);
+    QFETCH(QString, caption);
+    QVERIFY2(readText(QStringLiteral(QM_SOURCE_DIR "/") + source).contains(words), qPrintable(source));
+    const QString menu = readText(QStringLiteral(QM_SOURCE_DIR "/main/TFMain_Menus.cpp"));
+    QStringList captions;
+    auto it = QRegularExpression(QStringLiteral("item\\(\"Help\\w+\", QStringLiteral\\(\"([^\"]+)\"")).globalMatch(menu);
+    while (it.hasNext())
+        captions << it.next().captured(1).remove(QLatin1Char('&'));
+    QVERIFY2(captions.size() >= 8, qPrintable(captions.join(QLatin1Char('|'))));
+    QVERIFY2(captions.contains(caption), qPrintable(caption + QStringLiteral(" is not in ") + captions.join(QLatin1Char('|'))));
 }
 
 QM_TEST_MAIN(TestHelp)
