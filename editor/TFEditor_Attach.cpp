@@ -142,8 +142,9 @@ void TFEditor::setupAttachments()
     EDMP1->setObjectName(QStringLiteral("EDMP1"));
     // Qt's player reports a file it cannot play after it started: the message comes then.
     connect(EDMP1, &kit::MediaPlayer::failed, this, [this](const QString& fileName) {
+        const QString cause = EDMP1->systemCannotPlay();
         CloseEditorPlayer();
-        ShowCannotOpenMedia(fileName);
+        ShowCannotOpenMedia(fileName, cause);
     });
 
     const EditorSideFiles& q = FilesPage->Q;

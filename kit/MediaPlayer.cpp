@@ -2,10 +2,12 @@
 
 #include "kit/Paths.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QTimer>
@@ -31,6 +33,9 @@ constexpr int StillTurnsBeforePlayingAgain = 3;
 constexpr int StillTurnsBeforeFailing = 5;
 // The framework's last position of a file may fall a frame short of its duration.
 constexpr qint64 EndSlackMilliseconds = 250;
+
+const QString NoSoundDeviceText =
+    QStringLiteral("this system has no sound device (no audio output was found), so no sound can be played");
 
 int& watchInterval()
 {
@@ -107,6 +112,13 @@ public:
     bool hasVideo() const override { return m_player.hasVideo(); }
     qint64 position() const override { return m_player.position(); }
     qint64 duration() const override { return m_player.duration(); }
+    QString soundOutputMissing() const override
+    {
+        // Without a device the framework neither plays nor fails: it stands still, silent.
+        if (QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::defaultAudioOutput().isNull())
+            return NoSoundDeviceText;
+        return QString();
+    }
     void endAs(State state, const QString& error) override
     {
         m_player.stop();
@@ -215,6 +227,7 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
     m_failureReported = false;
     m_path = path;
     m_error.clear();
+    m_systemCannotPlay.clear();
     if (!QFileInfo::exists(path)) {
         m_error = QStringLiteral("The file %1 does not exist.").arg(path);
         return false;
@@ -298,6 +311,11 @@ void MediaPlayer::watchPlaying()
     if (state() != MediaBackend::State::Playing) {
         m_watch.stop();
         endWait();
+        return;
+    }
+    if (const QString why = m_backend->soundOutputMissing(); !why.isEmpty() && !m_backend->hasVideo()) {
+        m_systemCannotPlay = why;
+        m_backend->endAs(MediaBackend::State::Failed, why);
         return;
     }
     const qint64 position = m_backend->position();

@@ -30,6 +30,9 @@ public:
     virtual qint64 position() const { return -1; }
     /// How long the media lasts, in milliseconds; -1 when the backend cannot tell.
     virtual qint64 duration() const { return -1; }
+    /// Why this system cannot play sound at all (it has no sound device), for a message; empty
+    /// when it can.
+    virtual QString soundOutputMissing() const { return QString(); }
     /// The player's verdict on playing that stands still: Ended (it stands at its end, which the
     /// framework did not say) or Failed (it does not go on; error says why). Stops the framework's
     /// playing, takes that state and emits finished().
@@ -48,7 +51,8 @@ signals:
 /// through failed(), which every window that plays connects to its message and its buttons.
 /// Playing is watched: playing that stands still at its end has ended; playing that stands still
 /// elsewhere is stopped and played again once, and then fails, so no window waits for ever with
-/// only Stop to press.
+/// only Stop to press. Media without a picture fails at the first watch on a system without a
+/// sound device (errorString says so): nothing could ever be heard.
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +68,9 @@ public:
     MediaBackend::State state() const;
     QString fileName() const { return m_path; }
     QString errorString() const;
+    /// Why the open file could not be heard when the cause is the system's, not the file's (no
+    /// sound device); empty otherwise, and after another open.
+    QString systemCannotPlay() const { return m_systemCannotPlay; }
     bool hasVideo() const;
     /// Plays and returns when the media is no longer playing: it ended, failed, stalled (see the
     /// class), or anything stopped, closed or opened the player meanwhile. Returns false when the
@@ -96,6 +103,7 @@ private:
     std::unique_ptr<MediaBackend> m_backend;
     QString m_path;
     QString m_error;
+    QString m_systemCannotPlay;
     // Bumped whenever a pending failure must no longer be reported (another open, a close, a
     // wait that reports the failure itself).
     quint64 m_reportGeneration = 0;

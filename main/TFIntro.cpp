@@ -178,7 +178,7 @@ void TFIntro::FormShow()
         // open; nothing is left to stop.
         connect(m_player, &kit::MediaPlayer::failed, this, [this](const QString& fileName) {
             enableButtons(false, false, false);
-            ShowCannotOpenMedia(fileName);
+            ShowCannotOpenMedia(fileName, m_player->systemCannotPlay());
         });
     }
     if (!path.isEmpty() && m_player->open(path)) {

@@ -234,11 +234,11 @@ void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>&
 
 void ReportUnplayableMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons)
 {
-    QObject::connect(player, &kit::MediaPlayer::failed, player, [buttons](const QString& fileName) {
+    QObject::connect(player, &kit::MediaPlayer::failed, player, [player, buttons](const QString& fileName) {
         for (QToolButton* b : buttons)
             b->setEnabled(false);
         StudyTimerGuard guard;
-        ShowCannotOpenMedia(fileName);
+        ShowCannotOpenMedia(fileName, player->systemCannotPlay());
     });
 }
 

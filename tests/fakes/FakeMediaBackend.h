@@ -12,7 +12,10 @@ namespace qm::test {
 /// only once it plays, from the event loop, as Qt's player does when it finds no decoder; one whose
 /// name contains "stalls" plays and stands still at 0 ms without a word, as a lost stream does;
 /// "stallsonce" does so only until it is stopped and played again; "standsatend" plays to its
-/// end (1000 ms) and stands there without a word; "endless" plays on and on.
+/// end (1000 ms) and stands there without a word; "endless" plays on and on. With noSoundDevice()
+/// set the system has no sound device: a file plays without a word and never ends, telling no
+/// position (what Qt's player does then), unless its name contains "film" (it has a picture and
+/// plays to its end).
 class FakeMediaBackend : public kit::MediaBackend {
 public:
     static QStringList& log()
@@ -32,7 +35,16 @@ public:
         made() = 0;
         kit::MediaPlayer::setBackendFactoryForTests([] { return new FakeMediaBackend; });
     }
-    static void uninstall() { kit::MediaPlayer::setBackendFactoryForTests({}); }
+    static void uninstall()
+    {
+        kit::MediaPlayer::setBackendFactoryForTests({});
+        noSoundDevice() = false;
+    }
+    static bool& noSoundDevice()
+    {
+        static bool none = false;
+        return none;
+    }
 
     FakeMediaBackend() { ++made(); }
 
@@ -45,6 +57,7 @@ public:
         m_stallsOnce = path.contains(QLatin1String("stallsonce"));
         m_standsAtEnd = path.contains(QLatin1String("standsatend"));
         m_endless = path.contains(QLatin1String("endless"));
+        m_film = path.contains(QLatin1String("film"));
         m_position = 0;
         m_plays = 0;
         m_endError.clear();
@@ -70,6 +83,8 @@ public:
         if (m_standsAtEnd)
             m_position = Duration;
         ++m_plays;
+        if (noSoundDevice() && !m_film)
+            return;
         if (m_endless || m_standsAtEnd || (m_stalls && !(m_stallsOnce && m_plays > 1)))
             return;
         m_state = State::Ended;
@@ -98,7 +113,11 @@ public:
             return m_endError;
         return m_undecodable ? QStringLiteral("No decoder available") : QStringLiteral("cannot play");
     }
-    bool hasVideo() const override { return false; }
+    bool hasVideo() const override { return m_film; }
+    QString soundOutputMissing() const override
+    {
+        return noSoundDevice() ? QStringLiteral("this system has no sound device") : QString();
+    }
     qint64 position() const override
     {
         if (m_endless)
@@ -115,6 +134,7 @@ private:
     bool m_stallsOnce = false;
     bool m_standsAtEnd = false;
     bool m_endless = false;
+    bool m_film = false;
     int m_plays = 0;
     mutable qint64 m_position = 0;
     QString m_endError;

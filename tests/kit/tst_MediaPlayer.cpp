@@ -68,6 +68,8 @@ private slots:
     void noBackendUntilAFileOpens();
     void failureAfterPlay_data();
     void failureAfterPlay();
+    void noSoundDevice_data();
+    void noSoundDevice();
 };
 
 void TestMediaPlayer::missingFileIsAnErrorNotACrash()
@@ -306,6 +308,58 @@ void TestMediaPlayer::failureAfterPlay()
     if (reports > 0)
         QCOMPARE(reported.first(), dir.filePath(file));
     QCOMPARE(stateName(player.state()), finalState);
+}
+
+void TestMediaPlayer::noSoundDevice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("wait"); // played to its end (a hint), or started (a pair)
+    QTest::addColumn<QString>("finalState");
+    QTest::addColumn<int>("reports"); // failed() signals
+    QTest::newRow("sound, started: fails, says why") << "hello.wav" << false << "Failed" << 1;
+    QTest::newRow("sound, waited for: fails, says why") << "hello.wav" << true << "Failed" << 0;
+    QTest::newRow("film: plays without its sound") << "film.avi" << false << "Ended" << 0;
+}
+
+// On a system without a sound device Qt's player neither plays a sound nor fails: it stands, silent,
+// telling no position. The player must end it and say why, at its first watch, so the window
+// resets its buttons and the student learns why nothing is heard.
+void TestMediaPlayer::noSoundDevice()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, wait);
+    QFETCH(QString, finalState);
+    QFETCH(int, reports);
+    FakeMediaBackend::install();
+    FakeMediaBackend::noSoundDevice() = true;
+    MediaPlayer::setWatchIntervalForTests(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(silentWav(10));
+    f.close();
+    MediaPlayer player;
+    QSignalSpy failed(&player, &MediaPlayer::failed);
+    QVERIFY(player.open(path));
+    if (wait) {
+        QCOMPARE(player.playAndWait(), finalState != QLatin1String("Failed"));
+    } else {
+        player.play();
+        for (int i = 0; i < 100 && player.state() == MediaBackend::State::Playing; ++i)
+            QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    MediaPlayer::setWatchIntervalForTests(-1);
+    QCOMPARE(stateName(player.state()), finalState);
+    QCOMPARE(failed.count(), reports);
+    if (finalState == QLatin1String("Failed")) {
+        QVERIFY2(player.errorString().contains(QStringLiteral("no sound device")), qPrintable(player.errorString()));
+        QCOMPARE(player.systemCannotPlay(), player.errorString());
+    } else {
+        QVERIFY(player.systemCannotPlay().isEmpty());
+    }
 }
 
 void TestMediaPlayer::realBackendOpensAGeneratedWav()
