@@ -26,6 +26,10 @@ void CreateTestAnswers()
         for (int b = 1; b <= 6; ++b)
             rec.BlankData[static_cast<size_t>(b)] = cell(2 + b);
         rec.Mark = tmUnanswered;
+        // A question the student never reached still names itself in the result file: a blank
+        // there would read as a question without text.
+        if (n > 0)
+            *rec.QuestionData = kit::RichContent::fromPlainText(NeverViewedText);
     }
 }
 

@@ -33,8 +33,13 @@ inline bool TestResultsWritten = false;
 /// True when the student chose to end the running test without its results after a failed write.
 inline bool TestAbandoned = false;
 
+/// The question of a record whose question was never shown, or had no text: what the result file
+/// says in place of it.
+inline const QString NeverViewedText =
+    QStringLiteral("Either this question was never viewed or it had no textual content.");
+
 /// Binds the records to the rows of TestAnswerTable, empties every cell and marks every
-/// question unanswered. Does nothing without a test answer table.
+/// question unanswered and never viewed. Does nothing without a test answer table.
 void CreateTestAnswers();
 void FreeTestAnswers();
 

@@ -4,6 +4,7 @@
 // questions, and ending the test with its results written exactly once. Plain functions over the
 // test records and CurrentPairNo; the question window calls them and does what they return.
 
+#include "core/TestAnswers.h"
 #include "kit/RichDocument.h"
 
 #include <QList>
@@ -46,8 +47,6 @@ inline const QString AllAnsweredText = QStringLiteral(
     "You've completed answering all of the questions. You may exit the test by clicking on the \"x\" in the upper "
     "right hand corner of the Question form, by typing \"Alt-F4\" or by choosing \"Save Results and Exit Test\" "
     "from the main menu. ");
-inline const QString NeverViewedText =
-    QStringLiteral("Either this question was never viewed or it had no textual content.");
 
 /// Does what a step asks of the question window: hide and show it again (ShowAgain), hide it,
 /// choose the next question and show it while the deck is open (NextQuestion), or close it, which

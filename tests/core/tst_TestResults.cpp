@@ -102,7 +102,8 @@ void TestTestResults::plainMemberBytes()
                                 "\r\n"
                                 "R1=1Who crossed the Alps?\r\nHannibal=%=%Hannibal\r\n"
                                 "R2=0When?\r\n1066=%=%218 BC\r\n"
-                                "R3=2\r\n=%=%\r\n";
+                                // Never reached: the question says so rather than being blank.
+                                "R3=2Either this question was never viewed or it had no textual content.\r\n=%=%\r\n";
     QCOMPARE(BuildPlainTestResult(), expected);
 }
 
