@@ -7,6 +7,8 @@
 #include "kit/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -35,8 +37,28 @@ template <typename TestClass> int runTests(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installStrictDialogHandler();
-    TestClass test;
-    int result = QTest::qExec(&test, argc, argv);
+    // A test writes only in its own temporary folders. It runs in an empty current folder of its
+    // own, so that a relative path it builds by mistake never reaches the folder it was started
+    // from (the work tree), and whatever lands there fails the run.
+    QTemporaryDir standing;
+    const QString started = QDir::currentPath();
+    if (!standing.isValid() || !QDir::setCurrent(standing.path())) {
+        std::fprintf(stderr, "cannot make the test's own current folder\n");
+        return 1;
+    }
+    int result = 0;
+    {
+        TestClass test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    QDir::setCurrent(started);
+    const QStringList left = QDir(standing.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                               QDir::System);
+    if (!left.isEmpty()) {
+        std::fprintf(stderr, "FAIL: the tests wrote into the current folder, outside their own folders: %s\n",
+                     qPrintable(left.join(QStringLiteral(", "))));
+        result = result ? result : 1;
+    }
     if (!unansweredDialogs().isEmpty()) {
         std::fprintf(stderr, "%d dialog(s) were shown that no test answered\n",
                      static_cast<int>(unansweredDialogs().size()));
