@@ -26,6 +26,9 @@ struct EditorHooksSet {
     /// A structural edit changed the deck's rows and saved them: the main window brings what its
     /// run derives from the rows up to date (empty: nothing).
     std::function<void()> DeckRowsChanged;
+    /// The study run goes on after the editor: pairs may have been added, removed or changed, so
+    /// the main window brings the run's pass (what is left to ask) up to date (empty: nothing).
+    std::function<void()> RunResumes;
     /// Whether a plain-text deck keeps its format on save: 1 keep, 2 convert, other: cancelled
     /// (empty: 1).
     std::function<int()> CheckSaveAsQZS;

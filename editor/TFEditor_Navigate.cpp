@@ -436,8 +436,11 @@ void TFEditor::BBCloseClick()
     // Pairs deleted in the editor may have taken the run's pair with them: the run goes on with
     // the last pair there is.
     CurrentPairNo = std::clamp(SavedPairNo, 1, std::max(1, PairCount));
-    if (DeckOpen)
+    if (DeckOpen) {
+        if (EditorHooks.RunResumes)
+            EditorHooks.RunResumes();
         showQuestionWindow();
+    }
     ResumeStudyTimers();
 }
 

@@ -92,6 +92,10 @@ public:
     /// A structural edit changed the open deck's rows: what the run derived from them at the open
     /// (the browse mode's lists, the automatic multiple-choice pool) is made again.
     void DeckRowsChanged();
+    /// The run's lists of what is left to ask in this pass, made again from the pairs as they are
+    /// now (after an edit added, removed or changed pairs): the count shown is true, and the pair
+    /// just asked stays asked.
+    void RenewRunLists();
     /// Closes the open deck ("Exit This &Q&&A File"); the deck stays open when the user cancels,
     /// when its file has gone and the user keeps it, and when its files could not be written.
     void FileExitQAClick();

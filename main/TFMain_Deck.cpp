@@ -408,13 +408,21 @@ void TFMain::buildBrowseLists()
 void TFMain::DeckRowsChanged()
 {
     // The edit brought the deck's own state up to date (it emptied the candidate lists, which
-    // named pairs by their old numbers); the run's derived state follows. The pool is made again
-    // without the notice the open gave: nothing new is told by the same deck.
+    // named pairs by their old numbers); the run's derived state follows: the lists are made again
+    // from the pairs' pass states, which moved with their pairs. The pool is made again without
+    // the notice the open gave: nothing new is told by the same deck.
     WaitCursor cursor;
-    if (QAMode == qaBrowse)
-        buildBrowseLists();
+    RenewRunLists();
     if (PseudoMCOn)
         RefillAutoMultipleChoice();
+}
+
+void TFMain::RenewRunLists()
+{
+    if (QAMode == qaBrowse)
+        buildBrowseLists();
+    else if (QAMode >= qaEqual && QAMode <= qaLeitner)
+        BuildCandidateLists();
 }
 
 void TFMain::showPairStatus()

@@ -29,6 +29,7 @@ void TFMain::InstallEditorHooks()
     EditorHooks.ExitDeck = [this] { ClickFileExitQA(); };
     EditorHooks.OpenDeck = [this] { InitQZSFile(); };
     EditorHooks.DeckRowsChanged = [this] { DeckRowsChanged(); };
+    EditorHooks.RunResumes = [this] { RenewRunLists(); };
     EditorHooks.UpdateUsedFileMenu = [this] { UpdateUsedFileMenu(); };
     EditorHooks.CheckSaveAsQZS = [this] { return CheckSaveAsQZS(); };
     EditorHooks.DeckFileRenamed = [this] { DeckFileRenamed(); };

@@ -82,6 +82,8 @@ private slots:
     void previewEndsBackInTheEditorWhateverTheOptions();
     void pairAddedAtEndShowsItsKind_data();
     void pairAddedAtEndShowsItsKind();
+    void runAfterEditsKeepsItsPass_data();
+    void runAfterEditsKeepsItsPass();
 
 private:
     std::unique_ptr<test::MainFixture> m_fixture;
@@ -571,6 +573,83 @@ void TestEditorWithMain::editsRenewTheRunsPoolWithoutItsNotice()
     QCOMPARE(AutoMCPool.ACells[4].plainText(), QStringLiteral("a4"));
     QVERIFY(FEditor->isVisible());
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestEditorWithMain::runAfterEditsKeepsItsPass_data()
+{
+    // A six-pair deck studied in "Ask All Equally": pair 1 is asked, five are left. The run's
+    // "left" count after the editor, and after the next pair is chosen.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("pairs");     // after the edit
+    QTest::addColumn<int>("leftAfter"); // shown when the run resumes: every pair not yet asked
+    QTest::newRow("pair added at the end, saved") << "add at end" << 7 << 6;
+    QTest::newRow("pair inserted after the run's pair") << "insert" << 7 << 6;
+    QTest::newRow("a later pair deleted") << "delete 4" << 5 << 4;
+    QTest::newRow("the run's pair edited") << "edit" << 6 << 5;
+}
+
+// Edits change what is left to ask in the pass: the count the run shows is true after each, and
+// the pair just asked is not asked again at once.
+void TestEditorWithMain::runAfterEditsKeepsItsPass()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, pairs);
+    QFETCH(int, leftAfter);
+    QByteArray six;
+    for (int n = 1; n <= 6; ++n)
+        six += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) + "=a" +
+               QByteArray::number(n) + "\r\n";
+    openDeck(six);
+    QCOMPARE(QAMode, int(qaEqual));
+    QVERIFY(FQuestion->isVisible());
+    QCOMPARE(CurrentPairNo, 1);
+    QCOMPARE(FQuestion->PLeft->text(), QStringLiteral("5"));
+
+    kit::DialogScript script;
+    ConfirmDelete = 0;
+    auto typePair = [] {
+        FEditor->QMemo->setFocus();
+        FEditor->QMemo->selectAll();
+        QTest::keyClicks(FEditor->QMemo, QStringLiteral("new question"));
+        FEditor->AMemo->setFocus();
+        FEditor->AMemo->selectAll();
+        QTest::keyClicks(FEditor->AMemo, QStringLiteral("new answer"));
+    };
+    if (edit == QLatin1String("add at end")) {
+        m_fixture->windows->main->AddPairAtEndClick();
+        QVERIFY(FEditor && FEditor->isVisible());
+        typePair();
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // kept as plain text
+        QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
+    } else {
+        m_fixture->windows->main->EditCurrentPairClick();
+        QVERIFY(FEditor && FEditor->isVisible());
+        if (edit == QLatin1String("insert")) {
+            QTest::mouseClick(FEditor->BBAddPair, Qt::LeftButton);
+            typePair();
+        } else if (edit == QLatin1String("delete 4")) {
+            FEditor->EGoToPair->setText(QStringLiteral("4"));
+            QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+            QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
+        } else {
+            typePair();
+        }
+    }
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(!FEditor->isVisible());
+    QCOMPARE(PairCount, pairs);
+    QVERIFY(FQuestion->isVisible());
+    QCOMPARE(CurrentPairNo, 1);
+    QCOMPARE(FQuestion->PLeft->text(), QString::number(leftAfter));
+
+    // Display, Correct: another pair, one fewer left.
+    QTest::mouseClick(FQuestion->BBDispAns, Qt::LeftButton);
+    QVERIFY(FAnswer->isVisible());
+    QTest::mouseClick(FAnswer->BBCorrect, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(FQuestion->isVisible());
+    QVERIFY2(CurrentPairNo != 1, "the pair just asked was asked again");
+    QCOMPARE(FQuestion->PLeft->text(), QString::number(leftAfter - 1));
 }
 
 QM_TEST_MAIN(TestEditorWithMain)
