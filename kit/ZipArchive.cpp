@@ -1,6 +1,7 @@
 #include "kit/ZipArchive.h"
 
 #include "kit/AtomicFile.h"
+#include "kit/Ending.h"
 #include "kit/Paths.h"
 
 #include <QDir>
@@ -157,6 +158,12 @@ ZipArchive::Result streamIndex(zip_t* z, zip_uint64_t index, const QString& pass
     std::vector<char> buffer(static_cast<size_t>(ZipArchive::ChunkSize));
     qint64 done = 0;
     for (;;) {
+        // A logout must not wait for a member of gigabytes to be unpacked.
+        if (Ending::active()) {
+            zip_fclose(file);
+            setError(error, QStringLiteral("The program is ending."));
+            return ZipArchive::Result::Cancelled;
+        }
         const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
         if (n < 0) {
             setError(error, QString::fromLocal8Bit(zip_file_strerror(file)));
@@ -211,6 +218,20 @@ QString normalise(const QString& name)
     return out;
 }
 
+QString tooManyMembers(qint64 count, qint64 maxMembers)
+{
+    return QStringLiteral("It holds %1 members, more than the %2 any deck needs.").arg(count).arg(maxMembers);
+}
+
+QString tooLargeMember(const QString& name, qint64 size, FileLimit limit)
+{
+    return QStringLiteral("The member %1 claims %2 bytes: more than %3 may hold (%4 MB).")
+        .arg(name)
+        .arg(size)
+        .arg(QLatin1String(limit.kind))
+        .arg(limit.bytes / FileLimits::MiB);
+}
+
 } // namespace
 
 bool ZipArchive::isSafeMemberName(const QString& name)
@@ -247,6 +268,10 @@ QString ZipArchive::describe(Result result)
         return QStringLiteral("write error");
     case Result::Damaged:
         return QStringLiteral("damaged");
+    case Result::TooLarge:
+        return QStringLiteral("larger than allowed");
+    case Result::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }
@@ -296,7 +321,28 @@ ZipArchive::Result ZipArchive::checkClaims(const QList<Member>& members, QString
     return Result::Ok;
 }
 
-std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error, Result* why)
+ZipArchive::Result ZipArchive::checkLimits(const QList<Member>& members, const Limits& limits, QString* error)
+{
+    if (members.size() > limits.maxMembers) {
+        setError(error, tooManyMembers(members.size(), limits.maxMembers));
+        return Result::TooLarge;
+    }
+    if (!limits.memberLimit)
+        return Result::Ok;
+    for (const Member& m : members) {
+        if (m.name.endsWith(QLatin1Char('/')))
+            continue;
+        const FileLimit limit = limits.memberLimit(m.name);
+        if (m.size > limit.bytes) {
+            setError(error, tooLargeMember(m.name, m.size, limit));
+            return Result::TooLarge;
+        }
+    }
+    return Result::Ok;
+}
+
+std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error, Result* why,
+                                                          qint64 maxMembers)
 {
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
@@ -306,6 +352,13 @@ std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archive
         return std::nullopt;
     QList<Member> members;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    // Refused on the directory's count, before a list in proportion to it is built.
+    if (count > maxMembers) {
+        setError(error, tooManyMembers(count, maxMembers));
+        if (why)
+            *why = Result::TooLarge;
+        return std::nullopt;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         const std::optional<Claim> claim = claimOf(z.get(), static_cast<zip_uint64_t>(i), error);
         if (!claim) {
@@ -325,7 +378,7 @@ std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archive
 }
 
 ZipArchive::Result ZipArchive::read(const QString& archivePath, const QString& member, const QString& password,
-                                    QByteArray* data, QString* error)
+                                    QByteArray* data, QString* error, FileLimit limit)
 {
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
@@ -340,7 +393,16 @@ ZipArchive::Result ZipArchive::read(const QString& archivePath, const QString& m
         setError(error, QStringLiteral("The archive member %1 is a link.").arg(member));
         return Result::UnsafeName;
     }
+    // The claim is checked before a byte is read: the data then never grows past it (streamIndex
+    // stops a member that yields more than it claims).
     data->clear();
+    const std::optional<Claim> claim = claimOf(z.get(), static_cast<zip_uint64_t>(index), error);
+    if (!claim)
+        return Result::Damaged;
+    if (!looksLikeBomb(claim->size, claim->compressed) && claim->size > limit.bytes) {
+        setError(error, tooLargeMember(member, claim->size, limit));
+        return Result::TooLarge;
+    }
     const Result r = streamIndex(
         z.get(), static_cast<zip_uint64_t>(index), password,
         [data](const char* bytes, qint64 size) {
@@ -393,13 +455,17 @@ ZipArchive::Result ZipArchive::extract(const QString& archivePath, const QString
 }
 
 ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QString& folder,
-                                          const QString& password, QString* error)
+                                          const QString& password, QString* error, const Limits& limits)
 {
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
     if (!z)
         return result;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count > limits.maxMembers) {
+        setError(error, tooManyMembers(count, limits.maxMembers));
+        return Result::TooLarge;
+    }
     // Every claim is checked before the first byte is written.
     QList<Member> claims;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -418,7 +484,9 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
         m.compressedSize = claim->compressed;
         claims.append(m);
     }
-    const Result claimed = checkClaims(claims, error);
+    Result claimed = checkClaims(claims, error);
+    if (claimed == Result::Ok)
+        claimed = checkLimits(claims, limits, error);
     if (claimed != Result::Ok)
         return claimed;
     const qint64 total = *totalSize(claims);
@@ -428,6 +496,11 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
         return Result::NoSpace;
     }
     for (zip_int64_t i = 0; i < count; ++i) {
+        // Thousands of small members end here too, not only a large one inside streamIndex.
+        if (Ending::active()) {
+            setError(error, QStringLiteral("The program is ending."));
+            return Result::Cancelled;
+        }
         const auto index = static_cast<zip_uint64_t>(i);
         const QString name = normalise(memberName(z.get(), index));
         const QString target = QDir(folder).filePath(name);
