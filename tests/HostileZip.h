@@ -5,7 +5,9 @@
 // member counts whose sizes overflow in sum. Members are stored (not compressed).
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QString>
 #include <QtEndian>
 
 namespace qm::test {
@@ -107,6 +109,64 @@ inline QByteArray craftZip(const QList<CraftedMember>& members)
     put32(out, directoryOffset);
     put16(out, 0);
     return out;
+}
+
+/// An archive of one stored member whose data is `size` zero bytes that take no room on disk: the
+/// data is a hole of a sparse file, as a hostile archive of gigabytes can be made in a few
+/// kilobytes. Every size in the archive is true (below 4 GiB: no zip64 fields), so nothing but a
+/// limit of the reader's refuses it before it reads the gigabytes. The checksum is left 0: a
+/// reader that reads it all fails only at the end.
+inline bool writeSparseZip(const QString& path, const QByteArray& name, quint32 size)
+{
+    QByteArray head;
+    put32(head, 0x04034b50);
+    put16(head, 20);
+    put16(head, 0);
+    put16(head, 0);
+    put32(head, 0);
+    put32(head, 0);
+    put32(head, size);
+    put32(head, size);
+    put16(head, quint16(name.size()));
+    put16(head, 0);
+    head += name;
+    QByteArray directory;
+    put32(directory, 0x02014b50);
+    put16(directory, 0x0314);
+    put16(directory, 20);
+    put16(directory, 0);
+    put16(directory, 0);
+    put32(directory, 0);
+    put32(directory, 0);
+    put32(directory, size);
+    put32(directory, size);
+    put16(directory, quint16(name.size()));
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put32(directory, (0100644u) << 16);
+    put32(directory, 0);
+    directory += name;
+    const quint64 directoryOffset = quint64(head.size()) + size;
+    if (directoryOffset > 0xFFFFFFFEu)
+        return false;
+    QByteArray end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, 1);
+    put16(end, 1);
+    put32(end, quint32(directory.size()));
+    put32(end, quint32(directoryOffset));
+    put16(end, 0);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(head) != head.size())
+        return false;
+    // The hole: seeking past the end and writing there leaves the bytes between unallocated.
+    if (!file.seek(qint64(directoryOffset)))
+        return false;
+    return file.write(directory + end) == directory.size() + end.size();
 }
 
 } // namespace qm::test
