@@ -34,16 +34,11 @@ namespace {
 // Room the unpacked archive must leave free on the work folder's disk.
 constexpr qint64 kSpareBytes = 1000000;
 
-/// The most members a compiled archive may hold: the six side files of each of 5000 pairs, the
-/// deck's own files, and as many again for the media its texts name. Past that an archive is no
-/// deck's, and unpacking it would take hours of small files.
-constexpr qint64 kMaxMembers = 40000;
-
 /// What a compiled archive may hold: each member no larger than a file of its kind may be read.
 ZipArchive::Limits archiveLimits()
 {
     ZipArchive::Limits limits;
-    limits.maxMembers = kMaxMembers;
+    limits.maxMembers = MaxArchiveMembers;
     limits.memberLimit = [](const QString& name) { return FileLimitFor(name); };
     return limits;
 }

@@ -253,7 +253,10 @@ inline QString checkArchiveThroughLoad(const QString& archivePath, const QString
 /// source member it holds, so the deep paths are reached): it is refused with a message or
 /// unpacked; nothing lands outside the work folder, no more is written than the members claim, and
 /// a refusal leaves the work folder empty.
-inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool* opened = nullptr)
+/// anySize: open it whatever its members claim in sum (the input then holds little real data, so
+/// an open that goes ahead writes little).
+inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool* opened = nullptr,
+                            bool anySize = false)
 {
     if (opened)
         *opened = false;
@@ -283,7 +286,7 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
     } else if (error.isEmpty()) {
         return QStringLiteral("an archive was refused without a reason");
     }
-    if (total && *total > kUnpackCap)
+    if (total && *total > kUnpackCap && !anySize)
         return QString();
     const QString archive = folder + QLatin1Char('/') + stem + suffix;
     if (!QFile::rename(probe, archive))
@@ -312,6 +315,8 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
         problem = QStringLiteral("the source %1 lies outside the work folder").arg(DeckPath);
     else if (!unpacked && !written.isEmpty())
         problem = QStringLiteral("a refused archive left %1").arg(written.first());
+    else if (unpacked && members && members->size() > MaxArchiveMembers)
+        problem = QStringLiteral("an archive of %1 members was unpacked").arg(members->size());
     else if (total && unpackedBytes > *total)
         problem = QStringLiteral("%1 bytes unpacked from members claiming %2").arg(unpackedBytes).arg(*total);
     if (problem.isEmpty()) {

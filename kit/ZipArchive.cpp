@@ -129,9 +129,10 @@ using Sink = std::function<bool(const char* data, qint64 size)>;
 
 /// Streams one member into sink in bounded chunks, never more than the member claims: the claim
 /// is checked against the real data, never used to size a buffer. A sink that returns false
-/// (a failed write) ends the stream with WriteError.
+/// (a failed write) ends the stream with WriteError. With stopWhenEnding the stream stops
+/// (Cancelled) once the program is ending.
 ZipArchive::Result streamIndex(zip_t* z, zip_uint64_t index, const QString& password, const Sink& sink,
-                               QString* error)
+                               QString* error, bool stopWhenEnding = true)
 {
     const std::optional<Claim> claim = claimOf(z, index, error);
     if (!claim)
@@ -159,7 +160,7 @@ ZipArchive::Result streamIndex(zip_t* z, zip_uint64_t index, const QString& pass
     qint64 done = 0;
     for (;;) {
         // A logout must not wait for a member of gigabytes to be unpacked.
-        if (Ending::active()) {
+        if (stopWhenEnding && Ending::active()) {
             zip_fclose(file);
             setError(error, QStringLiteral("The program is ending."));
             return ZipArchive::Result::Cancelled;
@@ -403,13 +404,15 @@ ZipArchive::Result ZipArchive::read(const QString& archivePath, const QString& m
         setError(error, tooLargeMember(member, claim->size, limit));
         return Result::TooLarge;
     }
+    // A read into memory is bounded by its limit and runs to its end even while the program is
+    // ending: the close of a test reads the earlier result file to add the student's answers.
     const Result r = streamIndex(
         z.get(), static_cast<zip_uint64_t>(index), password,
         [data](const char* bytes, qint64 size) {
             data->append(bytes, size);
             return true;
         },
-        error);
+        error, false);
     if (r != Result::Ok)
         data->clear();
     return r;

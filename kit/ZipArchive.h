@@ -79,7 +79,8 @@ public:
     static Result checkClaims(const QList<Member>& members, QString* error = nullptr);
     /// Reads one member into memory (at most what it claims, read in chunks). A member that claims
     /// more than limit is refused (TooLarge) before anything is read. password may be empty for an
-    /// unencrypted member.
+    /// unencrypted member. Bounded by limit, it runs to its end even while the program is ending
+    /// (a closing save may need it); unpacks to disk stop then.
     static Result read(const QString& archivePath, const QString& memberName, const QString& password,
                        QByteArray* data, QString* error = nullptr, FileLimit limit = MemberInMemory);
     /// Unpacks one member into folder (under its bare file name).

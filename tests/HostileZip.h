@@ -2,7 +2,8 @@
 
 // Zip archives written byte by byte, so that their central directory can claim what a hostile or
 // broken tool would: sizes the data does not have, 64-bit sizes through the zip64 extra field,
-// member counts whose sizes overflow in sum. Members are stored (not compressed).
+// member counts whose sizes overflow in sum, more members than the classic end record counts.
+// Members are stored (not compressed).
 
 #include <QByteArray>
 #include <QFile>
@@ -100,11 +101,32 @@ inline QByteArray craftZip(const QList<CraftedMember>& members)
     }
     const quint32 directoryOffset = quint32(out.size());
     out += directory;
+    // More members than the classic end record counts: the zip64 end record and its locator
+    // carry the count, the classic record says 0xFFFF.
+    const bool manyMembers = members.size() >= 0xFFFF;
+    if (manyMembers) {
+        const quint64 zip64End = quint64(out.size());
+        put32(out, 0x06064b50);
+        put64(out, 44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, quint64(members.size()));
+        put64(out, quint64(members.size()));
+        put64(out, quint64(directory.size()));
+        put64(out, directoryOffset);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put64(out, zip64End);
+        put32(out, 1);
+    }
+    const quint16 count = manyMembers ? quint16(0xFFFF) : quint16(members.size());
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, quint16(members.size()));
-    put16(out, quint16(members.size()));
+    put16(out, count);
+    put16(out, count);
     put32(out, quint32(directory.size()));
     put32(out, directoryOffset);
     put16(out, 0);

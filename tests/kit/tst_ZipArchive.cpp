@@ -365,7 +365,9 @@ void TestZipArchive::unpackStopsWhenTheProgramEnds()
     const Result read = ZipArchive::read(path, QStringLiteral("DECK.QZS"), QString(), &data);
     Ending::resetForTests();
     QCOMPARE(r, Result::Cancelled);
-    QCOMPARE(read, Result::Cancelled);
+    // A bounded read into memory still completes: a test's close adds to its result file.
+    QCOMPARE(read, Result::Ok);
+    QCOMPARE(data, QByteArray("deck"));
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Ok);
 }
