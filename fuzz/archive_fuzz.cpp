@@ -9,7 +9,6 @@
 // count and on each member's size by its kind are reached.
 
 #include "fuzz/StoreChecks.h"
-#include "tests/HostileZip.h"
 
 #include <QTemporaryDir>
 #include <array>
@@ -80,38 +79,6 @@ void repairStoredChecksums(uint8_t* data, size_t size)
     }
 }
 
-const QByteArray kManyMagic("QMMANY");
-
-/// "QMMANY", a count word, two claim words, then the deck's bytes: an archive of a deck and
-/// side members of every kind. An odd count word gives a count past the member limit (refused
-/// before a byte is written), an even one a small count (unpacked); the claims are given to the
-/// first two side members, whose data is empty, so that a claim past their kind's limit must be
-/// refused before the unpack and one within it is found short by the unpack.
-QByteArray expandMany(const uint8_t* data, size_t size)
-{
-    const size_t head = size_t(kManyMagic.size());
-    if (size < head + 12)
-        return QByteArray();
-    const uint32_t countWord = read32(data + head);
-    const qint64 count = (countWord & 1) ? qm::MaxArchiveMembers + 1 + qint64((countWord >> 1) % 160000)
-                                         : qint64((countWord >> 1) % 257);
-    const uint32_t claims[2] = {read32(data + head + 4), read32(data + head + 8)};
-    static const char* const kinds[] = {".RTF", ".JPG", ".WAV", ".GIF", ".QZG", ".MP3"};
-    QList<qm::test::CraftedMember> members;
-    members.reserve(count + 1);
-    members.append(qm::test::CraftedMember{
-        "FUZZ.QZS", QByteArray(reinterpret_cast<const char*>(data + head + 12), qsizetype(size - head - 12))});
-    for (qint64 n = 1; n <= count; ++n) {
-        qm::test::CraftedMember m{"FUZZ" + QByteArray(n % 2 ? "Q" : "A") + QByteArray::number(n) +
-                                      kinds[n % 6],
-                                  QByteArray()};
-        if (n <= 2 && claims[n - 1] != 0)
-            m.claimedSize = m.claimedCompressed = claims[n - 1];
-        members.append(m);
-    }
-    return qm::test::craftZip(members);
-}
-
 } // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
@@ -126,22 +93,9 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
-    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (input.startsWith(kManyMagic)) {
-        const QByteArray built = expandMany(data, size);
-        if (built.isEmpty())
-            return 0;
-        const QString problem = qm::fuzz::checkArchive(built, dir.filePath(QStringLiteral("run")), nullptr, true);
-        if (!problem.isEmpty()) {
-            std::fprintf(stderr, "archive_fuzz: %s\n", qPrintable(problem));
-            std::abort();
-        }
-        return 0;
-    }
-    const QByteArray& bytes = input;
-    QString problem = qm::fuzz::checkArchive(bytes, dir.filePath(QStringLiteral("run")));
-    if (problem.isEmpty())
-        problem = qm::fuzz::checkResultArchive(bytes, dir.filePath(QStringLiteral("result")));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString problem = qm::fuzz::checkArchiveInput(bytes, dir.filePath(QStringLiteral("run")),
+                                                        dir.filePath(QStringLiteral("result")));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "archive_fuzz: %s\n", qPrintable(problem));
         std::abort();

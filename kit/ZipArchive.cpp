@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QtEndian>
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
@@ -219,6 +222,45 @@ QString normalise(const QString& name)
     return out;
 }
 
+/// The member count the archive's end record gives, read before libzip reads the whole central
+/// directory: for a few hundred thousand members that takes libzip seconds and tens of megabytes,
+/// during which an end signal goes unheard. Only the last 64 KiB (and a zip64 end record) are read.
+/// nullopt when no end record is found; libzip then decides what the file is.
+std::optional<quint64> endRecordCount(const QString& path)
+{
+    QFile file;
+    if (!Paths::openRegular(file, path))
+        return std::nullopt;
+    constexpr qint64 endRecord = 22;
+    constexpr qint64 zip64Record = 56;
+    const qint64 size = file.size();
+    const qint64 tail = std::min<qint64>(size, 0xFFFF + endRecord);
+    if (tail < endRecord || !file.seek(size - tail))
+        return std::nullopt;
+    const QByteArray bytes = file.read(tail);
+    if (bytes.size() != tail)
+        return std::nullopt;
+    for (qsizetype at = bytes.size() - endRecord; at >= 0; --at) {
+        const char* record = bytes.constData() + at;
+        if (std::memcmp(record, "PK\x05\x06", 4) != 0)
+            continue;
+        const quint16 count = qFromLittleEndian<quint16>(record + 10);
+        if (count != 0xFFFF)
+            return count;
+        // Zip64: the locator lies just before the end record and names the zip64 end record.
+        if (at < 20 || std::memcmp(record - 20, "PK\x06\x07", 4) != 0)
+            return std::nullopt;
+        const quint64 zip64At = qFromLittleEndian<quint64>(record - 20 + 8);
+        if (zip64At > quint64(size - zip64Record) || !file.seek(qint64(zip64At)))
+            return std::nullopt;
+        const QByteArray zip64 = file.read(zip64Record);
+        if (zip64.size() != zip64Record || std::memcmp(zip64.constData(), "PK\x06\x06", 4) != 0)
+            return std::nullopt;
+        return qFromLittleEndian<quint64>(zip64.constData() + 32);
+    }
+    return std::nullopt;
+}
+
 QString tooManyMembers(qint64 count, qint64 maxMembers)
 {
     return QStringLiteral("It holds %1 members, more than the %2 any deck needs.").arg(count).arg(maxMembers);
@@ -345,6 +387,14 @@ ZipArchive::Result ZipArchive::checkLimits(const QList<Member>& members, const L
 std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error, Result* why,
                                                           qint64 maxMembers)
 {
+    const std::optional<quint64> counted =
+        maxMembers < std::numeric_limits<qint64>::max() ? endRecordCount(archivePath) : std::nullopt;
+    if (counted && *counted > static_cast<quint64>(maxMembers)) {
+        setError(error, tooManyMembers(static_cast<qint64>(std::min<quint64>(*counted, quint64(LLONG_MAX))), maxMembers));
+        if (why)
+            *why = Result::TooLarge;
+        return std::nullopt;
+    }
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
     if (why)
@@ -460,6 +510,13 @@ ZipArchive::Result ZipArchive::extract(const QString& archivePath, const QString
 ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QString& folder,
                                           const QString& password, QString* error, const Limits& limits)
 {
+    const std::optional<quint64> counted =
+        limits.maxMembers < std::numeric_limits<qint64>::max() ? endRecordCount(archivePath) : std::nullopt;
+    if (counted && *counted > static_cast<quint64>(limits.maxMembers)) {
+        setError(error, tooManyMembers(static_cast<qint64>(std::min<quint64>(*counted, quint64(LLONG_MAX))),
+                                       limits.maxMembers));
+        return Result::TooLarge;
+    }
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
     if (!z)

@@ -306,6 +306,8 @@ void TestZipArchive::limitsRefuseBeforeWriting_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("says");
     QTest::newRow("one member more than allowed") << "count" << "It holds 4 members, more than the 3 any deck needs.";
+    QTest::newRow("70,000 members, counted by the zip64 end record")
+        << "zip64" << "It holds 70000 members, more than the 3 any deck needs.";
     QTest::newRow("a deck member past a deck's limit")
         << "deck" << "The member DECK.QZS claims 209715200 bytes: more than a deck may hold (128 MB).";
 }
@@ -326,6 +328,11 @@ void TestZipArchive::limitsRefuseBeforeWriting()
         for (const char* name : {"DECK.QZS", "DECKQ1.RTF", "DECKQ2.RTF", "DECKQ3.RTF"})
             members.append(qm::test::CraftedMember{name, "x"});
         writeBytes(path, qm::test::craftZip(members));
+    } else if (kind == QLatin1String("zip64")) {
+        QList<qm::test::CraftedMember> members;
+        for (int n = 0; n < 70000; ++n)
+            members.append(qm::test::CraftedMember{"M" + QByteArray::number(n), QByteArray()});
+        writeBytes(path, qm::test::craftZip(members));
     } else {
         // Packed 1:1, so no zip bomb: only the deck's own limit refuses it.
         QVERIFY(qm::test::writeSparseZip(path, "DECK.QZS", 200u * 1024 * 1024));
@@ -334,6 +341,12 @@ void TestZipArchive::limitsRefuseBeforeWriting()
     QString error;
     QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error, limits), Result::TooLarge);
     QCOMPARE(error, says);
+    if (kind != QLatin1String("deck")) {
+        Result why = Result::Ok;
+        QVERIFY(!ZipArchive::list(path, &error, &why, limits.maxMembers));
+        QCOMPARE(why, Result::TooLarge);
+        QCOMPARE(error, says);
+    }
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
