@@ -269,7 +269,9 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
         return QStringLiteral("cannot write the input");
     QString error;
     kit::ZipArchive::Result why = kit::ZipArchive::Result::Ok;
-    const auto members = kit::ZipArchive::list(probe, &error, &why);
+    // Listed as the open lists it: an archive past the member limit is refused from its end
+    // record, before libzip spends seconds on a directory of hundreds of thousands of members.
+    const auto members = kit::ZipArchive::list(probe, &error, &why, MaxArchiveMembers);
     QString stem = QStringLiteral("FUZZ");
     QString suffix = QStringLiteral(".QZZ");
     std::optional<qint64> total;
@@ -317,8 +319,8 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
         problem = QStringLiteral("the source %1 lies outside the work folder").arg(DeckPath);
     else if (!unpacked && !written.isEmpty())
         problem = QStringLiteral("a refused archive left %1").arg(written.first());
-    else if (unpacked && members && members->size() > MaxArchiveMembers)
-        problem = QStringLiteral("an archive of %1 members was unpacked").arg(members->size());
+    else if (unpacked && why == kit::ZipArchive::Result::TooLarge)
+        problem = QStringLiteral("an archive past the member limit was unpacked: %1").arg(error);
     else if (total && unpackedBytes > *total)
         problem = QStringLiteral("%1 bytes unpacked from members claiming %2").arg(unpackedBytes).arg(*total);
     if (problem.isEmpty()) {
@@ -432,7 +434,7 @@ inline QByteArray expandManyMembers(const QByteArray& input)
         return QByteArray();
     const auto word = [&](qsizetype at) { return qFromLittleEndian<quint32>(input.constData() + head + at); };
     const quint32 countWord = word(0);
-    const qint64 count = (countWord & 1) ? MaxArchiveMembers + 1 + qint64((countWord >> 1) % 160000)
+    const qint64 count = (countWord & 1) ? MaxArchiveMembers + 1 + qint64((countWord >> 1) % 30000)
                                          : qint64((countWord >> 1) % 257);
     const quint32 claims[2] = {word(4), word(8)};
     static const char* const kinds[] = {".RTF", ".JPG", ".WAV", ".GIF", ".QZG", ".MP3"};

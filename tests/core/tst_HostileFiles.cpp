@@ -214,7 +214,7 @@ void TestHostileFiles::archiveSeedsOpen_data()
     QTest::newRow("non-ASCII and long names") << "names-unicode-and-long.qzz" << true;
     QTest::newRow("a name twice") << "names-duplicate.qzz" << true;
     QTest::newRow("one member past the limit") << "many-just-past-the-limit.bin" << false;
-    QTest::newRow("200,000 members") << "many-200000-members.bin" << false;
+    QTest::newRow("70,000 members (zip64)") << "many-70000-members.bin" << false;
     QTest::newRow("some members, unpacked") << "many-small-unpacked.bin" << true;
     QTest::newRow("side members claiming gigabytes") << "many-side-claims-gigabytes.bin" << false;
     QTest::newRow("side members claiming more than they hold") << "many-side-claims-within-limits.bin" << false;
