@@ -3,6 +3,7 @@
 #include "core/AppHooks.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
+#include "core/FileKinds.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
@@ -32,6 +33,15 @@ namespace {
 
 // Room the unpacked archive must leave free on the work folder's disk.
 constexpr qint64 kSpareBytes = 1000000;
+
+/// What a compiled archive may hold: each member no larger than a file of its kind may be read.
+ZipArchive::Limits archiveLimits()
+{
+    ZipArchive::Limits limits;
+    limits.maxMembers = MaxArchiveMembers;
+    limits.memberLimit = [](const QString& name) { return FileLimitFor(name); };
+    return limits;
+}
 
 QString replaceLastChar(const QString& name, QChar c)
 {
@@ -87,6 +97,12 @@ QString openErrorText(const QString& archivePath, ZipArchive::Result why, const 
     case ZipArchive::Result::NoSpace:
     case ZipArchive::Result::WriteError:
         reason = QStringLiteral("The unpacked files cannot be written.");
+        break;
+    case ZipArchive::Result::TooLarge:
+        reason = QStringLiteral("The archive holds more than the program reads from a deck.");
+        break;
+    case ZipArchive::Result::Cancelled:
+        reason = QStringLiteral("The program is ending.");
         break;
     case ZipArchive::Result::Ok:
         break;
@@ -256,7 +272,8 @@ bool openCompiledUnguarded()
 
     QString error;
     ZipArchive::Result listed = ZipArchive::Result::Ok;
-    const auto members = ZipArchive::list(archivePath, &error, &listed);
+    const ZipArchive::Limits limits = archiveLimits();
+    const auto members = ZipArchive::list(archivePath, &error, &listed, limits.maxMembers);
     if (!members) {
         Dialogs::show(openErrorText(archivePath, listed, error));
         return fail();
@@ -265,6 +282,12 @@ bool openCompiledUnguarded()
     // never a small number that slips through the room check.
     if (ZipArchive::checkClaims(*members, &error) != ZipArchive::Result::Ok) {
         Dialogs::show(openErrorText(archivePath, ZipArchive::Result::Damaged, error));
+        return fail();
+    }
+    // A member larger than its kind may be is refused here, before it is written to the work
+    // folder only to be refused by its reader.
+    if (ZipArchive::checkLimits(*members, limits, &error) != ZipArchive::Result::Ok) {
+        Dialogs::show(openErrorText(archivePath, ZipArchive::Result::TooLarge, error));
         return fail();
     }
     const std::optional<qint64> total = ZipArchive::totalSize(*members);
@@ -289,7 +312,7 @@ bool openCompiledUnguarded()
     // The program's own password first, then the user's. Every member is unpacked in one pass;
     // a failed attempt leaves the fresh folder empty again for the next one.
     const auto unpackAll = [&](const QString& password) {
-        const ZipArchive::Result r = ZipArchive::extractAll(archivePath, WorkFolder, password, &error);
+        const ZipArchive::Result r = ZipArchive::extractAll(archivePath, WorkFolder, password, &error, limits);
         if (r != ZipArchive::Result::Ok) {
             QDir(WorkFolder).removeRecursively();
             QDir().mkpath(WorkFolder);

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace qm {
+
+/// The most members a compiled archive may hold: the six side files of each of 5000 pairs, the
+/// deck's own files, and as many again for the media its texts name. Past that an archive is no
+/// deck's, and unpacking it would take hours of small files.
+inline constexpr qint64 MaxArchiveMembers = 40000;
 
 /// The archive password used when the settings do not name one.
 QString DefaultArchivePassword();

@@ -4,9 +4,11 @@
 #include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
+#include "core/FileKinds.h"
 #include "core/PairEditJournal.h"
 #include "core/PairRows.h"
 #include "kit/AtomicFile.h"
+#include "kit/Ending.h"
 #include "kit/Paths.h"
 #include "kit/RichDocument.h"
 
@@ -71,6 +73,87 @@ QString copyTarget(const QString& toBase, const DeckFileNames& to, const char* s
     return toBase + QLatin1String(side) + QString::number(n) + QLatin1String(ext);
 }
 
+QString tooLargeToCopy(const QString& path, kit::FileLimit limit)
+{
+    return QStringLiteral("The file %1 cannot be copied: it holds more than %2 MB, more than %3 can.")
+        .arg(path)
+        .arg(limit.bytes / kit::FileLimits::MiB)
+        .arg(QLatin1String(limit.kind));
+}
+
+/// One file of a set to copy, and what a missing source means: the target removed (MirrorFile's
+/// rule), the target left alone (the companion, copied only when there is one), or a failure (the
+/// deck itself).
+struct SetCopy {
+    enum class Missing { RemoveTarget, Skip, Fail };
+    QString from;
+    QString to;
+    Missing missing = Missing::RemoveTarget;
+};
+
+/// Whether every source that exists fits its kind's read limit, checked before the first byte of
+/// the set is written: a sparse side file of a terabyte would fill the disk long before its own
+/// copy fails.
+bool checkSizes(const QList<SetCopy>& copies, QString* error)
+{
+    for (const SetCopy& c : copies) {
+        const QString found = kit::Paths::findExisting(c.from);
+        if (found.isEmpty())
+            continue;
+        const kit::FileLimit limit = FileLimitFor(found);
+        if (QFileInfo(found).size() > limit.bytes) {
+            fail(error, tooLargeToCopy(found, limit));
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Copies the set in order. On a failure every file this copy made is removed again, the ones
+/// that were there before it (an earlier backup's, say) stay: a failed copy leaves no half set.
+bool copySet(const QList<SetCopy>& copies, QString* error)
+{
+    QStringList made;
+    const auto undo = [&made] {
+        for (auto it = made.crbegin(); it != made.crend(); ++it)
+            if (!kit::Paths::isSymLink(*it))
+                QFile::remove(*it);
+    };
+    for (const SetCopy& c : copies) {
+        const QString from = kit::Paths::findExisting(c.from);
+        if (from.isEmpty() && c.missing == SetCopy::Missing::Skip)
+            continue;
+        const QString to = existingOr(c.to);
+        const bool existed = QFileInfo::exists(to) || kit::Paths::isSymLink(to);
+        const bool copied = c.missing == SetCopy::Missing::Fail
+                                ? CopyFileReplacing(from.isEmpty() ? c.from : from, to, error)
+                                : MirrorFile(c.from, c.to, error);
+        if (!copied) {
+            undo();
+            return false;
+        }
+        if (!from.isEmpty() && !existed)
+            made.append(to);
+    }
+    return true;
+}
+
+/// The companion, introduction and numbered side files of `from` mirrored onto the set of `to`.
+QList<SetCopy> companionCopies(const QString& from, const QString& to, const QString& companion, int pairCount)
+{
+    QList<SetCopy> copies;
+    copies.append({companion, DeckBaseOf(to) + QStringLiteral(".qzd"), SetCopy::Missing::Skip});
+    copies.append({IntroPathFor(from), IntroPathFor(to)});
+    const QString toBase = DeckBaseOf(to);
+    const DeckFileNames fromNames(from);
+    const DeckFileNames toNames(to);
+    for (int n = 1; n <= pairCount; ++n)
+        for (const char* side : {"Q", "A"})
+            for (const char* ext : SideExts)
+                copies.append({sidePath(fromNames, side, n, ext), copyTarget(toBase, toNames, side, n, ext)});
+    return copies;
+}
+
 } // namespace
 
 QString DeckBaseOf(const QString& deckPath)
@@ -93,6 +176,13 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         fail(error, QStringLiteral("The file ") + source + QStringLiteral(" could not be read: ") + why);
         return false;
     }
+    // No larger than the program would read as a file of its kind: the size on disk refuses a
+    // sparse file at once, the count below a file that grows while it is copied.
+    const kit::FileLimit limit = FileLimitFor(source);
+    if (in.size() > limit.bytes) {
+        fail(error, tooLargeToCopy(source, limit));
+        return false;
+    }
     kit::AtomicFile::Writer out(target);
     QString reason;
     if (!out.open(&reason)) {
@@ -100,10 +190,23 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     }
     QByteArray chunk;
+    qint64 copied = 0;
     for (;;) {
+        // A logout must not wait for the rest of a large file.
+        if (kit::Ending::active()) {
+            out.cancel();
+            fail(error, QStringLiteral("The copy of ") + source + QStringLiteral(" was stopped: the program is ending."));
+            return false;
+        }
         chunk = in.read(1 << 20);
         if (chunk.isEmpty())
             break;
+        copied += chunk.size();
+        if (copied > limit.bytes) {
+            out.cancel();
+            fail(error, tooLargeToCopy(source, limit));
+            return false;
+        }
         if (!out.write(chunk.constData(), chunk.size(), &reason)) {
             out.cancel();
             fail(error, QStringLiteral("The file ") + target + QStringLiteral(" could not be written: ") + reason);
@@ -159,29 +262,24 @@ QStringList StudentStatsIDs(const QString& deckPath)
     return ids;
 }
 
+bool CheckDeckSetSizes(const QString& deckPath, const QString& companion, int pairCount, QString* error)
+{
+    QList<SetCopy> files = companionCopies(deckPath, deckPath, companion, pairCount);
+    files.prepend({deckPath, deckPath});
+    return checkSizes(files, error);
+}
+
 bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
                           bool students, QString* error)
 {
-    const QString companionFound = kit::Paths::findExisting(companion);
-    if (!companionFound.isEmpty() &&
-        !CopyFileReplacing(companionFound, DeckBaseOf(to) + QStringLiteral(".qzd"), error))
-        return false;
-    if (!MirrorFile(IntroPathFor(from), IntroPathFor(to), error))
-        return false;
-    const QString fromBase = DeckBaseOf(from);
-    const QString toBase = DeckBaseOf(to);
-    const DeckFileNames fromNames(from);
-    const DeckFileNames toNames(to);
-    for (int n = 1; n <= pairCount; ++n)
-        for (const char* side : {"Q", "A"})
-            for (const char* ext : SideExts)
-                if (!MirrorFile(sidePath(fromNames, side, n, ext), copyTarget(toBase, toNames, side, n, ext), error))
-                    return false;
-    if (students)
+    QList<SetCopy> copies = companionCopies(from, to, companion, pairCount);
+    if (students) {
+        const QString fromBase = DeckBaseOf(from);
+        const QString toBase = DeckBaseOf(to);
         for (const QString& id : StudentStatsIDs(from))
-            if (!MirrorFile(fromBase + id + QStringLiteral(".qzd"), toBase + id + QStringLiteral(".qzd"), error))
-                return false;
-    return true;
+            copies.append({fromBase + id + QStringLiteral(".qzd"), toBase + id + QStringLiteral(".qzd")});
+    }
+    return checkSizes(copies, error) && copySet(copies, error);
 }
 
 QString BackupPathFor(const QString& deckPath, bool rich)
@@ -212,29 +310,33 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
     const QString base = DeckBaseOf(deckPath);
     const DeckFileNames names(deckPath);
     const QString target = BackupPathFor(deckPath, rich);
-    // The mark goes first: a backup interrupted half-way is still known as ours and may be
-    // overwritten or deleted later.
-    if (!kit::AtomicFile::write(BackupMarkerPath(deckPath),
-                                QByteArray("Backup of ") + QFileInfo(deckPath).fileName().toUtf8() + "\r\n",
-                                error))
-        return false;
-    if (!CopyFileReplacing(deckPath, existingOr(target), error))
-        return false;
-    if (!MirrorFile(CompanionPathFor(deckPath), b + QStringLiteral("BAK.QZD"), error))
-        return false;
-    if (!MirrorFile(IntroPathFor(deckPath), b + QStringLiteral("BAK.INT"), error))
-        return false;
+    QList<SetCopy> copies;
+    copies.append({deckPath, target, SetCopy::Missing::Fail});
+    copies.append({CompanionPathFor(deckPath), b + QStringLiteral("BAK.QZD")});
+    copies.append({IntroPathFor(deckPath), b + QStringLiteral("BAK.INT")});
     for (const char* ext : SideExts)
         for (int n = 1; n <= pairCount; ++n)
             for (const char* side : {"Q", "A"}) {
                 const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
-                if (!MirrorFile(sidePath(names, side, n, ext), b + QStringLiteral("BAK") + suffix, error))
-                    return false;
+                copies.append({sidePath(names, side, n, ext), b + QStringLiteral("BAK") + suffix});
             }
     for (const QString& id : StudentStatsIDs(deckPath))
-        if (!MirrorFile(base + id + QStringLiteral(".QZD"), b + QStringLiteral("BAK") + id.toUpper() + QStringLiteral(".QZD"),
-                        error))
-            return false;
+        copies.append({base + id + QStringLiteral(".QZD"), b + QStringLiteral("BAK") + id.toUpper() + QStringLiteral(".QZD")});
+    if (!checkSizes(copies, error))
+        return false;
+    // The mark goes first: a backup interrupted half-way (a kill, a power cut) is still known as
+    // ours and may be overwritten or deleted later. A failure the backup sees itself removes what
+    // it made, the mark too when it made it.
+    const QString marker = BackupMarkerPath(deckPath);
+    const bool markExisted = !kit::Paths::findExisting(marker).isEmpty();
+    if (!kit::AtomicFile::write(marker, QByteArray("Backup of ") + QFileInfo(deckPath).fileName().toUtf8() + "\r\n",
+                                error))
+        return false;
+    if (!copySet(copies, error)) {
+        if (!markExisted && !kit::Paths::isSymLink(marker))
+            QFile::remove(marker);
+        return false;
+    }
     return true;
 }
 

@@ -17,6 +17,8 @@ QString DeckBaseOf(const QString& deckPath);
 QString IntroPathFor(const QString& deckPath);
 
 /// Copies source over target: written to a temporary file beside target and renamed into place.
+/// A source larger than a file of its kind may be read (FileLimitFor) is refused, and the copy
+/// stops, leaving no partial target, once the program is ending.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error);
 /// Copies source over target when source exists, else removes target when it exists.
 bool MirrorFile(const QString& source, const QString& target, QString* error);
@@ -29,9 +31,14 @@ bool DeckNameTaken(const QString& deckPath);
 /// sorted.
 QStringList StudentStatsIDs(const QString& deckPath);
 
+/// Whether the deck, its companion, introduction and the side files of pairs 1..pairCount each fit
+/// their kind's read limit, so that a copy of the set may begin; else false with a message.
+bool CheckDeckSetSizes(const QString& deckPath, const QString& companion, int pairCount, QString* error);
+
 /// Copies the companion, introduction and side files of pairs 1..pairCount of the deck `from` to
 /// the set of `to`; a missing source leaves its target removed. With students, the per-student
-/// statistics files too. Stops at the first failure.
+/// statistics files too. Every size is checked before the first copy; at the first failure the
+/// files this copy made are removed again and it stops.
 bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
                           bool students, QString* error);
 
@@ -45,6 +52,8 @@ bool ForgetBackupMark(const QString& deckPath, QString* error);
 /// Whether a deck file set named like this backup exists that the program did not make.
 bool BackupNameTakenByUser(const QString& deckPath);
 /// Copies the deck's set to its backup set and marks it. pairCount: pairs whose side files count.
+/// Every size is checked before the first copy; on a failure the files the backup made are
+/// removed again (an earlier backup's files stay).
 bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error);
 
 /// Deletes the deck's own files (DeleteStudyFiles' rule) and checks that none is left; then, when

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <exception>
+#include <new>
 
 namespace qm {
 
@@ -64,11 +66,20 @@ const TTestAnswerRec* record(int n)
 /// Whether path holds a result archive this program wrote: a regular file (not a link) whose
 /// members are result members only, sealed with the archive password. Only such a file is added
 /// to; any other file of that name is left alone.
-bool isResultArchive(const QString& path, QString* why)
+/// The archive is read whole first, within the result archive's limit: a file that claims more
+/// (a sparse file of gigabytes, a member that claims them) is refused before any member is read.
+/// On success its bytes are in bytes.
+bool isResultArchive(const QString& path, QByteArray* bytes, QString* why)
 {
     if (kit::Paths::isSymLink(path) || !kit::Paths::isRegularFile(path)) {
         *why = kit::Paths::isSymLink(path) ? QStringLiteral("it is a symbolic link")
                                            : QStringLiteral("it is not a regular file");
+        return false;
+    }
+    const kit::Paths::FileRead file =
+        kit::Paths::read(path, kit::FileLimits::ResultArchive, kit::Paths::Links::NoLinks);
+    if (!file) {
+        *why = file.reason;
         return false;
     }
     const std::optional<QList<kit::ZipArchive::Member>> members = kit::ZipArchive::list(path);
@@ -83,13 +94,16 @@ bool isResultArchive(const QString& path, QString* why)
             return false;
         }
     QByteArray data;
-    if (kit::ZipArchive::read(path, members->first().name, CurrentArchivePassword(), &data) !=
-        kit::ZipArchive::Result::Ok) {
+    if (kit::ZipArchive::read(path, members->first().name, CurrentArchivePassword(), &data, nullptr,
+                              kit::FileLimits::ResultArchive) != kit::ZipArchive::Result::Ok) {
         *why = QStringLiteral("it is not a test-result file of this program");
         return false;
     }
+    *bytes = file.bytes;
     return true;
 }
+
+bool writeTestResultFileUnguarded(QString* error, const QString& folder);
 
 } // namespace
 
@@ -198,6 +212,24 @@ QByteArray BuildRichTestResult()
 
 bool WriteTestResultFile(QString* error, const QString& folder)
 {
+    // Called from the test's close: whatever an earlier file under the result's name holds, the
+    // student gets a message and the choice of another folder, never an exception in the event loop.
+    try {
+        return writeTestResultFileUnguarded(error, folder);
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("There is not enough memory to write the result file.");
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+namespace {
+
+bool writeTestResultFileUnguarded(QString* error, const QString& folder)
+{
     QString resultPath = TestResultPath();
     if (!folder.isEmpty())
         resultPath = withSlash(folder) + QFileInfo(resultPath).fileName();
@@ -218,14 +250,13 @@ bool WriteTestResultFile(QString* error, const QString& folder)
         // An earlier result of this student is added to; a file of any other kind under the
         // result's name (a link, a pipe, a file of the user's) is never written over.
         QString why;
-        if (!isResultArchive(existing, &why)) {
+        QByteArray earlier;
+        if (!isResultArchive(existing, &earlier, &why)) {
             if (error)
                 *error = QStringLiteral("The file %1 is already there and %2: it is left as it is.").arg(existing, why);
             return false;
         }
-        const std::optional<QByteArray> earlier = kit::Paths::readRegular(existing, kit::FileLimits::ResultArchive,
-                                                                          &why, nullptr, kit::Paths::Links::NoLinks);
-        if (!earlier || !kit::AtomicFile::write(staged, *earlier, &why)) {
+        if (!kit::AtomicFile::write(staged, earlier, &why)) {
             if (error)
                 *error = QStringLiteral("The existing result file %1 cannot be read.").arg(existing);
             return false;
@@ -246,5 +277,7 @@ bool WriteTestResultFile(QString* error, const QString& folder)
     TestResultsWritten = true;
     return true;
 }
+
+} // namespace
 
 } // namespace qm

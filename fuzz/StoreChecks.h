@@ -20,8 +20,10 @@
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/ZipArchive.h"
+#include "tests/HostileZip.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -253,7 +255,10 @@ inline QString checkArchiveThroughLoad(const QString& archivePath, const QString
 /// source member it holds, so the deep paths are reached): it is refused with a message or
 /// unpacked; nothing lands outside the work folder, no more is written than the members claim, and
 /// a refusal leaves the work folder empty.
-inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool* opened = nullptr)
+/// anySize: open it whatever its members claim in sum (the input then holds little real data, so
+/// an open that goes ahead writes little).
+inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool* opened = nullptr,
+                            bool anySize = false)
 {
     if (opened)
         *opened = false;
@@ -264,7 +269,9 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
         return QStringLiteral("cannot write the input");
     QString error;
     kit::ZipArchive::Result why = kit::ZipArchive::Result::Ok;
-    const auto members = kit::ZipArchive::list(probe, &error, &why);
+    // Listed as the open lists it: an archive past the member limit is refused from its end
+    // record, before libzip spends seconds on a directory of hundreds of thousands of members.
+    const auto members = kit::ZipArchive::list(probe, &error, &why, MaxArchiveMembers);
     QString stem = QStringLiteral("FUZZ");
     QString suffix = QStringLiteral(".QZZ");
     std::optional<qint64> total;
@@ -283,7 +290,7 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
     } else if (error.isEmpty()) {
         return QStringLiteral("an archive was refused without a reason");
     }
-    if (total && *total > kUnpackCap)
+    if (total && *total > kUnpackCap && !anySize)
         return QString();
     const QString archive = folder + QLatin1Char('/') + stem + suffix;
     if (!QFile::rename(probe, archive))
@@ -312,6 +319,8 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
         problem = QStringLiteral("the source %1 lies outside the work folder").arg(DeckPath);
     else if (!unpacked && !written.isEmpty())
         problem = QStringLiteral("a refused archive left %1").arg(written.first());
+    else if (unpacked && why == kit::ZipArchive::Result::TooLarge)
+        problem = QStringLiteral("an archive past the member limit was unpacked: %1").arg(error);
     else if (total && unpackedBytes > *total)
         problem = QStringLiteral("%1 bytes unpacked from members claiming %2").arg(unpackedBytes).arg(*total);
     if (problem.isEmpty()) {
@@ -407,6 +416,56 @@ inline QString checkResultArchive(const QByteArray& bytes, const QString& folder
     FreeTestAnswers();
     ClearDeckDocuments();
     kit::Clock::setForTests(QDateTime());
+    return problem;
+}
+
+/// The start of an input that describes an archive too large for an input (expandManyMembers).
+inline const QByteArray kManyMagic("QMMANY");
+
+/// "QMMANY", a count word, two claim words, then the deck's bytes: an archive of a deck and side
+/// members of every kind. An odd count word gives a count past the member limit (refused before a
+/// byte is written), an even one a small count (unpacked); the claims go to the first two side
+/// members, whose data is empty, so that a claim past their kind's limit must be refused before the
+/// unpack and one within it is found short by the unpack. Empty when the input is too short.
+inline QByteArray expandManyMembers(const QByteArray& input)
+{
+    const qsizetype head = kManyMagic.size();
+    if (!input.startsWith(kManyMagic) || input.size() < head + 12)
+        return QByteArray();
+    const auto word = [&](qsizetype at) { return qFromLittleEndian<quint32>(input.constData() + head + at); };
+    const quint32 countWord = word(0);
+    const qint64 count = (countWord & 1) ? MaxArchiveMembers + 1 + qint64((countWord >> 1) % 30000)
+                                         : qint64((countWord >> 1) % 257);
+    const quint32 claims[2] = {word(4), word(8)};
+    static const char* const kinds[] = {".RTF", ".JPG", ".WAV", ".GIF", ".QZG", ".MP3"};
+    QList<test::CraftedMember> members;
+    members.reserve(count + 1);
+    members.append(test::CraftedMember{"FUZZ.QZS", input.mid(head + 12)});
+    for (qint64 n = 1; n <= count; ++n) {
+        test::CraftedMember m{"FUZZ" + QByteArray(n % 2 ? "Q" : "A") + QByteArray::number(n) + kinds[n % 6],
+                              QByteArray()};
+        if (n <= 2 && claims[n - 1] != 0)
+            m.claimedSize = m.claimedCompressed = claims[n - 1];
+        members.append(m);
+    }
+    return test::craftZip(members);
+}
+
+/// An input of the archive target: a "QMMANY" description is built and opened as a compiled
+/// archive whatever its members claim (its real data is small); any other input is opened as one
+/// and then added to as an existing result file.
+inline QString checkArchiveInput(const QByteArray& bytes, const QString& folder, const QString& resultFolder,
+                                 bool* opened = nullptr)
+{
+    if (bytes.startsWith(kManyMagic)) {
+        const QByteArray built = expandManyMembers(bytes);
+        if (opened)
+            *opened = false;
+        return built.isEmpty() ? QString() : checkArchive(built, folder, opened, true);
+    }
+    QString problem = checkArchive(bytes, folder, opened);
+    if (problem.isEmpty())
+        problem = checkResultArchive(bytes, resultFolder);
     return problem;
 }
 

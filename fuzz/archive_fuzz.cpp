@@ -4,6 +4,9 @@
 // is then opened through the deck load, which reads the archive's options member or test settings
 // and the deck. The same bytes are also an existing test-result file that a finished test adds its
 // answers to: the earlier members stay as they were, or the file is refused and left alone.
+// Inputs that begin with "QMMANY" describe an archive too large for an input (tens of thousands of
+// members, members that claim gigabytes): the target builds it, so that the checks on the member
+// count and on each member's size by its kind are reached.
 
 #include "fuzz/StoreChecks.h"
 
@@ -91,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QString problem = qm::fuzz::checkArchive(bytes, dir.filePath(QStringLiteral("run")));
-    if (problem.isEmpty())
-        problem = qm::fuzz::checkResultArchive(bytes, dir.filePath(QStringLiteral("result")));
+    const QString problem = qm::fuzz::checkArchiveInput(bytes, dir.filePath(QStringLiteral("run")),
+                                                        dir.filePath(QStringLiteral("result")));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "archive_fuzz: %s\n", qPrintable(problem));
         std::abort();

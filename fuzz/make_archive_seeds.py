@@ -159,6 +159,28 @@ def main():
         if "duplicate" not in name and "folders" not in name:
             check(path, [m for m in members if not m[0].endswith("/")])
 
+    write_many_seeds(out, deck)
+
+
+def write_many_seeds(out, deck):
+    """Seeds in the target's "QMMANY" form, which describes an archive too large for an input: a
+    count word (odd: past the member limit, 40001 + word // 2 % 30000 members, up to 70000, past the classic record's count; even: word // 2 %
+    257 members), the claimed sizes of the first two side members (a .RTF and a .JPG; 0: their
+    real size, empty), then the deck's bytes."""
+    def many(count_word, claim_a, claim_b):
+        return b"QMMANY" + struct.pack("<III", count_word, claim_a, claim_b) + deck
+
+    seeds = {
+        "many-just-past-the-limit.bin": many(1, 0, 0),
+        "many-70000-members.bin": many((29999 << 1) | 1, 0, 0),
+        "many-small-unpacked.bin": many(40 << 1, 0, 0),
+        "many-side-claims-gigabytes.bin": many(4 << 1, 600 * 1024 * 1024, 3584 * 1024 * 1024),
+        "many-side-claims-within-limits.bin": many(4 << 1, 1024, 4096),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+
 
 if __name__ == "__main__":
     main()

@@ -29,6 +29,10 @@ inline constexpr FileLimit RichDeck{512 * MiB, "a deck"};
 inline constexpr FileLimit RtfDocument{512 * MiB, "an RTF document"};
 /// A picture: the largest one shown (64 million pixels) uncompressed at four bytes a pixel.
 inline constexpr FileLimit Picture{256 * MiB, "a picture"};
+/// A sound or video (a side .WAV file, a film an archive carries): the media player streams it and
+/// never holds it whole, but a copy or an unpack still stops somewhere. An hour of CD sound is
+/// 635 MB, and a WAV file cannot pass 4 GB by its own format.
+inline constexpr FileLimit Media{2048 * MiB, "a sound or video"};
 /// A settings file (companion, statistics, program settings, an archive's options): its keys and
 /// one progress line of about 70 bytes a pair; this holds nearly a million pairs.
 inline constexpr FileLimit Settings{64 * MiB, "a settings file"};

@@ -1,11 +1,15 @@
 #include "kit/ZipArchive.h"
 
 #include "kit/AtomicFile.h"
+#include "kit/Ending.h"
 #include "kit/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QtEndian>
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
@@ -128,9 +132,10 @@ using Sink = std::function<bool(const char* data, qint64 size)>;
 
 /// Streams one member into sink in bounded chunks, never more than the member claims: the claim
 /// is checked against the real data, never used to size a buffer. A sink that returns false
-/// (a failed write) ends the stream with WriteError.
+/// (a failed write) ends the stream with WriteError. With stopWhenEnding the stream stops
+/// (Cancelled) once the program is ending.
 ZipArchive::Result streamIndex(zip_t* z, zip_uint64_t index, const QString& password, const Sink& sink,
-                               QString* error)
+                               QString* error, bool stopWhenEnding = true)
 {
     const std::optional<Claim> claim = claimOf(z, index, error);
     if (!claim)
@@ -157,6 +162,12 @@ ZipArchive::Result streamIndex(zip_t* z, zip_uint64_t index, const QString& pass
     std::vector<char> buffer(static_cast<size_t>(ZipArchive::ChunkSize));
     qint64 done = 0;
     for (;;) {
+        // A logout must not wait for a member of gigabytes to be unpacked.
+        if (stopWhenEnding && Ending::active()) {
+            zip_fclose(file);
+            setError(error, QStringLiteral("The program is ending."));
+            return ZipArchive::Result::Cancelled;
+        }
         const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
         if (n < 0) {
             setError(error, QString::fromLocal8Bit(zip_file_strerror(file)));
@@ -211,6 +222,59 @@ QString normalise(const QString& name)
     return out;
 }
 
+/// The member count the archive's end record gives, read before libzip reads the whole central
+/// directory: for a few hundred thousand members that takes libzip seconds and tens of megabytes,
+/// during which an end signal goes unheard. Only the last 64 KiB (and a zip64 end record) are read.
+/// nullopt when no end record is found; libzip then decides what the file is.
+std::optional<quint64> endRecordCount(const QString& path)
+{
+    QFile file;
+    if (!Paths::openRegular(file, path))
+        return std::nullopt;
+    constexpr qint64 endRecord = 22;
+    constexpr qint64 zip64Record = 56;
+    const qint64 size = file.size();
+    const qint64 tail = std::min<qint64>(size, 0xFFFF + endRecord);
+    if (tail < endRecord || !file.seek(size - tail))
+        return std::nullopt;
+    const QByteArray bytes = file.read(tail);
+    if (bytes.size() != tail)
+        return std::nullopt;
+    for (qsizetype at = bytes.size() - endRecord; at >= 0; --at) {
+        const char* record = bytes.constData() + at;
+        if (std::memcmp(record, "PK\x05\x06", 4) != 0)
+            continue;
+        const quint16 count = qFromLittleEndian<quint16>(record + 10);
+        if (count != 0xFFFF)
+            return count;
+        // Zip64: the locator lies just before the end record and names the zip64 end record.
+        if (at < 20 || std::memcmp(record - 20, "PK\x06\x07", 4) != 0)
+            return std::nullopt;
+        const quint64 zip64At = qFromLittleEndian<quint64>(record - 20 + 8);
+        if (zip64At > quint64(size - zip64Record) || !file.seek(qint64(zip64At)))
+            return std::nullopt;
+        const QByteArray zip64 = file.read(zip64Record);
+        if (zip64.size() != zip64Record || std::memcmp(zip64.constData(), "PK\x06\x06", 4) != 0)
+            return std::nullopt;
+        return qFromLittleEndian<quint64>(zip64.constData() + 32);
+    }
+    return std::nullopt;
+}
+
+QString tooManyMembers(qint64 count, qint64 maxMembers)
+{
+    return QStringLiteral("It holds %1 members, more than the %2 any deck needs.").arg(count).arg(maxMembers);
+}
+
+QString tooLargeMember(const QString& name, qint64 size, FileLimit limit)
+{
+    return QStringLiteral("The member %1 claims %2 bytes: more than %3 may hold (%4 MB).")
+        .arg(name)
+        .arg(size)
+        .arg(QLatin1String(limit.kind))
+        .arg(limit.bytes / FileLimits::MiB);
+}
+
 } // namespace
 
 bool ZipArchive::isSafeMemberName(const QString& name)
@@ -247,6 +311,10 @@ QString ZipArchive::describe(Result result)
         return QStringLiteral("write error");
     case Result::Damaged:
         return QStringLiteral("damaged");
+    case Result::TooLarge:
+        return QStringLiteral("larger than allowed");
+    case Result::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }
@@ -296,8 +364,37 @@ ZipArchive::Result ZipArchive::checkClaims(const QList<Member>& members, QString
     return Result::Ok;
 }
 
-std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error, Result* why)
+ZipArchive::Result ZipArchive::checkLimits(const QList<Member>& members, const Limits& limits, QString* error)
 {
+    if (members.size() > limits.maxMembers) {
+        setError(error, tooManyMembers(members.size(), limits.maxMembers));
+        return Result::TooLarge;
+    }
+    if (!limits.memberLimit)
+        return Result::Ok;
+    for (const Member& m : members) {
+        if (m.name.endsWith(QLatin1Char('/')))
+            continue;
+        const FileLimit limit = limits.memberLimit(m.name);
+        if (m.size > limit.bytes) {
+            setError(error, tooLargeMember(m.name, m.size, limit));
+            return Result::TooLarge;
+        }
+    }
+    return Result::Ok;
+}
+
+std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archivePath, QString* error, Result* why,
+                                                          qint64 maxMembers)
+{
+    const std::optional<quint64> counted =
+        maxMembers < std::numeric_limits<qint64>::max() ? endRecordCount(archivePath) : std::nullopt;
+    if (counted && *counted > static_cast<quint64>(maxMembers)) {
+        setError(error, tooManyMembers(static_cast<qint64>(std::min<quint64>(*counted, quint64(LLONG_MAX))), maxMembers));
+        if (why)
+            *why = Result::TooLarge;
+        return std::nullopt;
+    }
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
     if (why)
@@ -306,6 +403,13 @@ std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archive
         return std::nullopt;
     QList<Member> members;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    // Refused on the directory's count, before a list in proportion to it is built.
+    if (count > maxMembers) {
+        setError(error, tooManyMembers(count, maxMembers));
+        if (why)
+            *why = Result::TooLarge;
+        return std::nullopt;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         const std::optional<Claim> claim = claimOf(z.get(), static_cast<zip_uint64_t>(i), error);
         if (!claim) {
@@ -325,7 +429,7 @@ std::optional<QList<ZipArchive::Member>> ZipArchive::list(const QString& archive
 }
 
 ZipArchive::Result ZipArchive::read(const QString& archivePath, const QString& member, const QString& password,
-                                    QByteArray* data, QString* error)
+                                    QByteArray* data, QString* error, FileLimit limit)
 {
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
@@ -340,14 +444,25 @@ ZipArchive::Result ZipArchive::read(const QString& archivePath, const QString& m
         setError(error, QStringLiteral("The archive member %1 is a link.").arg(member));
         return Result::UnsafeName;
     }
+    // The claim is checked before a byte is read: the data then never grows past it (streamIndex
+    // stops a member that yields more than it claims).
     data->clear();
+    const std::optional<Claim> claim = claimOf(z.get(), static_cast<zip_uint64_t>(index), error);
+    if (!claim)
+        return Result::Damaged;
+    if (!looksLikeBomb(claim->size, claim->compressed) && claim->size > limit.bytes) {
+        setError(error, tooLargeMember(member, claim->size, limit));
+        return Result::TooLarge;
+    }
+    // A read into memory is bounded by its limit and runs to its end even while the program is
+    // ending: the close of a test reads the earlier result file to add the student's answers.
     const Result r = streamIndex(
         z.get(), static_cast<zip_uint64_t>(index), password,
         [data](const char* bytes, qint64 size) {
             data->append(bytes, size);
             return true;
         },
-        error);
+        error, false);
     if (r != Result::Ok)
         data->clear();
     return r;
@@ -393,13 +508,24 @@ ZipArchive::Result ZipArchive::extract(const QString& archivePath, const QString
 }
 
 ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QString& folder,
-                                          const QString& password, QString* error)
+                                          const QString& password, QString* error, const Limits& limits)
 {
+    const std::optional<quint64> counted =
+        limits.maxMembers < std::numeric_limits<qint64>::max() ? endRecordCount(archivePath) : std::nullopt;
+    if (counted && *counted > static_cast<quint64>(limits.maxMembers)) {
+        setError(error, tooManyMembers(static_cast<qint64>(std::min<quint64>(*counted, quint64(LLONG_MAX))),
+                                       limits.maxMembers));
+        return Result::TooLarge;
+    }
     Result result;
     ZipHandle z = openForReading(archivePath, &result, error);
     if (!z)
         return result;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    if (count > limits.maxMembers) {
+        setError(error, tooManyMembers(count, limits.maxMembers));
+        return Result::TooLarge;
+    }
     // Every claim is checked before the first byte is written.
     QList<Member> claims;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -418,7 +544,9 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
         m.compressedSize = claim->compressed;
         claims.append(m);
     }
-    const Result claimed = checkClaims(claims, error);
+    Result claimed = checkClaims(claims, error);
+    if (claimed == Result::Ok)
+        claimed = checkLimits(claims, limits, error);
     if (claimed != Result::Ok)
         return claimed;
     const qint64 total = *totalSize(claims);
@@ -428,6 +556,11 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
         return Result::NoSpace;
     }
     for (zip_int64_t i = 0; i < count; ++i) {
+        // Thousands of small members end here too, not only a large one inside streamIndex.
+        if (Ending::active()) {
+            setError(error, QStringLiteral("The program is ending."));
+            return Result::Cancelled;
+        }
         const auto index = static_cast<zip_uint64_t>(i);
         const QString name = normalise(memberName(z.get(), index));
         const QString target = QDir(folder).filePath(name);

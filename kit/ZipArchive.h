@@ -1,11 +1,24 @@
 #pragma once
 
+#include "kit/FileLimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace qm::kit {
+
+/// What an archive may hold for its reader, checked from the central directory before a byte is
+/// written or read: a member is refused whatever it holds when it claims more than a file of its
+/// kind may, so an archive cannot carry past the readers' limits what a plain file could not.
+struct ZipLimits {
+    qint64 maxMembers = std::numeric_limits<qint64>::max();
+    /// The limit of a member by its name (its kind); empty: only the zip-bomb rule.
+    std::function<FileLimit(const QString& memberName)> memberLimit;
+};
 
 /// Zip archives with the classic PKWARE password encryption, over libzip: the compiled study and
 /// test files and the test-result files. Member names are checked before anything is written: an
@@ -30,7 +43,13 @@ public:
         NoSpace,        // the members need more room than the folder's disk has
         WriteError,
         Damaged,        // cut short, an impossible size claim, a zip bomb, wrong data or checksum
+        TooLarge,       // more members, or a larger member, than the caller's limits allow
+        Cancelled,      // the program is ending (kit::Ending): the unpack stopped between chunks
     };
+
+    using Limits = ZipLimits;
+    /// A member read into memory when the caller names no smaller limit.
+    static constexpr FileLimit MemberInMemory{512 * FileLimits::MiB, "an archive member"};
 
     /// Claimed sizes come from the archive and are never trusted for an allocation: members are
     /// streamed in chunks of this size, and a member that yields more than it claims is damaged.
@@ -46,8 +65,11 @@ public:
 
     /// The members of the archive, or nullopt with a reason (in why: NotFound, NotAnArchive or
     /// Damaged, the last also for a member whose claimed sizes no archive can hold).
+    /// An archive of more than maxMembers members is refused (TooLarge) before its members are
+    /// gone through.
     static std::optional<QList<Member>> list(const QString& archivePath, QString* error = nullptr,
-                                             Result* why = nullptr);
+                                             Result* why = nullptr,
+                                             qint64 maxMembers = std::numeric_limits<qint64>::max());
     /// The sum of the claimed sizes, or nullopt when it overflows (a damaged archive).
     static std::optional<qint64> totalSize(const QList<Member>& members);
     /// Whether a member's (or an archive's) claimed sizes look like a zip bomb (see BombRatio).
@@ -55,18 +77,23 @@ public:
     /// Ok, or Damaged with a reason when the claimed sizes overflow in sum or look like a zip bomb
     /// (a member, or the archive as a whole). extractAll applies the same rules.
     static Result checkClaims(const QList<Member>& members, QString* error = nullptr);
-    /// Reads one member into memory (at most what it claims, read in chunks). password may be
-    /// empty for an unencrypted member.
+    /// Reads one member into memory (at most what it claims, read in chunks). A member that claims
+    /// more than limit is refused (TooLarge) before anything is read. password may be empty for an
+    /// unencrypted member. Bounded by limit, it runs to its end even while the program is ending
+    /// (a closing save may need it); unpacks to disk stop then.
     static Result read(const QString& archivePath, const QString& memberName, const QString& password,
-                       QByteArray* data, QString* error = nullptr);
+                       QByteArray* data, QString* error = nullptr, FileLimit limit = MemberInMemory);
     /// Unpacks one member into folder (under its bare file name).
     static Result extract(const QString& archivePath, const QString& memberName, const QString& folder,
                           const QString& password, QString* error = nullptr);
     /// Unpacks every member into folder, keeping sub-folders, each streamed to disk. Nothing is
     /// written when a name is unsafe, a claimed size is impossible, the archive looks like a zip
-    /// bomb or the members do not fit on the disk.
+    /// bomb, it breaks limits or the members do not fit on the disk. The unpack stops (Cancelled)
+    /// once the program is ending; what it wrote so far is the caller's to remove.
     static Result extractAll(const QString& archivePath, const QString& folder, const QString& password,
-                             QString* error = nullptr);
+                             QString* error = nullptr, const Limits& limits = Limits());
+    /// Ok, or TooLarge with a reason naming the first member that breaks limits.
+    static Result checkLimits(const QList<Member>& members, const Limits& limits, QString* error = nullptr);
     /// Adds a member, replacing one of the same name; the archive is created when missing. With a
     /// password the member is encrypted. libzip writes the new archive beside the old one and
     /// renames it into place, so a failure leaves the old archive whole.

@@ -375,7 +375,8 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     const QString staged = QFileInfo(name).absolutePath() + QStringLiteral("/.") + QFileInfo(name).fileName() +
                            QStringLiteral(".new");
     QString error;
-    bool ok = CopyFileReplacing(current, staged, &error);
+    // Every file of the set is checked against its kind's limit before the first byte is copied.
+    bool ok = CheckDeckSetSizes(current, companion, pairs, &error) && CopyFileReplacing(current, staged, &error);
     if (ok && replace) {
         for (const QString& ext : {QStringLiteral(".qzs"), QStringLiteral(".qzu")}) {
             const QString old = kit::Paths::findExisting(withExtension(name, ext));
@@ -409,6 +410,7 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     }
     if (!kit::Paths::isSymLink(staged))
         QFile::remove(staged);
+    const bool sourceMade = ok;
     if (ok) {
         bool students = false;
         if (!StudentStatsIDs(current).isEmpty())
@@ -421,6 +423,10 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
         ok = MirrorDeckCompanions(current, sourceName, companion, pairs, students, &error);
     }
     if (!ok) {
+        // The copy's companions went again where they failed; the new source goes too, so that
+        // a failed Save As leaves no half deck under the new name.
+        if (sourceMade && !kit::Paths::isSymLink(sourceName))
+            QFile::remove(sourceName);
         reportFailure(QStringLiteral("Save As Failed"), error + QStringLiteral("\nThe deck ") + current +
                                                             QStringLiteral(" is unchanged."));
         openDeckFile(current);

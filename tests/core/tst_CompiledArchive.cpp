@@ -245,39 +245,61 @@ void TestCompiledArchive::hostileArchives_data()
     using test::CraftedMember;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("says");
+    QTest::addColumn<quint32>("sparseDeck");  // not 0: instead of bytes, a deck member of this size in a hole
 
     QTest::newRow("junk") << QByteArray("this is a text file, not an archive\r\n")
-                          << "The file is not a compiled study or test file: it is not a zip archive.";
-    QTest::newRow("empty") << QByteArray() << "it is not a zip archive";
+                          << "The file is not a compiled study or test file: it is not a zip archive." << 0u;
+    QTest::newRow("empty") << QByteArray() << "it is not a zip archive" << 0u;
     const QByteArray good = test::craftZip({{"MULTIPLY.QZS", kDeck}});
-    QTest::newRow("cut short") << good.left(good.size() - 30) << "The file is damaged or cut short.";
+    QTest::newRow("cut short") << good.left(good.size() - 30) << "The file is damaged or cut short." << 0u;
     CraftedMember huge{"MULTIPLY.QZS", kDeck};
     huge.claimedSize = qint64(16) << 30;
     QTest::newRow("claims 16 GiB") << test::craftZip({huge})
                                    << "The file is damaged or cut short. The member MULTIPLY.QZS unpacks to "
-                                      "17179869184 bytes";
+                                      "17179869184 bytes" << 0u;
     CraftedMember a{"MULTIPLY.QZS", kDeck};
     a.claimedSize = a.claimedCompressed = qint64(0x7000000000000000);
     CraftedMember b{"MULTIPLYQ1.JPG", "jpeg"};
     b.claimedSize = b.claimedCompressed = qint64(0x7000000000000000);
     QTest::newRow("sizes overflow in sum") << test::craftZip({a, b})
                                            << "The file is damaged or cut short. Its members claim more bytes than "
-                                              "any disk holds.";
+                                              "any disk holds." << 0u;
     CraftedMember lying{"MULTIPLY.QZS", kDeck};
     lying.claimedSize = 10;
     QTest::newRow("holds more than it claims") << test::craftZip({lying})
                                                << "The file is damaged or cut short. An archive member holds more "
-                                                  "than it claims.";
+                                                  "than it claims." << 0u;
     QTest::newRow("no deck in it") << test::craftZip({{"OTHER.QZS", kDeck}})
-                                   << "The archive holds no deck: it has no member named MULTIPLY.QZS or MULTIPLY.QZU.";
+                                   << "The archive holds no deck: it has no member named MULTIPLY.QZS or MULTIPLY.QZU." << 0u;
+    // Hours of small files to unpack, every one of them empty.
+    QList<CraftedMember> many{{"MULTIPLY.QZS", kDeck}};
+    for (int n = 1; n <= 40000; ++n)
+        many.append(CraftedMember{"MULTIPLYQ" + QByteArray::number(n) + ".RTF", QByteArray()});
+    QTest::newRow("more members than any deck has")
+        << test::craftZip(many)
+        << "The archive holds more than the program reads from a deck. It holds 40001 members, more than the 40000 "
+           "any deck needs." << 0u;
+    // Stored 1:1 (no zip bomb) and fits the disk: only the deck's own limit stops it.
+    QTest::newRow("deck member of 3.5 GB")
+        << QByteArray()
+        << "The archive holds more than the program reads from a deck. The member MULTIPLY.QZS claims 3758096384 "
+           "bytes: more than a deck may hold (128 MB)."
+        << 3584u * 1024 * 1024;
+    QTest::newRow("picture member of 300 MB")
+        << test::craftZip({{"MULTIPLY.QZS", kDeck}, {"MULTIPLYQ1.JPG", "jpeg", 300 * 1024 * 1024, 300 * 1024 * 1024}})
+        << "The member MULTIPLYQ1.JPG claims 314572800 bytes: more than a picture may hold" << 0u;
 }
 
 void TestCompiledArchive::hostileArchives()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, says);
+    QFETCH(quint32, sparseDeck);
     DeckPath = m_decks + QStringLiteral("/MULTIPLY.QZZ");
-    writeFile(DeckPath, bytes);
+    if (sparseDeck)
+        QVERIFY(test::writeSparseZip(DeckPath, "MULTIPLY.QZS", sparseDeck));
+    else
+        writeFile(DeckPath, bytes);
     const QString archive = DeckPath;
     FileKind = fkStudy;
     StatsFilePath = m_decks + QStringLiteral("/MULTIPLY.qzd");

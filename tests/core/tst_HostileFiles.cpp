@@ -161,8 +161,8 @@ void TestHostileFiles::fuzzCorpora()
         problem = fuzz::checkCompanion(bytes, folder);
     else if (target == QLatin1String("settings"))
         problem = fuzz::checkSettingsInput(bytes, folder);
-    else if ((problem = fuzz::checkArchive(bytes, folder)).isEmpty())
-        problem = fuzz::checkResultArchive(bytes, folder);
+    else
+        problem = fuzz::checkArchiveInput(bytes, folder, folder);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
@@ -213,6 +213,11 @@ void TestHostileFiles::archiveSeedsOpen_data()
     QTest::newRow("folders, a backslash and a case twin") << "names-folders-and-case.qzz" << true;
     QTest::newRow("non-ASCII and long names") << "names-unicode-and-long.qzz" << true;
     QTest::newRow("a name twice") << "names-duplicate.qzz" << true;
+    QTest::newRow("one member past the limit") << "many-just-past-the-limit.bin" << false;
+    QTest::newRow("70,000 members (zip64)") << "many-70000-members.bin" << false;
+    QTest::newRow("some members, unpacked") << "many-small-unpacked.bin" << true;
+    QTest::newRow("side members claiming gigabytes") << "many-side-claims-gigabytes.bin" << false;
+    QTest::newRow("side members claiming more than they hold") << "many-side-claims-within-limits.bin" << false;
 }
 
 void TestHostileFiles::archiveSeedsOpen()
@@ -222,8 +227,9 @@ void TestHostileFiles::archiveSeedsOpen()
     QFETCH(QString, file);
     QFETCH(bool, opens);
     bool opened = false;
-    const QString problem = fuzz::checkArchive(readFile(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/archive/") + file),
-                                               path(QStringLiteral("run")), &opened);
+    const QString problem =
+        fuzz::checkArchiveInput(readFile(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/archive/") + file),
+                                path(QStringLiteral("run")), path(QStringLiteral("result")), &opened);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(opened, opens);
 }

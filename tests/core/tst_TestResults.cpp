@@ -8,6 +8,7 @@
 #include "kit/Clock.h"
 #include "kit/TextCodec.h"
 #include "kit/ZipArchive.h"
+#include "tests/HostileZip.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
@@ -43,6 +44,7 @@ private slots:
     void richMemberWithDirection_data();
     void richMemberWithDirection();
     void failedWriteKeepsEarlierArchive();
+    void hostileEarlierArchiveRefusedUnread();
     void readableByInfoZip();
 
 private:
@@ -318,6 +320,31 @@ void TestTestResults::failedWriteKeepsEarlierArchive()
     QDir().mkpath(other);
     QVERIFY(WriteTestResultFile(&error, other));
     QVERIFY(QFileInfo::exists(other + QStringLiteral("/GMS11212.QZR")));
+}
+
+void TestTestResults::hostileEarlierArchiveRefusedUnread()
+{
+    // A few kilobytes on disk whose one member claims 3.5 GB of data: read whole it would exhaust
+    // memory (a QByteArray stops at 2 GB) long before its checksum fails.
+    const QString path = TestResultPath();
+    QVERIFY(test::writeSparseZip(path, "RESULT.QZR", 3584u * 1024 * 1024));
+    const qint64 sizeBefore = QFileInfo(path).size();
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("given"), QStringLiteral("A"), tmRight);
+    QString error;
+    QVERIFY(!WriteTestResultFile(&error));
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("too large")), qPrintable(error));
+    QVERIFY(!TestResultsWritten);
+    QCOMPARE(QFileInfo(path).size(), sizeBefore);
+    // The answers are still there for a folder the student chooses.
+    const QString other = m_dir->filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(other);
+    QVERIFY2(WriteTestResultFile(&error, other), qPrintable(error));
+    QVERIFY(TestResultsWritten);
+    QByteArray member;
+    QCOMPARE(ZipArchive::read(other + QStringLiteral("/GMS11212.QZR"), QStringLiteral("RESULT.QZR"),
+                              CurrentArchivePassword(), &member),
+             ZipArchive::Result::Ok);
+    QVERIFY(member.contains("given=%=%A"));
 }
 
 void TestTestResults::readableByInfoZip()

@@ -1,3 +1,4 @@
+#include "kit/Ending.h"
 #include "kit/ZipArchive.h"
 #include "tests/HostileZip.h"
 #include "tests/TestMain.h"
@@ -17,6 +18,9 @@
 
 using qm::kit::ZipArchive;
 using Result = qm::kit::ZipArchive::Result;
+using qm::kit::Ending;
+using qm::kit::FileLimit;
+namespace FileLimits = qm::kit::FileLimits;
 
 namespace {
 
@@ -137,6 +141,10 @@ private slots:
     void zipBombRefusedBeforeWriting();
     void bombLimits_data();
     void bombLimits();
+    void limitsRefuseBeforeWriting_data();
+    void limitsRefuseBeforeWriting();
+    void readRefusesAMemberPastItsLimitUnread();
+    void unpackStopsWhenTheProgramEnds();
     void interoperatesWithInfoZip();
 };
 
@@ -291,6 +299,90 @@ void TestZipArchive::bombLimits()
     QFETCH(qint64, packed);
     QFETCH(bool, bomb);
     QCOMPARE(ZipArchive::looksLikeBomb(size, packed), bomb);
+}
+
+void TestZipArchive::limitsRefuseBeforeWriting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("one member more than allowed") << "count" << "It holds 4 members, more than the 3 any deck needs.";
+    QTest::newRow("70,000 members, counted by the zip64 end record")
+        << "zip64" << "It holds 70000 members, more than the 3 any deck needs.";
+    QTest::newRow("a deck member past a deck's limit")
+        << "deck" << "The member DECK.QZS claims 209715200 bytes: more than a deck may hold (128 MB).";
+}
+
+void TestZipArchive::limitsRefuseBeforeWriting()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.qzz"));
+    ZipArchive::Limits limits;
+    limits.maxMembers = 3;
+    limits.memberLimit = [](const QString& name) {
+        return name.endsWith(QLatin1String(".QZS")) ? FileLimits::PlainDeck : FileLimits::Media;
+    };
+    if (kind == QLatin1String("count")) {
+        QList<qm::test::CraftedMember> members;
+        for (const char* name : {"DECK.QZS", "DECKQ1.RTF", "DECKQ2.RTF", "DECKQ3.RTF"})
+            members.append(qm::test::CraftedMember{name, "x"});
+        writeBytes(path, qm::test::craftZip(members));
+    } else if (kind == QLatin1String("zip64")) {
+        QList<qm::test::CraftedMember> members;
+        for (int n = 0; n < 70000; ++n)
+            members.append(qm::test::CraftedMember{"M" + QByteArray::number(n), QByteArray()});
+        writeBytes(path, qm::test::craftZip(members));
+    } else {
+        // Packed 1:1, so no zip bomb: only the deck's own limit refuses it.
+        QVERIFY(qm::test::writeSparseZip(path, "DECK.QZS", 200u * 1024 * 1024));
+    }
+    const QString out = dir.filePath(QStringLiteral("work"));
+    QString error;
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error, limits), Result::TooLarge);
+    QCOMPARE(error, says);
+    if (kind != QLatin1String("deck")) {
+        Result why = Result::Ok;
+        QVERIFY(!ZipArchive::list(path, &error, &why, limits.maxMembers));
+        QCOMPARE(why, Result::TooLarge);
+        QCOMPARE(error, says);
+    }
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestZipArchive::readRefusesAMemberPastItsLimitUnread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("S1234567.QZR"));
+    QVERIFY(qm::test::writeSparseZip(path, "RESULT.QZR", 3584u * 1024 * 1024));
+    QByteArray data = "left from before";
+    QString error;
+    QCOMPARE(ZipArchive::read(path, QStringLiteral("RESULT.QZR"), QString(), &data, &error), Result::TooLarge);
+    QVERIFY2(error.contains(QStringLiteral("claims 3758096384 bytes")), qPrintable(error));
+    QVERIFY(data.isEmpty());
+    QCOMPARE(ZipArchive::read(path, QStringLiteral("RESULT.QZR"), QString(), &data, &error,
+                              FileLimit{1024, "a small file"}),
+             Result::TooLarge);
+}
+
+void TestZipArchive::unpackStopsWhenTheProgramEnds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzz"));
+    writeBytes(path, qm::test::craftZip({{"DECK.QZS", "deck"}, {"DECKQ1.RTF", "side"}}));
+    const QString out = dir.filePath(QStringLiteral("work"));
+    Ending::begin();
+    QString error;
+    const Result r = ZipArchive::extractAll(path, out, QString(), &error);
+    QByteArray data;
+    const Result read = ZipArchive::read(path, QStringLiteral("DECK.QZS"), QString(), &data);
+    Ending::resetForTests();
+    QCOMPARE(r, Result::Cancelled);
+    // A bounded read into memory still completes: a test's close adds to its result file.
+    QCOMPARE(read, Result::Ok);
+    QCOMPARE(data, QByteArray("deck"));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Ok);
 }
 
 void TestZipArchive::encryptedRoundTrip()

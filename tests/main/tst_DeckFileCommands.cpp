@@ -1,6 +1,7 @@
 #include "main/TFMain.h"
 #include "main/TFWarningDlg.h"
 
+#include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
@@ -9,6 +10,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
 #include "kit/Dialogs.h"
+#include "kit/Ending.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
@@ -23,6 +25,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace qm;
 
@@ -64,6 +67,10 @@ private slots:
     void backupNeverOverwritesAUsersDeck();
     void deletedBackupLeavesNoMarkOnALaterUsersDeck();
     void failingBackupClaimsNoSuccess();
+    void hugeSideFileRefusedBeforeCopying_data();
+    void hugeSideFileRefusedBeforeCopying();
+    void failedSaveAsLeavesNoCopy();
+    void copyStopsWhenTheProgramEnds();
     void saveAs_data();
     void saveAs();
     void replaceQuestionNamesWhatGoes_data();
@@ -339,6 +346,78 @@ void TestDeckFileCommands::failingBackupClaimsNoSuccess()
     QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+}
+
+void TestDeckFileCommands::hugeSideFileRefusedBeforeCopying_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("Backup") << true;
+    QTest::newRow("Save As") << false;
+}
+
+void TestDeckFileCommands::hugeSideFileRefusedBeforeCopying()
+{
+    QFETCH(bool, backup);
+    test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "side");
+    // A terabyte that takes no room on disk: a copy of it would fill the disk.
+    {
+        QFile huge(file(QStringLiteral("DeckQ3.JPG")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(1) << 40));
+    }
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    const QStringList before = QDir(m_dir).entryList(QDir::Files | QDir::Hidden);
+    const QString caption = backup ? QStringLiteral("Backup Failed") : QStringLiteral("Save As Failed");
+    kit::DialogScript script;
+    if (backup) {
+        script.answer(caption);
+        m_windows->main->TutrBackupCurrentFileClick();
+    } else {
+        script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
+        script.answer(caption);
+        m_windows->main->FileSaveAsClick();
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(caption);
+    QVERIFY2(text.contains(file(QStringLiteral("DeckQ3.JPG")) + QStringLiteral(" cannot be copied")) &&
+                 text.contains(QStringLiteral("more than a picture can")),
+             qPrintable(text));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestDeckFileCommands::failedSaveAsLeavesNoCopy()
+{
+    test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "side");
+    // A side file that cannot be copied, found only once the copy is under way.
+    QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("DeckQ2.RTF"))).constData(), 0600), 0);
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    const QStringList before = QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    kit::DialogScript script;
+    script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
+    script.answer(QStringLiteral("Save As Failed"));
+    m_windows->main->FileSaveAsClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(script.lastText(QStringLiteral("Save As Failed")).contains(file(QStringLiteral("DeckQ2.RTF"))),
+             qPrintable(script.lastText(QStringLiteral("Save As Failed"))));
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+    // Other.qzs, Other.qzd and OtherQ1.RTF were made before the failure: all gone again.
+    QCOMPARE(QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+void TestDeckFileCommands::copyStopsWhenTheProgramEnds()
+{
+    test::writeFile(file(QStringLiteral("big.wav")), QByteArray(3 << 20, 'x'));
+    kit::Ending::begin();
+    QString error;
+    const bool copied = CopyFileReplacing(file(QStringLiteral("big.wav")), file(QStringLiteral("copy.wav")), &error);
+    kit::Ending::resetForTests();
+    QVERIFY(!copied);
+    QVERIFY2(error.contains(QStringLiteral("the program is ending")), qPrintable(error));
+    QCOMPARE(QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("big.wav")});
 }
 
 void TestDeckFileCommands::saveAs_data()
