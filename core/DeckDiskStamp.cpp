@@ -68,7 +68,7 @@ DeckOnDisk CompareDeckOnDisk(QString* error)
     return DeckOnDisk::AsNoted;
 }
 
-bool DeckStillAsLoaded()
+bool DeckStillAsLoaded(const std::function<void()>& beforeMessage)
 {
     if (FileKind != fkSource)
         return true;
@@ -77,6 +77,8 @@ bool DeckStillAsLoaded()
     case DeckOnDisk::AsNoted:
         return true;
     case DeckOnDisk::Unreadable:
+        if (beforeMessage)
+            beforeMessage();
         kit::Dialogs::message(QStringLiteral("Cannot Save File"),
                               error + QStringLiteral(".  It could not be read to see whether another copy of the "
                                                      "program changed it, so nothing was saved."),
@@ -86,6 +88,8 @@ bool DeckStillAsLoaded()
         DeckChangedElsewhere = true;
         break;
     }
+    if (beforeMessage)
+        beforeMessage();
     QString text = QDir::toNativeSeparators(LoadedDeckDisk.path) +
                    QStringLiteral(" was changed by another copy of the program since you opened it. Reopen it to see "
                                   "those changes; your change was not saved.");

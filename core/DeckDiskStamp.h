@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace qm {
 
@@ -45,7 +46,9 @@ DeckOnDisk CompareDeckOnDisk(QString* error = nullptr);
 /// The check before any write of the deck or its companion: true when they may be written.
 /// Otherwise it says so ("Deck Changed by Another Copy"), and where this copy holds unsaved pair
 /// edits puts the text of its pairs on the clipboard, so that the user can keep it.
-bool DeckStillAsLoaded();
+/// beforeMessage runs before any message shows (the caller lets go of its lock there: it is not
+/// held while the user reads).
+bool DeckStillAsLoaded(const std::function<void()>& beforeMessage = {});
 
 /// The caption of the message DeckStillAsLoaded shows.
 inline const QString DeckChangedCaption = QStringLiteral("Deck Changed by Another Copy");

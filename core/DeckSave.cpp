@@ -203,6 +203,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         QString why;
         const PairEditLock::State locked = lock.take(&why);
         if (locked == PairEditLock::State::HeldElsewhere || locked == PairEditLock::State::Unproven) {
+            lock.release();
             kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
                                   QStringLiteral("Another copy of the program (") + why +
                                       QStringLiteral(") is changing ") + QDir::toNativeSeparators(DeckPath) +
@@ -213,7 +214,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
             return false;
         }
         // A lock that cannot be made (a folder that cannot be written) does not stop the check.
-        if (!DeckStillAsLoaded()) {
+        if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
             if (showCursor)
                 QGuiApplication::restoreOverrideCursor();
             return false;

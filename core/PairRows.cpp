@@ -574,7 +574,7 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         }
         // Another copy's deck, saved since this one was loaded, would be written over by this one's
         // rows and progress, its pictures and sounds renamed for pairs it no longer has.
-        if (!DeckStillAsLoaded()) {
+        if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
             lock.release();
             return PairEditResult::Refused;
         }

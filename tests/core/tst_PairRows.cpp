@@ -956,6 +956,14 @@ void TestPairRows::anotherCopysDeckIsNeverWrittenOver()
     kit::DialogScript script;
     if (refused)
         script.answer(DeckChangedCaption);
+    // The edit lock is not held while the user reads the message.
+    bool lockedDuringMessage = false;
+    const QString lock = PairEditLockPath(deck);
+    kit::Dialogs::Handler scripted = kit::Dialogs::setHandler({});
+    kit::Dialogs::setHandler([&](const kit::DialogRequest& request, QDialog* form) {
+        lockedDuringMessage = lockedDuringMessage || QFile::exists(lock);
+        return scripted(request, form);
+    });
     bool done = false;
     if (write.startsWith(QLatin1String("save"))) {
         kit::IniFile companion = NewCompanionFile(false);
@@ -963,7 +971,9 @@ void TestPairRows::anotherCopysDeckIsNeverWrittenOver()
     } else {
         done = runEdit(write, 2, 4) == PairEditResult::Done;
     }
+    kit::Dialogs::setHandler(scripted);
     QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!lockedDuringMessage);
     QCOMPARE(done, !refused);
     if (!refused)
         return;
