@@ -2,6 +2,7 @@
 #include "core/PairEditJournal.h"
 
 #include "core/CompiledArchive.h"
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckStore.h"
@@ -460,6 +461,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     DeckTable = nullptr;
     DeckSourceCut = false;
     DeckFileStamp.clear();
+    ForgetDeckOnDisk();
 
     QStringList sourceLines;
     int questionLines = 0;
@@ -472,6 +474,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         }
         const QByteArray& bytes = file.bytes;
         DeckFileStamp = DeckBytesStamp(bytes);
+        NoteDeckOnDisk(DeckPath, bytes);
         kit::RichNativeError refusal;
         std::optional<kit::RichDocument> doc = kit::ReadRichNative(bytes, &refusal);
         if (!doc) {
@@ -497,6 +500,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         }
         // Nothing past the pairs the load takes is decoded or split.
         const QByteArray& bytes = file.bytes;
+        NoteDeckOnDisk(DeckPath, bytes);
         const qsizetype used = SourceBytesUpToPair(bytes, MaxPlainPairs, &questionLines);
         kit::DecodedText decoded = DecodeSourceBytes(bytes, used);
         DeckSourceEncoding = decoded.encoding;

@@ -1,10 +1,12 @@
 #include "core/DeckFiles.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
+#include "core/PairEditJournal.h"
 #include "core/PairStats.h"
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
@@ -12,6 +14,7 @@
 #include "kit/Dialogs.h"
 #include "kit/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
@@ -182,6 +185,7 @@ void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save)
 {
     DeckModified = false;
     DeckFileStamp = save.stamp;
+    NoteDeckOnDisk(DeckPath, save.source);
     if (!rich)
         DeckSourceEscapes = 2;
 }
@@ -191,6 +195,31 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     const bool showCursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+
+    // Under the edit lock, so that another copy's structural edit is not under way meanwhile, the
+    // deck must still be the one loaded: otherwise neither it nor its progress lines are written.
+    PairEditLock lock(LoadedDeckDisk.known() ? LoadedDeckDisk.path : DeckPath);
+    if (FileKind == fkSource && LoadedDeckDisk.known()) {
+        QString why;
+        const PairEditLock::State locked = lock.take(&why);
+        if (locked == PairEditLock::State::HeldElsewhere || locked == PairEditLock::State::Unproven) {
+            lock.release();
+            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
+                                  QStringLiteral("Another copy of the program (") + why +
+                                      QStringLiteral(") is changing ") + QDir::toNativeSeparators(DeckPath) +
+                                      QStringLiteral(".  Nothing was saved."),
+                                  kit::MsgIcon::Warning);
+            if (showCursor)
+                QGuiApplication::restoreOverrideCursor();
+            return false;
+        }
+        // A lock that cannot be made (a folder that cannot be written) does not stop the check.
+        if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
+            if (showCursor)
+                QGuiApplication::restoreOverrideCursor();
+            return false;
+        }
+    }
 
     DeckSaveBytes save;
     bool ok = ComposeDeckSave(rich, companion, save);
@@ -224,6 +253,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
 void FreePairData()
 {
     DeckModified = false;
+    ForgetDeckOnDisk();
     ForgetComposedRows();
     ParsedSide = TPairSideText{};
     CurrentSide = TPairSide{};

@@ -716,6 +716,8 @@ PairEditLock::State PairEditLock::take(QString* why)
         return State::Taken;
     case kit::LockFile::State::Held:
         return State::HeldElsewhere;
+    case kit::LockFile::State::Unproven:
+        return State::Unproven;
     case kit::LockFile::State::Failed:
         break;
     }
@@ -860,6 +862,12 @@ PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringLis
                           QStringLiteral(".  The deck was opened as it is on disk now; no pair can be inserted, "
                                          "deleted, copied or moved here until that edit is done and the deck is "
                                          "opened again."));
+    if (locked == PairEditLock::State::Unproven)
+        return report(PairEditRecovery::Busy, QStringLiteral("Deck Being Edited"),
+                      QStringLiteral("An edit of ") + shown(deckPath) +
+                          QStringLiteral(" may still be running in another copy of the program: ") + lockWhy +
+                          QStringLiteral(".  The deck was opened as it is on disk now; no pair can be inserted, "
+                                         "deleted, copied or moved here until then."));
 
     Journal journal;
     if (const std::optional<PairEditRecoveryReport> unusable = readJournal(deckPath, progressPaths, journal))

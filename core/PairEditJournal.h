@@ -68,9 +68,10 @@ QString PairEditLockPath(const QString& deckPath);
 /// is refused unread.
 qint64 MaxPairEditJournalBytes();
 
-/// The lock of a running structural edit of one deck (kit::LockFile beside it). A lock nobody holds
-/// is taken over, whatever process it names; one held by a live process, or by a process on
-/// another computer sharing the folder, is respected.
+/// The lock of a running structural edit of one deck (kit::LockFile beside it, whose rule says
+/// which lock is left over and taken over). One held by a live process, or by a process on another
+/// computer sharing the folder, is respected; one that nothing here can prove left over
+/// (Unproven) is too, and why names the file to remove once no other copy runs.
 class PairEditLock {
 public:
     explicit PairEditLock(const QString& deckPath);
@@ -78,7 +79,7 @@ public:
     PairEditLock(const PairEditLock&) = delete;
     PairEditLock& operator=(const PairEditLock&) = delete;
 
-    enum class State { Taken, HeldElsewhere, Failed };
+    enum class State { Taken, HeldElsewhere, Unproven, Failed };
     /// Takes the lock without waiting. why says who holds it, or why it could not be taken.
     State take(QString* why);
     void release();

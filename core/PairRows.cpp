@@ -1,6 +1,7 @@
 #include "core/PairRows.h"
 
 #include "core/CompiledArchive.h"
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
@@ -554,6 +555,14 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
                                       QStringLiteral(".  Try again when that edit is done."),
                                   kit::MsgIcon::Warning);
             return PairEditResult::Refused;
+        case PairEditLock::State::Unproven:
+            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
+                                  QStringLiteral("Another copy of the program may be inserting, deleting, copying or "
+                                                 "moving pairs of ") +
+                                      QDir::toNativeSeparators(DeckPath) + QStringLiteral(": ") + why +
+                                      QLatin1Char('.'),
+                                  kit::MsgIcon::Warning);
+            return PairEditResult::Refused;
         case PairEditLock::State::Failed:
             reportRenumberFailure(why);
             return PairEditResult::Refused;
@@ -561,6 +570,12 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         if (PairEditBlocked(DeckPath, &caption, &text)) {
             lock.release();  // not held while the user reads why
             kit::Dialogs::message(caption, text, kit::MsgIcon::Warning);
+            return PairEditResult::Refused;
+        }
+        // Another copy's deck, saved since this one was loaded, would be written over by this one's
+        // rows and progress, its pictures and sounds renamed for pairs it no longer has.
+        if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
+            lock.release();
             return PairEditResult::Refused;
         }
     }

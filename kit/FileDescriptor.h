@@ -20,6 +20,13 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    /// Hands the descriptor over to the caller, who closes it.
+    int take()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     /// Closes now, for a caller that must see whether the close failed (the last write's error).
     int close()
     {

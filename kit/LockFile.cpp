@@ -4,16 +4,18 @@
 #include "kit/FileEntry.h"
 #include "kit/SystemError.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
 #include <QSysInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,19 +32,149 @@ QSet<QString>& heldHere()
     return held;
 }
 
+std::function<int(const QString&)>& flockSlot()
+{
+    static std::function<int(const QString&)> slot;
+    return slot;
+}
+
+/// Takes the flock of the lock path open at fd without waiting: 0, or why not (errno).
+int tryFlock(int fd, const QString& path)
+{
+    if (flockSlot())
+        if (const int injected = flockSlot()(path))
+            return injected;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-/// Removes the lock at path when it is left over (see LockFile::take).
-void removeIfLeftOver(const QString& path)
+/// Reads a small file of /proc whole (they report a size of 0), at most limit bytes.
+QByteArray readProcFile(const QByteArray& path, qsizetype limit = 4096)
+{
+    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return {};
+    QByteArray text(limit, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (used < limit) {
+        const ssize_t got = ::read(fd.get(), text.data() + used, size_t(limit - used));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += got;
+    }
+    text.truncate(used);
+    return text;
+}
+
+/// The start time of process pid (field 22 of /proc/<pid>/stat, clock ticks after boot), or an
+/// empty text when there is no such process here.
+QByteArray processStartTime(qint64 pid)
+{
+    const QByteArray stat = readProcFile("/proc/" + QByteArray::number(pid) + "/stat");
+    // The program's name (field 2) is in parentheses and may hold blanks and parentheses itself:
+    // the fields are counted from after its last ')'.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // Field 3 is the first after the name.
+    return fields.value(22 - 3);
+}
+
+/// This process's PID namespace ("pid:[4026531836]"), or an empty text where it cannot be read.
+QByteArray pidNamespace()
+{
+    char target[256];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target);
+    return length > 0 && length < ssize_t(sizeof target) ? QByteArray(target, length) : QByteArray();
+}
+
+/// The text of a lock this process makes.
+QByteArray lockText()
+{
+    const qint64 pid = ::getpid();
+    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n' + processStartTime(pid) + '\n' + pidNamespace() + '\n';
+}
+
+/// What a lock's text says.
+struct LockInfo {
+    qint64 pid = 0;
+    bool pidRead = false;
+    QString program;
+    QString host;
+    QByteArray machine;
+    QByteArray boot;
+    QByteArray started;
+    QByteArray pidSpace;
+
+    static LockInfo from(const QByteArray& text)
+    {
+        const QList<QByteArray> lines = text.split('\n');
+        LockInfo info;
+        info.pid = lines.value(0).trimmed().toLongLong(&info.pidRead);
+        info.pidRead = info.pidRead && info.pid > 0;
+        info.program = QString::fromUtf8(lines.value(1));
+        info.host = QString::fromUtf8(lines.value(2));
+        info.machine = lines.value(3).trimmed();
+        info.boot = lines.value(4).trimmed();
+        info.started = lines.value(5).trimmed();
+        info.pidSpace = lines.value(6).trimmed();
+        return info;
+    }
+    bool otherComputer() const
+    {
+        return (!host.isEmpty() && host != QSysInfo::machineHostName()) ||
+               (!machine.isEmpty() && machine != QSysInfo::machineUniqueId());
+    }
+    QString holder() const
+    {
+        if (!pidRead)
+            return QStringLiteral("another process");
+        return QStringLiteral("process %1 of %2 on the computer %3")
+            .arg(pid)
+            .arg(QFileInfo(program).fileName(), host.isEmpty() ? QSysInfo::machineHostName() : host);
+    }
+};
+
+enum class Verdict {
+    None,     // nothing (usable) there: the lock may be made
+    LeftOver, // removed
+    Held,
+    Unproven,
+};
+
+/// Why a lock that this process cannot prove left over stands in the way.
+QString unprovenText(const QString& path, const QString& because)
+{
+    return QStringLiteral("the lock ") + shown(path) + QStringLiteral(" ") + because +
+           QStringLiteral(", and the folder keeps no file locks, so this copy cannot tell whether that process still "
+                          "edits the deck.  Once no other copy of the program runs on this computer, remove ") +
+           shown(path) + QStringLiteral(" and try again");
+}
+
+/// Judges the lock at path by the rule in LockFile.h, removing it when it is left over.
+Verdict judge(const QString& path, QString* why)
 {
     const QByteArray native = QFile::encodeName(path);
     FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
-        return;
+        return Verdict::None; // gone meanwhile; making the lock says what stands there
+    // An empty lock may be one that is being made: its age comes before anything, and a young one
+    // is not even flocked (its maker takes the flock right after making it, and would do without).
+    if (opened.st_size == 0 &&
+        QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime) < LockFile::EmptyLockSeconds) {
+        *why = QStringLiteral("another process");
+        return Verdict::Held;
+    }
     QByteArray text(LockFile::MaxBytes + 1, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
@@ -52,33 +184,74 @@ void removeIfLeftOver(const QString& path)
         if (got <= 0)
             break;
         used += got;
-        if (used == text.size())
-            return; // larger than any lock: not one to take over
+        if (used == text.size()) {
+            *why = QStringLiteral("the lock ") + shown(path) +
+                   QStringLiteral(" is larger than any lock file of the program");
+            return Verdict::Unproven;
+        }
     }
     text.truncate(used);
-    // Qt's lock text: the process number, the program, the computer, one a line.
-    const QList<QByteArray> lines = text.split('\n');
-    const qint64 pid = lines.value(0).toLongLong();
-    const QString host = QString::fromUtf8(lines.value(2));
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return; // another computer's: its process cannot be asked here
+    if (text.isEmpty() &&
+        QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime) < LockFile::EmptyLockSeconds) {
+        *why = QStringLiteral("another process");
+        return Verdict::Held; // filled in since the look above
+    }
 
-    const bool free = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
-    if (!free && errno == EWOULDBLOCK)
-        return; // held
+    const LockInfo info = LockInfo::from(text);
+    *why = info.holder();
+    if (!text.isEmpty() && info.otherComputer())
+        return Verdict::Held; // its process cannot be asked here
+
+    const int flockError = tryFlock(fd.get(), path);
     bool leftOver = false;
-    if (text.isEmpty())
-        leftOver = QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime) >= LockFile::EmptyLockSeconds;
-    else
-        leftOver = free || (pid == qint64(::getpid()) && !heldHere().contains(path));
+    if (flockError == 0) {
+        leftOver = true; // nobody holds it
+    } else if (flockError == EWOULDBLOCK || flockError == EINTR) {
+        return Verdict::Held;
+    } else if (text.isEmpty()) {
+        // An old empty lock: its maker would have written its text long ago, had it lived.
+        leftOver = true;
+    } else if (!info.pidRead) {
+        *why = unprovenText(path, QStringLiteral("names no process"));
+        return Verdict::Unproven;
+    } else if (info.pid == qint64(::getpid())) {
+        if (heldHere().contains(path))
+            return Verdict::Held;
+        // Another copy in another PID namespace can have this number too.
+        *why = unprovenText(path, QStringLiteral("names this copy's own process number (%1)").arg(info.pid));
+        return Verdict::Unproven;
+    } else if (!info.boot.isEmpty() && info.boot != QSysInfo::bootUniqueId()) {
+        leftOver = true; // the computer started again since
+    } else if (!info.pidSpace.isEmpty() && info.pidSpace != pidNamespace()) {
+        // Its process number means another process here, or none.
+        *why = unprovenText(path, QStringLiteral("was made by %1 in another process namespace (a container or "
+                                                 "sandbox)")
+                                      .arg(info.holder()));
+        return Verdict::Unproven;
+    } else {
+        const QByteArray started = processStartTime(info.pid);
+        const bool exists = !started.isEmpty() || ::kill(pid_t(info.pid), 0) == 0 || errno == EPERM;
+        if (!exists)
+            leftOver = true;
+        else if (!info.started.isEmpty() && !started.isEmpty() && started != info.started)
+            leftOver = true; // the number went to another process since
+        else
+            return Verdict::Held;
+    }
     // Only the file that was judged: another copy may have replaced it meanwhile.
     struct stat now {};
     if (leftOver && ::lstat(native.constData(), &now) == 0 && now.st_ino == opened.st_ino &&
         now.st_dev == opened.st_dev)
         ::unlink(native.constData());
+    return Verdict::LeftOver;
 }
 
 } // namespace
+
+void LockFile::setFlockForTests(std::function<int(const QString&)> errorFor)
+{
+    flockSlot() = std::move(errorFor);
+}
 
 LockFile::LockFile(const QString& path)
     : m_path(path)
@@ -92,6 +265,8 @@ LockFile::~LockFile()
 
 LockFile::State LockFile::take(QString* why)
 {
+    if (m_fd >= 0)
+        return State::Taken;
     // The lock file is read to see who holds it: a link or a FIFO in its place would be followed
     // or waited on, so anything but a small plain file there is in the way.
     qint64 size = 0;
@@ -112,46 +287,89 @@ LockFile::State LockFile::take(QString* why)
                QStringLiteral(" is larger than any lock file of the program");
         return State::Failed;
     }
-    if (entry == EntryKind::Plain)
-        removeIfLeftOver(m_path);
+    if (entry == EntryKind::Plain) {
+        switch (judge(m_path, why)) {
+        case Verdict::Held:
+            return State::Held;
+        case Verdict::Unproven:
+            return State::Unproven;
+        case Verdict::None:
+        case Verdict::LeftOver:
+            break;
+        }
+    }
 
-    m_lock = std::make_unique<QLockFile>(m_path);
-    // Only a lock nobody holds is taken over, however old: an edit of thousands of pairs may take
-    // long, and a second copy must never undo it while it runs.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        heldHere().insert(m_path);
-        return State::Taken;
+    // Only a lock judged left over is taken over, however old: an edit of thousands of pairs may
+    // take long, and a second copy must never undo it while it runs.
+    const QByteArray native = QFile::encodeName(m_path);
+    FileDescriptor fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        const int savedErrno = errno;
+        if (savedErrno == EEXIST) {
+            // Another copy made it in the moment since the look above.
+            *why = QStringLiteral("another process");
+            return State::Held;
+        }
+        if (savedErrno == EACCES || savedErrno == EROFS || savedErrno == EPERM)
+            *why = QStringLiteral("the lock ") + shown(m_path) +
+                   QStringLiteral(" could not be made: the folder cannot be written (it is read-only, or this user "
+                                  "may not write there)");
+        else
+            *why = QStringLiteral("the lock ") + shown(m_path) + QStringLiteral(" could not be made (") +
+                   SystemErrorText(savedErrno) + QLatin1Char(')');
+        return State::Failed;
     }
-    const QLockFile::LockError lockError = m_lock->error();
-    const int savedErrno = errno;
-    if (lockError == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        *why = m_lock->getLockInfo(&pid, &host, &application) ? QStringLiteral("process %1 of %2 on the computer %3")
-                                                                    .arg(pid)
-                                                                    .arg(QFileInfo(application).fileName(), host)
-                                                              : QStringLiteral("another process");
-    } else if (lockError == QLockFile::PermissionError) {
-        *why = QStringLiteral("the lock ") + shown(m_path) +
-               QStringLiteral(" could not be made: the folder cannot be written (it is read-only, or this user may "
-                              "not write there)");
-    } else {
+    // The flock before the text: a lock with text is held wherever flock works. Where it does not,
+    // the text alone says who holds it.
+    const int flockError = tryFlock(fd.get(), m_path);
+    const QByteArray text = lockText();
+    qsizetype written = 0;
+    int writeError = 0;
+    while (written < text.size() && flockError != EWOULDBLOCK) {
+        const ssize_t put = ::write(fd.get(), text.constData() + written, size_t(text.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            writeError = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += put;
+    }
+    struct stat made {};
+    if (flockError == EWOULDBLOCK || writeError != 0 || ::fstat(fd.get(), &made) != 0) {
+        // Someone else's flock on a file just made (a copy judging it), or a full disk: an empty
+        // or cut lock would stand in the way, so it goes.
+        if (writeError == 0 && flockError != EWOULDBLOCK)
+            writeError = errno;
+        ::unlink(native.constData());
+        if (flockError == EWOULDBLOCK) {
+            *why = QStringLiteral("another process");
+            return State::Held;
+        }
         *why = QStringLiteral("the lock ") + shown(m_path) + QStringLiteral(" could not be made (") +
-               SystemErrorText(savedErrno) + QLatin1Char(')');
+               SystemErrorText(writeError) + QLatin1Char(')');
+        return State::Failed;
     }
-    m_lock.reset();
-    return lockError == QLockFile::LockFailedError ? State::Held : State::Failed;
+    m_device = quint64(made.st_dev);
+    m_inode = quint64(made.st_ino);
+    // The descriptor stays open (and with it the flock) until release.
+    m_fd = fd.take();
+    heldHere().insert(m_path);
+    return State::Taken;
 }
 
 void LockFile::release()
 {
-    if (m_lock) {
-        m_lock->unlock();
-        m_lock.reset();
-        heldHere().remove(m_path);
-    }
+    if (m_fd < 0)
+        return;
+    // Only our own lock goes: the name is looked at, not followed.
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat now {};
+    if (::lstat(native.constData(), &now) == 0 && quint64(now.st_dev) == m_device && quint64(now.st_ino) == m_inode)
+        ::unlink(native.constData());
+    ::close(m_fd);
+    m_fd = -1;
+    heldHere().remove(m_path);
 }
 
 } // namespace qm::kit

@@ -1,16 +1,30 @@
 #pragma once
 
-// A lock file that says one process is changing something (QLockFile beside it), with the rules
-// sandboxes and crashes need. Its holder keeps a flock on it for as long as it lives, so a lock
-// nobody holds is left over from a process that ended, whatever process number it names: in a
-// PID namespace (Flatpak, bubblewrap, containers) every run has the same number, and a lock left
-// by a crash would otherwise name a "running" process for ever. A lock of another computer
-// sharing the folder is respected.
+// A lock file that says one process is changing something (a small text file beside it). One
+// rule decides when a lock found there is left over from a process that ended and may be taken
+// over:
+//
+// - Where the file system keeps flock (local disks, NFS with its lock daemon): the holder keeps a
+//   flock on its lock for as long as it lives, so a lock nobody holds is left over, whatever
+//   process number it names (in a PID namespace every run can have the same number, and a lock
+//   left by a crash would otherwise name a "running" process for ever).
+// - Where it does not (NFS without its lock daemon, some FUSE file systems): a lock of this
+//   computer (same host name and machine id) is left over only when its process is provably gone:
+//   the computer started again since (another boot id), no process of that number, or one whose
+//   start time differs from the one the lock records. A lock naming this process's own number that
+//   this process does not hold, or made in another PID namespace, cannot be proved left over: the
+//   lock is refused with a message naming the file to remove once no other copy runs.
+// - A lock of another computer is never taken over (its processes cannot be asked from here).
+// - An empty lock younger than EmptyLockSeconds is never touched, flock or not: it may be one
+//   being made. Its age is looked at before anything else, and no flock is taken on it.
+//
+// A holder makes its lock with O_EXCL, takes the flock and only then writes its text, so a lock
+// with text is always flocked where flock works. The text is Qt's (QLockFile) lines, which earlier
+// releases read: process number, program, host name, machine id, boot id; then two of ours: the
+// process's start time (field 22 of /proc/<pid>/stat) and its PID namespace.
 
 #include <QString>
-#include <memory>
-
-class QLockFile;
+#include <functional>
 
 namespace qm::kit {
 
@@ -23,13 +37,12 @@ public:
 
     enum class State {
         Taken,
-        Held,   // another process holds it: why names it
-        Failed, // it cannot be taken here: why says why
+        Held,     // another process holds it: why names it
+        Unproven, // a lock that may be left over, but nothing here can prove it: why says which
+                  // file to remove once no other copy runs
+        Failed,   // it cannot be taken here: why says why
     };
-    /// Takes the lock without waiting, after removing one left over: a lock nobody holds (an empty
-    /// one only when it is older than a few seconds, since a lock's file is made before it is
-    /// held), or, where the file system has no flock, one naming this process that it does not
-    /// hold.
+    /// Takes the lock without waiting, after removing one left over (see the rule above).
     State take(QString* why);
     void release();
     const QString& path() const { return m_path; }
@@ -39,9 +52,16 @@ public:
     /// An empty lock file younger than this may be one being made.
     static constexpr qint64 EmptyLockSeconds = 10;
 
+    /// Tests: every flock this class takes, on its own lock or to look at another's, first asks
+    /// the function, which returns the errno to fail with (0: the real flock is taken), as a file
+    /// system without locks (ENOLCK) makes it. Pass an empty function to switch it off.
+    static void setFlockForTests(std::function<int(const QString& path)> errorFor);
+
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 } // namespace qm::kit

@@ -4,6 +4,7 @@
 #include "main/TFIntro.h"
 
 #include "core/CompiledArchive.h"
+#include "core/DeckDiskStamp.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
@@ -560,7 +561,9 @@ void TFMain::FileExitQAClick()
     // the answer shows): none may tick into the next deck.
     StopStudyTimers();
 
-    if (FileKind != fkTest && choice == 1 && !saveOnClose()) {
+    // A deck another copy changed since it was loaded cannot be saved at all: the user was told,
+    // and the close goes on.
+    if (FileKind != fkTest && choice == 1 && !saveOnClose() && !DeckChangedElsewhere) {
         // The write failed and the user was told why; the deck stays open with nothing lost.
         DeckOpen = true;
         if (questionWasUp)

@@ -8,6 +8,7 @@
 #include "fuzz/JournalChecks.h"
 #include "core/DeckTable.h"
 #include "kit/DialogScript.h"
+#include "kit/LockFile.h"
 #include "tests/TestMain.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <memory>
 
 #include <sys/stat.h>
@@ -132,14 +134,20 @@ void TestPairEditJournal::cleanup()
 {
     QDir::setCurrent(m_workingFolder);
     m_held.reset();
+    kit::LockFile::setFlockForTests({});
     if (!m_root.isEmpty())
         QFile::setPermissions(decks(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     FreePairData();
     ClearDeckDocuments();
 }
 
-bool TestPairEditJournal::plant(const QString& setup)
+bool TestPairEditJournal::plant(const QString& given)
 {
+    QString setup = given;
+    if (setup.endsWith(QLatin1String(", no flock"))) {
+        setup.chop(10);
+        kit::LockFile::setFlockForTests([](const QString&) { return ENOLCK; });
+    }
     const QString journalPath = decks() + QStringLiteral("deck.qzs.journal");
     if (setup == QLatin1String("fifo"))
         return makeFifo(journalPath);
@@ -343,6 +351,21 @@ void TestPairEditJournal::hostileJournals_data()
         << waiting << QStringLiteral("this process's lock") << QStringLiteral("Interrupted Edit Finished") << finished;
     QTest::newRow("an old empty lock is taken over")
         << waiting << QStringLiteral("old empty lock") << QStringLiteral("Interrupted Edit Finished") << finished;
+    // Where the folder keeps no flock (NFS without its lock daemon), only a lock whose process is
+    // provably gone is taken over; one naming this process's own number may be another sandboxed
+    // copy's, and the message names the file to remove.
+    QTest::newRow("no flock: a dead process's lock is taken over")
+        << waiting << QStringLiteral("dead lock, no flock") << QStringLiteral("Interrupted Edit Finished") << finished;
+    QTest::newRow("no flock: a lock naming this process is not taken over")
+        << waiting << QStringLiteral("this process's lock, no flock")
+        << QStringLiteral("Deck Being Edited|may still be running|names this copy's own process number|remove ") +
+               QDir::toNativeSeparators(QStringLiteral("%ROOT%/decks/deck.qzs.lock"))
+        << unchanged;
+    QTest::newRow("no flock: an empty lock in the making")
+        << waiting << QStringLiteral("new empty lock, no flock") << QStringLiteral("Deck Being Edited") << unchanged;
+    QTest::newRow("no flock: an old empty lock is taken over")
+        << waiting << QStringLiteral("old empty lock, no flock") << QStringLiteral("Interrupted Edit Finished")
+        << finished;
 
     // A step whose file is gone is said, never counted as done.
     QTest::newRow("finished, a waiting file gone")
@@ -395,8 +418,10 @@ void TestPairEditJournal::hostileJournals()
     script.answer(caption);
     fuzz::openJournalScene(m_root);
     QVERIFY2(script.done(), qPrintable(script.why()));
-    for (const QString& words : says)
+    for (QString words : says) {
+        words.replace(QStringLiteral("%ROOT%"), m_root);
         QVERIFY2(script.lastText(caption).contains(words), qPrintable(script.lastText(caption)));
+    }
     QFile::setPermissions(decks(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QMap<QString, QByteArray> after = fuzz::journalSceneSnapshot(m_root);

@@ -4,6 +4,7 @@
 #include "core/DeckFileNames.h"
 #include "core/DeckFileSet.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
@@ -15,9 +16,12 @@
 #include "kit/DialogScript.h"
 #include "tests/TestMain.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -191,6 +195,9 @@ private slots:
     void temporaryNamesStayShort();
     void namesThatChangeWhenUpperCased_data();
     void namesThatChangeWhenUpperCased();
+    void anotherCopysDeckIsNeverWrittenOver_data();
+    void anotherCopysDeckIsNeverWrittenOver();
+    void ownWritesInARowAreNeverRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -202,6 +209,8 @@ private:
     QString sideFiles() const;
     /// Files in the deck's folder that belong to no deck: temporary names, a journal.
     QStringList strayFiles() const;
+    /// Every file in the deck's folder with its bytes.
+    QMap<QString, QByteArray> folder() const;
 };
 
 void TestPairRows::init()
@@ -259,6 +268,14 @@ QString TestPairRows::sideFiles() const
             list.append(name);  // a temporary file left behind
     }
     return list.join(QLatin1Char(';'));
+}
+
+QMap<QString, QByteArray> TestPairRows::folder() const
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readBytes(path(name)));
+    return files;
 }
 
 QStringList TestPairRows::strayFiles() const
@@ -887,6 +904,114 @@ void TestPairRows::namesThatChangeWhenUpperCased()
     DeleteStudyFiles(deckPath);
     QVERIFY(!QFileInfo::exists(path(stem + QStringLiteral("Q2.JPG"))));
     QVERIFY(QFileInfo::exists(path(stem + QStringLiteral("NQ1.JPG"))));
+}
+
+void TestPairRows::anotherCopysDeckIsNeverWrittenOver_data()
+{
+    QTest::addColumn<QString>("other");  // what another copy did to the deck since it was loaded
+    QTest::addColumn<QString>("write");  // what this copy then writes
+    QTest::addColumn<bool>("refused");
+
+    const char* writes[] = {"save", "save with an unsaved pair", "insert", "delete", "copy", "move"};
+    for (const char* write : writes) {
+        // Another copy inserted a pair at the top: its deck holds one pair more.
+        QTest::addRow("inserted elsewhere, then %s", write) << QStringLiteral("insert at the top")
+                                                            << QString::fromLatin1(write) << true;
+        // The same length, other bytes: a change of one letter.
+        QTest::addRow("one letter changed elsewhere, then %s", write) << QStringLiteral("one letter")
+                                                                      << QString::fromLatin1(write) << true;
+    }
+    // Another copy saved the same deck again (a save without edits writes the same bytes): the
+    // deck is still the one loaded, and nothing of the other copy's is lost.
+    QTest::newRow("same bytes written elsewhere, then save") << QStringLiteral("same bytes") << QStringLiteral("save")
+                                                             << false;
+    QTest::newRow("same bytes written elsewhere, then insert")
+        << QStringLiteral("same bytes") << QStringLiteral("insert") << false;
+}
+
+void TestPairRows::anotherCopysDeckIsNeverWrittenOver()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, write);
+    QFETCH(bool, refused);
+    makeDeck();
+    const QString deck = path(QStringLiteral("deck.qzs"));
+    QByteArray theirs = readBytes(deck);
+    if (other == QLatin1String("insert at the top"))
+        theirs.replace("Q1=q1", "Q1=theirs\r\nA1=theirs answer\r\nQ2=q1");
+    else if (other == QLatin1String("one letter"))
+        theirs.replace("Q3=q3", "Q3=Q3");
+    {
+        // As another copy saves: a new file renamed into place.
+        QVERIFY(kit::AtomicFile::write(deck, theirs));
+    }
+    if (write == QLatin1String("save with an unsaved pair")) {
+        DeckTable->cell(1, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+        DeckModified = true;
+    }
+    if (QGuiApplication::clipboard())
+        QGuiApplication::clipboard()->clear();
+    const QMap<QString, QByteArray> before = folder();
+
+    kit::DialogScript script;
+    if (refused)
+        script.answer(DeckChangedCaption);
+    // The edit lock is not held while the user reads the message.
+    bool lockedDuringMessage = false;
+    const QString lock = PairEditLockPath(deck);
+    kit::Dialogs::Handler scripted = kit::Dialogs::setHandler({});
+    kit::Dialogs::setHandler([&](const kit::DialogRequest& request, QDialog* form) {
+        lockedDuringMessage = lockedDuringMessage || QFile::exists(lock);
+        return scripted(request, form);
+    });
+    bool done = false;
+    if (write.startsWith(QLatin1String("save"))) {
+        kit::IniFile companion = NewCompanionFile(false);
+        done = SaveQZSFile(false, companion);
+    } else {
+        done = runEdit(write, 2, 4) == PairEditResult::Done;
+    }
+    kit::Dialogs::setHandler(scripted);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!lockedDuringMessage);
+    QCOMPARE(done, !refused);
+    if (!refused)
+        return;
+    // Nothing written: the other copy's deck, the companion, every side file as they were.
+    QCOMPARE(folder(), before);
+    const QString text = script.lastText(DeckChangedCaption);
+    QVERIFY2(text.contains(deck + QStringLiteral(" was changed by another copy of the program since you opened it. "
+                                                 "Reopen it to see those changes; your change was not saved")),
+             qPrintable(text));
+    // Pair text this copy has not saved is kept on the clipboard, and the message says so.
+    const bool unsaved = write == QLatin1String("save with an unsaved pair");
+    QCOMPARE(text.contains(QStringLiteral("clipboard")), unsaved);
+    if (unsaved && QGuiApplication::clipboard())
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Q2: my new question")));
+}
+
+void TestPairRows::ownWritesInARowAreNeverRefused()
+{
+    // Every write of this copy's own renews what the deck on disk is expected to hold: saves and
+    // structural edits one after the other, without a reopen between them, are never taken for
+    // another copy's.
+    makeDeck();
+    kit::DialogScript script;
+    const auto save = [] {
+        DeckModified = true;
+        kit::IniFile companion = NewCompanionFile(false);
+        return SaveQZSFile(false, companion);
+    };
+    QVERIFY(save());
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 2, {}), PairEditResult::Done);
+    DeckTable->cell(2, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("new"));
+    QVERIFY(save());
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 1, {}), PairEditResult::Done);
+    QVERIFY(save());
+    QVERIFY(save());
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {}), PairEditResult::Done);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(questions(), QStringLiteral("q2,,new,q3,q4,q5"));
 }
 
 QM_TEST_MAIN(TestPairRows)

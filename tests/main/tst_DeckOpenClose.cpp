@@ -115,6 +115,8 @@ private slots:
     void testTakesItsOwnToolbarColour();
     void identityDialogTakesTheMainFont();
     void failedCompanionWriteKeepsDeckOpen();
+    void deckChangedByAnotherCopyClosesWithoutWriting_data();
+    void deckChangedByAnotherCopyClosesWithoutWriting();
     void deckGoneAtClose_data();
     void deckGoneAtClose();
     void recentFileMenuOpensAndDropsMissing();
@@ -1021,6 +1023,44 @@ void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QVERIFY(bytesOf(companion) != before);
+}
+
+void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("progress only") << false;
+    QTest::newRow("with unsaved edits") << true;
+}
+
+void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting()
+{
+    // Another copy saved the deck while this one had it open: this copy's close writes neither
+    // the deck nor the progress over it, says so, and closes (a save can never succeed now).
+    QFETCH(bool, edited);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    QByteArray theirs = bytesOf(path);
+    theirs.append("Q99=theirs\r\nA99=theirs\r\n");
+    QVERIFY(kit::AtomicFile::write(path, theirs));
+    const QByteArray companionBefore = bytesOf(companion);
+    DeckModified = edited;
+    PairCorrectTotal[2] = 5;
+
+    kit::DialogScript script;
+    if (edited)
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+    script.answer(QStringLiteral("Deck Changed by Another Copy"));
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(bytesOf(path), theirs);
+    QCOMPARE(bytesOf(companion), companionBefore);
+    QVERIFY(script.lastText(QStringLiteral("Deck Changed by Another Copy"))
+                .contains(QStringLiteral("your change was not saved")));
 }
 
 void TestDeckOpenClose::deckGoneAtClose_data()

@@ -1,0 +1,56 @@
+#pragma once
+
+// Two copies of the program (two users, two computers) may have one deck on a shared folder open
+// at once. Nothing stops that, but neither copy may write its deck, or its progress lines, over
+// what the other saved: a structural edit renumbers pairs and side files, and an older deck or
+// progress block written after it puts pictures, sounds and progress on the wrong pairs. So every
+// write of the deck and its companion first checks that the deck on disk is still the one this
+// copy loaded or last wrote itself (its size and a hash of its bytes), and writes nothing when
+// another copy changed it.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace qm {
+
+/// The deck file as this copy last read or wrote it: where, how large, when, and a hash of its
+/// bytes (DeckBytesStamp). Empty (no path) when no source deck is open.
+struct DeckDiskStamp {
+    QString path;
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    QString hash;
+    bool known() const { return !path.isEmpty(); }
+};
+inline DeckDiskStamp LoadedDeckDisk;
+/// Set once a write was refused because another copy changed the deck: nothing of this copy's
+/// can be saved any more, so a close goes on without it (the user was told) instead of keeping the
+/// deck open for a save that can never succeed.
+inline bool DeckChangedElsewhere = false;
+
+/// Notes the deck at path as holding bytes: after its load, and after each write of our own.
+void NoteDeckOnDisk(const QString& path, const QByteArray& bytes);
+/// Forgets the deck (it was closed).
+void ForgetDeckOnDisk();
+
+enum class DeckOnDisk {
+    AsNoted,    // still what this copy read or wrote (or nothing noted: nothing to compare)
+    Changed,    // another copy wrote it since
+    Unreadable, // it could not be read to compare: error says why
+};
+/// Compares the deck on disk with the noted stamp. A deck that is no longer there counts as
+/// AsNoted: where it went is the close's question ("Deck File Missing"), not another copy's edit.
+DeckOnDisk CompareDeckOnDisk(QString* error = nullptr);
+
+/// The check before any write of the deck or its companion: true when they may be written.
+/// Otherwise it says so ("Deck Changed by Another Copy"), and where this copy holds unsaved pair
+/// edits puts the text of its pairs on the clipboard, so that the user can keep it.
+/// beforeMessage runs before any message shows (the caller lets go of its lock there: it is not
+/// held while the user reads).
+bool DeckStillAsLoaded(const std::function<void()>& beforeMessage = {});
+
+/// The caption of the message DeckStillAsLoaded shows.
+inline const QString DeckChangedCaption = QStringLiteral("Deck Changed by Another Copy");
+
+} // namespace qm

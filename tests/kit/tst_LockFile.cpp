@@ -1,0 +1,274 @@
+#include "kit/LockFile.h"
+#include "tests/TestMain.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSet>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+using qm::kit::LockFile;
+
+namespace {
+
+QByteArray readProc(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return file.read(4096);
+}
+
+/// Field 22 of /proc/<pid>/stat: when the process started.
+QByteArray startTimeOf(qint64 pid)
+{
+    const QByteArray stat = readProc(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ').value(19);
+}
+
+QByteArray pidNamespace()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid")).section(QLatin1Char('/'), -1).toUtf8();
+}
+
+struct LockText {
+    qint64 pid = 0;
+    QByteArray host = QSysInfo::machineHostName().toUtf8();
+    QByteArray machine = QSysInfo::machineUniqueId();
+    QByteArray boot = QSysInfo::bootUniqueId();
+    QByteArray started;       // empty: the previous release's text (Qt's five lines)
+    QByteArray pidSpace;
+    QByteArray bytes() const
+    {
+        QByteArray text = QByteArray::number(pid) + "\nquizmark-learner\n" + host + '\n' + machine + '\n' + boot + '\n';
+        if (!started.isEmpty())
+            text += started + '\n' + pidSpace + '\n';
+        return text;
+    }
+};
+
+} // namespace
+
+class TestLockFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void leftOverOrNot_data();
+    void leftOverOrNot();
+    void aLockHeldHereIsHeld_data();
+    void aLockHeldHereIsHeld();
+    void previousReleaseReadsTheLock();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString lockPath() const { return m_dir->filePath(QStringLiteral("deck.qzs.lock")); }
+    /// A live process of this computer (not this one), ended in cleanup.
+    qint64 liveProcess();
+    std::unique_ptr<QProcess> m_live;
+};
+
+void TestLockFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestLockFile::cleanup()
+{
+    LockFile::setFlockForTests({});
+    if (m_live) {
+        m_live->kill();
+        m_live->waitForFinished();
+        m_live.reset();
+    }
+    m_dir.reset();
+}
+
+qint64 TestLockFile::liveProcess()
+{
+    m_live = std::make_unique<QProcess>();
+    m_live->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    return m_live->waitForStarted() ? m_live->processId() : 0;
+}
+
+void TestLockFile::leftOverOrNot_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("flockWorks");
+    QTest::addColumn<int>("expected");    // LockFile::State
+    QTest::addColumn<QString>("words");   // what why says, "" for nothing to check
+
+    const int taken = int(LockFile::State::Taken);
+    const int held = int(LockFile::State::Held);
+    const int unproven = int(LockFile::State::Unproven);
+    struct Row {
+        const char* setup;
+        int withFlock;     // where flock works: a lock nobody holds is left over
+        int withoutFlock;  // where it fails (ENOLCK): only a provably gone process's
+        const char* words; // why, without flock
+    };
+    const Row rows[] = {
+        {"dead PID", taken, taken, ""},
+        {"dead PID, previous release's lock", taken, taken, ""},
+        {"live PID with the same start time", taken, held, "process "},
+        {"live PID, previous release's lock", taken, held, "process "},
+        {"live PID whose start time differs", taken, taken, ""},
+        {"live PID of an earlier boot", taken, taken, ""},
+        {"own PID not held", taken, unproven, "names this copy's own process number|remove %LOCK%"},
+        {"live PID of another PID namespace", taken, unproven, "another process namespace|remove %LOCK%"},
+        {"other host", held, held, "on the computer elsewhere.example"},
+        {"other machine id", held, held, ""},
+        {"empty young lock", held, held, ""},
+        {"empty old lock", taken, taken, ""},
+        {"names no process", taken, unproven, "names no process|remove %LOCK%"},
+    };
+    for (const Row& row : rows) {
+        QTest::addRow("%s, flock works", row.setup) << QString::fromLatin1(row.setup) << true << row.withFlock
+                                                    << QString();
+        QTest::addRow("%s, no flock", row.setup) << QString::fromLatin1(row.setup) << false << row.withoutFlock
+                                                 << QString::fromLatin1(row.words);
+    }
+}
+
+void TestLockFile::leftOverOrNot()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, flockWorks);
+    QFETCH(int, expected);
+    QFETCH(QString, words);
+
+    LockText text;
+    text.started = "1";
+    text.pidSpace = pidNamespace();
+    QByteArray bytes;
+    bool old = false;
+    if (setup.startsWith(QLatin1String("dead PID"))) {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        text.pid = ended.processId();
+        text.started = startTimeOf(text.pid);
+        QVERIFY(ended.waitForFinished());
+        if (text.started.isEmpty())
+            text.started = "12345";
+    } else if (setup.startsWith(QLatin1String("live PID")) || setup == QLatin1String("other host") ||
+               setup == QLatin1String("other machine id")) {
+        text.pid = liveProcess();
+        QVERIFY(text.pid > 0);
+        text.started = startTimeOf(text.pid);
+        QVERIFY(!text.started.isEmpty());
+    } else if (setup == QLatin1String("own PID not held")) {
+        // In a PID namespace every copy can have this number: a live one's lock looks the same.
+        text.pid = QCoreApplication::applicationPid();
+        text.started = startTimeOf(text.pid);
+    }
+    if (setup.endsWith(QLatin1String("previous release's lock")))
+        text.started.clear();
+    if (setup == QLatin1String("live PID whose start time differs"))
+        text.started = QByteArray::number(text.started.toLongLong() + 1);
+    if (setup == QLatin1String("live PID of an earlier boot"))
+        text.boot = "00000000-0000-0000-0000-000000000000";
+    if (setup == QLatin1String("live PID of another PID namespace"))
+        text.pidSpace = "pid:[1]";
+    if (setup == QLatin1String("other host"))
+        text.host = "elsewhere.example";
+    if (setup == QLatin1String("other machine id"))
+        text.machine = "0123456789abcdef0123456789abcdef";
+    if (setup.startsWith(QLatin1String("empty"))) {
+        old = setup.contains(QLatin1String("old"));
+    } else if (setup == QLatin1String("names no process")) {
+        bytes = "not a number\n";
+    } else {
+        bytes = text.bytes();
+    }
+    {
+        QFile lock(lockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(bytes), bytes.size());
+        if (old)
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    // Without flock (NFS without its lock daemon) every flock fails; with it, this records the
+    // flocks taken, for the young empty lock that must not get one.
+    QSet<QString> flocked;
+    LockFile::setFlockForTests([&](const QString& path) {
+        flocked.insert(path);
+        return flockWorks ? 0 : ENOLCK;
+    });
+    LockFile lock(lockPath());
+    QString why;
+    const LockFile::State state = lock.take(&why);
+    QCOMPARE(int(state), expected);
+    if (state == LockFile::State::Taken) {
+        // Taken over: the lock now names this process.
+        QFile now(lockPath());
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
+    } else {
+        QCOMPARE(readProc(lockPath()), bytes); // left as it was
+        for (QString word : words.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            word.replace(QStringLiteral("%LOCK%"), lockPath());
+            QVERIFY2(why.contains(word), qPrintable(why));
+        }
+    }
+    if (setup == QLatin1String("empty young lock"))
+        QVERIFY2(flocked.isEmpty(), "a young empty lock, maybe one being made, was flocked");
+}
+
+void TestLockFile::aLockHeldHereIsHeld_data()
+{
+    QTest::addColumn<bool>("flockWorks");
+    QTest::newRow("flock works") << true;
+    QTest::newRow("no flock") << false;
+}
+
+void TestLockFile::aLockHeldHereIsHeld()
+{
+    // One copy's own consecutive locks: a second take while the first holds it is refused, and
+    // once released the lock is gone and can be taken again.
+    QFETCH(bool, flockWorks);
+    LockFile::setFlockForTests([=](const QString&) { return flockWorks ? 0 : ENOLCK; });
+    LockFile first(lockPath());
+    LockFile second(lockPath());
+    QString why;
+    QCOMPARE(first.take(&why), LockFile::State::Taken);
+    QCOMPARE(second.take(&why), LockFile::State::Held);
+    QVERIFY(QFile::exists(lockPath()));
+    first.release();
+    QVERIFY(!QFile::exists(lockPath()));
+    QCOMPARE(second.take(&why), LockFile::State::Taken);
+    second.release();
+    QCOMPARE(first.take(&why), LockFile::State::Taken);
+}
+
+void TestLockFile::previousReleaseReadsTheLock()
+{
+    // The previous release reads a lock with QLockFile: the same process, program and computer,
+    // and a lock it cannot take while this one holds it.
+    LockFile lock(lockPath());
+    QString why;
+    QCOMPARE(lock.take(&why), LockFile::State::Taken);
+    QLockFile previous(lockPath());
+    previous.setStaleLockTime(0);
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    QVERIFY(previous.getLockInfo(&pid, &host, &program));
+    QCOMPARE(pid, QCoreApplication::applicationPid());
+    QCOMPARE(host, QSysInfo::machineHostName());
+    QVERIFY(!previous.tryLock(0));
+    QCOMPARE(startTimeOf(pid).isEmpty(), false);
+    QVERIFY(readProc(lockPath()).contains(QByteArray("\n" + startTimeOf(pid) + "\n")));
+}
+
+QM_TEST_MAIN(TestLockFile)
+#include "tst_LockFile.moc"
