@@ -15,6 +15,7 @@
 #include "tests/TestMain.h"
 
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <memory>
 
 using namespace qm;
@@ -226,6 +227,7 @@ void TestFileProportion::endingStopsReading_data()
     QTest::newRow("plain deck") << "QZS" << plainDeck(5000);
     QTest::newRow("rich deck") << "qzu" << richDeck(20000);
     QTest::newRow("RTF") << "rtf" << rtf(20000, "Text");
+    QTest::newRow("RTF laid out") << "layout" << rtf(20000, "Text");
 }
 
 void TestFileProportion::endingStopsReading()
@@ -235,6 +237,17 @@ void TestFileProportion::endingStopsReading()
     kit::ContentLimits::setForTests(kit::ContentLimits{});
     const QString file = path(QStringLiteral("DECK.") + reader);
     writeFile(file, bytes);
+    if (reader == QLatin1String("layout")) {
+        // Read before the end was asked for, laid out after: the layout stops early.
+        const std::optional<kit::RichDocument> doc = kit::ReadRtfFile(file);
+        QVERIFY(doc);
+        QCOMPARE(doc->content.blocks.size(), 20000);
+        kit::Ending::begin();
+        QTextDocument shown;
+        doc->toTextDocument(shown);
+        QVERIFY2(shown.blockCount() < 20000, qPrintable(QString::number(shown.blockCount())));
+        return;
+    }
     // The program was told to end (a logout) just as the read began.
     kit::Ending::begin();
     if (reader == QLatin1String("rtf")) {
