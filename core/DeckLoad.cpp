@@ -246,7 +246,7 @@ QString RichDeckRefusal(const kit::RichNativeError& why)
     case Kind::TooLarge:
         return QStringLiteral("the deck is too large for the memory of this computer.");
     case Kind::TooMany:
-        return QStringLiteral("the deck is damaged: %1.").arg(why.detail);
+        return QStringLiteral("the deck is too large to load: %1.").arg(why.detail);
     case Kind::Ended:
         return QStringLiteral("the program is ending.");
     }
