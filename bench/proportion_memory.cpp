@@ -8,6 +8,7 @@
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
+#include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "kit/EndSignals.h"
@@ -26,7 +27,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,16 +95,23 @@ struct Run {
     double endSeconds = -1; // from SIGTERM to the child's end, when one was sent
 };
 
-/// Runs job in a child process; with terminateAfter >= 0, sends SIGTERM that many seconds in.
-Run inChild(const std::function<int()>& job, double terminateAfter = -1)
+const char* self = nullptr;
+
+/// Runs "self --read job path" in a fresh process; with terminateAfter >= 0, sends SIGTERM that
+/// many seconds in.
+Run inChild(const char* job, const QString& path, double terminateAfter = -1)
 {
     std::fflush(stdout);
     QElapsedTimer clock;
     clock.start();
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray peakFile = QFile::encodeName(QDir::tempPath()) + "/proportion_memory.peak";
+    QFile::remove(QFile::decodeName(peakFile));
+    qputenv("QM_PEAK_FILE", peakFile);
     const pid_t child = ::fork();
     if (child == 0) {
-        kit::EndSignals::install();
-        std::_Exit(job());
+        ::execl(self, self, "--read", job, file.constData(), static_cast<char*>(nullptr));
+        std::_Exit(127);
     }
     Run run;
     int status = 0;
@@ -120,7 +127,8 @@ Run inChild(const std::function<int()>& job, double terminateAfter = -1)
         ::wait4(child, &status, 0, &usage);
     }
     run.seconds = clock.nsecsElapsed() / 1e9;
-    run.peakBytes = qint64(usage.ru_maxrss) * 1024;
+    QFile peak(QFile::decodeName(peakFile));
+    run.peakBytes = peak.open(QIODevice::ReadOnly) ? peak.readAll().toLongLong() * 1024 : -1;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }
@@ -171,26 +179,59 @@ void report(const char* what, const QString& path, const Run& run, const Run& ba
     std::printf("%-46s %8.1f MB  peak %8.1f MB (plain read %7.1f MB)  target %8.1f MB  %s  %6.2f s  %s",
                 what, size / 1e6, run.peakBytes / 1e6, baseline.peakBytes / 1e6, target / 1e6,
                 run.peakBytes <= target ? "within" : "OVER  ", run.seconds,
-                run.exitCode == 0 ? "read" : "refused");
+                run.exitCode == 0 ? "read" : run.endSeconds >= 0 ? "stopped" : "refused");
     if (run.endSeconds >= 0)
-        std::printf("  SIGTERM heard in %.2f s", run.endSeconds);
+        std::printf("  SIGTERM heard in %.2f s (exit %d)", run.endSeconds, run.exitCode);
     std::printf("\n");
 }
 
 } // namespace
 
+int readAs(const QString& job, const QString& path)
+{
+    if (job == QLatin1String("deck"))
+        return openDeck(path);
+    if (job == QLatin1String("companion"))  // the deck beside its companion, given by the companion
+        return openDeck(path.left(path.size() - 1) + QLatin1Char('S'));
+    if (job == QLatin1String("rtf"))
+        return showRtf(path);
+    return readOnly(path);
+}
+
+/// The process's own peak resident size (VmHWM), into the file the parent named: a forked child's
+/// rusage counts its parent's pages too.
+void tellPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) {
+            QFile out(QFile::decodeName(qgetenv("QM_PEAK_FILE")));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(line.mid(6).trimmed().split(' ').value(0));
+        }
+}
+
 int main(int argc, char** argv)
 {
+    self = argv[0];
+    if (argc == 4 && qstrcmp(argv[1], "--read") == 0) {
+        kit::EndSignals::install();
+        const int result = readAs(QString::fromLatin1(argv[2]), QFile::decodeName(argv[3]));
+        tellPeak();
+        return result;
+    }
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     QDir().mkpath(folder);
-    auto at = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
+    auto at = [&](const QString& name) -> QString { return folder + QLatin1Char('/') + name; };
     const QByteArray rtfHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
 
     struct Case {
         const char* what;
         QString path;
-        std::function<int()> job;
+        const char* job;
     };
     std::vector<Case> cases;
 
@@ -202,58 +243,57 @@ int main(int argc, char** argv)
         f.write(plainDeck(10));
     }
     writeRepeated(CompanionPathFor(companionDeck), "[QUIZMARK]\r\n", "a\n", 60 * MB);
-    cases.push_back({"companion of 'a' lines, 60 MB", CompanionPathFor(companionDeck),
-                     [=] { return openDeck(companionDeck); }});
+    cases.push_back({"companion of 'a' lines, 60 MB", CompanionPathFor(companionDeck), "companion"});
     const QString lineDeck = at(QStringLiteral("LINES.QZS"));
     writeRepeated(lineDeck, "[Quizmark]\r\n", "a\n", 114 * MB, "Q1=x\r\nA1=y\r\n");
-    cases.push_back({"plain deck of 2-byte lines, 114 MB", lineDeck, [=] { return openDeck(lineDeck); }});
+    cases.push_back({"plain deck of 2-byte lines, 114 MB", lineDeck, "deck"});
     const QString plain = at(QStringLiteral("PLAIN.QZS"));
     {
         QFile f(plain);
         f.open(QIODevice::WriteOnly);
         f.write(plainDeck(5000));
     }
-    cases.push_back({"plain deck of 5000 pairs", plain, [=] { return openDeck(plain); }});
+    cases.push_back({"plain deck of 5000 pairs", plain, "deck"});
     const QString tinyRich = at(QStringLiteral("TINY.qzu"));
     {
         QFile f(tinyRich);
         f.open(QIODevice::WriteOnly);
         f.write(richDeck(3, 4'000'000));
     }
-    cases.push_back({".qzu of 4 M tiny paragraphs", tinyRich, [=] { return openDeck(tinyRich); }});
+    cases.push_back({".qzu of 4 M tiny paragraphs", tinyRich, "deck"});
     const QString rich = at(QStringLiteral("RICH.qzu"));
     {
         QFile f(rich);
         f.open(QIODevice::WriteOnly);
         f.write(richDeck(5000, 0));
     }
-    cases.push_back({".qzu of 5000 pairs", rich, [=] { return openDeck(rich); }});
+    cases.push_back({".qzu of 5000 pairs", rich, "deck"});
 
     // RTF documents laid out whole, as the introduction and side-file windows show them.
     const QString shortRtf = at(QStringLiteral("SHORTQ1.RTF"));
     writeRepeated(shortRtf, rtfHead, "a\\par\n", 100 * MB, "}");
-    cases.push_back({"RTF of short paragraphs, 100 MB", shortRtf, [=] { return showRtf(shortRtf); }});
+    cases.push_back({"RTF of short paragraphs, 100 MB", shortRtf, "rtf"});
     const QString hugeRtf = at(QStringLiteral("HUGEQ1.RTF"));
     writeRepeated(hugeRtf, rtfHead, "a\\par\n", 416 * MB, "}");
-    cases.push_back({"RTF of short paragraphs, 416 MB", hugeRtf, [=] { return showRtf(hugeRtf); }});
+    cases.push_back({"RTF of short paragraphs, 416 MB", hugeRtf, "rtf"});
     const QString proseRtf = at(QStringLiteral("PROSEQ1.RTF"));
     writeRepeated(proseRtf, rtfHead,
                   "A paragraph of ordinary prose, some sentences long, as a deck's introduction holds "
                   "them; {\\b a few words in bold} and the rest plain, about four hundred bytes in all, "
                   "which is what a page of text spends on each of its paragraphs when a word processor "
                   "writes it out in RTF without pictures, tables or anything else of that sort.\\par\n",
-                  20 * MB, "}");
-    cases.push_back({"RTF of prose paragraphs, 20 MB", proseRtf, [=] { return showRtf(proseRtf); }});
+                  10 * MB, "}");
+    cases.push_back({"RTF of prose paragraphs, 10 MB", proseRtf, "rtf"});
 
     std::printf("%-46s %11s  %s\n", "file", "size", "peak resident memory of a process reading it alone");
     for (const Case& c : cases) {
-        const Run baseline = inChild([=] { return readOnly(c.path); });
-        report(c.what, c.path, inChild(c.job), baseline);
+        const Run baseline = inChild("plain", c.path);
+        report(c.what, c.path, inChild(c.job, c.path), baseline);
     }
-    std::printf("\nSIGTERM 0.3 s into reading (the child ends once the reader stops):\n");
+    std::printf("\nSIGTERM 1 s into reading (the child ends once the reader stops):\n");
     for (const Case& c : cases) {
-        const Run baseline = inChild([=] { return readOnly(c.path); });
-        report(c.what, c.path, inChild(c.job, 0.3), baseline);
+        const Run baseline = inChild("plain", c.path);
+        report(c.what, c.path, inChild(c.job, c.path, 1.0), baseline);
     }
     return 0;
 }
