@@ -16,6 +16,7 @@
 #include "core/TOstring.h"
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
+#include "kit/ContentLimits.h"
 #include "kit/Dialogs.h"
 #include "kit/Ending.h"
 #include "kit/Paths.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <new>
 
 namespace qm {
@@ -244,6 +246,10 @@ QString RichDeckRefusal(const kit::RichNativeError& why)
             .arg(why.detail);
     case Kind::TooLarge:
         return QStringLiteral("the deck is too large for the memory of this computer.");
+    case Kind::TooMany:
+        return QStringLiteral("the deck is too large to load: %1.").arg(why.detail);
+    case Kind::Ended:
+        return QStringLiteral("the program is ending.");
     }
     return QStringLiteral("the file is damaged.");
 }
@@ -255,19 +261,43 @@ bool failLoad(int status)
     return false;
 }
 
+/// The program is ending (a logout, a signal) while a deck loads: the load stops where it is and
+/// drops what it built, as a deck that failed to open; nothing of it is written anywhere.
+bool endedLoad()
+{
+    PairTextStore.reset();
+    DeckDocument.clear();
+    DeckTable = nullptr;
+    return failLoad(lsDamaged);
+}
+
+/// How often a loop over a file's lines or pairs looks whether the program is ending: often
+/// enough to stop within a blink, rarely enough to cost nothing.
+constexpr int EndingCheckEvery = 4096;
+
+/// A companion or statistics file that could not be read, named as what it is to the deck.
+QString progressFileRefusal(const kit::IniFile& file)
+{
+    const QString what = QFileInfo(file.path()).absoluteFilePath() == QFileInfo(DeckSettingsPath).absoluteFilePath()
+                             ? QStringLiteral("its companion file ")
+                             : QStringLiteral("its statistics file ");
+    return what + file.readError();
+}
+
 /// The key value of the first "key=" line of the source's header (the lines before the first pair).
-QString headerKey(const QStringList& lines, const QString& key)
+QString headerKey(QStringView text, const QString& key)
 {
     const QString prefix = key + QLatin1Char('=');
-    for (const QString& line : lines) {
+    SourceLineReader lines(text);
+    for (QStringView line; lines.next(line);) {
         if (IsQuestionLine(line))
             break;
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(prefix, Qt::CaseInsensitive))
-            return trimmed.mid(prefix.size()).trimmed();
+            return trimmed.mid(prefix.size()).trimmed().toString();
         const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
         if (eq > 0 && trimmed.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return trimmed.mid(eq + 1).trimmed();
+            return trimmed.mid(eq + 1).trimmed().toString();
     }
     return QString();
 }
@@ -384,7 +414,7 @@ bool OpenDeckFiles(const std::function<void(const QString& path, const QString& 
     kit::IniFile companion(DeckSettingsPath);
     if (!companion.readError().isEmpty()) {
         // Neither written into nor waited on: the open fails as for a damaged file.
-        showCannotLoad(companion.readError());
+        showCannotLoad(progressFileRefusal(companion));
         return failLoad(lsDamaged);
     }
     // Looked up among the keys alone: indexing thousands of progress lines for one key would cost
@@ -463,7 +493,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     DeckFileStamp.clear();
     ForgetDeckOnDisk();
 
-    QStringList sourceLines;
+    QString sourceText;
     int questionLines = 0;
     if (RichTextSource) {
         DeckModified = false;
@@ -477,6 +507,8 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         NoteDeckOnDisk(DeckPath, bytes);
         kit::RichNativeError refusal;
         std::optional<kit::RichDocument> doc = kit::ReadRichNative(bytes, &refusal);
+        if (!doc && refusal.kind == kit::RichNativeError::Kind::Ended)
+            return endedLoad();
         if (!doc) {
             showCannotLoad(RichDeckRefusal(refusal));
             return failLoad(lsDamaged);
@@ -502,14 +534,23 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         const QByteArray& bytes = file.bytes;
         NoteDeckOnDisk(DeckPath, bytes);
         const qsizetype used = SourceBytesUpToPair(bytes, MaxPlainPairs, &questionLines);
+        // The lines are read one at a time, but each is still looked at: a file of empty lines
+        // is no deck, and is refused before it costs the time.
+        const qint64 maxLines = kit::ContentLimits::current().plainDeckLines;
+        if (qint64(std::count(bytes.constBegin(), bytes.constBegin() + used, '\n')) > maxLines) {
+            showCannotLoad(QStringLiteral("it holds more than %1 lines before its %2th pair, more than a deck can")
+                               .arg(maxLines)
+                               .arg(MaxPlainPairs));
+            return failLoad(lsDamaged);
+        }
         kit::DecodedText decoded = DecodeSourceBytes(bytes, used);
         DeckSourceEncoding = decoded.encoding;
-        sourceLines = SplitSourceLines(decoded.text);
+        sourceText = std::move(decoded.text);
         DeckModified = false;
         PairCount = qMin(questionLines, MaxPlainPairs);
         DeckSourceCut = questionLines > MaxPlainPairs;
-        DeckSourceEscapes = headerKey(sourceLines, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
-        DeckFileStamp = headerKey(sourceLines, DeckStampKey);
+        DeckSourceEscapes = headerKey(sourceText, SourceEscapesKey).toInt() >= 2 ? 2 : 1;
+        DeckFileStamp = headerKey(sourceText, DeckStampKey);
     }
 
     // The warning says the file exceeds the limit and is cut; a deck of exactly 5000 pairs does
@@ -536,7 +577,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     // not opened with it.
     for (const kit::IniFile* file : {&stats, &companionFile})
         if (!file->readError().isEmpty()) {
-            showCannotLoad(file->readError());
+            showCannotLoad(progressFileRefusal(*file));
             return failLoad(lsDamaged);
         }
     const kit::IniFile statsKeys = keysOnly(stats);
@@ -564,6 +605,8 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
 
     if (RichTextSource) {
         for (int m = 1; m <= PairCount; ++m) {
+            if (m % EndingCheckEvery == 0 && kit::Ending::active())
+                return endedLoad();
             const QString category = DeckTable->cell(m - 1, colQCategory).content.plainText();
             if (!category.isEmpty())
                 PairCategories[m] = category.left(20);
@@ -577,13 +620,17 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         const int limit = TwoKLimit == 1 ? PlainPairLimit2K : PlainPairLimit;
         std::vector<RawPair> pairs;
         pairs.reserve(static_cast<size_t>(PairCount));
-        for (const QString& line : sourceLines) {
+        SourceLineReader lines(sourceText);
+        qint64 lineNumber = 0;
+        for (QStringView line; lines.next(line);) {
+            if (++lineNumber % EndingCheckEvery == 0 && kit::Ending::active())
+                return endedLoad();
             if (IsQuestionLine(line)) {
                 if (static_cast<int>(pairs.size()) == PairCount)
                     break;
-                pairs.push_back(RawPair{line, QString(), false});
+                pairs.push_back(RawPair{line.toString(), QString(), false});
             } else if (IsAnswerLine(line) && !pairs.empty() && !pairs.back().hasAnswer) {
-                pairs.back().answer = line;
+                pairs.back().answer = line.toString();
                 pairs.back().hasAnswer = true;
             }
         }
@@ -605,6 +652,10 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         DeckTable->cellBorderWidth = 1;
         BeginSideFileSnapshot(QFileInfo(DeckPath).absolutePath());
         for (int n = 1; n <= PairCount; ++n) {
+            if (n % 256 == 0 && kit::Ending::active()) {
+                EndSideFileSnapshot();
+                return endedLoad();
+            }
             ParsePairRecord(QStringLiteral("Q"), n);
             fillRowFromParsedSide(n - 1, true);
             PairCategories[n] = ParsedSide.Category.left(20).isEmpty() ? QStringLiteral("0")
@@ -622,6 +673,10 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
             source.readString(SettingsSection, QStringLiteral("LastDayUsed"), QStringLiteral("1")).left(10));
         LastDayUsed = (day < 19960801 || day > Today) ? 19960801 : day;
     }
+
+    // The last look before anything is written into the progress file.
+    if (kit::Ending::active())
+        return endedLoad();
 
     QString error;
     // "Resume" from the keys already indexed; the default lines go into the statistics file.
@@ -641,7 +696,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     if (RichTextSource)
         IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
     else
-        IntroAudio = CutSourceText(headerKey(sourceLines, QStringLiteral("IntroAudio")), 256);
+        IntroAudio = CutSourceText(headerKey(sourceText, QStringLiteral("IntroAudio")), 256);
 
     if (FileKind != fkSource) {
         QFile::remove(DeckPath);

@@ -275,13 +275,13 @@ QString CutSourceText(const QString& text, qsizetype limit)
     return text.left(limit);
 }
 
-bool IsQuestionLine(const QString& line)
+bool IsQuestionLine(QStringView line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('Q') || line[0] == QLatin1Char('q')) &&
            line[1] >= QLatin1Char('1') && line[1] <= QLatin1Char('9');
 }
 
-bool IsAnswerLine(const QString& line)
+bool IsAnswerLine(QStringView line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('A') || line[0] == QLatin1Char('a')) &&
            line[1] >= QLatin1Char('1') && line[1] <= QLatin1Char('9');
@@ -385,6 +385,29 @@ QStringList SplitSourceLines(const QString& text)
         start = end + 1;
     }
     return lines;
+}
+
+bool SourceLineReader::next(QStringView& line)
+{
+    const qsizetype n = m_text.size();
+    if (m_at >= n)
+        return false;
+    qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_at);
+    if (end < 0)
+        end = n;
+    qsizetype lineEnd = end;
+    if (lineEnd > m_at && m_text[lineEnd - 1] == QLatin1Char('\r'))
+        --lineEnd;
+    qsizetype length = lineEnd - m_at;
+    // CutSourceText's rule: never half of a surrogate pair.
+    if (length > SourceLineLimit) {
+        length = SourceLineLimit;
+        if (m_text[m_at + length - 1].isHighSurrogate() && m_text[m_at + length].isLowSurrogate())
+            --length;
+    }
+    line = m_text.mid(m_at, length);
+    m_at = end + 1;
+    return true;
 }
 
 bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, const QString& answerLine,

@@ -62,8 +62,8 @@ QString EscapeTagValue(const QString& value, int escapes = 2);
 /// The first limit characters of text, one fewer where the limit would split a surrogate pair.
 QString CutSourceText(const QString& text, qsizetype limit);
 
-bool IsQuestionLine(const QString& line);
-bool IsAnswerLine(const QString& line);
+bool IsQuestionLine(QStringView line);
+bool IsAnswerLine(QStringView line);
 
 /// How much of a source file a load reads: the bytes before its question line maxPairs + 1 (all of
 /// them when it has no more). questionLines gets the number of question lines up to there, plus
@@ -81,6 +81,20 @@ QByteArray EncodeSourceText(const QString& text, kit::TextEncoding encoding);
 
 /// Decoded source text split into lines (CR LF or LF), each cut to SourceLineLimit characters.
 QStringList SplitSourceLines(const QString& text);
+
+/// The lines of decoded source text one at a time, split and cut as SplitSourceLines does, as
+/// views into the text: a load builds no list of lines (a line of two bytes would cost 50 as a
+/// string of a list).
+class SourceLineReader {
+public:
+    explicit SourceLineReader(QStringView text) : m_text(text) {}
+    /// The next line into line; false at the end of the text.
+    bool next(QStringView& line);
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
 
 /// Parses one side of a pair from its raw lines into ParsedSide and the parser flags, showing the
 /// syntax messages. answerLine is empty when the pair has no answer line.

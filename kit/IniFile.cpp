@@ -1,6 +1,7 @@
 #include "kit/IniFile.h"
 
 #include "kit/AtomicFile.h"
+#include "kit/ContentLimits.h"
 #include "kit/Paths.h"
 
 #include <QFile>
@@ -170,6 +171,18 @@ bool IniFile::load(const QString& path)
     m_encoding = decoded.encoding;
     const QString& text = decoded.text;
     m_trailingNewline = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
+    // Counted before a line is made: a line of two bytes costs some 50 as a string, and the most
+    // lines a settings file holds keep its lines and their index in proportion to it.
+    const qint64 maxLines = ContentLimits::current().settingsLines;
+    const qsizetype lineCount = text.count(QLatin1Char('\n')) + (m_trailingNewline ? 0 : 1);
+    if (lineCount > maxLines) {
+        m_readError = path + QStringLiteral(": it holds more than %1 lines, more than a settings file can")
+                                 .arg(maxLines);
+        // Refused as a file too large to read is: nothing of it is taken.
+        m_existed = false;
+        return false;
+    }
+    m_lines.reserve(lineCount);
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {

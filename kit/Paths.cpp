@@ -190,6 +190,12 @@ FileRead openChecked(const QString& path, Paths::Links links, int* fd)
     return result;
 }
 
+std::function<void()>& beforeEachRead()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 QString tooLargeReason(FileLimit limit)
 {
     return QStringLiteral("it is too large to read: it holds more than %1 MB, more than %2 can")
@@ -239,6 +245,8 @@ Paths::FileRead Paths::read(const QString& path, FileLimit limit, Links links)
                     return refusal(path, ReadStatus::TooLarge, tooLargeReason(limit));
                 data.resize(qsizetype(std::min<qint64>(limit.bytes + 1, used * 2 + 65536)));
             }
+            if (beforeEachRead())
+                beforeEachRead()();
             const ssize_t got = ::read(fd.get(), data.data() + used, size_t(data.size() - used));
             if (got < 0) {
                 const int code = errno;
@@ -258,6 +266,11 @@ Paths::FileRead Paths::read(const QString& path, FileLimit limit, Links links)
         return refusal(path, ReadStatus::Failed, QStringLiteral("there is not enough memory to read it"));
     }
     return result;
+}
+
+void Paths::setBeforeEachReadForTests(std::function<void()> hook)
+{
+    beforeEachRead() = std::move(hook);
 }
 
 std::optional<QByteArray> Paths::readRegular(const QString& path, FileLimit limit, QString* error, bool* missing,

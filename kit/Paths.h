@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QFile;
@@ -76,6 +77,11 @@ public:
     /// read() for a caller that needs only the bytes or the message.
     static std::optional<QByteArray> readRegular(const QString& path, FileLimit limit, QString* error = nullptr,
                                                  bool* missing = nullptr, Links links = Links::Follow);
+
+    /// Tests: called before every read() system call of read(), as if another process were writing
+    /// into the file at that moment (a file that grows while it is read, or never ends); none when
+    /// empty.
+    static void setBeforeEachReadForTests(std::function<void()> hook);
 };
 
 } // namespace qm::kit

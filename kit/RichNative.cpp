@@ -4,6 +4,9 @@
 
 #include "kit/RichDocument.h"
 #include "kit/RichNativeError.h"
+
+#include "kit/ContentLimits.h"
+#include "kit/Ending.h"
 #include "kit/TextCodec.h"
 
 #include <QStringDecoder>
@@ -355,7 +358,8 @@ public:
 class NativeReader {
 public:
     NativeReader(const QByteArray& bytes)
-        : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size())
+        : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size()),
+          m_maxPieces(ContentLimits::current().deckPieces(bytes.size()))
     {
     }
 
@@ -409,7 +413,7 @@ public:
                 doc.styles.textStyles.clear();
                 if (!array([&] {
                         RichTextStyle s;
-                        if (!textStyle(s))
+                        if (!piece() || !textStyle(s))
                             return false;
                         doc.styles.textStyles.append(s);
                         return true;
@@ -420,7 +424,7 @@ public:
                 doc.styles.paraStyles.clear();
                 if (!array([&] {
                         RichParaStyle s;
-                        if (!paraStyle(s))
+                        if (!piece() || !paraStyle(s))
                             return false;
                         doc.styles.paraStyles.append(s);
                         return true;
@@ -466,6 +470,25 @@ private:
     bool m_ours = false;   // the format tag was ours
     bool m_newer = false;  // a newer version wrote it
     bool m_cut = false;    // the bytes ended inside the document
+    // Paragraphs, items and cells made so far, and the most the document's size allows: a block
+    // of a dozen bytes makes some 200 bytes of model.
+    qint64 m_pieces = 0;
+    qint64 m_maxPieces;
+    bool m_tooMany = false;
+    qint64 m_elements = 0;  // array elements read, for the look at the ending state
+    bool m_ended = false;
+
+    /// Counts one more paragraph, item or cell.
+    bool piece()
+    {
+        if (++m_pieces <= m_maxPieces)
+            return true;
+        m_tooMany = true;
+        return fail(QStringLiteral("it holds more than %1 paragraphs, items and table cells, more than a document "
+                                   "of %2 bytes can")
+                        .arg(m_maxPieces)
+                        .arg(m_end - m_begin));
+    }
 
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
 
@@ -475,7 +498,12 @@ private:
     {
         if (error.isEmpty()) {
             using Kind = RichNativeError::Kind;
-            failure.kind = !m_ours ? Kind::Foreign : m_newer ? Kind::Newer : m_cut ? Kind::Truncated : Kind::Damaged;
+            failure.kind = m_ended     ? Kind::Ended
+                           : m_tooMany ? Kind::TooMany
+                           : !m_ours   ? Kind::Foreign
+                           : m_newer   ? Kind::Newer
+                           : m_cut     ? Kind::Truncated
+                                       : Kind::Damaged;
             failure.offset = offset;
             failure.detail = why;
             error = failure.text();
@@ -560,6 +588,11 @@ private:
             return true;
         }
         for (;;) {
+            // Every long run of the document is an array: the program may be told to end meanwhile.
+            if (++m_elements % 4096 == 0 && Ending::active()) {
+                m_ended = true;
+                return fail(QStringLiteral("the program is ending"));
+            }
             if (!item())
                 return false;
             ws();
@@ -1015,6 +1048,8 @@ private:
                 const qsizetype expected = qsizetype(rows) * columns;
                 cells.reserve(std::min<qsizetype>(expected, (m_end - m_p) / 2));
                 if (!array([&] {
+                        if (!piece())
+                            return false;
                         cells.emplace_back();
                         return cell(cells.back(), depth);
                     }))
@@ -1079,6 +1114,8 @@ private:
                 return styleIndex(b.paraStyle, m_maxPara, m_maxParaAt, "paragraph");
             if (k == "i")
                 return array([&] {
+                    if (!piece())
+                        return false;
                     b.inlines.emplace_back();
                     return inlineItem(b.inlines.back());
                 });
@@ -1097,6 +1134,8 @@ private:
         if (depth > RichDocument::MaxTableDepth)
             return fail(QStringLiteral("tables nested more than %1 deep").arg(RichDocument::MaxTableDepth));
         return array([&] {
+            if (!piece())
+                return false;
             c.blocks.emplace_back();
             if (!block(c.blocks.back(), depth))
                 return false;

@@ -18,6 +18,8 @@ struct RichNativeError {
         Truncated,  // our format, ending before the document does (cut short)
         Damaged,    // our format, with bytes that make no sense at offset
         TooLarge,   // more than the computer can hold
+        TooMany,    // more paragraphs, items and cells than a document of its size may make
+        Ended,      // the program is ending: the read stopped where it was
     };
     Kind kind = Kind::None;
     qsizetype offset = -1;  // the byte where reading stopped

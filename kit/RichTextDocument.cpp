@@ -7,6 +7,7 @@
 // width, the cell border width, a table block's paragraph style, an empty paragraph that holds an
 // empty text item) travels in user properties.
 
+#include "kit/Ending.h"
 #include "kit/Picture.h"
 #include "kit/RichDocument.h"
 
@@ -167,6 +168,12 @@ public:
     {
         bool fresh = true;  // the cursor's block holds nothing of ours yet
         for (const RichBlock& block : content.blocks) {
+            // A document of many thousand paragraphs takes seconds to build: when the program is
+            // ending, what is built so far is all that is shown.
+            if (++m_blocksWritten % 1024 == 0 && Ending::active())
+                m_ending = true;
+            if (m_ending)
+                return;
             if (block.kind == RichBlock::Kind::Table) {
                 if (!block.table)
                     continue;
@@ -204,6 +211,8 @@ private:
     QList<std::optional<QTextCharFormat>> m_charFormats;
     QList<std::optional<QTextBlockFormat>> m_blockFormats;
     QHash<const RichPicture*, QString> m_pictureNames;
+    qint64 m_blocksWritten = 0;
+    bool m_ending = false;  // stopped for the end: every cell and table left is skipped too
 
     static void markFiller(QTextCursor& cursor)
     {

@@ -1,5 +1,7 @@
 #include "kit/RtfReader.h"
 
+#include "kit/ContentLimits.h"
+#include "kit/Ending.h"
 #include "kit/Paths.h"
 #include "kit/TextCodec.h"
 
@@ -219,15 +221,29 @@ QString hyperlinkTarget(const QString& instruction)
 
 class RtfParser {
 public:
-    explicit RtfParser(const QByteArray& data) : m_tokens(data)
+    explicit RtfParser(const QByteArray& data)
+        : m_tokens(data), m_bytes(data.size()), m_maxPieces(ContentLimits::current().documentPieces(data.size()))
     {
         m_styleIndex.insert(styleKey(m_doc.styles.textStyles.first()), 0);
         m_paraIndex.insert(paraKey(m_doc.styles.paraStyles.first()), 0);
     }
 
     RichDocument run();
+    /// Why run() stopped before the end of the document; empty when it did not.
+    const QString& stopped() const { return m_stopped; }
 
 private:
+    /// Counts one more paragraph, text item, table cell or row: a paragraph of a few bytes costs
+    /// a thousand once laid out, and a document may make only so many for its size.
+    void piece()
+    {
+        if (++m_pieces > m_maxPieces && m_stopped.isEmpty())
+            m_stopped = QStringLiteral("it holds more than %1 paragraphs, text items and table cells, more than a "
+                                       "document of %2 bytes can")
+                            .arg(m_maxPieces)
+                            .arg(m_bytes);
+    }
+
     GroupState& state() { return m_stack.back(); }
     void controlWord(const RtfToken& token);
     void controlSymbol(char symbol);
@@ -302,6 +318,10 @@ private:
     QList<TableRow> m_rows;
     int m_tableColumns = 0;
     qsizetype m_cellsUsed = 0;
+    qint64 m_pieces = 0;
+    qsizetype m_bytes;
+    qint64 m_maxPieces;
+    QString m_stopped;
 };
 
 RichDocument RtfParser::run()
@@ -310,7 +330,14 @@ RichDocument RtfParser::run()
     root.dest = Dest::Skip;  // nothing outside the document's group is text
     m_stack.push_back(root);
     bool started = false;
-    for (;;) {
+    for (qint64 tokens = 1;; ++tokens) {
+        if (!m_stopped.isEmpty())
+            return RichDocument();
+        // A document of millions of tokens takes seconds: the program may be told to end meanwhile.
+        if (tokens % 4096 == 0 && Ending::active()) {
+            m_stopped = QStringLiteral("the program is ending");
+            return RichDocument();
+        }
         const RtfToken token = m_tokens.next();
         if (token.type == RtfToken::Type::End)
             break;
@@ -527,6 +554,7 @@ void RtfParser::appendPlain(const QString& s)
             return;
         }
     }
+    piece();
     RichInline item;
     item.kind = RichInline::Kind::Text;
     item.text = s;
@@ -539,6 +567,7 @@ void RtfParser::appendSpecial(RichInline::Kind kind)
 {
     if (state().dest != Dest::Text || state().chr.hidden)
         return;
+    piece();
     RichInline item;
     item.kind = kind;
     item.textStyle = currentTextStyle();
@@ -682,6 +711,7 @@ void RtfParser::finishPicture()
     if (w > 0 && h > 0)
         picture->displaySize = QSize(int(std::min<qint64>(w, kMaxPicturePixels)),
                                      int(std::min<qint64>(h, kMaxPicturePixels)));
+    piece();
     RichInline item;
     item.kind = RichInline::Kind::Picture;
     item.picture = std::move(picture);
@@ -698,6 +728,7 @@ void RtfParser::startPicture(GroupState& s)
 
 RichBlock RtfParser::takeParagraph()
 {
+    piece();
     RichBlock block;
     block.kind = RichBlock::Kind::Paragraph;
     block.paraStyle = paraStyleIndex(state().para);
@@ -724,6 +755,7 @@ void RtfParser::endParagraph()
 
 void RtfParser::endCell(bool withParagraph)
 {
+    piece();
     if (withParagraph)
         m_cell.blocks.append(takeParagraph());
     // A cell holding one empty paragraph is an empty cell.
@@ -745,6 +777,7 @@ void RtfParser::endRow(bool withParagraph)
         endCell(false);
     if (m_rowCells.isEmpty() && m_rowDefs.isEmpty())
         return;
+    piece();
     TableRow row;
     row.cells = std::move(m_rowCells);
     m_rowCells = {};
@@ -1332,7 +1365,13 @@ std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error)
         return std::nullopt;
     }
     RtfParser parser(rtf);
-    return parser.run();
+    RichDocument doc = parser.run();
+    if (!parser.stopped().isEmpty()) {
+        if (error)
+            *error = parser.stopped();
+        return std::nullopt;
+    }
+    return doc;
 }
 
 namespace {
@@ -1383,6 +1422,16 @@ std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* erro
     if (LooksLikeRtf(fileBytes.left(4096)))
         return readRtfBytes(path, fileBytes, error);
     try {
+        // One paragraph a line, each of two pieces, within what a document of this size may make.
+        const qint64 maxLines = ContentLimits::current().documentPieces(file.bytes.size()) / 2;
+        if (file.bytes.count('\n') >= maxLines) {
+            if (error)
+                *error = QStringLiteral("%1: it holds more than %2 lines, more than a document of %3 bytes can")
+                             .arg(QFileInfo(path).fileName())
+                             .arg(maxLines)
+                             .arg(file.bytes.size());
+            return std::nullopt;
+        }
         RichDocument doc;
         doc.content = RichContent::fromPlainText(decodeText(fileBytes).text);
         return doc;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -212,6 +213,10 @@ void TestPaths::readWithinBounds_data()
     QTest::newRow("link to /dev/zero") << "zero" << qint64(0) << false << notRegular << other;
     QTest::newRow("pipe") << "fifo" << qint64(0) << false << notRegular << other;
     QTest::newRow("folder") << "folder" << qint64(0) << false << notRegular << other;
+    // Yields more than its size on disk said: another process appends while it is read. The read
+    // stops once more than the limit came, however long the file goes on growing.
+    QTest::newRow("grows past the limit while read") << "growing" << qint64(16 << 20) << false << tooLarge << large;
+    QTest::newRow("grows while read, within the limit") << "growing" << qint64(200000) << false << read << "";
     QTest::newRow("link, links refused") << "sparselink" << qint64(10) << true << int(Paths::ReadStatus::Link)
                                          << "is a symbolic link";
 }
@@ -250,9 +255,34 @@ void TestPaths::readWithinBounds()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
     }
+    // A file of 10 bytes on disk that gains a chunk before every read, up to bytes in all.
+    constexpr qint64 chunk = 65536;
+    qint64 appended = 0;
+    if (kind == QLatin1String("growing")) {
+        content = QByteArray(10, 'x');
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(10));
+        Paths::setBeforeEachReadForTests([&] {
+            const qint64 add = std::min(chunk, bytes - appended);
+            if (add <= 0)
+                return;
+            QFile grow(path);
+            if (grow.open(QIODevice::Append) && grow.write(QByteArray(add, 'y')) == add)
+                appended += add;
+        });
+    }
+    const auto noHook = qScopeGuard([] { Paths::setBeforeEachReadForTests({}); });
 
     const qm::kit::FileLimit limit{1 << 20, "a test file"};
     const Paths::FileRead result = Paths::read(path, limit, noLinks ? Paths::Links::NoLinks : Paths::Links::Follow);
+    if (kind == QLatin1String("growing")) {
+        // Read until just past the limit, not until the file stopped growing.
+        QVERIFY2(appended <= limit.bytes + 2 * chunk, qPrintable(QString::number(appended)));
+        Paths::setBeforeEachReadForTests({});
+        if (status == int(Paths::ReadStatus::Read))
+            content += QByteArray(appended, 'y');
+    }
     QCOMPARE(int(result.status), status);
     if (told.isEmpty()) {
         QCOMPARE(result.bytes, content);

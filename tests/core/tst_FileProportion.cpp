@@ -1,0 +1,272 @@
+#include "core/DeckDocument.h"
+#include "core/DeckFiles.h"
+#include "core/DeckOptions.h"
+#include "core/DeckStore.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "kit/ContentLimits.h"
+#include "kit/DialogScript.h"
+#include "kit/Ending.h"
+#include "kit/IniFile.h"
+#include "kit/RichNativeError.h"
+#include "kit/RtfReader.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <memory>
+
+using namespace qm;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+/// Limits that small files reach: a settings file or a deck of 50 lines, and rich content of one
+/// piece for every 8 bytes (an ordinary paragraph of text spends more than that, one of a few
+/// bytes less).
+kit::ContentLimits smallLimits()
+{
+    kit::ContentLimits limits;
+    limits.settingsLines = 50;
+    limits.plainDeckLines = 50;
+    limits.richFixedBytes = 0;
+    limits.deckPieceBytes = 16;
+    limits.documentPieceBytes = 16;
+    return limits;
+}
+
+QByteArray plainDeck(int pairs, int commentLines = 0)
+{
+    QByteArray out = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int i = 0; i < commentLines; ++i)
+        out += "\r\n";
+    for (int n = 1; n <= pairs; ++n) {
+        out += "Q" + QByteArray::number(n) + "=Question " + QByteArray::number(n) + "\r\n";
+        out += "A" + QByteArray::number(n) + "=Answer " + QByteArray::number(n) + "\r\n";
+    }
+    return out;
+}
+
+/// A rich deck of three pairs whose cells hold short texts, and then emptyParagraphs paragraphs
+/// (3 bytes each).
+QByteArray richDeck(int emptyParagraphs)
+{
+    kit::RichDocument doc;
+    kit::RichTable* table = doc.appendTable(3, DeckColumnCount);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < DeckColumnCount; ++c)
+            table->cell(r, c).content = kit::RichContent::fromPlainText(QStringLiteral("Cell text %1").arg(c));
+    for (int i = 0; i < emptyParagraphs; ++i)
+        doc.content.blocks.append(kit::RichBlock{});
+    return doc.toNative();
+}
+
+QByteArray rtf(int paragraphs, const QByteArray& text)
+{
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    for (int i = 0; i < paragraphs; ++i)
+        out += text + "\\par\n";
+    return out + "}";
+}
+
+QByteArray textLines(int lines, const QByteArray& line)
+{
+    QByteArray out;
+    for (int i = 0; i < lines; ++i)
+        out += line + "\n";
+    return out;
+}
+
+bool openDeck(const QString& path)
+{
+    DeckPath = path;
+    FileKind = fkSource;
+    DeckSettingsPath = CompanionPathFor(path);
+    StatsFilePath = DeckSettingsPath;
+    ReadOnlyDeck = 0;
+    LoadStatus = lsOK;
+    return OpenDeckFiles({});
+}
+
+} // namespace
+
+/// What a file builds stays in proportion to it: every reader counts what it makes (lines, keys,
+/// paragraphs, items, cells) and refuses a file that makes more than its kind may, naming it; and
+/// a load hears that the program is ending and stops.
+class TestFileProportion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void overCountRefused_data();
+    void overCountRefused();
+    void endingStopsReading_data();
+    void endingStopsReading();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+};
+
+void TestFileProportion::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ResetProgramState();
+    FreePairData();
+    ClearDeckDocuments();
+    Today = 20261212;
+    ProgramSettingsPath = path(QStringLiteral("QUIZMARK.INI"));
+    ResetSettingsCache();
+    SharedFilesDir = path(QStringLiteral("shared"));
+    kit::ContentLimits::setForTests(smallLimits());
+}
+
+void TestFileProportion::cleanup()
+{
+    kit::Ending::resetForTests();
+    kit::ContentLimits::setForTests(kit::ContentLimits{});
+    FreePairData();
+    ClearDeckDocuments();
+    m_dir.reset();
+}
+
+void TestFileProportion::overCountRefused_data()
+{
+    QTest::addColumn<QString>("reader");  // deck, rtf, text, ini
+    QTest::addColumn<QString>("name");    // the file read
+    QTest::addColumn<QString>("refused"); // the file the refusal names; empty: read
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("companion"); // beside a deck; empty: none
+    QTest::addColumn<QString>("says");         // in the refusal
+
+    const QByteArray noCompanion;
+    QTest::newRow("plain deck of 20 pairs") << "deck" << "DECK.QZS" << "" << plainDeck(20) << noCompanion << "";
+    QTest::newRow("plain deck, 60 blank lines before a pair")
+        << "deck" << "DECK.QZS" << "DECK.QZS" << plainDeck(1, 60) << noCompanion
+        << "it holds more than 50 lines before its 5000th pair";
+    QTest::newRow("companion of 60 lines") << "deck" << "DECK.QZS" << "DECK.QZD" << plainDeck(2)
+                                           << textLines(60, "a") << "its companion file ";
+    QTest::newRow("rich deck of short texts") << "deck" << "DECK.qzu" << "" << richDeck(0) << noCompanion << "";
+    QTest::newRow("rich deck of tiny paragraphs") << "deck" << "DECK.qzu" << "DECK.qzu" << richDeck(2000)
+                                                  << noCompanion << "paragraphs, items and table cells";
+    QTest::newRow("RTF of sentences") << "rtf" << "DECKQ1.RTF" << "" << rtf(200, "A sentence of some words.")
+                                      << noCompanion << "";
+    QTest::newRow("RTF of empty paragraphs") << "rtf" << "DECKQ1.RTF" << "DECKQ1.RTF" << rtf(2000, "") << noCompanion
+                                             << "paragraphs, text items and table cells";
+    QTest::newRow("RTF of one-cell rows") << "rtf" << "DECKQ1.RTF" << "DECKQ1.RTF"
+                                          << rtf(1000, "\\trowd\\cellx100 \\cell\\row") << noCompanion
+                                          << "paragraphs, text items and table cells";
+    QTest::newRow("text of sentences") << "text" << "INTRO.RTF" << "" << textLines(200, "A sentence of some words.")
+                                       << noCompanion << "";
+    QTest::newRow("text of one-letter lines") << "text" << "INTRO.RTF" << "INTRO.RTF" << textLines(2000, "a")
+                                              << noCompanion << "lines, more than a document";
+    QTest::newRow("settings of 50 lines") << "ini" << "QUIZMARK.INI" << "" << textLines(50, "[Q]") << noCompanion
+                                          << "";
+    QTest::newRow("settings of 51 lines") << "ini" << "QUIZMARK.INI" << "QUIZMARK.INI" << textLines(51, "[Q]")
+                                          << noCompanion << "more than 50 lines, more than a settings file can";
+}
+
+void TestFileProportion::overCountRefused()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, companion);
+    QFETCH(QString, says);
+    const QString file = path(name);
+    writeFile(file, bytes);
+    if (!companion.isEmpty())
+        writeFile(CompanionPathFor(file), companion);
+
+    QString error;
+    if (reader == QLatin1String("deck")) {
+        kit::DialogScript script;
+        if (!refused.isEmpty())
+            script.answer(QStringLiteral("Cannot Load File"));
+        const bool opened = openDeck(file);
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QCOMPARE(opened, refused.isEmpty());
+        if (opened)
+            QCOMPARE(PairCount, name.endsWith(QLatin1String(".qzu")) ? 3 : 20);
+        else
+            error = script.lastText(QStringLiteral("Cannot Load File"));
+        if (!companion.isEmpty()) // never written over
+            QCOMPARE(readFile(CompanionPathFor(file)), companion);
+    } else if (reader == QLatin1String("rtf")) {
+        const std::optional<kit::RichDocument> doc = kit::ReadRtfFile(file, &error);
+        QCOMPARE(doc.has_value(), refused.isEmpty());
+    } else if (reader == QLatin1String("text")) {
+        const std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(file, &error);
+        QCOMPARE(doc.has_value(), refused.isEmpty());
+    } else {
+        const kit::IniFile ini(file);
+        error = ini.readError();
+        QCOMPARE(ini.lines().size(), refused.isEmpty() ? 50 : 0);
+    }
+    if (refused.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        return;
+    }
+    // The message names the file that failed (for a deck's companion, as its companion) and why.
+    QVERIFY2(error.contains(refused == name ? name : QStringLiteral("its companion file ") + path(refused)),
+             qPrintable(error));
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QCOMPARE(readFile(file), bytes);
+}
+
+void TestFileProportion::endingStopsReading_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QByteArray>("bytes");
+    // Each well within the limits in force (the defaults), and long enough to be looked at as it is read.
+    QTest::newRow("plain deck") << "QZS" << plainDeck(5000);
+    QTest::newRow("rich deck") << "qzu" << richDeck(20000);
+    QTest::newRow("RTF") << "rtf" << rtf(20000, "Text");
+    QTest::newRow("RTF laid out") << "layout" << rtf(20000, "Text");
+}
+
+void TestFileProportion::endingStopsReading()
+{
+    QFETCH(QString, reader);
+    QFETCH(QByteArray, bytes);
+    kit::ContentLimits::setForTests(kit::ContentLimits{});
+    const QString file = path(QStringLiteral("DECK.") + reader);
+    writeFile(file, bytes);
+    if (reader == QLatin1String("layout")) {
+        // Read before the end was asked for, laid out after: the layout stops early.
+        const std::optional<kit::RichDocument> doc = kit::ReadRtfFile(file);
+        QVERIFY(doc);
+        QCOMPARE(doc->content.blocks.size(), 20000);
+        kit::Ending::begin();
+        QTextDocument shown;
+        doc->toTextDocument(shown);
+        QVERIFY2(shown.blockCount() < 20000, qPrintable(QString::number(shown.blockCount())));
+        return;
+    }
+    // The program was told to end (a logout) just as the read began.
+    kit::Ending::begin();
+    if (reader == QLatin1String("rtf")) {
+        QString error;
+        QVERIFY(!kit::ReadRtfFile(file, &error));
+        QVERIFY2(error.contains(QStringLiteral("the program is ending")), qPrintable(error));
+        return;
+    }
+    // The load stops and drops what it made; the deck's files stay as they were, and the open
+    // leaves no companion file that was not there (nothing written while ending).
+    const QString companion = CompanionPathFor(file);
+    writeFile(companion, "[QUIZMARK]\r\nNoPriority=0\r\n");
+    QVERIFY(!openDeck(file));
+    QCOMPARE(LoadStatus, int(lsDamaged));
+    QVERIFY(!LoadingDeck);
+    QCOMPARE(DeckTable, nullptr);
+    QCOMPARE(readFile(file), bytes);
+    QCOMPARE(readFile(companion), QByteArray("[QUIZMARK]\r\nNoPriority=0\r\n"));
+}
+
+QM_TEST_MAIN(TestFileProportion)
+#include "tst_FileProportion.moc"
