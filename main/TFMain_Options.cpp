@@ -91,6 +91,7 @@ int TFMain::RunOptionsDialog()
     };
     effects.mainWindowFont = [this](const QFont& font, const QColor& color) {
         setFont(font);
+        kit::Skins::setMainText(font, color);
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, color);
         setPalette(palette);

@@ -91,6 +91,8 @@ void TFMain::FormShow()
     setProperty("ShowHint", EnableTips == 1);
 
     setFont(SettingsMainFont());
+    // Every window, menu and message box takes the main font and colour, under a skin too.
+    kit::Skins::setMainText(SettingsMainFont(), SettingsMainFontColor());
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, SettingsMainFontColor());
     setPalette(palette);
