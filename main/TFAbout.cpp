@@ -98,6 +98,8 @@ void TFAbout::FormShow()
     QPalette palette = MemoAbout->palette();
     palette.setColor(QPalette::Base, MainPanelColor());
     MemoAbout->setPalette(palette);
+    // A skin's style sheet outweighs the palette: the box's own rule outweighs the skin's.
+    MemoAbout->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(MainPanelColor().name()));
     setWindowTitle(QStringLiteral("About ") + ProductTitleTM.left(std::max<qsizetype>(0, ProductTitleTM.size() - 10)));
 }
 
