@@ -6,6 +6,7 @@
 #include "editor/TFGlossary.h"
 #include "kit/Keys.h"
 #include "kit/RtfCodePages.h"
+#include "kit/WindowPlace.h"
 #include "study/TFQuestion.h"
 
 #include <QApplication>
@@ -105,9 +106,29 @@ TFNGChar::TFNGChar(QWidget* parent) : QDialog(parent)
 
 void TFNGChar::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        // Centred on the screen when nobody placed it (the glossary dialog puts it beside itself,
+        // the user may have moved it): the window manager would put it anywhere.
+        if (!testAttribute(Qt::WA_Moved))
+            kit::CentreFrame(this);
+        else
+            keepWhole();
+    }
     QDialog::showEvent(event);
+}
+
+void TFNGChar::keepWhole()
+{
+    const QSize decoration = isVisible() ? frameGeometry().size() - geometry().size() : QSize();
+    const QRect available = kit::AvailableArea(this);
+    const QSize frame = size() + decoration;
+    QPoint place = kit::KeepFrameOnScreen(isVisible() ? kit::FramePosition(this) : pos(), frame, available);
+    // All of the grid must be reachable: a window that grew past the screen's edge moves back in.
+    place.setX(std::max(available.left(), std::min(place.x(), available.right() + 1 - frame.width())));
+    place.setY(std::max(available.top(), std::min(place.y(), available.bottom() + 1 - frame.height())));
+    if (place != (isVisible() ? kit::FramePosition(this) : pos()))
+        kit::MoveFrame(this, place);
 }
 
 void TFNGChar::FormShow()
@@ -165,6 +186,8 @@ void TFNGChar::CBShowAllCharClick()
 {
     ShowAll256Chars = CBShowAllChar->isChecked() ? 1 : 0;
     FormShow();
+    // All 256 characters make the window taller: it stays whole on the screen.
+    keepWhole();
 }
 
 } // namespace qm

@@ -27,6 +27,9 @@ public:
     CharacterGrid* StringGrid1 = nullptr;
 
 protected:
+    /// Moves the window back onto the screen where part of it lies off the available area.
+    void keepWhole();
+
     void showEvent(QShowEvent* event) override;
 };
 

@@ -213,8 +213,8 @@ inline QString checkProgramSettings(const QString& folder)
     return QString();
 }
 
-/// A skin file: parsed, or refused; the images of what parses are found below the skin's folder,
-/// and finding them again changes nothing.
+/// A skin file: parsed, or refused; every picture left in the style sheet of what parses is named
+/// by a quoted path inside the skin's folder, and the sheet holds no escape Qt would read as one.
 inline QString checkSkin(const QByteArray& bytes, const QString& folder)
 {
     const std::optional<kit::Skin> skin = kit::Skins::parse(QStringLiteral("Fuzz"), bytes);
@@ -223,9 +223,24 @@ inline QString checkSkin(const QByteArray& bytes, const QString& folder)
     if (!skin->panelColor.isValid())
         return QStringLiteral("a skin without a panel colour was taken");
     const QString skins = folder + QStringLiteral("/Skins");
-    const QString resolved = kit::Skins::resolveImages(skin->styleSheet, skins);
-    if (kit::Skins::resolveImages(resolved, skins) != resolved)
-        return QStringLiteral("the skin's image paths change when found again");
+    const std::optional<QString> resolved = kit::Skins::resolveImages(skin->styleSheet, skins);
+    if (!resolved)
+        return QString();
+    if (resolved->contains(QLatin1Char('\\')))
+        return QStringLiteral("a style sheet with an escape was taken");
+    const QString inside = QFileInfo(skins).canonicalFilePath() + QLatin1Char('/');
+    static const QString opening = QStringLiteral("url(");
+    for (qsizetype at = resolved->indexOf(opening, 0, Qt::CaseInsensitive); at >= 0;
+         at = resolved->indexOf(opening, at, Qt::CaseInsensitive)) {
+        const qsizetype start = at + opening.size();
+        const qsizetype close = resolved->indexOf(QLatin1Char('"'), start + 1);
+        if (resolved->mid(start, 1) != QLatin1String("\"") || close < 0)
+            return QStringLiteral("a picture left unchecked: %1").arg(resolved->mid(at, 80));
+        const QString path = resolved->mid(start + 1, close - start - 1);
+        if (inside.size() < 2 || !path.startsWith(inside))
+            return QStringLiteral("a picture outside the skin's folder: %1").arg(path);
+        at = close;
+    }
     return QString();
 }
 

@@ -40,6 +40,8 @@ inline constexpr FileLimit Settings{64 * MiB, "a settings file"};
 inline constexpr FileLimit WordList{16 * MiB, "a word list"};
 /// A skin: a style sheet and the names of its images.
 inline constexpr FileLimit Skin{4 * MiB, "a skin"};
+/// A picture a skin's style sheet names (an arrow, a gradient, a window's background).
+inline constexpr FileLimit SkinImage{4 * MiB, "a skin's picture"};
 /// A Subject Outline: one line of a few hundred characters for each deck of a course.
 inline constexpr FileLimit SubjectOutline{16 * MiB, "a Subject Outline"};
 /// A test's result archive, added to at every test: a rich-text answer table per test.

@@ -80,11 +80,23 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
     layout->addWidget(buttons);
 
     setChosenColor(color.isValid() ? color : QColor(Qt::black));
+    // The dialog lists only the families the machine has: a font it lacks shows as the one that
+    // stands in for it. What the user leaves untouched must come back as it was given.
+    m_given = font;
+    m_shown = FontChoice->currentFont();
 }
 
 QFont FontColorDialog::chosenFont() const
 {
-    return FontChoice->currentFont();
+    QFont chosen = FontChoice->currentFont();
+    if (chosen.family() == m_shown.family()) {
+        chosen.setFamily(m_given.family());
+        if (chosen.weight() == m_shown.weight() && chosen.italic() == m_shown.italic()) {
+            chosen.setWeight(m_given.weight());
+            chosen.setItalic(m_given.italic());
+        }
+    }
+    return chosen;
 }
 
 QColor FontColorDialog::chosenColor() const
@@ -133,6 +145,9 @@ void FontColorDialog::showSampleColor()
             QPalette palette = sample->palette();
             palette.setColor(QPalette::Text, m_color);
             sample->setPalette(palette);
+            // Under a skin the application's style sheet outweighs a palette; the sample's own
+            // rule outweighs the skin's.
+            sample->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }").arg(m_color.name()));
         }
     }
 }

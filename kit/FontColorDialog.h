@@ -33,6 +33,8 @@ private:
     void showSampleColor();
 
     QColor m_color;
+    QFont m_given; // the font the dialog opened with
+    QFont m_shown; // that font as the dialog showed it at first
 };
 
 } // namespace qm::kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <optional>
 
@@ -24,15 +25,36 @@ struct MainSkinChoice {
 class Skins {
 public:
     static QString none() { return QStringLiteral("None"); }
+    /// Whether name can name a skin file in the Skins folder: not empty, no folder separator, no
+    /// "..", no control character. Any other name is the plain style.
+    static bool validName(const QString& name);
     /// "<sharedFilesDir>/Skins/<name>.skn".
     static QString skinPath(const QString& sharedFilesDir, const QString& name);
+    /// The largest picture, in pixels each way, a skin may name.
+    static constexpr int MaxImageSide = 4096;
     /// Parses a skin file; nullopt when it cannot be read or has no "PanelColor=" first line.
     static std::optional<Skin> parse(const QString& name, const QByteArray& bytes);
-    /// Loads a skin file; the images its style sheet names by relative paths (url(Arrows/up.png))
-    /// are taken from the skin file's folder.
+    /// Loads a skin file of the Skins folder (nullopt for a name validName refuses, a file that is
+    /// not a regular file inside that folder, or a style sheet resolveImages refuses); the images
+    /// its style sheet names by relative paths (url(Arrows/up.png)) are taken from that folder.
     static std::optional<Skin> load(const QString& sharedFilesDir, const QString& name);
-    /// styleSheet with every relative url(...) made an absolute, quoted path below skinFolder.
-    static QString resolveImages(const QString& styleSheet, const QString& skinFolder);
+    /// styleSheet with every url(...) made an absolute, quoted path of a picture inside
+    /// skinFolder that is a regular file within FileLimits::SkinImage and MaxImageSide, or made
+    /// "none" when it names anything else (an absolute path, "..", a resource, a pipe, a file too
+    /// large). Qt opens a style sheet's pictures itself, outside the program's bounded reader:
+    /// only what was checked here reaches it. nullopt for a sheet whose url()s cannot be told
+    /// apart safely (a backslash escape, a url( left open).
+    static std::optional<QString> resolveImages(const QString& styleSheet, const QString& skinFolder);
+
+    /// The menu and dialog font and its colour, for every window of the program whatever the skin:
+    /// the application's font, and a rule of the program's after the skin's own (a skin's rules
+    /// outweigh the palette and a window's font stops at its children under a style sheet). The
+    /// plain style takes the colour through the application's palette. Applied at once and kept
+    /// for every later apply().
+    static void setMainText(const QFont& font, const QColor& colour);
+    /// The rule setMainText adds after a skin's style sheet: the text colour, and a greyed colour
+    /// for disabled controls of a skin that has none of its own.
+    static QString mainTextRule(const QColor& colour);
 
     /// The start-up rule: a file "noskins.txt" in currentDir gives "None" whatever was stored;
     /// a stored name whose skin file is missing gives "None"; both without writing anything.

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <cmath>
+
 namespace qm {
 
 namespace {
@@ -92,12 +94,39 @@ void TFAbout::FormCreate()
     Image5->setPixmap(icon);
 }
 
+namespace {
+
+QColor ReadableOn(const QColor& text, const QColor& background)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    if (contrast(text, background) >= 3.0)
+        return text;
+    return contrast(Qt::white, background) >= contrast(Qt::black, background) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+} // namespace
+
 void TFAbout::FormShow()
 {
     setFont(MainWindowFont());
     QPalette palette = MemoAbout->palette();
     palette.setColor(QPalette::Base, MainPanelColor());
     MemoAbout->setPalette(palette);
+    // A skin's style sheet outweighs the palette: the box's own rule outweighs the skin's.
+    // The text keeps the main font's colour unless that colour can hardly be read on the panel's
+    // (navy on a blue panel): then white or black, whichever stands out more.
+    const QColor panel = MainPanelColor();
+    const QColor text = ReadableOn(SettingsMainFontColor(), panel);
+    MemoAbout->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; }")
+                                 .arg(panel.name(), text.name()));
     setWindowTitle(QStringLiteral("About ") + ProductTitleTM.left(std::max<qsizetype>(0, ProductTitleTM.size() - 10)));
 }
 

@@ -40,6 +40,8 @@ public:
     // ---- window events (TFMain_Window.cpp)
     void FormShow();
     void FormResize();
+    /// Widens the window (within its largest width) to show every menu of its menu bar.
+    void FitMenuBar();
     /// false: the window refuses to close.
     bool FormCloseQuery();
     /// false: the close action became "none" (the deck stayed open) and the program keeps running.

@@ -91,6 +91,12 @@ int TFMain::RunOptionsDialog()
     };
     effects.mainWindowFont = [this](const QFont& font, const QColor& color) {
         setFont(font);
+        // A new style sheet gives each window back the palette it had before the last one: the
+        // panel keeps the colour it shows (the skin's or one chosen for the deck).
+        const QColor panel = Panel1->palette().color(Panel1->backgroundRole());
+        kit::Skins::setMainText(font, color);
+        setBackground(Panel1, panel);
+        FitMenuBar();
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, color);
         setPalette(palette);

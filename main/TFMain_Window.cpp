@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -79,6 +80,10 @@ QSize TFMain::ClampMainSize(const QSize& size)
 void TFMain::FormShow()
 {
     const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin);
+    // Every window, menu and message box takes the main font and colour, under a skin too. This
+    // goes before the panel's colour: a new style sheet gives each window back the palette it had
+    // before the last one, and would take the panel's colour away.
+    kit::Skins::setMainText(SettingsMainFont(), SettingsMainFontColor());
     if (skin.panelColor.isValid()) {
         QPalette palette = Panel1->palette();
         palette.setColor(QPalette::Window, skin.panelColor);
@@ -120,6 +125,7 @@ void TFMain::FormShow()
     // keeps the window from growing by 3 pixels at every start.
     const bool tallSkin = MainSkin == QLatin1String("Blue Glow") || MainSkin == QLatin1String("iTunes");
     resize(ClampMainSize(QSize(MainWidth, MainHeight - (tallSkin ? 3 : 0))));
+    FitMenuBar();
     // Stored places are frame places (the close stores x() and y()); the title bar stays on the
     // screen wherever the place came from.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
@@ -127,6 +133,15 @@ void TFMain::FormShow()
                                                 kit::AvailableArea(this)));
 
     UpdateUsedFileMenu();
+}
+
+void TFMain::FitMenuBar()
+{
+    // A large menu font widens the menu bar: the window widens with it, within its largest width,
+    // so that no menu hides behind the bar's overflow button.
+    const int wanted = menuBar()->sizeHint().width();
+    if (width() < wanted)
+        resize(ClampMainSize(QSize(wanted, height())));
 }
 
 void TFMain::FormResize()

@@ -186,6 +186,7 @@ void TFTips::FormShow()
     if (MainSkin != kit::Skins::none() && kit::Skins::current().name != MainSkin)
         kit::Skins::apply(SharedFilesDir, MainSkin);
     const QFont font = SettingsMainFont();
+    kit::Skins::setMainText(font, SettingsMainFontColor());
     setFont(font);
     // A skin is a style sheet, and under a style sheet a window's font no longer reaches its
     // children: each takes it itself, but for the two title labels, which keep their own.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include "core/DeckTable.h"
 #include "core/MediaFiles.h"
 #include "kit/Dialogs.h"
+#include "kit/WindowPlace.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Paths.h"
 #include "kit/Picture.h"
@@ -339,7 +341,14 @@ void TFQuestion::clearShownPair()
 
 void TFQuestion::FormResize()
 {
-    const QSize minimum = StudyWindowMinimumSize(this);
+    QSize minimum = StudyWindowMinimumSize(this);
+    // A large menu font widens the button panels (the glossary row and its set's caption): the
+    // window is never narrower than the shown panel needs, within the screen.
+    const QRect available = kit::AvailableArea(this);
+    for (QFrame* panel : {DE, MC, FI, CO, BR, TM})
+        if (panel->isVisibleTo(this) && panel->layout())
+            minimum.setWidth(std::max(minimum.width(),
+                                      std::min(panel->layout()->minimumSize().width() + 1, available.width())));
     MinWidth = minimum.width();
     MinHeight = minimum.height();
     if (m_resizing)

@@ -1,10 +1,14 @@
 #include "study/TFTimPromo.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/Globals.h"
 #include "study/StudyHooks.h"
@@ -56,7 +60,22 @@ void TFTimPromo::FormShow()
     m_ticks = 0;
     const bool timed = PromoMessage == pmTimed;
     Panel1->setVisible(!timed);
-    setFixedHeight(timed ? 74 : 115);
+    // 74 or 115 pixels high, 238 wide at the least; a larger font or a longer text makes the
+    // window as large as the text needs (it wraps at the window's width), within the screen.
+    const int partHeight = timed ? 74 : 115;
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->invalidate();
+    layout()->activate();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    // A line of about 30 average characters, as wide as the window is at the font it was made for.
+    const int line = fontMetrics().averageCharWidth() * 30 + layout()->contentsMargins().left() +
+                     layout()->contentsMargins().right();
+    const int width = std::min(std::max({MinimumWidth, line, layout()->minimumSize().width()}), area.width());
+    const int height = std::min(std::max(partHeight, layout()->totalHeightForWidth(width)), area.height());
+    setMinimumSize(width, height);
+    resize(width, height);
 }
 
 void TFTimPromo::Timer1Timer()

@@ -22,6 +22,8 @@ public:
     void BBOkClick();
 
     int ticks() const { return m_ticks; }
+    /// The window's width at the least; it grows with the font.
+    static constexpr int MinimumWidth = 238;
 
     QLabel* CongratLabel = nullptr;
     QWidget* Panel1 = nullptr;

@@ -48,6 +48,8 @@ private slots:
     void inserterWindowTakesTheLayoutsHeights();
     void clickLandsInTheGlossaryDialogsFocusedBox();
     void codeZeroPastesNothing();
+    void inserterCentredAndWholeOnScreen_data();
+    void inserterCentredAndWholeOnScreen();
     void inserterOpensBesideTheGlossaryDialog_data();
     void inserterOpensBesideTheGlossaryDialog();
     void insertSymbolLoopsUntilClose();
@@ -302,6 +304,40 @@ void TestCharacterInserter::inserterOpensBesideTheGlossaryDialog()
     if (screen.width() >= dialog.width() + placed.width() + 8)
         QVERIFY2(!placed.intersects(dialog), qPrintable(where()));
     glossary->hide();
+}
+
+void TestCharacterInserter::inserterCentredAndWholeOnScreen_data()
+{
+    QTest::addColumn<bool>("leftAtTheBottom"); // the user left it at the screen's bottom right
+    QTest::newRow("first opening") << false;
+    QTest::newRow("left at the bottom right") << true;
+}
+
+// The inserter opens centred on the screen, and all 256 characters, which make it taller, stay
+// on the screen wherever it stood.
+void TestCharacterInserter::inserterCentredAndWholeOnScreen()
+{
+    QFETCH(bool, leftAtTheBottom);
+    ShowAll256Chars = 0;
+    const QRect screen = kit::AvailableArea(inserter.get());
+    if (leftAtTheBottom)
+        inserter->move(screen.bottomRight() - QPoint(260, 340));
+    inserter->show();
+    QVERIFY(QTest::qWaitForWindowExposed(inserter.get()));
+    const auto where = [&] {
+        const QRect placed = inserter->frameGeometry();
+        return QStringLiteral("inserter %1,%2 %3x%4 on %5,%6 %7x%8")
+            .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+            .arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height());
+    };
+    if (!leftAtTheBottom)
+        QVERIFY2((inserter->frameGeometry().center() - screen.center()).manhattanLength() <= 6, qPrintable(where()));
+    QVERIFY2(screen.contains(inserter->frameGeometry()), qPrintable(where()));
+    inserter->CBShowAllChar->click();
+    QCOMPARE(ShowAll256Chars, 1);
+    QTRY_VERIFY2(screen.contains(inserter->frameGeometry()), qPrintable(where()));
+    QVERIFY(inserter->height() > 400);
+    inserter->hide();
 }
 
 void TestCharacterInserter::codeZeroPastesNothing()

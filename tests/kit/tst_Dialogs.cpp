@@ -10,6 +10,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QMessageBox>
 
 #include <memory>
@@ -34,6 +35,9 @@ private slots:
     void fontDialogOffersTheColour_data();
     void fontDialogOffersTheColour();
     void fontDialogOtherColourAsksTheColourDialog();
+    void fontDialogKeepsWhatIsNotTouched_data();
+    void fontDialogKeepsWhatIsNotTouched();
+    void fontDialogSampleShowsTheColourUnderASkin();
 };
 
 void TestDialogs::scriptedAnswersInOrder()
@@ -280,6 +284,66 @@ void TestDialogs::fontDialogOtherColourAsksTheColourDialog()
     QCOMPARE(dialog.ColorList->currentText(), QStringLiteral("Custom"));
     QCOMPARE(dialog.ColorList->count(), 18);
     QVERIFY2(script.done(), qPrintable(script.why()));
+}
+
+void TestDialogs::fontDialogKeepsWhatIsNotTouched_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("picked"); // the family the user picks; empty: only a colour
+    QTest::addColumn<QString>("returned");
+    QTest::newRow("Arial, a colour only") << QStringLiteral("Arial") << false << QString() << QStringLiteral("Arial");
+    QTest::newRow("a missing bold font, a colour only") << QStringLiteral("No Such Family Here") << true << QString()
+                                                       << QStringLiteral("No Such Family Here");
+    QTest::newRow("installed font, a colour only") << QStringLiteral("DejaVu Sans") << false << QString()
+                                                   << QStringLiteral("DejaVu Sans");
+    QTest::newRow("Arial, another family picked") << QStringLiteral("Arial") << false << QStringLiteral("DejaVu Serif")
+                                                  << QStringLiteral("DejaVu Serif");
+}
+
+// A font the machine lacks shows in the dialog as the font standing in for it; choosing only a
+// colour must give back the family (and style) it opened with, not the stand-in's name.
+void TestDialogs::fontDialogKeepsWhatIsNotTouched()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, bold);
+    QFETCH(QString, picked);
+    QFETCH(QString, returned);
+    QFont font(given);
+    font.setPointSize(10);
+    font.setBold(bold);
+    FontColorDialog dialog(font, QColor(Qt::black));
+    if (!picked.isEmpty())
+        dialog.FontChoice->setCurrentFont(QFont(picked, 10));
+    const int red = dialog.ColorList->findText(QStringLiteral("Red"));
+    dialog.ColorList->setCurrentIndex(red);
+    emit dialog.ColorList->activated(red);
+    QCOMPARE(dialog.chosenFont().family(), returned);
+    QCOMPARE(dialog.chosenFont().pointSize(), 10);
+    if (picked.isEmpty())
+        QCOMPARE(dialog.chosenFont().bold(), bold);
+    QCOMPARE(dialog.chosenColor(), QColor(Qt::red));
+}
+
+// Under a skin (an application style sheet with a text colour) the sample shows the chosen colour.
+void TestDialogs::fontDialogSampleShowsTheColourUnderASkin()
+{
+    qApp->setStyleSheet(QStringLiteral("QWidget { color: #10243E; }"));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    FontColorDialog dialog(QFont(QStringLiteral("DejaVu Sans"), 12), QColor(Qt::black));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int red = dialog.ColorList->findText(QStringLiteral("Red"));
+    dialog.ColorList->setCurrentIndex(red);
+    emit dialog.ColorList->activated(red);
+    QLineEdit* sample = nullptr;
+    for (QGroupBox* group : dialog.FontChoice->findChildren<QGroupBox*>())
+        if (auto* edit = group->findChild<QLineEdit*>())
+            sample = edit;
+    QVERIFY(sample);
+    sample->ensurePolished();
+    QCOMPARE(sample->palette().color(QPalette::Text), QColor(255, 0, 0));
+    dialog.hide();
 }
 
 QM_TEST_MAIN(TestDialogs)

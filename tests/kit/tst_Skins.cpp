@@ -1,7 +1,18 @@
 #include "kit/Skins.h"
+#include "kit/FileLimits.h"
 #include "tests/TestMain.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -15,6 +26,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
+
+#include <sys/stat.h>
 
 using namespace qm::kit;
 
@@ -36,9 +50,20 @@ private slots:
     void loadTakesImagesFromTheSkinFolder();
     void shippedSkinsDrawSpinArrows_data();
     void shippedSkinsDrawSpinArrows();
+    void skinNamesStayInTheSkinsFolder_data();
+    void skinNamesStayInTheSkinsFolder();
+    void imagesStayInTheSkinsFolder_data();
+    void imagesStayInTheSkinsFolder();
+    void sheetsWithEscapesRefused_data();
+    void sheetsWithEscapesRefused();
+    void mainTextReachesEveryWindow_data();
+    void mainTextReachesEveryWindow();
+    void disabledTextGreyedUnderEverySkin_data();
+    void disabledTextGreyedUnderEverySkin();
 
 private:
     void writeSkin(const QString& name, const QByteArray& bytes);
+    void writeImage(const QString& path, QSize size = QSize(9, 6));
     std::unique_ptr<QTemporaryDir> m_shared;
     std::unique_ptr<QTemporaryDir> m_current;
 };
@@ -56,6 +81,14 @@ void TestSkins::writeSkin(const QString& name, const QByteArray& bytes)
     QFile file(Skins::skinPath(m_shared->path(), name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+void TestSkins::writeImage(const QString& path, QSize size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(path, "PNG"));
 }
 
 void TestSkins::chooseMainSkin_data()
@@ -206,13 +239,13 @@ void TestSkins::resolveImages_data()
 {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("resolved");
-    QTest::newRow("bare") << "a { image: url(Arrows/up.png); }" << "a { image: url(\"/sh ared/Skins/Arrows/up.png\"); }";
-    QTest::newRow("double quotes") << "url( \"up.png\" )" << "url(\"/sh ared/Skins/up.png\")";
-    QTest::newRow("single quotes") << "url('x y.png')" << "url(\"/sh ared/Skins/x y.png\")";
-    QTest::newRow("resource kept") << "url(:/icons/up.png)" << "url(:/icons/up.png)";
-    QTest::newRow("absolute kept") << "url(/usr/share/up.png)" << "url(/usr/share/up.png)";
-    QTest::newRow("two images") << "url(a.png) url(b.png)"
-                                << "url(\"/sh ared/Skins/a.png\") url(\"/sh ared/Skins/b.png\")";
+    QTest::newRow("bare") << "a { image: url(Arrows/up.png); }" << "a { image: url(\"%1/Arrows/up.png\"); }";
+    QTest::newRow("double quotes") << "url( \"up.png\" )" << "url(\"%1/up.png\")";
+    QTest::newRow("single quotes") << "url('x y.png')" << "url(\"%1/x y.png\")";
+    QTest::newRow("upper case") << "URL(up.png)" << "url(\"%1/up.png\")";
+    QTest::newRow("resource dropped") << "url(:/icons/up.png)" << "none";
+    QTest::newRow("two images") << "url(a.png) url(b.png)" << "url(\"%1/a.png\") url(\"%1/b.png\")";
+    QTest::newRow("missing image dropped") << "url(gone.png) url(a.png)" << "none url(\"%1/a.png\")";
     QTest::newRow("no image") << "QWidget { color: red; }" << "QWidget { color: red; }";
 }
 
@@ -220,16 +253,22 @@ void TestSkins::resolveImages()
 {
     QFETCH(QString, sheet);
     QFETCH(QString, resolved);
-    QCOMPARE(Skins::resolveImages(sheet, QStringLiteral("/sh ared/Skins")), resolved);
+    const QString folder = m_shared->filePath(QStringLiteral("Skins"));
+    for (const char* name : {"Arrows/up.png", "up.png", "x y.png", "a.png", "b.png"})
+        writeImage(QDir(folder).filePath(QString::fromLatin1(name)));
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    QCOMPARE(Skins::resolveImages(sheet, folder), resolved.arg(canonical));
 }
 
 // The program makes each deck's folder its current folder: a skin's images must not depend on it.
 void TestSkins::loadTakesImagesFromTheSkinFolder()
 {
     writeSkin(QStringLiteral("Pics"), "PanelColor=#102030\nQSpinBox::up-arrow { image: url(Arrows/up.png); }\n");
+    writeImage(m_shared->filePath(QStringLiteral("Skins/Arrows/up.png")));
     const auto skin = Skins::load(m_shared->path(), QStringLiteral("Pics"));
     QVERIFY(skin.has_value());
-    QCOMPARE(skin->styleSheet, QStringLiteral("QSpinBox::up-arrow { image: url(\"") + m_shared->path() +
+    QCOMPARE(skin->styleSheet, QStringLiteral("QSpinBox::up-arrow { image: url(\"") +
+                                   QFileInfo(m_shared->path()).canonicalFilePath() +
                                    QStringLiteral("/Skins/Arrows/up.png\"); }\n"));
 }
 
@@ -266,6 +305,217 @@ void TestSkins::shippedSkinsDrawSpinArrows()
     for (const char* rule : {"QSpinBox::up-arrow", "QSpinBox::down-arrow", "QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off",
                              "QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off"})
         QVERIFY2(rules.contains(QLatin1String(rule)), rule);
+}
+
+void TestSkins::skinNamesStayInTheSkinsFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << QStringLiteral("../Outside");
+    QTest::newRow("two up") << QStringLiteral("../../Shared/Outside");
+    QTest::newRow("absolute") << m_shared->filePath(QStringLiteral("Outside"));
+    QTest::newRow("separator") << QStringLiteral("Sub/Inner");
+    QTest::newRow("dots") << QStringLiteral("..");
+    QTest::newRow("link out of the folder") << QStringLiteral("Linked");
+}
+
+// A skin is a file of the Skins folder: a name that leads anywhere else is the plain style, never
+// read, and is not chosen at start-up either.
+void TestSkins::skinNamesStayInTheSkinsFolder()
+{
+    QFETCH(QString, name);
+    const QByteArray outside = "PanelColor=#123456\nQWidget { color: #654321; }\n";
+    for (const char* place : {"Outside.skn", "Skins/Sub/Inner.skn"}) {
+        QDir().mkpath(QFileInfo(m_shared->filePath(QString::fromLatin1(place))).absolutePath());
+        QFile file(m_shared->filePath(QString::fromLatin1(place)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(outside);
+    }
+    QVERIFY(QFile::link(m_shared->filePath(QStringLiteral("Outside.skn")), Skins::skinPath(m_shared->path(), QStringLiteral("Linked"))));
+    QVERIFY(!Skins::load(m_shared->path(), name).has_value());
+    QCOMPARE(Skins::apply(m_shared->path(), name).name, Skins::none());
+    QVERIFY(qApp->styleSheet().isEmpty());
+    if (name != QLatin1String("Linked"))
+        QCOMPARE(Skins::chooseMainSkin(name, m_shared->path(), m_current->path()).name, Skins::none());
+    QVERIFY(Skins::load(m_shared->path(), QStringLiteral("Slate")).has_value());
+}
+
+void TestSkins::imagesStayInTheSkinsFolder_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("pipe") << QStringLiteral("Arrows/pipe.png");
+    QTest::newRow("absolute path") << QStringLiteral("%1/elsewhere.png");
+    QTest::newRow("parent folder") << QStringLiteral("../elsewhere.png");
+    QTest::newRow("dot dot inside") << QStringLiteral("Arrows/../../elsewhere.png");
+    QTest::newRow("link out of the folder") << QStringLiteral("Arrows/link.png");
+    QTest::newRow("too large a file") << QStringLiteral("Arrows/huge.png");
+    QTest::newRow("too large a picture") << QStringLiteral("Arrows/wide.png");
+    QTest::newRow("not a picture") << QStringLiteral("Arrows/text.png");
+    QTest::newRow("its @2x is a pipe") << QStringLiteral("Arrows/up.png");
+    QTest::newRow("file scheme") << QStringLiteral("file:%1/elsewhere.png");
+}
+
+// Qt opens a style sheet's pictures itself: a skin naming a pipe would hang every start, one
+// naming a file anywhere would read it. Every url() that is not a checked picture of the Skins
+// folder is gone from the sheet before Qt sees it. (The check never opens the pipe: were it
+// opened, the test would hang here rather than pass.)
+void TestSkins::imagesStayInTheSkinsFolder()
+{
+    QFETCH(QString, url);
+    const QString skins = m_shared->filePath(QStringLiteral("Skins"));
+    writeImage(m_shared->filePath(QStringLiteral("elsewhere.png")));
+    writeImage(QDir(skins).filePath(QStringLiteral("Arrows/up.png")));
+    writeImage(QDir(skins).filePath(QStringLiteral("Arrows/wide.png")), QSize(Skins::MaxImageSide + 1, 1));
+    QVERIFY(QFile::link(m_shared->filePath(QStringLiteral("elsewhere.png")), QDir(skins).filePath(QStringLiteral("Arrows/link.png"))));
+    for (const char* pipe : {"Arrows/pipe.png", "Arrows/up@2x.png"})
+        QCOMPARE(::mkfifo(QFile::encodeName(QDir(skins).filePath(QString::fromLatin1(pipe))).constData(), 0600), 0);
+    {
+        QFile huge(QDir(skins).filePath(QStringLiteral("Arrows/huge.png")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(FileLimits::SkinImage.bytes + 1));
+        QFile text(QDir(skins).filePath(QStringLiteral("Arrows/text.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture\n");
+    }
+    const QString named = url.contains(QLatin1String("%1")) ? url.arg(m_shared->path()) : url;
+    writeSkin(QStringLiteral("Piped"), "PanelColor=#102030\nQWidget { background-image: url(" + named.toUtf8() +
+                                           "); }\nQSpinBox::up-arrow { image: url(\"" + named.toUtf8() + "\"); }\n");
+    const auto skin = Skins::load(m_shared->path(), QStringLiteral("Piped"));
+    QVERIFY(skin.has_value());
+    QCOMPARE(skin->styleSheet, QStringLiteral("QWidget { background-image: none; }\nQSpinBox::up-arrow { image: none; }\n"));
+    QCOMPARE(Skins::apply(m_shared->path(), QStringLiteral("Piped")).name, QStringLiteral("Piped"));
+    QVERIFY(!qApp->styleSheet().contains(QLatin1String("url(")));
+    Skins::apply(m_shared->path(), Skins::none());
+}
+
+void TestSkins::sheetsWithEscapesRefused_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::newRow("escaped u") << QByteArray("QWidget { background-image: \\75rl(/dev/zero); }");
+    QTest::newRow("escaped r") << QByteArray("QWidget { background-image: u\\rl(/dev/zero); }");
+    QTest::newRow("url left open") << QByteArray("QWidget { background-image: url(\"/dev/zero); }");
+    QTest::newRow("quote in a bare url") << QByteArray("QWidget { background-image: url(a\"b); }");
+}
+
+// A sheet whose pictures cannot be told apart for sure is no skin: the plain style instead.
+void TestSkins::sheetsWithEscapesRefused()
+{
+    QFETCH(QByteArray, sheet);
+    writeSkin(QStringLiteral("Odd"), "PanelColor=#102030\n" + sheet + "\n");
+    QVERIFY(!Skins::load(m_shared->path(), QStringLiteral("Odd")).has_value());
+}
+
+void TestSkins::mainTextReachesEveryWindow_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<bool>("before");
+    for (const char* name : {"None", "Blue Glow", "Meadow", "Slate"}) {
+        QTest::addRow("%s, windows made after", name) << QString::fromLatin1(name) << false;
+        QTest::addRow("%s, windows already shown", name) << QString::fromLatin1(name) << true;
+    }
+}
+
+// The menu and dialog font and colour reach a dialog's children, a menu bar, its menus and a
+// message box under every skin, whether the windows were shown before the choice or made after.
+void TestSkins::mainTextReachesEveryWindow()
+{
+    QFETCH(QString, skin);
+    QFETCH(bool, before);
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSize(14);
+    chosen.setBold(true);
+    const QColor colour(0xB0, 0x10, 0x20);
+    Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), skin);
+    const auto plain = qScopeGuard([font = QApplication::font()] {
+        Skins::setMainText(font, QColor(Qt::black));
+        Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
+    });
+    std::unique_ptr<QDialog> dialog;
+    std::unique_ptr<QMessageBox> box;
+    const auto make = [&] {
+        dialog = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(dialog.get());
+        auto* bar = new QMenuBar(dialog.get());
+        bar->setObjectName(QStringLiteral("bar"));
+        bar->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        layout->setMenuBar(bar);
+        auto* label = new QLabel(QStringLiteral("Current Glossary Set:"), dialog.get());
+        label->setObjectName(QStringLiteral("label"));
+        layout->addWidget(label);
+        dialog->show();
+        box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Caption"), QStringLiteral("Text"));
+        box->show();
+    };
+    if (before)
+        make();
+    Skins::setMainText(chosen, colour);
+    if (!before)
+        make();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* menu = dialog->findChild<QMenuBar*>(QStringLiteral("bar"))->actions().first()->menu();
+    menu->ensurePolished();
+    const QList<QWidget*> widgets = {dialog->findChild<QLabel*>(QStringLiteral("label")),
+                                     dialog->findChild<QMenuBar*>(QStringLiteral("bar")), menu,
+                                     box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))};
+    for (QWidget* widget : widgets) {
+        QVERIFY(widget);
+        widget->ensurePolished();
+        const QString name = QString::fromLatin1(widget->metaObject()->className());
+        const QFontInfo info(widget->font());
+        QVERIFY2(info.family() == QLatin1String("DejaVu Serif") && widget->font().pointSize() == 14 && info.bold(),
+                 qPrintable(name + QStringLiteral(": ") + widget->font().toString()));
+        // Slate paints its menu bar dark and writes its items light: there the skin's colour stays.
+        if (qobject_cast<QMenuBar*>(widget) && skin == QLatin1String("Slate"))
+            continue;
+        QCOMPARE(widget->palette().color(QPalette::Active, widget->foregroundRole()), colour);
+    }
+}
+
+void TestSkins::disabledTextGreyedUnderEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<bool>("mainText");
+    for (const char* name : {"None", "Blue Glow", "Meadow", "Slate"}) {
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << false;
+        QTest::addRow("%s with a chosen colour", name) << QString::fromLatin1(name) << true;
+    }
+}
+
+// A disabled radio or check box is written in a colour of its own, away from the enabled text's
+// and from the window's background, under every shipped skin.
+void TestSkins::disabledTextGreyedUnderEverySkin()
+{
+    QFETCH(QString, skin);
+    QFETCH(bool, mainText);
+    Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), skin);
+    const auto plain = qScopeGuard([font = QApplication::font()] {
+        Skins::setMainText(font, QColor(Qt::black));
+        Skins::apply(QStringLiteral(QM_SOURCE_DIR "/data"), Skins::none());
+    });
+    if (mainText)
+        Skins::setMainText(QFont(), QColor(0x10, 0x10, 0x60));
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* enabled = new QRadioButton(QStringLiteral("Always"), &dialog);
+    auto* disabled = new QRadioButton(QStringLiteral("At random"), &dialog);
+    auto* box = new QCheckBox(QStringLiteral("Automatic Multiple Choice"), &dialog);
+    disabled->setEnabled(false);
+    box->setEnabled(false);
+    layout->addWidget(enabled);
+    layout->addWidget(disabled);
+    layout->addWidget(box);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    const QColor background = shot.pixelColor(1, 1);
+    const QColor on = enabled->palette().color(QPalette::Active, QPalette::WindowText);
+    for (QWidget* widget : {static_cast<QWidget*>(disabled), static_cast<QWidget*>(box)}) {
+        const QColor off = widget->palette().color(QPalette::Disabled, QPalette::WindowText);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        QVERIFY2(distance(off, on) >= 120, qPrintable(off.name() + QStringLiteral(" beside ") + on.name()));
+        QVERIFY2(distance(off, background) >= 120, qPrintable(off.name() + QStringLiteral(" on ") + background.name()));
+    }
 }
 
 QM_TEST_MAIN(TestSkins)

@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -43,6 +44,7 @@ private slots:
     void passwordCancelLeavesItEmpty();
     void passwordIsClearedOnShow();
     void aboutBox();
+    void aboutBoxTakesThePanelColourUnderASkin();
     void altKeysAreUniqueInADialog_data();
     void altKeysAreUniqueInADialog();
     void printDialogsHelpOnAltH_data();
@@ -242,6 +244,35 @@ void TestSmallDialogs::aboutBox()
         QVERIFY(!image->pixmap().isNull());
         QCOMPARE(image->pixmap().size(), QSize(32, 32));
     }
+}
+
+// The About box's text takes the colour of the main window's toolbar panel, a skin's too, though
+// the skin's style sheet paints every text box white.
+void TestSmallDialogs::aboutBoxTakesThePanelColourUnderASkin()
+{
+    qApp->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #FFFFFF; }"));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QWidget main;
+    main.setObjectName(QStringLiteral("TFMain"));
+    auto* panel = new QWidget(&main);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor(0x2F, 0x6D, 0xB5));
+    panel->setPalette(palette);
+    TFAbout about;
+    QColor shown;
+    DialogScript script;
+    script.modal(QStringLiteral("About Quizmark Learner "), [&](QDialog* form) {
+        form->show();
+        auto* memo = form->findChild<QPlainTextEdit*>(QStringLiteral("MemoAbout"));
+        const QImage image = memo->viewport()->grab().toImage();
+        shown = image.pixelColor(image.width() - 3, image.height() - 3);
+        form->hide();
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(about.ShowModal(), int(QDialog::Accepted));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(shown, QColor(0x2F, 0x6D, 0xB5));
 }
 
 void TestSmallDialogs::altKeysAreUniqueInADialog_data()

@@ -8,6 +8,7 @@
 #include "study/TFTimPromo.h"
 #include "tests/TestMain.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +37,8 @@ private slots:
     void dueCount();
     void dueCountOfUnreadableFile();
     void timedPromotionClosesItself();
+    void promotionWindowHoldsItsText_data();
+    void promotionWindowHoldsItsText();
     void regularPromotionWaitsForOk();
     void promotionMessageTakesTheMainFont();
 };
@@ -442,6 +445,52 @@ void TestProgress::promotionMessageTakesTheMainFont()
     QCOMPARE(shown.family(), mainFont.family());
     QCOMPARE(shown.pointSize(), 17);
     QVERIFY(shown.bold());
+}
+
+void TestProgress::promotionWindowHoldsItsText_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("kind");
+    for (const int size : {8, 16, 24}) {
+        QTest::addRow("%d points, regular", size) << size << int(pmRegular);
+        QTest::addRow("%d points, timed", size) << size << int(pmTimed);
+    }
+}
+
+// However large the menu font, the promotion window shows its whole text, the box number too,
+// and is never smaller than its usual 238 x 74 (timed) or 115 (with OK).
+void TestProgress::promotionWindowHoldsItsText()
+{
+    QFETCH(int, pointSize);
+    QFETCH(int, kind);
+    QFont mainFont(QStringLiteral("DejaVu Serif"));
+    mainFont.setPointSize(pointSize);
+    mainFont.setBold(true);
+    StudyHooks.MainFont = [mainFont] { return mainFont; };
+    PromoMessage = kind;
+    bool checked = false;
+    kit::DialogScript script;
+    script.modal(QStringLiteral("Pair Promotion"), [&](QDialog* form) {
+        form->show();
+        auto* label = form->findChild<QLabel*>(QStringLiteral("CongratLabel"));
+        QFontInfo shown(label->font());
+        checked = shown.pointSize() == pointSize;
+        const QRect inside = form->rect();
+        checked = checked && form->width() >= TFTimPromo::MinimumWidth && form->height() >= (kind == pmTimed ? 74 : 115);
+        checked = checked && inside.contains(label->geometry()) && label->heightForWidth(label->width()) <= label->height();
+        if (kind != pmTimed) {
+            auto* ok = form->findChild<QPushButton*>(QStringLiteral("BBOk"));
+            const QRect button(ok->mapTo(form, QPoint(0, 0)), ok->size());
+            checked = checked && inside.contains(button) && !button.intersects(label->geometry());
+        }
+        if (!checked)
+            qWarning() << form->size() << label->geometry() << label->heightForWidth(label->width());
+        form->hide();
+        return int(QDialog::Accepted);
+    });
+    ShowPromotionMessage(QStringLiteral("Congratulations!! This Question has been promoted to Box # 5"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(checked);
 }
 
 QM_TEST_MAIN(TestProgress)

@@ -85,6 +85,8 @@ private slots:
     void commandsToComeStayDisabled();
     void nothingCutAtTheSmallestSize_data();
     void nothingCutAtTheSmallestSize();
+    void glossaryRowWholeWithALargeFont_data();
+    void glossaryRowWholeWithALargeFont();
     void panelTextReadableUnderEverySkin_data();
     void panelTextReadableUnderEverySkin();
     void answerBoxesTypeInTheDeckStyle_data();
@@ -852,6 +854,44 @@ void TestStudyWindows::nothingCutAtTheSmallestSize_data()
     QTest::newRow("answer") << true << 1 << "DE" << QStringLiteral("Geography") << false << none;
     QTest::newRow("answer, long category") << true << 1 << "DE" << longName << false << none;
     QTest::newRow("answer, graded") << true << 2 << "MC" << QStringLiteral("Geography") << false << none;
+}
+
+void TestStudyWindows::glossaryRowWholeWithALargeFont_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<int>("pair");
+    for (const char* skin : {"None", "Blue Glow", "Slate"}) {
+        QTest::addRow("%s, fill-in", skin) << QString::fromLatin1(skin) << 5;
+        QTest::addRow("%s, blanks", skin) << QString::fromLatin1(skin) << 6;
+    }
+}
+
+// With a 14-point bold menu font the question window at its smallest still shows the glossary
+// set's caption whole, inside the window.
+void TestStudyWindows::glossaryRowWholeWithALargeFont()
+{
+    QFETCH(QString, skin);
+    QFETCH(int, pair);
+    kit::Skins::apply(kit::Folders::installedData(), skin);
+    const auto plainStyle = qScopeGuard([] { kit::Skins::apply(QString(), kit::Skins::none()); });
+    QFont big(QStringLiteral("DejaVu Serif"));
+    big.setPointSize(14);
+    big.setBold(true);
+    StudyHooks.MainFont = [big] { return big; };
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    ShowGlossary = 1;
+    QWidth = 100;
+    QHeight = 100;
+    showPair(pair);
+    QVERIFY(question->isVisible());
+    question->resize(question->MinWidth, question->MinHeight);
+    auto* label = question->findChild<QLabel*>(pair == 6 ? QStringLiteral("LGlossarySetC") : QStringLiteral("LGlossarySet"));
+    QVERIFY(label && label->isVisibleTo(question.get()));
+    QCOMPARE(label->font().pointSize(), 14);
+    const int text = label->fontMetrics().horizontalAdvance(label->text());
+    QVERIFY2(text <= label->width(), qPrintable(QStringLiteral("%1 pixels of text in %2").arg(text).arg(label->width())));
+    const QRect inWindow(label->mapTo(question.get(), QPoint(0, 0)), label->size());
+    QVERIFY(question->rect().contains(inWindow));
 }
 
 void TestStudyWindows::panelTextReadableUnderEverySkin_data()
