@@ -76,6 +76,22 @@ public:
     /// read() for a caller that needs only the bytes or the message.
     static std::optional<QByteArray> readRegular(const QString& path, FileLimit limit, QString* error = nullptr,
                                                  bool* missing = nullptr, Links links = Links::Follow);
+
+    /// A file that is there and could not be read is never written over: what the program would
+    /// write is built from what it read, and a file it could not read (too large, a folder, a pipe,
+    /// a failed read, no memory) would be replaced by defaults and an empty progress, the user's
+    /// own values lost. read() and openRegular() record every such path, and a later read that
+    /// succeeds (or finds the file gone) takes it off the record; AtomicFile refuses to write or
+    /// rename over a recorded path. Recorded by absolute path, for the life of the program.
+    static bool couldNotRead(const QString& path);
+    /// For a reader that refuses a file after reading it (too many lines for its kind, say).
+    static void noteCouldNotRead(const QString& path);
+    static void noteReadAgain(const QString& path);
+    /// Tests: an empty record.
+    static void forgetUnreadFilesForTests();
+
+private:
+    static FileRead readWhole(const QString& path, FileLimit limit, Links links);
 };
 
 } // namespace qm::kit
