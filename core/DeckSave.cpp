@@ -228,14 +228,15 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     // Deck and progress are two writes: the progress goes first, so a save cut short between them
     // leaves a pair of files whose stamps differ, which the next open reports.
     for (const auto& [path, bytes] : save.progressFiles) {
-        if (!kit::AtomicFile::write(path, bytes, &error)) {
+        if (!kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &error)) {
             ReportDeckWriteFailure(path, error);
             ok = false;
         }
     }
 
     if (save.writeSource) {
-        if (kit::AtomicFile::write(DeckPath, save.source, &error)) {
+        if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
+                                   &error)) {
             NoteDeckSourceWritten(rich, save);
         } else {
             ReportDeckWriteFailure(DeckPath, error);

@@ -30,11 +30,20 @@ void LoadGlossarySet(int set)
     }
 }
 
+QString GlossaryTextCut(const QString& text)
+{
+    if (text.size() <= GlossaryTextMax)
+        return text;
+    // Cut between two characters, never inside one outside the basic plane: its first half alone
+    // is no character at all.
+    return text.left(text[GlossaryTextMax - 1].isHighSurrogate() ? GlossaryTextMax - 1 : GlossaryTextMax);
+}
+
 void WriteGlossaryTexts(bool question, int set, const std::array<QString, 11>& texts)
 {
     SettingsWriteBatch batch;
     for (int n = 1; n <= GlossaryButtonCount; ++n)
-        WriteSettingString(GlossaryKey(question, n, set), texts[n].left(GlossaryTextMax));
+        WriteSettingString(GlossaryKey(question, n, set), GlossaryTextCut(texts[n]));
 }
 
 QString GlossaryCaption(const QString& text, int n, int mode)

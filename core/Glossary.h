@@ -18,6 +18,8 @@ QString GlossaryKey(bool question, int n, int set);
 /// Loads the 20 texts of a set (1..9) into GlossaryQ and GlossaryA. A missing or empty key is
 /// written back empty, so the file lists every key of every set that was ever loaded.
 void LoadGlossarySet(int set);
+/// text cut to GlossaryTextMax characters between two characters, never inside a surrogate pair.
+QString GlossaryTextCut(const QString& text);
 /// Writes the ten texts (entries 1..10) of one side of a set.
 void WriteGlossaryTexts(bool question, int set, const std::array<QString, 11>& texts);
 

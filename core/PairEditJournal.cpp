@@ -394,7 +394,7 @@ bool writeProgressFiles(const PairEditChange& change, QString* error,
 {
     for (const auto& [path, bytes] : change.progressFiles) {
         QString why;
-        if (!kit::AtomicFile::write(path, bytes, &why, folderSync)) {
+        if (!kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &why, folderSync)) {
             if (error)
                 *error = QStringLiteral("the file ") + path + QStringLiteral(" could not be written (") + why +
                          QLatin1Char(')');

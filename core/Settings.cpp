@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/AtomicFile.h"
+#include "kit/Dialogs.h"
 #include "kit/Folders.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
@@ -33,6 +34,8 @@ struct SettingsCache {
     kit::FileStamp stamp;
     int batchDepth = 0;
     QList<std::pair<QString, QString>> unsaved; // key, value; one entry per key (first-written order)
+    QString readError;    // why the file there could not be read at the last look; empty when it was
+    QString reportedPath; // the file whose failed read the user was told of
 };
 
 SettingsCache& cache()
@@ -48,11 +51,21 @@ void loadFresh()
         return;
     if (c.path != ProgramSettingsPath)
         c.unsaved.clear();
+    const bool samePath = c.loaded && c.path == ProgramSettingsPath;
     c.path = ProgramSettingsPath;
     c.stamp = kit::Paths::stamp(c.path);
-    c.ini = kit::IniFile();
+    kit::IniFile ini;
     if (!c.path.isEmpty())
-        c.ini.load(c.path);
+        ini.load(c.path);
+    c.readError = ini.readError();
+    // A file that is there and cannot be read (too large, a folder, a pipe, a failed read) is
+    // never written over (AtomicFile refuses it): the program runs on the values it had (the
+    // built-in ones at start) and keeps what is set meanwhile in memory alone. Setting the file
+    // aside under another name instead would lose the user's values at the next start should the
+    // failure pass (a read error of a network share), and would move a folder or a pipe that
+    // someone put there on purpose.
+    if (c.readError.isEmpty() || !samePath)
+        c.ini = std::move(ini);
     for (const auto& [key, value] : c.unsaved)
         c.ini.writeString(SettingsSection, key, value);
     c.loaded = true;
@@ -146,10 +159,34 @@ SettingsWriteBatch::~SettingsWriteBatch()
         saveNow();
 }
 
+QString SettingsReadError()
+{
+    loadFresh();
+    return cache().readError;
+}
+
+void ReportUnreadableSettings()
+{
+    const QString error = SettingsReadError();
+    SettingsCache& c = cache();
+    if (error.isEmpty() || c.reportedPath == c.path)
+        return;
+    c.reportedPath = c.path;
+    kit::Dialogs::message(SettingsNotReadCaption,
+                          QStringLiteral("The settings file could not be read: ") + error +
+                              QStringLiteral(".\n\nThe program runs on its built-in settings and saves no settings "
+                                             "until it is started again, so that the file keeps your own values. "
+                                             "Make the file readable again (or move it away to start afresh), then "
+                                             "start the program again."),
+                          kit::MsgIcon::Warning);
+}
+
 void ResetSettingsCache()
 {
     SettingsCache& c = cache();
     c.loaded = false;
+    c.readError.clear();
+    c.reportedPath.clear();
     c.unsaved.clear();
     c.ini = kit::IniFile();
     c.stamp = kit::FileStamp();

@@ -29,6 +29,14 @@ public:
     SettingsWriteBatch& operator=(const SettingsWriteBatch&) = delete;
 };
 
+/// Why the settings file there could not be read at the last look (its path, then the reason);
+/// empty when it was read or is missing. Such a file is never written over: settings are kept in
+/// memory alone.
+QString SettingsReadError();
+inline const QString SettingsNotReadCaption = QStringLiteral("Settings Not Read");
+/// Tells the user once that the settings file could not be read and is left as it is.
+void ReportUnreadableSettings();
+
 /// Forgets the cached file (tests, and after ProgramSettingsPath changes).
 void ResetSettingsCache();
 

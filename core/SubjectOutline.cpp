@@ -48,11 +48,17 @@ QString SubjectOutlineText(const QList<OutlineLine>& lines)
     return text;
 }
 
-bool ReadSubjectOutlineFile(const QString& path, QList<OutlineLine>* lines, kit::TextEncoding* encoding)
+bool ReadSubjectOutlineFile(const QString& path, QList<OutlineLine>* lines, kit::TextEncoding* encoding,
+                            QString* error)
 {
-    const std::optional<QByteArray> bytes = kit::Paths::readRegular(path, kit::FileLimits::SubjectOutline);
-    if (!bytes)
+    bool missing = false;
+    const std::optional<QByteArray> bytes =
+        kit::Paths::readRegular(path, kit::FileLimits::SubjectOutline, error, &missing);
+    if (!bytes) {
+        if (missing && error)
+            error->clear();
         return false;
+    }
     const kit::DecodedText decoded = kit::decodeText(*bytes);
     if (encoding)
         *encoding = decoded.encoding;
@@ -70,7 +76,7 @@ bool WriteSubjectOutlineFile(const QString& path, const QList<OutlineLine>& line
     // A first node whose text begins with U+FEFF would read back as a byte-order mark, and lose it.
     if (encoding == kit::TextEncoding::Utf8 && text.startsWith(QChar(0xFEFF)))
         encoding = kit::TextEncoding::Utf8Bom;
-    return kit::AtomicFile::write(path, kit::encodeText(text, encoding), error);
+    return kit::AtomicFile::write(path, kit::encodeText(text, encoding), kit::FileLimits::SubjectOutline, error);
 }
 
 bool IsDeckNodeText(const QString& text)

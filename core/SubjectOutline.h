@@ -30,9 +30,10 @@ QList<OutlineLine> ParseSubjectOutline(const QString& text);
 /// The file text of an outline: TABs for the levels, CR LF after every line.
 QString SubjectOutlineText(const QList<OutlineLine>& lines);
 
-/// Reads the outline file; false when it cannot be read. encoding: how it was stored.
+/// Reads the outline file; false when it cannot be read, with the reason in error (empty when the
+/// file is missing). encoding: how it was stored.
 bool ReadSubjectOutlineFile(const QString& path, QList<OutlineLine>* lines,
-                            kit::TextEncoding* encoding = nullptr);
+                            kit::TextEncoding* encoding = nullptr, QString* error = nullptr);
 /// Writes the outline file in one atomic write, in the given encoding when every text fits it
 /// (else UTF-8). False, with a reason in error, when it could not be written; the old file stays.
 bool WriteSubjectOutlineFile(const QString& path, const QList<OutlineLine>& lines,

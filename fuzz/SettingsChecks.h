@@ -190,7 +190,7 @@ inline QString checkProgramSettings(const QString& folder)
         ResetSettingsCache();
         LoadGlossarySet(set);
         for (int n = 1; n <= GlossaryButtonCount; ++n) {
-            if (GlossaryA[n] != kit::IniFile::readsBackAs(texts[n].left(GlossaryTextMax)).left(GlossaryTextMax))
+            if (GlossaryA[n] != GlossaryTextCut(kit::IniFile::readsBackAs(GlossaryTextCut(texts[n]))))
                 return QStringLiteral("glossary text %1 of set %2 reads back as \"%3\"")
                     .arg(n)
                     .arg(set)

@@ -2,6 +2,8 @@
 
 #include "kit/Clock.h"
 #include "kit/SystemError.h"
+#include "kit/FileEntry.h"
+#include "kit/Paths.h"
 #include "kit/RenameNoReplace.h"
 
 #include <QFile>
@@ -60,6 +62,10 @@ QString refusedTarget(const QString& path, std::optional<mode_t>* mode = nullptr
         return path + QStringLiteral(" is a symbolic link");
     if (!S_ISREG(st.st_mode))
         return path + QStringLiteral(" is not a regular file");
+    // What would be written was built without the file's contents: the user's values in it
+    // would be lost.
+    if (Paths::couldNotRead(path))
+        return path + QStringLiteral(" could not be read, so it is not written over");
     if (mode)
         *mode = st.st_mode & 07777;
     return QString();
@@ -327,6 +333,20 @@ bool AtomicFile::write(const QString& path, const QByteArray& data, QString* err
 {
     Writer writer(path, folderSync);
     return writer.open(error) && writer.write(data.constData(), data.size(), error) && writer.commit(error);
+}
+
+bool AtomicFile::write(const QString& path, const QByteArray& data, FileLimit limit, QString* error,
+                       FolderSync folderSync)
+{
+    if (data.size() > limit.bytes) {
+        if (error)
+            *error = path + QStringLiteral(" is not written: it would hold more than %1 MB, more than %2 can, and "
+                                           "could not be read again")
+                                .arg(limit.bytes / FileLimits::MiB)
+                                .arg(QLatin1String(limit.kind));
+        return false;
+    }
+    return write(path, data, error, folderSync);
 }
 
 } // namespace qm::kit

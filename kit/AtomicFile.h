@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/FileLimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -16,7 +18,9 @@ namespace qm::kit {
 /// would otherwise carry the write to any file the user may change. Refusing (rather than
 /// replacing the link by a file) also keeps a link the user made on purpose: the write fails with
 /// "<path> is a symbolic link" and the link stays as it was. A target that is not a regular file
-/// (a pipe, a device, a folder) is refused the same way.
+/// (a pipe, a device, a folder) is refused the same way, and so is a file that is there and that
+/// a read of this program could not read (Paths::couldNotRead): "<path> could not be read, so it is
+/// not written over".
 ///
 /// The temporary file is named after the target, "<name>.qmtmp-" and six letters or digits, and
 /// is locked while it is written, so that removeLeftovers can tell what a write cut short left
@@ -38,6 +42,12 @@ public:
     /// Writes data to path. On failure returns false, leaves any old file untouched and puts a
     /// readable reason into error.
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
+                      FolderSync folderSync = FolderSync::Now);
+    /// write() for a file the program reads back through Paths::read with limit: data that read
+    /// would refuse as too large is not written, and the file there stays as it was. A file the
+    /// program writes is always one it can read again (line ends written as CR LF where the file
+    /// had LF, say, make a file grow past its limit).
+    static bool write(const QString& path, const QByteArray& data, FileLimit limit, QString* error = nullptr,
                       FolderSync folderSync = FolderSync::Now);
     /// Syncs the folder that holds path (its entries: renames, new and removed files).
     static void syncFolder(const QString& path);

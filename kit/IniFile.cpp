@@ -87,9 +87,30 @@ std::optional<QString> decodeEscaped(QStringView text)
     return out;
 }
 
+/// Whether the character at i is half of a pair without its other half: no encoding holds one, and
+/// it would be written as '?'.
+bool isLoneSurrogate(const QString& value, qsizetype i)
+{
+    const QChar c = value[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= value.size() || !value[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !value[i - 1].isHighSurrogate();
+    return false;
+}
+
+bool hasLoneSurrogate(const QString& value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (value[i].isSurrogate() && isLoneSurrogate(value, i))
+            return true;
+    return false;
+}
+
 bool needsEscapedForm(const QString& value)
 {
-    return std::any_of(value.cbegin(), value.cend(), mustEscape) || decodeEscaped(QStringView(value).trimmed());
+    return std::any_of(value.cbegin(), value.cend(), mustEscape) || hasLoneSurrogate(value) ||
+           decodeEscaped(QStringView(value).trimmed());
 }
 
 QString escaped(const QString& value)
@@ -97,7 +118,8 @@ QString escaped(const QString& value)
     static const char* const hex = "0123456789ABCDEF";
     QString out = EscapedOpen;
     out.reserve(value.size() + 8);
-    for (const QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
         const char16_t u = c.unicode();
         if (c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
@@ -109,7 +131,7 @@ QString escaped(const QString& value)
             out += QLatin1String("\\t");
         else if (mustEscape(c) && u <= 0xFF)
             out += QLatin1String("\\x") + QLatin1Char(hex[u >> 4]) + QLatin1Char(hex[u & 15]);
-        else if (mustEscape(c))
+        else if (mustEscape(c) || (c.isSurrogate() && isLoneSurrogate(value, i)))
             out += QLatin1String("\\u") + QLatin1Char(hex[u >> 12]) + QLatin1Char(hex[(u >> 8) & 15]) +
                    QLatin1Char(hex[(u >> 4) & 15]) + QLatin1Char(hex[u & 15]);
         else
@@ -156,6 +178,7 @@ bool IniFile::load(const QString& path)
 {
     m_path = path;
     m_lines.clear();
+    m_utf8Lines.clear();
     m_existed = false;
     m_indexDirty = true;
     m_readError.clear();
@@ -167,6 +190,11 @@ bool IniFile::load(const QString& path)
         return false;
     }
     m_existed = true;
+    m_encoding = encodingOf(*bytes);
+    if (m_encoding == TextEncoding::Windows1252) {
+        splitMixedLines(*bytes);
+        return true;
+    }
     const DecodedText decoded = decodeText(*bytes);
     m_encoding = decoded.encoding;
     const QString& text = decoded.text;
@@ -196,6 +224,35 @@ bool IniFile::load(const QString& path)
         start = end + 1;
     }
     return true;
+}
+
+void IniFile::splitMixedLines(const QByteArray& bytes)
+{
+    // A file that is not UTF-8 as a whole is read line by line: a file of UTF-8 text with one
+    // stray byte (a value pasted from elsewhere) keeps its other lines as the UTF-8 they are, and a
+    // Windows file that got a UTF-8 line keeps both kinds. A line read as UTF-8 with more than
+    // ASCII in it is remembered, so that it is written back as UTF-8 again, byte for byte.
+    m_trailingNewline = bytes.isEmpty() || bytes.endsWith('\n');
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = n;
+        qsizetype lineEnd = end;
+        if (lineEnd > start && bytes[lineEnd - 1] == '\r')
+            --lineEnd;
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, lineEnd - start);
+        if (isValidUtf8(line)) {
+            QString text = QString::fromUtf8(line);
+            if (std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
+                m_utf8Lines.insert(text);
+            m_lines.append(std::move(text));
+        } else {
+            m_lines.append(fromWindows1252(line.toByteArray()));
+        }
+        start = end + 1;
+    }
 }
 
 void IniFile::reindex() const
@@ -401,6 +458,8 @@ void IniFile::appendLine(const QString& line)
 
 QByteArray IniFile::toBytes() const
 {
+    if (m_encoding == TextEncoding::Windows1252)
+        return mixedBytes();
     QString text;
     qsizetype size = 0;
     for (const QString& line : m_lines)
@@ -410,16 +469,38 @@ QByteArray IniFile::toBytes() const
         text += line;
         text += QLatin1String("\r\n");
     }
-    // A file read in Windows-1252 is written back in it while that keeps its text: a value holding
-    // a character Windows-1252 lacks would be written as '?', and Windows-1252 bytes that happen to
-    // form UTF-8 (once a value holding the file's only other bytes is rewritten) would be read as
-    // UTF-8, as other text. Such a file is written in UTF-8, which reads back as written.
-    if (m_encoding == TextEncoding::Windows1252 && fitsWindows1252(text)) {
-        QByteArray bytes = encodeText(text, m_encoding);
-        if (encodingOf(bytes) == TextEncoding::Windows1252)
-            return bytes;
+    return encodeText(text, m_encoding);
+}
+
+QByteArray IniFile::mixedBytes() const
+{
+    // Line by line, as such a file is read: a line read as UTF-8 goes back as UTF-8, one read in
+    // Windows-1252 goes back in it, so every line not changed is written as the bytes it was. A
+    // new or changed line is written in Windows-1252 while that holds its text and does not read
+    // as UTF-8; else in UTF-8, which reads back as written. The file as a whole is never
+    // re-encoded: UTF-8 lines of a file that is not UTF-8 as a whole would come back as two
+    // Windows-1252 characters a byte.
+    QByteArray out;
+    qsizetype size = 0;
+    for (const QString& line : m_lines)
+        size += line.size() + 2;
+    out.reserve(size);
+    for (const QString& line : m_lines) {
+        bool utf8 = m_utf8Lines.contains(line);
+        if (!utf8 && fitsWindows1252(line)) {
+            const QByteArray bytes = toWindows1252(line);
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+            if (ascii || !isValidUtf8(bytes)) {
+                out += bytes;
+                out += "\r\n";
+                continue;
+            }
+            utf8 = true;
+        }
+        out += line.toUtf8();
+        out += "\r\n";
     }
-    return encodeText(text, m_encoding == TextEncoding::Windows1252 ? TextEncoding::Utf8 : m_encoding);
+    return out;
 }
 
 bool IniFile::save(QString* error) const
@@ -429,7 +510,7 @@ bool IniFile::save(QString* error) const
 
 bool IniFile::saveAs(const QString& path, QString* error) const
 {
-    return AtomicFile::write(path, toBytes(), error);
+    return AtomicFile::write(path, toBytes(), FileLimits::Settings, error);
 }
 
 } // namespace qm::kit

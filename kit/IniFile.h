@@ -3,6 +3,7 @@
 #include "kit/TextCodec.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +12,12 @@ namespace qm::kit {
 /// An ini file held in memory: read once, looked up many times, written whole and atomically.
 /// Section and key names are compared without regard to case; the first of two equal keys wins;
 /// values are trimmed. Lines that are not touched (comments, progress lines, keys of other programs)
-/// are written back byte for byte.
+/// are written back byte for byte. A file that is not UTF-8 as a whole is read line by line: a line
+/// that is UTF-8 reads as UTF-8, any other in Windows-1252, and each goes back in its own encoding.
 ///
 /// No value breaks its line: a value holding a control character (a line break, a TAB, any of
-/// U+0000..U+001F, U+007F..U+009F, or the Unicode line and paragraph separators) is written escaped,
+/// U+0000..U+001F, U+007F..U+009F, or the Unicode line and paragraph separators) or half of a
+/// surrogate pair without its other half (which no encoding holds) is written escaped,
 /// as \" + the value with \\, \n, \r, \t, \xHH and \uHHHH escapes + ", and reads back exactly,
 /// blanks at its ends included.
 /// Every other value is written as it is, so paths with backslashes, quoted texts and the files of
@@ -77,6 +80,8 @@ private:
         int lastLine = -1;     // last non-empty line belonging to the section
         QHash<QString, int> keys;
     };
+    void splitMixedLines(const QByteArray& bytes);
+    QByteArray mixedBytes() const;
     void reindex() const;
     /// Keeps the index valid after a line was inserted at `at` for foldedKey in owner.
     void noteLineInserted(int at, SectionIndex& owner, const QString& foldedKey) const;
@@ -87,6 +92,8 @@ private:
     QString m_path;
     QString m_readError;
     QStringList m_lines;
+    /// In a file that is not UTF-8 as a whole: the lines read as UTF-8 that hold more than ASCII.
+    QSet<QString> m_utf8Lines;
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_existed = false;
     bool m_trailingNewline = true;

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QMutex>
+#include <QSet>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -196,6 +199,32 @@ std::function<void()>& beforeEachRead()
     return hook;
 }
 
+/// The files that are there and that a read refused, by their absolute paths.
+struct UnreadFiles {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+UnreadFiles& unreadFiles()
+{
+    static UnreadFiles files;
+    return files;
+}
+
+QString unreadKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+/// Keeps the record of unread files in step with a read of path that ended in status.
+void noteReadStatus(const QString& path, ReadStatus status)
+{
+    if (status == ReadStatus::Read || status == ReadStatus::Missing)
+        Paths::noteReadAgain(path);
+    else
+        Paths::noteCouldNotRead(path);
+}
+
 QString tooLargeReason(FileLimit limit)
 {
     return QStringLiteral("it is too large to read: it holds more than %1 MB, more than %2 can")
@@ -205,10 +234,43 @@ QString tooLargeReason(FileLimit limit)
 
 } // namespace
 
+void Paths::noteCouldNotRead(const QString& path)
+{
+    UnreadFiles& files = unreadFiles();
+    const QString key = unreadKey(path);
+    const QMutexLocker lock(&files.mutex);
+    files.paths.insert(key);
+}
+
+void Paths::noteReadAgain(const QString& path)
+{
+    UnreadFiles& files = unreadFiles();
+    const QMutexLocker lock(&files.mutex);
+    // Most reads succeed and nothing is recorded: the path is made absolute only when it may be.
+    if (!files.paths.isEmpty())
+        files.paths.remove(unreadKey(path));
+}
+
+bool Paths::couldNotRead(const QString& path)
+{
+    UnreadFiles& files = unreadFiles();
+    const QMutexLocker lock(&files.mutex);
+    return !files.paths.isEmpty() && files.paths.contains(unreadKey(path));
+}
+
+void Paths::forgetUnreadFilesForTests()
+{
+    UnreadFiles& files = unreadFiles();
+    const QMutexLocker lock(&files.mutex);
+    files.paths.clear();
+}
+
 bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* missing, Links links)
 {
     int fd = -1;
     FileRead opened = openChecked(path, links, &fd);
+    if (fd < 0)
+        noteReadStatus(path, opened.status);
     if (missing)
         *missing = opened.status == ReadStatus::Missing;
     if (fd >= 0) {
@@ -224,6 +286,13 @@ bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* 
 }
 
 Paths::FileRead Paths::read(const QString& path, FileLimit limit, Links links)
+{
+    FileRead result = readWhole(path, limit, links);
+    noteReadStatus(path, result.status);
+    return result;
+}
+
+Paths::FileRead Paths::readWhole(const QString& path, FileLimit limit, Links links)
 {
     int raw = -1;
     FileRead result = openChecked(path, links, &raw);

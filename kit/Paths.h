@@ -82,6 +82,21 @@ public:
     /// into the file at that moment (a file that grows while it is read, or never ends); none when
     /// empty.
     static void setBeforeEachReadForTests(std::function<void()> hook);
+    /// A file that is there and could not be read is never written over: what the program would
+    /// write is built from what it read, and a file it could not read (too large, a folder, a pipe,
+    /// a failed read, no memory) would be replaced by defaults and an empty progress, the user's
+    /// own values lost. read() and openRegular() record every such path, and a later read that
+    /// succeeds (or finds the file gone) takes it off the record; AtomicFile refuses to write or
+    /// rename over a recorded path. Recorded by absolute path, for the life of the program.
+    static bool couldNotRead(const QString& path);
+    /// For a reader that refuses a file after reading it (too many lines for its kind, say).
+    static void noteCouldNotRead(const QString& path);
+    static void noteReadAgain(const QString& path);
+    /// Tests: an empty record.
+    static void forgetUnreadFilesForTests();
+
+private:
+    static FileRead readWhole(const QString& path, FileLimit limit, Links links);
 };
 
 } // namespace qm::kit

@@ -442,7 +442,7 @@ bool Speller::writePersonalWords(QString* error)
     QByteArray bytes;
     for (const QString& word : std::as_const(m_personal))
         bytes += word.toUtf8() + '\n';
-    return AtomicFile::write(personalListPath(), bytes, error);
+    return AtomicFile::write(personalListPath(), bytes, FileLimits::WordList, error);
 }
 
 bool Speller::addWord(const QString& word, QString* error)

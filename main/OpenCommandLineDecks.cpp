@@ -55,6 +55,19 @@ void OpenCommandLineDecks(const QStringList& arguments)
         if (kit::Dialogs::unattended())
             break;
         const QFileInfo info(argument);
+        // Names are read as UTF-8, each byte that is not UTF-8 turned into U+FFFD: such a name
+        // leads to no file, and would be reported as a deck gone from the recent-files list. What
+        // is wrong is the name, and the user is told so.
+        if (!info.exists() && argument.contains(QChar::ReplacementCharacter)) {
+            kit::Dialogs::message(NameNotUtf8Caption,
+                                  argument + QStringLiteral(" cannot be opened: its name, or the name of a folder it "
+                                                            "is in, is not valid UTF-8 (each \uFFFD stands for a "
+                                                            "byte that is not), and the program opens only files "
+                                                            "whose names are. Rename the file or the folder, then "
+                                                            "open the deck again."),
+                                  kit::MsgIcon::Error);
+            continue;
+        }
         QString target = info.exists() ? info.absoluteFilePath() : argument;
         const QString shortName = info.exists() ? BrowserCacheName(target) : QString();
         if (!shortName.isEmpty()) {

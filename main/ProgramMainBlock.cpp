@@ -1,6 +1,7 @@
 #include "main/ProgramMainBlock.h"
 
 #include "core/AppHooks.h"
+#include "core/Settings.h"
 #include "editor/InsertSymbol.h"
 #include "editor/TFFind.h"
 #include "editor/TFGlossary.h"
@@ -195,6 +196,8 @@ int ProgramMainBlock(int argc, char** argv)
     trace.watch(FMain, QStringLiteral("main-window"));
     QObject::connect(FMain, &TFMain::closed, &app, &QCoreApplication::quit);
     FMain->show();
+    // Before any other start-up window: the user learns at once why the values are not theirs.
+    ReportUnreadableSettings();
     auto question = createForm(FQuestion);
     trace.watch(FQuestion, QStringLiteral("first-question"));
     auto answer = createForm(FAnswer);

@@ -75,6 +75,8 @@ QString BrowserCacheName(const QString& path);
 /// that the user keeps open at the close question stops the next one from opening. A browser-cache
 /// copy is first given its own name (BrowserCacheName), unless a file of that name exists.
 void OpenCommandLineDecks(const QStringList& arguments);
+/// The caption of the message for a deck named on the command line whose name is not UTF-8.
+inline const QString NameNotUtf8Caption = QStringLiteral("File Name Not Valid");
 void OpenCommandLineDecks();
 
 /// The program's entry routine: applies the single-instance rules, creates the start-up windows

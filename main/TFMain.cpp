@@ -325,7 +325,9 @@ void TFMain::FormCreate()
 
     ReadIni();
 
-    if (!TerminateRequested() && EnableStartupTips == 1 && !ShowStartupTips())
+    // With a settings file that could not be read, the built-in "tips on" is not the user's
+    // choice: no tip shows as on a first start, and the start-up says why instead.
+    if (!TerminateRequested() && EnableStartupTips == 1 && SettingsReadError().isEmpty() && !ShowStartupTips())
         TerminateApplication();
     if (DebugSwitch)
         kit::Dialogs::show(QStringLiteral("End Of TFMain.FormCreate"), this);

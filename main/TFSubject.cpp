@@ -375,7 +375,16 @@ void TFSubject::loadTree()
     Root = nullptr;
     QList<OutlineLine> lines;
     const QString file = SubjectOutlineFile();
-    bool read = QFileInfo(file).isFile() && ReadSubjectOutlineFile(file, &lines, &m_encoding);
+    // An outline that is there and cannot be read (too large, a folder, a pipe) is shown as a new
+    // one and never saved over: the courses it lists stay in the file.
+    m_readError.clear();
+    bool read = ReadSubjectOutlineFile(file, &lines, &m_encoding, &m_readError);
+    if (!m_readError.isEmpty())
+        kit::Dialogs::message(QStringLiteral("Cannot Read File"),
+                              QStringLiteral("The Subject Outline could not be read: ") + m_readError +
+                                  QStringLiteral(".\n\nAn empty outline is shown, and nothing you change in it is "
+                                                 "saved, so that the file keeps what it holds."),
+                              kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
     if (!QFileInfo(file).exists()) {
         // First use: an outline left by an earlier installation is taken over.
         kit::Dialogs::show(firstUseText(MyFilesDir), this);
@@ -448,6 +457,8 @@ void TFSubject::FormShow()
 
 void TFSubject::SaveChanges()
 {
+    if (!m_readError.isEmpty())
+        return;
     QList<OutlineLine> lines;
     struct Pending {
         QTreeWidgetItem* item;

@@ -109,6 +109,7 @@ private:
 
     TFMain* m_main = nullptr;
     kit::TextEncoding m_encoding = kit::TextEncoding::Utf8;
+    QString m_readError; // why the outline file there could not be read; nothing is saved over it
     bool m_closed = false;
 };
 

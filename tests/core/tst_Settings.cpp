@@ -1,5 +1,8 @@
 #include "core/Globals.h"
+#include "core/Glossary.h"
 #include "core/Settings.h"
+#include "kit/DialogScript.h"
+#include "kit/Paths.h"
 #include "kit/AtomicFile.h"
 #include "kit/Folders.h"
 #include "tests/TestFiles.h"
@@ -10,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qm;
@@ -37,6 +41,9 @@ private slots:
     void fileChangedByAnotherCopyIsReRead();
     void batchKeepsAnotherCopysChanges();
     void failedWriteKeepsValueInMemory();
+    void unreadableFileIsToldOnceAndNeverWrittenOver_data();
+    void unreadableFileIsToldOnceAndNeverWrittenOver();
+    void glossaryTextIsNeverCutInsideAPair();
 
     void forceFolderThreeLevels();
     void forceFolderReportsTheFolderThatFailed();
@@ -454,6 +461,81 @@ void TestSettings::initTestCase()
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
+}
+
+// A settings file that is there and cannot be read holds the user's own values: the program runs on
+// its built-in ones, keeps what is set in memory, tells the user once and never writes over it.
+void TestSettings::unreadableFileIsToldOnceAndNeverWrittenOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("too large") << "large";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("no permission") << "mode000";
+}
+
+void TestSettings::unreadableFileIsToldOnceAndNeverWrittenOver()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("mode000") && ::geteuid() == 0)
+        QSKIP("root reads a file without permissions");
+    const QString path = settingsPath();
+    const QByteArray own = "[QUIZMARK]\r\nEnableStartupTips=0\r\nG1QString1=mine\r\n";
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        test::writeFile(path, own);
+        if (kind == QLatin1String("large"))
+            QVERIFY(QFile::resize(path, kit::FileLimits::Settings.bytes + 1));  // sparse
+        else
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    const kit::FileStamp before = kit::Paths::stamp(path);
+
+    kit::DialogScript script;
+    script.answer(SettingsNotReadCaption);
+    QCOMPARE(ReadSettingInt(QStringLiteral("EnableStartupTips")), 30000);  // built-in values
+    ReportUnreadableSettings();
+    int value = 7;
+    WriteSettingInt(QStringLiteral("SubjectLeft"), value);
+    {
+        SettingsWriteBatch batch;
+        WriteSettingString(QStringLiteral("UsedFilePath1"), QStringLiteral("/decks/a.qzs"));
+    }
+    QCOMPARE(ReadSettingInt(QStringLiteral("SubjectLeft")), 7);  // kept in memory
+    ReportUnreadableSettings();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString told = script.lastText(SettingsNotReadCaption);
+    QVERIFY2(told.contains(path), qPrintable(told));
+    QVERIFY(!SettingsReadError().isEmpty());
+
+    QCOMPARE(kit::Paths::stamp(path), before);
+    if (kind == QLatin1String("large") || kind == QLatin1String("mode000")) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(test::readFile(path).startsWith(own));
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("QUIZMARK.INI")});
+}
+
+// A glossary text is cut to its length between two characters: half a pair written alone would be
+// no character at all.
+void TestSettings::glossaryTextIsNeverCutInsideAPair()
+{
+    const QString pair = QStringLiteral("\U0001D400");
+    QString text = QString(GlossaryTextMax - 1, QLatin1Char('a')) + pair;
+    QCOMPARE(GlossaryTextCut(text), QString(GlossaryTextMax - 1, QLatin1Char('a')));
+    std::array<QString, 11> texts;
+    texts[1] = text;
+    texts[2] = QString(GlossaryTextMax - 2, QLatin1Char('b')) + pair + QStringLiteral("c");
+    WriteGlossaryTexts(true, 1, texts);
+    ResetSettingsCache();
+    LoadGlossarySet(1);
+    QCOMPARE(GlossaryQ[1], QString(GlossaryTextMax - 1, QLatin1Char('a')));
+    QCOMPARE(GlossaryQ[2], QString(GlossaryTextMax - 2, QLatin1Char('b')) + pair);
+    QVERIFY(!test::readFile(settingsPath()).contains('?'));
 }
 
 QM_TEST_MAIN(TestSettings)

@@ -1,9 +1,13 @@
 #include "kit/AtomicFile.h"
 #include "kit/IniFile.h"
+#include "kit/Paths.h"
 #include "tests/TestMain.h"
 
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qm::kit::AtomicFile;
 using qm::kit::IniFile;
@@ -43,6 +47,13 @@ private slots:
     void windows1252ThatTurnsIntoUtf8ReadsBackAsWritten();
     void windows1252FileKeepsTextItCannotHold();
     void interruptedWriteKeepsOldFile();
+    void mixedEncodingsKeepEveryLineByteForByte_data();
+    void mixedEncodingsKeepEveryLineByteForByte();
+    void loneSurrogateReadsBackExactly_data();
+    void loneSurrogateReadsBackExactly();
+    void unreadableFileIsNotWrittenOver_data();
+    void unreadableFileIsNotWrittenOver();
+    void fileTheReaderWouldRefuseIsNotWritten();
     void readIntParsing_data();
     void readIntParsing();
     void controlCharactersReadBackExactly_data();
@@ -266,6 +277,163 @@ void TestIniFile::interruptedWriteKeepsOldFile()
     QVERIFY(!error.isEmpty());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.ini")});
+}
+
+// A UTF-8 file with one stray byte is not UTF-8 as a whole. Its UTF-8 lines read as the text they
+// are, every line not changed goes back as the bytes it was, and a new or changed line comes back
+// as written: in Windows-1252 while that holds it and does not read as UTF-8, else in UTF-8.
+void TestIniFile::mixedEncodingsKeepEveryLineByteForByte_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray head = "[S]\r\nA=\xCE\x94 and \xE2\x82\xAC\r\nB=caf\xE9\r\n";
+    QTest::newRow("new value outside Windows-1252") << "C" << "\u03A9" << head + "C=\xCE\xA9\r\n";
+    QTest::newRow("new value in Windows-1252") << "C" << "na\u00EFve" << head + "C=na\xEFve\r\n";
+    // "\xC3\xA9" in Windows-1252 would read as UTF-8, as another text.
+    QTest::newRow("new value whose Windows-1252 bytes are UTF-8")
+        << "C" << "\u00C3\u00A9" << head + "C=\xC3\x83\xC2\xA9\r\n";
+    QTest::newRow("the stray byte's line changed")
+        << "B" << "\u03A9" << QByteArray("[S]\r\nA=\xCE\x94 and \xE2\x82\xAC\r\nB=\xCE\xA9\r\n");
+    QTest::newRow("a UTF-8 line changed")
+        << "A" << "\u00E9\u03A9" << QByteArray("[S]\r\nA=\xC3\xA9\xCE\xA9\r\nB=caf\xE9\r\n");
+}
+
+void TestIniFile::mixedEncodingsKeepEveryLineByteForByte()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, "[S]\r\nA=\xCE\x94 and \xE2\x82\xAC\r\nB=caf\xE9\r\n");
+    IniFile ini(path);
+    QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("\u0394 and \u20AC"));
+    QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("B")), QStringLiteral("caf\u00E9"));
+    ini.writeString(QStringLiteral("S"), key, value);
+    QVERIFY(ini.save());
+    QCOMPARE(readAll(path), expected);
+    const IniFile again(path);
+    QCOMPARE(again.lines(), ini.lines());
+    QCOMPARE(again.readString(QStringLiteral("S"), key), value);
+}
+
+void TestIniFile::loneSurrogateReadsBackExactly_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("value");
+    const QString high(QChar(0xD835));
+    const QString low(QChar(0xDC00));
+    for (const auto& [file, bytes] : {std::pair{"UTF-8 file", QByteArray("[S]\r\nA=\xCE\x94\r\n")},
+                                      std::pair{"Windows-1252 file", QByteArray("[S]\r\nA=caf\xE9\r\n")}}) {
+        QTest::addRow("%s, high half at the end", file) << bytes << QStringLiteral("x") + high;
+        QTest::addRow("%s, low half first", file) << bytes << low + QStringLiteral("x");
+        QTest::addRow("%s, halves the wrong way round", file) << bytes << low + high;
+        QTest::addRow("%s, a pair beside a half", file) << bytes << high + low + high;
+    }
+}
+
+void TestIniFile::loneSurrogateReadsBackExactly()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, content);
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("S"), QStringLiteral("G"), value);
+    QVERIFY(ini.save());
+    QVERIFY2(!readAll(path).contains('?'), readAll(path).constData());
+    QVERIFY(readAll(path).startsWith(content));
+    QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("G")), value);
+}
+
+// An ini file that is there and could not be read reads as an empty one: written back, the user's
+// values would be replaced by what the program knows, defaults and nothing more.
+void TestIniFile::unreadableFileIsNotWrittenOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("too large") << "large";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("no permission") << "mode000";
+}
+
+void TestIniFile::unreadableFileIsNotWrittenOver()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("mode000") && ::geteuid() == 0)
+        QSKIP("root reads a file without permissions");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    const QByteArray own = "[S]\r\nOwn=the user's value\r\n";
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        writeRaw(path, own);
+        if (kind == QLatin1String("large"))
+            QVERIFY(QFile::resize(path, qm::kit::FileLimits::Settings.bytes + 1));  // sparse
+        else
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    }
+    const qm::kit::FileStamp before = qm::kit::Paths::stamp(path);
+    IniFile ini(path);
+    QVERIFY(!ini.readError().isEmpty());
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("1"));
+    QString error;
+    QVERIFY(!ini.save(&error));
+    QVERIFY2(error.startsWith(path), qPrintable(error));
+    QCOMPARE(qm::kit::Paths::stamp(path), before);
+    // Also when a write comes another way than through the same read (a fresh file made to replace it).
+    QVERIFY(!IniFile::replacing(path).save());
+    QCOMPARE(qm::kit::Paths::stamp(path), before);
+    if (kind == QLatin1String("large") || kind == QLatin1String("mode000")) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(readAll(path).startsWith(own));
+        // Once it reads again, it is written again.
+        QVERIFY(QFile::resize(path, own.size()));
+        IniFile readable(path);
+        readable.writeString(QStringLiteral("S"), QStringLiteral("Other"), QStringLiteral("1"));
+        QVERIFY(readable.save());
+        QCOMPARE(readAll(path), own + "Other=1\r\n");
+    }
+}
+
+// A file read with LF line ends grows once written with CR LF: past the read limit, the program
+// would write a file it cannot read again. It keeps the file as it is and says why.
+void TestIniFile::fileTheReaderWouldRefuseIsNotWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    const qint64 limit = qm::kit::FileLimits::Settings.bytes;
+    {
+        // 1000 bytes below the limit in 2000 LF lines: 2000 bytes more once they end in CR LF.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[S]\n");
+        constexpr int Lines = 2000;
+        const qint64 size = limit - 1000;
+        const qint64 each = (size - 4) / Lines;
+        for (int i = 0; i < Lines; ++i) {
+            const QByteArray key = "K" + QByteArray::number(i) + '=';
+            const qint64 length = i + 1 < Lines ? each : size - f.size();
+            f.write(key + QByteArray(length - key.size() - 1, 'x') + '\n');
+        }
+        QCOMPARE(f.size(), size);
+    }
+    const QByteArray head = readAll(path).left(4096);
+    const qm::kit::FileStamp before = qm::kit::Paths::stamp(path);
+    IniFile ini(path);
+    QVERIFY(ini.readError().isEmpty());
+    ini.writeString(QStringLiteral("S"), QStringLiteral("New"), QStringLiteral("1"));
+    QVERIFY(ini.toBytes().size() > limit);
+    QString error;
+    QVERIFY(!ini.save(&error));
+    QVERIFY2(error.contains(QStringLiteral("could not be read again")), qPrintable(error));
+    QCOMPARE(qm::kit::Paths::stamp(path), before);
+    QCOMPARE(readAll(path).left(4096), head);
 }
 
 void TestIniFile::readIntParsing_data()

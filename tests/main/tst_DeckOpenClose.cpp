@@ -44,7 +44,10 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QScopeGuard>
 #include <QTimer>
+#include <cstdio>
+#include <sys/stat.h>
 
 using namespace qm;
 using kit::MsgResult;
@@ -137,6 +140,7 @@ private slots:
     void commandLineArguments_data();
     void commandLineArguments();
     void commandLineOpensEachDeckInTurn();
+    void commandLineNameNotUtf8IsSaidSo();
     void browserCacheName_data();
     void browserCacheName();
     void browserCacheCopyIsRenamedBeforeItOpens_data();
@@ -1526,6 +1530,38 @@ void TestDeckOpenClose::commandLineOpensEachDeckInTurn()
     QCOMPARE(UsedFiles[1], second);
     QCOMPARE(UsedFiles[2], first);
     m_main->ClickFileExitQA();
+}
+
+// A deck in a folder whose name is not UTF-8 reaches the program with U+FFFD for the stray byte:
+// the user learns what is wrong with the name, not that a deck of the recent-files list is gone.
+void TestDeckOpenClose::commandLineNameNotUtf8IsSaidSo()
+{
+    const QByteArray folder = QFile::encodeName(m_home->path()) + "/bad\xffname";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray raw = folder + "/DECK.QZS";
+    // QTemporaryDir cannot name these to remove them.
+    const auto removeRaw = qScopeGuard([&] {
+        ::unlink(raw.constData());
+        ::rmdir(folder.constData());
+    });
+    {
+        QFile f;
+        QVERIFY(f.open(::fopen(raw.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        f.write("[Quizmark]\r\nQ1=q\r\nA1=a\r\n");
+    }
+    // As the program is given it: QCoreApplication::arguments() decodes argv the same way.
+    const QString argument = QFile::decodeName(raw);
+    if (QFile::encodeName(argument) == raw)
+        QSKIP("this system's names round-trip: the deck simply opens");
+    kit::DialogScript script;
+    script.answer(NameNotUtf8Caption);
+    OpenCommandLineDecks({QStringLiteral("prog"), argument});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString told = script.lastText(NameNotUtf8Caption);
+    QVERIFY2(told.startsWith(argument + QStringLiteral(" cannot be opened: its name")), qPrintable(told));
+    QVERIFY(!DeckOpen);
+    CountUsedFiles();
+    QCOMPARE(UsedFileCount, 0);
 }
 
 void TestDeckOpenClose::browserCacheName_data()
