@@ -180,7 +180,7 @@ QString DeckTwinText(const QString& deckPath, const QStringList& twins, const QS
                                   "every picture, sound and text file of their pairs (") +
                    deck.sideFileName(QStringLiteral("Q"), 1, QStringLiteral(".JPG")) + QStringLiteral(", ") +
                    deck.sideFileName(QStringLiteral("A"), 1, QStringLiteral(".WAV")) +
-                   QStringLiteral(" and so on) and cannot tell which deck's they are.");
+                   QStringLiteral(" and so on), and nothing tells which deck's they are.");
     if (refused.isEmpty())
         text += QStringLiteral("  The deck can be studied, but no pair can be inserted, deleted, copied or moved, "
                                "and it cannot be deleted, backed up or saved under another name, until this is "
