@@ -199,6 +199,10 @@ QStringList StudentStatsIDs(const QString& deckPath)
     static const QRegularExpression pattern(QStringLiteral("^(.{4})\\.QZD$"),
                                             QRegularExpression::CaseInsensitiveOption);
     QStringList ids;
+    // A deck named ".qzs": a student's file would be "AB12.qzd", which no name tells from another
+    // deck's companion.
+    if (deck.stem().isEmpty())
+        return ids;
     for (const QString& name : QDir(deck.folder()).entryList(QDir::Files, QDir::Name)) {
         const std::optional<QString> rest = deck.afterStem(name);
         const QRegularExpressionMatch m = rest ? pattern.match(*rest) : QRegularExpressionMatch();
@@ -373,6 +377,11 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
         if (deck.isTemporaryName(target))
             return true;
         const std::optional<QString> rest = deck.afterStem(target);
+        // A deck named ".qzs" has no per-student files to tell from other decks' companions.
+        static const QRegularExpression student(QStringLiteral("^[A-Z0-9]{4}\\.QZD$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (rest && deck.stem().isEmpty() && student.match(*rest).hasMatch())
+            return false;
         return rest && set.match(*rest).hasMatch();
     };
     int removed = kit::AtomicFile::removeLeftovers(folder, ownedHere);
