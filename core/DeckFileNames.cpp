@@ -64,20 +64,26 @@ DeckFileNames::DeckFileNames(const QString& deckPath)
     m_fileName = info.fileName();
     m_stem = m_fileName.left(std::max<qsizetype>(0, m_fileName.size() - 4));
     m_sideStem = key(m_stem);
-    m_nameMax = nameMaxOf(m_folder);
     m_temporaryPrefix = fitted(m_sideStem, TemporaryStemBytes) + QStringLiteral(".qm-renumber-");
+}
+
+qsizetype DeckFileNames::nameMax() const
+{
+    if (m_nameMax < 0)
+        m_nameMax = nameMaxOf(m_folder);
+    return m_nameMax;
 }
 
 QString DeckFileNames::besideName(const QString& suffix, qsizetype room) const
 {
-    const qsizetype bytes = m_nameMax - room - nameBytes(suffix);
+    const qsizetype bytes = nameMax() - room - nameBytes(suffix);
     return fitted(m_fileName, bytes) + suffix;
 }
 
 QString DeckFileNames::fullBesideName(const QString& suffix) const
 {
     const QString name = m_fileName + suffix;
-    return nameBytes(name) <= m_nameMax ? name : QString();
+    return nameBytes(name) <= nameMax() ? name : QString();
 }
 
 QString DeckFileNames::sideFileName(const QString& side, int pairNo, const QString& ext) const

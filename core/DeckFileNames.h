@@ -72,7 +72,7 @@ public:
     /// that name fits the folder; else empty.
     QString fullBesideName(const QString& suffix) const;
     /// The longest file name, in bytes, that the deck's folder takes.
-    qsizetype nameMax() const { return m_nameMax; }
+    qsizetype nameMax() const;
     /// The longest file name, in bytes, that folder takes (255 when the system cannot say).
     static qsizetype nameMaxOf(const QString& folder);
     /// Bytes of a name as the file system holds it.
@@ -88,7 +88,7 @@ private:
     QString m_sideStem;
     QString m_fileName;
     QString m_temporaryPrefix;
-    qsizetype m_nameMax = 255;
+    mutable qsizetype m_nameMax = -1;  // asked of the folder when first needed
 };
 
 } // namespace qm
