@@ -1,7 +1,11 @@
 #include "core/DeckFileNames.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace qm {
 
@@ -10,11 +14,28 @@ namespace {
 // Room for the rest of a temporary name after the stem: ".qm-renumber-", two numbers of up to ten
 // digits, "-" and ".tmp".
 constexpr qsizetype TemporaryStemBytes = DeckFileNames::MaxTemporaryNameBytes - 40;
+// "~" and the hash that follow a cut name.
+constexpr qsizetype HashMarkBytes = 13;
 
-/// text cut at a character boundary so that its UTF-8 form holds at most bytes bytes.
-QString cutToBytes(QString text, qsizetype bytes)
+/// text when it fits bytes, else its start and "~" and a hash of the whole of it, together at most
+/// bytes long.
+QString fitted(const QString& text, qsizetype bytes)
 {
-    while (text.toUtf8().size() > bytes) {
+    if (DeckFileNames::nameBytes(text) <= bytes)
+        return text;
+    return DeckFileNames::cutToBytes(text, bytes - HashMarkBytes) + QLatin1Char('~') + DeckFileNames::shortHash(text);
+}
+
+} // namespace
+
+qsizetype DeckFileNames::nameBytes(const QString& fileName)
+{
+    return QFile::encodeName(fileName).size();
+}
+
+QString DeckFileNames::cutToBytes(QString text, qsizetype bytes)
+{
+    while (!text.isEmpty() && nameBytes(text) > bytes) {
         text.chop(1);
         if (!text.isEmpty() && text.back().isHighSurrogate())
             text.chop(1);
@@ -22,16 +43,47 @@ QString cutToBytes(QString text, qsizetype bytes)
     return text;
 }
 
-} // namespace
+QString DeckFileNames::shortHash(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+qsizetype DeckFileNames::nameMaxOf(const QString& folder)
+{
+    // A folder that cannot be asked (gone, or the system has no answer) gets the common limit; no
+    // name is ever made longer than that.
+    const long max = ::pathconf(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                                _PC_NAME_MAX);
+    return max > 0 && max < 255 ? qsizetype(max) : 255;
+}
 
 DeckFileNames::DeckFileNames(const QString& deckPath)
 {
     const QFileInfo info(deckPath);
     m_folder = info.absolutePath();
-    const QString name = info.fileName();
-    m_stem = name.left(std::max<qsizetype>(0, name.size() - 4));
+    m_fileName = info.fileName();
+    m_stem = m_fileName.left(std::max<qsizetype>(0, m_fileName.size() - 4));
     m_sideStem = key(m_stem);
-    m_temporaryPrefix = cutToBytes(m_sideStem, TemporaryStemBytes) + QStringLiteral(".qm-renumber-");
+    m_temporaryPrefix = fitted(m_sideStem, TemporaryStemBytes) + QStringLiteral(".qm-renumber-");
+}
+
+qsizetype DeckFileNames::nameMax() const
+{
+    if (m_nameMax < 0)
+        m_nameMax = nameMaxOf(m_folder);
+    return m_nameMax;
+}
+
+QString DeckFileNames::besideName(const QString& suffix, qsizetype room) const
+{
+    const qsizetype bytes = nameMax() - room - nameBytes(suffix);
+    return fitted(m_fileName, bytes) + suffix;
+}
+
+QString DeckFileNames::fullBesideName(const QString& suffix) const
+{
+    const QString name = m_fileName + suffix;
+    return nameBytes(name) <= nameMax() ? name : QString();
 }
 
 QString DeckFileNames::sideFileName(const QString& side, int pairNo, const QString& ext) const
@@ -41,7 +93,9 @@ QString DeckFileNames::sideFileName(const QString& side, int pairNo, const QStri
 
 std::optional<QString> DeckFileNames::afterStem(const QString& fileName) const
 {
-    if (m_stem.isEmpty() || !key(fileName).startsWith(m_sideStem))
+    if (m_stem.isEmpty())
+        return fileName;
+    if (!key(fileName).startsWith(m_sideStem))
         return std::nullopt;
     // Upper-casing never shortens a text, so the stem ends at or before sideStem's length in the
     // name's own letters; the longest start that upper-cases to the side stem is it.
@@ -79,7 +133,7 @@ QString DeckFileNames::temporaryName(qint64 pid, int count) const
 bool DeckFileNames::isTemporaryName(const QString& fileName) const
 {
     static const QRegularExpression rest(QStringLiteral("^[0-9]{1,10}-[0-9]{1,10}\\.tmp$"));
-    return !m_stem.isEmpty() && fileName.startsWith(m_temporaryPrefix) &&
+    return fileName.startsWith(m_temporaryPrefix) &&
            rest.match(QStringView(fileName).mid(m_temporaryPrefix.size())).hasMatch();
 }
 

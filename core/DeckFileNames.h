@@ -28,7 +28,8 @@ public:
     QString sideFileName(const QString& side, int pairNo, const QString& ext) const;
 
     /// What follows the deck's stem in fileName, in its own letters, when fileName starts with the
-    /// stem without regard to case (upper-cased whole); nothing when it does not.
+    /// stem without regard to case (upper-cased whole); nothing when it does not. A deck named
+    /// ".qzs" has an empty stem: its side files are Q1.JPG and so on, and every name follows it.
     std::optional<QString> afterStem(const QString& fileName) const;
 
     struct SideFile {
@@ -45,8 +46,10 @@ public:
     /// introduction or a numbered side file (any letter case).
     bool isSetFile(const QString& fileName) const;
 
-    /// The name a side file waits under during a structural edit of this deck: the side stem (cut
-    /// to a length that keeps the name short), ".qm-renumber-", the process, "-", a count, ".tmp".
+    /// The name a side file waits under during a structural edit of this deck: the side stem,
+    /// ".qm-renumber-", the process, "-", a count, ".tmp". A side stem too long for that is cut and
+    /// followed by "~" and a hash of the whole side stem, so that two decks whose names begin alike
+    /// never share a temporary name.
     QString temporaryName(qint64 pid, int count) const;
     /// Whether fileName is one of this deck's temporary names (exactly as the program makes them).
     bool isTemporaryName(const QString& fileName) const;
@@ -59,11 +62,33 @@ public:
     /// The key names are compared by: the name upper-cased whole, as the side files are named.
     static QString key(const QString& fileName) { return fileName.toUpper(); }
 
+    /// A file beside the deck named after the deck's file name with suffix (".journal"), so that
+    /// it fits the longest name the folder takes with room bytes to spare: the deck's file name and
+    /// suffix as they are when that fits, else the file name cut on a character boundary, "~", a
+    /// hash of the whole file name and the suffix. The cut form never ends like a full one (a
+    /// deck's name ends in its extension, the hash in hexadecimal digits).
+    QString besideName(const QString& suffix, qsizetype room = 0) const;
+    /// The deck's file name with suffix, as the previous release named files beside the deck, when
+    /// that name fits the folder; else empty.
+    QString fullBesideName(const QString& suffix) const;
+    /// The longest file name, in bytes, that the deck's folder takes.
+    qsizetype nameMax() const;
+    /// The longest file name, in bytes, that folder takes (255 when the system cannot say).
+    static qsizetype nameMaxOf(const QString& folder);
+    /// Bytes of a name as the file system holds it.
+    static qsizetype nameBytes(const QString& fileName);
+    /// text cut at a character boundary so that its encoded form holds at most bytes bytes.
+    static QString cutToBytes(QString text, qsizetype bytes);
+    /// A short hash of text (twelve hexadecimal digits) for names cut to fit.
+    static QString shortHash(const QString& text);
+
 private:
     QString m_folder;
     QString m_stem;
     QString m_sideStem;
+    QString m_fileName;
     QString m_temporaryPrefix;
+    mutable qsizetype m_nameMax = -1;  // asked of the folder when first needed
 };
 
 } // namespace qm

@@ -238,13 +238,62 @@ bool MirrorFile(const QString& source, const QString& target, QString* error)
 bool DeckNameTaken(const QString& deckPath)
 {
     const DeckFileNames deck(deckPath);
-    if (deck.stem().isEmpty())
-        return false;
     const QDir dir(deck.folder());
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (deck.isSetFile(name))
             return true;
     return false;
+}
+
+QStringList DeckTwins(const QString& deckPath)
+{
+    const DeckFileNames deck(deckPath);
+    const QString own = QFileInfo(deckPath).fileName();
+    QStringList twins;
+    const QDir dir(deck.folder());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (name == own || name.size() < 4)
+            continue;
+        const QString ext = name.right(4);
+        if (ext.compare(QLatin1String(".qzs"), Qt::CaseInsensitive) != 0 &&
+            ext.compare(QLatin1String(".qzu"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (DeckFileNames::key(name.chopped(4)) == deck.sideStem())
+            twins.append(dir.filePath(name));
+    }
+    return twins;
+}
+
+QString DeckTwinCaption()
+{
+    return QStringLiteral("Deck Names Collide");
+}
+
+QString DeckTwinText(const QString& deckPath, const QStringList& twins, const QString& refused)
+{
+    const DeckFileNames deck(deckPath);
+    QStringList shownTwins;
+    for (const QString& twin : twins)
+        shownTwins.append(QDir::toNativeSeparators(twin));
+    const bool one = twins.size() == 1;
+    QString text = QStringLiteral("The deck ") + QDir::toNativeSeparators(deckPath) +
+                   (one ? QStringLiteral(" and the deck ") : QStringLiteral(" and the decks ")) +
+                   shownTwins.join(QStringLiteral(", ")) +
+                   QStringLiteral(" in the same folder have names that are the same in capitals, so they share "
+                                  "every picture, sound and text file of their pairs (") +
+                   deck.sideFileName(QStringLiteral("Q"), 1, QStringLiteral(".JPG")) + QStringLiteral(", ") +
+                   deck.sideFileName(QStringLiteral("A"), 1, QStringLiteral(".WAV")) +
+                   QStringLiteral(" and so on), and nothing tells which deck's they are.");
+    if (refused.isEmpty())
+        text += QStringLiteral("  The deck can be studied, but no pair can be inserted, deleted, copied or moved, "
+                               "and it cannot be deleted, backed up or saved under another name, until this is "
+                               "resolved.  Nothing beside it was changed when it was opened.");
+    else
+        text += QStringLiteral("  ") + refused + QStringLiteral(" was not done; nothing of either deck was changed.");
+    text += QStringLiteral("  To resolve it, close the deck and rename one of the decks together with its files "
+                           "(its .qzd and .int files and its numbered .RTF, .WAV and .JPG files) to a name that "
+                           "differs from the other's in more than letter case.");
+    return text;
 }
 
 QStringList StudentStatsIDs(const QString& deckPath)
@@ -253,6 +302,10 @@ QStringList StudentStatsIDs(const QString& deckPath)
     static const QRegularExpression pattern(QStringLiteral("^(.{4})\\.QZD$"),
                                             QRegularExpression::CaseInsensitiveOption);
     QStringList ids;
+    // A deck named ".qzs": a student's file would be "AB12.qzd", which no name tells from another
+    // deck's companion.
+    if (deck.stem().isEmpty())
+        return ids;
     for (const QString& name : QDir(deck.folder()).entryList(QDir::Files, QDir::Name)) {
         const std::optional<QString> rest = deck.afterStem(name);
         const QRegularExpressionMatch m = rest ? pattern.match(*rest) : QRegularExpressionMatch();
@@ -282,14 +335,51 @@ bool MirrorDeckCompanions(const QString& from, const QString& to, const QString&
     return checkSizes(copies, error) && copySet(copies, error);
 }
 
+namespace {
+
+// The longest ending a backup name takes after its base: ".QZBACKUP", as long as "Q1000.JPG".
+constexpr qsizetype BackupEndingBytes = 9;
+
+} // namespace
+
+QString BackupBaseFor(const QString& deckPath)
+{
+    const DeckFileNames deck(deckPath);
+    const QString folder = deck.folder() + QLatin1Char('/');
+    const QString base = deck.sideStem() + QStringLiteral("BAK");
+    const qsizetype room = deck.nameMax() - BackupEndingBytes;
+    if (DeckFileNames::nameBytes(base) <= room)
+        return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + QStringLiteral("BAK");
+    // "~", the hash and "BAK" follow the cut name, all in capitals as the backup's side files
+    // take them.
+    return folder + DeckFileNames::cutToBytes(deck.sideStem(), room - 16) + QLatin1Char('~') +
+           DeckFileNames::shortHash(deck.sideStem()).toUpper() + QStringLiteral("BAK");
+}
+
 QString BackupPathFor(const QString& deckPath, bool rich)
 {
-    return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + (rich ? QStringLiteral("BAK.QZU") : QStringLiteral("BAK.QZS"));
+    return BackupBaseFor(deckPath) + (rich ? QStringLiteral(".QZU") : QStringLiteral(".QZS"));
 }
 
 QString BackupMarkerPath(const QString& deckPath)
 {
-    return kit::Paths::upperFileName(DeckBaseOf(deckPath)) + QStringLiteral("BAK.QZBACKUP");
+    return BackupBaseFor(deckPath) + QStringLiteral(".QZBACKUP");
+}
+
+QString BackupNameTooLong(const QString& deckPath, int pairCount)
+{
+    const QString base = QFileInfo(BackupBaseFor(deckPath)).fileName();
+    const qsizetype max = DeckFileNames(deckPath).nameMax();
+    QStringList names{base + QStringLiteral(".QZBACKUP")};
+    // The longest side-file name is the last pair's.
+    if (pairCount > 0)
+        names.append(base + QStringLiteral("Q") + QString::number(pairCount) + QStringLiteral(".JPG"));
+    for (const QString& id : StudentStatsIDs(deckPath))
+        names.append(base + id.toUpper() + QStringLiteral(".QZD"));
+    for (const QString& name : names)
+        if (DeckFileNames::nameBytes(name) > max)
+            return name;
+    return QString();
 }
 
 bool ForgetBackupMark(const QString& deckPath, QString* error)
@@ -306,22 +396,22 @@ bool BackupNameTakenByUser(const QString& deckPath)
 
 bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error)
 {
-    const QString b = kit::Paths::upperFileName(DeckBaseOf(deckPath));
+    const QString bak = BackupBaseFor(deckPath);
     const QString base = DeckBaseOf(deckPath);
     const DeckFileNames names(deckPath);
     const QString target = BackupPathFor(deckPath, rich);
     QList<SetCopy> copies;
     copies.append({deckPath, target, SetCopy::Missing::Fail});
-    copies.append({CompanionPathFor(deckPath), b + QStringLiteral("BAK.QZD")});
-    copies.append({IntroPathFor(deckPath), b + QStringLiteral("BAK.INT")});
+    copies.append({CompanionPathFor(deckPath), bak + QStringLiteral(".QZD")});
+    copies.append({IntroPathFor(deckPath), bak + QStringLiteral(".INT")});
     for (const char* ext : SideExts)
         for (int n = 1; n <= pairCount; ++n)
             for (const char* side : {"Q", "A"}) {
                 const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
-                copies.append({sidePath(names, side, n, ext), b + QStringLiteral("BAK") + suffix});
+                copies.append({sidePath(names, side, n, ext), bak + suffix});
             }
     for (const QString& id : StudentStatsIDs(deckPath))
-        copies.append({base + id + QStringLiteral(".QZD"), b + QStringLiteral("BAK") + id.toUpper() + QStringLiteral(".QZD")});
+        copies.append({base + id + QStringLiteral(".QZD"), bak + id.toUpper() + QStringLiteral(".QZD")});
     if (!checkSizes(copies, error))
         return false;
     // The mark goes first: a backup interrupted half-way (a kill, a power cut) is still known as
@@ -342,8 +432,7 @@ bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString*
 
 bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
 {
-    DeleteStudyFiles(deckPath);
-    QStringList left = StudyFilesOf(deckPath);
+    QStringList left = DeleteStudyFiles(deckPath);
     // A deleted backup takes its mark along, else a deck of the user's made later under this
     // name would be overwritten by the next backup as if it were ours.
     QString markError;
@@ -352,8 +441,7 @@ bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)
     const QString marker = kit::Paths::findExisting(BackupMarkerPath(deckPath));
     if (!marker.isEmpty()) {
         const QString backup = existingOr(BackupPathFor(deckPath, rich));
-        DeleteStudyFiles(backup);
-        const QStringList backupLeft = StudyFilesOf(backup);
+        const QStringList backupLeft = DeleteStudyFiles(backup);
         left += backupLeft;
         if (backupLeft.isEmpty() && !QFile::remove(marker))
             left.append(marker);
@@ -368,8 +456,6 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
 {
     const DeckFileNames deck(deckPath);
     const QString& folder = deck.folder();
-    if (deck.stem().isEmpty())
-        return 0;
     QStringList named{QFileInfo(deckPath).fileName(), QFileInfo(IntroPathFor(deckPath)).fileName(),
                       QFileInfo(PairEditJournalPath(deckPath)).fileName()};
     QMap<QString, QStringList> elsewhere;  // folder -> names (read-only media, students kept locally)
@@ -393,6 +479,11 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
         if (deck.isTemporaryName(target))
             return true;
         const std::optional<QString> rest = deck.afterStem(target);
+        // A deck named ".qzs" has no per-student files to tell from other decks' companions.
+        static const QRegularExpression student(QStringLiteral("^[A-Z0-9]{4}\\.QZD$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (rest && deck.stem().isEmpty() && student.match(*rest).hasMatch())
+            return false;
         return rest && set.match(*rest).hasMatch();
     };
     int removed = kit::AtomicFile::removeLeftovers(folder, ownedHere);

@@ -27,6 +27,17 @@ bool MirrorFile(const QString& source, const QString& target, QString* error);
 /// a source of either format, a companion, an introduction or a numbered side file.
 bool DeckNameTaken(const QString& deckPath);
 
+/// The other decks in the folder of deckPath (a source of either format, any letter case) whose
+/// side files carry the same names as this deck's: a.qzs and A.qzs, kıt.qzs and KIT.qzu, Straße
+/// and STRASSE, a.qzs and a.qzu. Their pictures, sounds and text files are one set of files, so
+/// nothing that renumbers, copies or deletes them may run while such a twin is there.
+QStringList DeckTwins(const QString& deckPath);
+/// The message for a deck with twins: what collides, that `refused` was not done (empty at an
+/// open) and how to resolve it.
+QString DeckTwinText(const QString& deckPath, const QStringList& twins, const QString& refused);
+/// The caption of that message.
+QString DeckTwinCaption();
+
 /// The IDs of per-student statistics files base + 4 characters + ".qzd" (without regard to case),
 /// sorted.
 QStringList StudentStatsIDs(const QString& deckPath);
@@ -42,8 +53,14 @@ bool CheckDeckSetSizes(const QString& deckPath, const QString& companion, int pa
 bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
                           bool students, QString* error);
 
-/// The backup of a deck: upper-cased base + "BAK" with the deck's extension.
+/// The backup set's base: the deck's upper-cased base + "BAK". Where the backup's names would not
+/// fit the folder, the upper-cased file name is cut and followed by "~" and a hash of it first.
+QString BackupBaseFor(const QString& deckPath);
+/// The backup of a deck: BackupBaseFor with the deck's extension.
 QString BackupPathFor(const QString& deckPath, bool rich);
+/// A name the backup of the deck with pairCount pairs would need that is too long for its folder
+/// (the side files of the last pair, a student's statistics file), or empty when all fit.
+QString BackupNameTooLong(const QString& deckPath, int pairCount);
 /// The file that marks a backup set as made by the program; a set without it is a user's deck.
 QString BackupMarkerPath(const QString& deckPath);
 /// Removes the mark that says this deck is a backup the program made, when there is one: a deck

@@ -365,6 +365,17 @@ namespace {
 /// Its progress may go only to the files this open computed for the deck.
 void recoverPairEdit()
 {
+    // A deck whose side files are another deck's too (a.qzs beside A.qzs): a journal or leftover
+    // beside it may be the twin's, so nothing beside it is finished, undone or removed. It is
+    // studied as it is.
+    if (FileKind == fkSource) {
+        if (const QStringList twins = DeckTwins(DeckPath); !twins.isEmpty()) {
+            if (!QuietReopen)
+                kit::Dialogs::message(DeckTwinCaption(), DeckTwinText(DeckPath, twins, QString()),
+                                      kit::MsgIcon::Warning);
+            return;
+        }
+    }
     if (FileKind == fkSource && !DeckLoadReadOnly) {
         const PairEditRecoveryReport report = RecoverPairEdit(DeckPath, {DeckSettingsPath, StatsFilePath});
         if (report.result != PairEditRecovery::NoJournal) {

@@ -687,14 +687,33 @@ PairEditRecoveryReport finishOrUndo(const Journal& journal, bool forward)
 
 } // namespace
 
+namespace {
+
+/// The file beside the deck named after it with suffix, made to fit the folder with room bytes to
+/// spare; one the previous release left under the deck's full name with the suffix is found first.
+QString besidePath(const QString& deckPath, const QString& suffix, qsizetype room)
+{
+    const DeckFileNames names(deckPath);
+    const QString folder = names.folder() + QLatin1Char('/');
+    const QString name = names.besideName(suffix, room);
+    const QString full = names.fullBesideName(suffix);
+    if (!full.isEmpty() && full != name && kit::EntryAt(folder + full) != EntryKind::Absent)
+        return folder + full;
+    return folder + name;
+}
+
+} // namespace
+
 QString PairEditJournalPath(const QString& deckPath)
 {
-    return deckPath + QStringLiteral(".journal");
+    // Room for the ".recovered" and a count that a journal set aside takes.
+    return besidePath(deckPath, QStringLiteral(".journal"), 13);
 }
 
 QString PairEditLockPath(const QString& deckPath)
 {
-    return deckPath + QStringLiteral(".lock");
+    // Room for the ".rmlock" that QLockFile puts beside a lock it removes.
+    return besidePath(deckPath, QStringLiteral(".lock"), 7);
 }
 
 qint64 MaxPairEditJournalBytes()
@@ -832,9 +851,19 @@ bool RevertPairEdit(const PairEditChange& change, const PairEditChange& old, QSt
 bool PairEditBlocked(const QString& deckPath, QString* caption, QString* text)
 {
     const QString journal = PairEditJournalPath(deckPath);
-    if (kit::EntryAt(journal) == EntryKind::Absent)
+    QString lookup;
+    const EntryKind entry = kit::EntryAt(journal, nullptr, &lookup);
+    if (entry == EntryKind::Absent)
         return false;
     *caption = NotFinishedCaption;
+    if (entry == EntryKind::Unknown) {
+        // Only a note that is there blocks; one that cannot be looked for is said as it is.
+        *text = QStringLiteral("Whether an earlier edit of ") + shown(deckPath) +
+                QStringLiteral(" was interrupted cannot be told: the note of such an edit, ") + shown(journal) +
+                QStringLiteral(", could not be looked for (") + lookup +
+                QStringLiteral(").  No pair can be inserted, deleted, copied or moved until it can.");
+        return true;
+    }
     *text = QStringLiteral("An earlier edit of ") + shown(deckPath) +
             QStringLiteral(" was interrupted and is not resolved: its note ") + shown(journal) +
             QStringLiteral(" is still beside the deck.  No pair can be inserted, deleted, copied or moved until it "
@@ -848,7 +877,18 @@ PairEditRecoveryReport RecoverPairEdit(const QString& deckPath, const QStringLis
     const QString journalPath = PairEditJournalPath(deckPath);
     PairEditLock lock(deckPath);
     QString lockWhy;
-    if (kit::EntryAt(journalPath) == EntryKind::Absent) {
+    QString lookup;
+    const EntryKind entry = kit::EntryAt(journalPath, nullptr, &lookup);
+    if (entry == EntryKind::Unknown)
+        // A look-up that failed is no note: said for what it is, and nothing is touched.
+        return report(PairEditRecovery::Unfinished, QStringLiteral("Interrupted Edit Not Checked"),
+                      QStringLiteral("Whether an earlier edit of ") + shown(deckPath) +
+                          QStringLiteral(" (inserting, deleting, copying or moving pairs) was interrupted cannot be "
+                                         "told: the note of such an edit, ") +
+                          shown(journalPath) + QStringLiteral(", could not be looked for (") + lookup +
+                          QStringLiteral(").  Nothing was changed; no pair can be inserted, deleted, copied or "
+                                         "moved until it can."));
+    if (entry == EntryKind::Absent) {
         // A lock left by a process that died between its lock and its journal goes with it.
         if (kit::EntryAt(PairEditLockPath(deckPath)) == EntryKind::Plain)
             lock.take(&lockWhy);

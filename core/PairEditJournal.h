@@ -60,9 +60,12 @@ enum class PairEditStop {
     BeforeJournalRemoved,
 };
 
-/// The journal of the deck at deckPath: its file name with ".journal" added, beside it.
+/// The journal of the deck at deckPath: its file name with ".journal" added, beside it; for a name
+/// too long for that, cut with a hash of the whole name (DeckFileNames::besideName). A journal the
+/// previous release left under the full name, where that fits, is found first.
 QString PairEditJournalPath(const QString& deckPath);
-/// The lock a running edit holds: the deck's file name with ".lock" added, beside it.
+/// The lock a running edit holds: the deck's file name with ".lock" added, beside it, made to fit
+/// as the journal's name is.
 QString PairEditLockPath(const QString& deckPath);
 /// The most bytes a journal of the program's own can hold (an edit of 5000 pairs); a larger file
 /// is refused unread.

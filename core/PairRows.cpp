@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/PlainSource.h"
 #include "kit/Dialogs.h"
+#include "kit/FileEntry.h"
 #include "kit/Paths.h"
 
 #include <QCoreApplication>
@@ -366,8 +367,6 @@ QStringList StudyFilesOf(const QString& path)
     const DeckFileNames deck(path);
     const QString& folder = deck.folder();
     const QString& stem = deck.stem();
-    if (stem.isEmpty())
-        return {};
 
     // Only this deck's numbered side files: the pair number is digits and nothing else, so a deck
     // SPANISH leaves SPANISHQUIZ's and SPANISHAB's files alone.
@@ -389,10 +388,16 @@ QStringList StudyFilesOf(const QString& path)
     return files;
 }
 
-void DeleteStudyFiles(const QString& path)
+QStringList DeleteStudyFiles(const QString& path)
 {
+    // What is left is looked for by the exact names that were deleted: a look without regard to
+    // case would find another deck's file of a name that differs only in case (a.qzs, A.qzs) and
+    // report it as not deleted.
+    QStringList left;
     for (const QString& file : StudyFilesOf(path))
-        QFile::remove(file);
+        if (!QFile::remove(file) && kit::EntryAt(file) != kit::EntryKind::Absent)
+            left.append(file);
+    return left;
 }
 
 // ---------------------------------------------------------------- copy and move
@@ -536,6 +541,16 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
         (CopySourcePair < 1 || CopySourcePair > pairs + 1 || CopyTargetPair < 1 || CopyTargetPair > pairs + 1 ||
          (edit == PairEdit::Move && CopySourcePair == CopyTargetPair)))
         return PairEditResult::Refused;
+
+    // A twin's side files are this deck's too: renumbering them would give its pairs other pairs'
+    // pictures and sounds.
+    if (const QStringList twins = DeckTwins(DeckPath); !twins.isEmpty()) {
+        kit::Dialogs::message(DeckTwinCaption(),
+                              DeckTwinText(DeckPath, twins,
+                                           QStringLiteral("Inserting, deleting, copying or moving pairs")),
+                              kit::MsgIcon::Warning);
+        return PairEditResult::Refused;
+    }
 
     // One edit of a deck at a time, across copies of the program and computers sharing the
     // folder; and none while an earlier one is unresolved, or its files would be stranded.

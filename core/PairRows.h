@@ -119,7 +119,8 @@ void ClearTransferFiles();
 /// Deletes the files of the deck at path: its side files (<STEM>Q<n> and <STEM>A<n> with .RTF,
 /// .WAV or .JPG, n digits only, so deck SPANISH never touches SPANISHQUIZ's files), the source at
 /// path itself (not a source of the other format), its companion, backup and introduction files.
-void DeleteStudyFiles(const QString& path);
+/// Returns those still there afterwards, looked for by their exact names.
+QStringList DeleteStudyFiles(const QString& path);
 /// The files that exist of those DeleteStudyFiles deletes for path, each once.
 QStringList StudyFilesOf(const QString& path);
 

@@ -9,6 +9,7 @@
 // never written by an open, so it must not change either.
 
 #include "core/DeckDocument.h"
+#include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
@@ -39,10 +40,18 @@ inline QByteArray journalSceneDeck()
     return source;
 }
 
+/// The stem of the long-named deck beside the scene's deck: 130 bytes, longer than a temporary
+/// name keeps.
+inline QString journalSceneLongStem()
+{
+    return QString(126, QLatin1Char('L')) + QStringLiteral("DECK");
+}
+
 /// The scene below root: root/decks holds deck.qzs with side files DECKQ1.JPG, DECKA2.RTF and
 /// DECKQ3.WAV, two files under the deck's temporary names (as an edit leaves them), one under a
 /// temporary name of the previous release (which named no deck), another deck with its companion,
-/// side file and a file waiting under that deck's temporary name, the user's notes and backups,
+/// side file and a file waiting under that deck's temporary name, a file waiting under the
+/// temporary name of a deck of a long name, the user's notes and backups,
 /// and DECKQ9.JPG, a link to root/outside/target.txt. The program's own folders lie in
 /// root/program. A null journal plants none.
 inline bool plantJournalScene(const QString& root, const QByteArray& journal)
@@ -71,6 +80,10 @@ inline bool plantJournalScene(const QString& root, const QByteArray& journal)
     };
     for (const auto& [name, content] : files)
         ok = ok && writeRaw(decks + QLatin1String(name), content);
+    // A deck of a long name beside it, with a file waiting under its temporary name: the name is
+    // cut to fit and carries a hash of the whole stem, so no other deck's note can name it.
+    const DeckFileNames longDeck(decks + journalSceneLongStem() + QStringLiteral(".qzs"));
+    ok = ok && writeRaw(decks + longDeck.temporaryName(7, 1), "long deck's waiting picture");
     ok = ok && writeRaw(outside + QStringLiteral("target.txt"), "a file outside the deck's folder");
     ok = ok && ::symlink(QFile::encodeName(outside + QStringLiteral("target.txt")).constData(),
                          QFile::encodeName(decks + QStringLiteral("DECKQ9.JPG")).constData()) == 0;

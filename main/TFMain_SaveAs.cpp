@@ -14,8 +14,11 @@
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -167,6 +170,32 @@ QString droppedPicturesText()
            QStringLiteral(") cannot be kept in a .qzs file and will be dropped.  ");
 }
 
+/// Refuses `what` with the twin message when the deck at path shares its side files with another
+/// deck of its folder.
+bool refusedForTwins(const QString& path, const QString& what, QWidget* parent)
+{
+    const QStringList twins = DeckTwins(path);
+    if (twins.isEmpty())
+        return false;
+    kit::Dialogs::message(DeckTwinCaption(), DeckTwinText(path, twins, what), kit::MsgIcon::Warning,
+                          kit::MsgButtons::Ok, parent);
+    return true;
+}
+
+/// The text for a new name whose side files would be those of decks already there.
+QString collidingNameText(const QString& name, const QStringList& decks)
+{
+    QStringList shownDecks;
+    for (const QString& deck : decks)
+        shownDecks.append(QDir::toNativeSeparators(deck));
+    return QStringLiteral("A deck cannot be named ") + QDir::toNativeSeparators(name) +
+           QStringLiteral(": its pictures, sounds and text files would have the same names as those of ") +
+           shownDecks.join(QStringLiteral(", ")) +
+           QStringLiteral(" in the same folder (names that are the same in capitals name the same files).  Nothing "
+                          "was written.  Choose a name that differs from theirs in more than letter case, or "
+                          "rename that deck together with its files first.");
+}
+
 } // namespace
 
 void TFMain::FileNewClick(QObject* /*sender*/)
@@ -205,6 +234,12 @@ void TFMain::FileNewClick(QObject* /*sender*/)
         }
         if (!IsFolderWritable(QFileInfo(name).absolutePath())) {
             writeProtected(name, QStringLiteral(" New files cannot be written to read-only media"));
+            return;
+        }
+        // A deck whose side files would be another's (kıt beside KIT) is no new deck.
+        if (const QStringList twins = DeckTwins(name); !sourceExists(name) && !twins.isEmpty()) {
+            kit::Dialogs::message(DeckTwinCaption(), collidingNameText(name, twins), kit::MsgIcon::Error,
+                                  kit::MsgButtons::Ok, this);
             return;
         }
         // Any file of the set counts: a stale companion or side file would otherwise be taken
@@ -255,6 +290,8 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
         return;
     const bool rich = RichTextSource;
     const QString current = DeckPath;
+    if (refusedForTwins(current, QStringLiteral("Save As"), this))
+        return;
     QString name;
     enum class Mode { Reopen, Copy, ToRich, ToPlain, InPlace } mode = Mode::Copy;
     bool replace = false;
@@ -340,6 +377,21 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
             if (answer != kit::MsgResult::Yes)
                 return;
             replace = true;
+        }
+        // The new set must not share its side files with a deck that stays: the one open now
+        // (unless it is converted in place), or another whose name is the same in capitals.
+        QStringList twins;
+        for (const QString& twin : DeckTwins(name)) {
+            const bool goes = (replace && std::any_of(replaced.cbegin(), replaced.cend(),
+                                                      [&twin](const QString& r) { return sameFile(r, twin); })) ||
+                              (mode == Mode::InPlace && sameFile(twin, current));
+            if (!goes)
+                twins.append(twin);
+        }
+        if (!twins.isEmpty()) {
+            kit::Dialogs::message(DeckTwinCaption(), collidingNameText(name, twins), kit::MsgIcon::Error,
+                                  kit::MsgButtons::Ok, this);
+            return;
         }
         break;
     }
@@ -484,7 +536,19 @@ void TFMain::TutrBackupCurrentFileClick(QObject* /*sender*/)
     }
     const QString path = DeckPath;
     const bool rich = RichTextSource;
+    if (refusedForTwins(path, QStringLiteral("The backup"), this))
+        return;
     const QString backup = BackupPathFor(path, rich);
+    // Checked before anything is copied: a backup cut short by a name the folder does not take
+    // would be half a set.
+    if (const QString tooLong = BackupNameTooLong(path, PairCount); !tooLong.isEmpty()) {
+        reportFailure(QStringLiteral("Backup Not Made"),
+                      QStringLiteral("The backup of ") + path + QStringLiteral(" would need the file name ") +
+                          tooLong +
+                          QStringLiteral(", which is longer than the folder allows for a file name.  Nothing was "
+                                         "copied.  Give the deck (and its files) a shorter name to back it up."));
+        return;
+    }
     // A deck of the user's that happens to carry the backup's name is never overwritten.
     if (BackupNameTakenByUser(path)) {
         reportFailure(QStringLiteral("Backup Not Made"),
@@ -519,6 +583,8 @@ void TFMain::TutrDeleteCurrentFileClick(QObject* /*sender*/)
     }
     const QString path = DeckPath;
     const bool rich = RichTextSource;
+    if (refusedForTwins(path, QStringLiteral("Deleting the deck"), this))
+        return;
     // Nothing brings a deleted deck back: Enter means No.
     if (kit::Dialogs::question(QStringLiteral("Confirm"),
                                QStringLiteral("This operation will delete the source file ") + path +

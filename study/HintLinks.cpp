@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -96,6 +97,33 @@ bool playToTheEnd(const QString& path, kit::MediaPlayer* player)
     return ok;
 }
 
+/// What an executable file is, told from its first bytes (never from its name, which a study
+/// file's author chooses): an ELF program, a script with the interpreter its "#!" line names, or
+/// neither.
+QString describeExecutable(const QString& path)
+{
+    constexpr qint64 HeadBytes = 256;
+    QFile file;
+    QByteArray head;
+    if (kit::Paths::openRegular(file, path, nullptr, nullptr, kit::Paths::Links::NoLinks))
+        head = file.read(HeadBytes);
+    if (head.startsWith("\x7f" "ELF"))
+        return QStringLiteral("ELF program");
+    if (head.startsWith("#!")) {
+        qsizetype end = head.indexOf('\n');
+        QByteArray line = head.mid(2, end < 0 ? -1 : end - 2).trimmed();
+        // Only what can be shown as it is: printable ASCII, within the bytes read.
+        QString interpreter;
+        for (const char c : line)
+            interpreter += (c >= 0x20 && c < 0x7f) ? QLatin1Char(c) : QLatin1Char('?');
+        if (end < 0 && head.size() == HeadBytes)
+            interpreter += QStringLiteral("...");
+        return interpreter.isEmpty() ? QStringLiteral("script without an interpreter")
+                                     : QStringLiteral("script run by ") + interpreter;
+    }
+    return QStringLiteral("executable file that is neither an ELF program nor a script");
+}
+
 /// The one question before a note's program runs or its file goes to the desktop: it names the
 /// file that will run or open and what kind of file it is, and No is the default. The caller holds
 /// the study timers for the question and what follows it.
@@ -136,8 +164,10 @@ TNoteTarget ClassifyNoteText(const QString& rawText)
     else if (target.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) ||
              type.inherits(QStringLiteral("application/x-desktop")))
         note.kind = TNoteKind::DesktopEntry;
-    else if (QFileInfo(target).isExecutable())
+    else if (QFileInfo(target).isExecutable()) {
         note.kind = TNoteKind::Program;
+        note.typeName = describeExecutable(target);
+    }
     return note;
 }
 

@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 
 using namespace qm;
@@ -198,6 +199,14 @@ private slots:
     void anotherCopysDeckIsNeverWrittenOver_data();
     void anotherCopysDeckIsNeverWrittenOver();
     void ownWritesInARowAreNeverRefused();
+    void twinDecksAreLeftAlone_data();
+    void twinDecksAreLeftAlone();
+    void deleteChecksWhatIsLeftByExactName();
+    void longStemsSharingTheirStartGetTheirOwnTemporaries();
+    void deckWithoutAStemRenumbersItsFiles();
+    void longDeckNames_data();
+    void longDeckNames();
+    void journalOfThePreviousReleaseIsFound();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1012,6 +1021,206 @@ void TestPairRows::ownWritesInARowAreNeverRefused()
     QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {}), PairEditResult::Done);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(questions(), QStringLiteral("q2,,new,q3,q4,q5"));
+namespace {
+
+QByteArray plainSource(int pairs)
+{
+    QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
+    for (int n = 1; n <= pairs; ++n)
+        source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) + "=a" +
+                  QByteArray::number(n) + "\r\n";
+    return source;
+}
+
+/// Files an edit leaves only when it was cut short: temporary names, a journal, a lock.
+QStringList leftByAnEdit(const QString& folder)
+{
+    static const QRegularExpression left(QStringLiteral("qm-renumber|\\.journal|\\.qmtmp-|\\.lock|~"));
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(left);
+}
+
+/// "name=content" of every file in folder, sorted by name.
+QStringList folderFiles(const QString& folder)
+{
+    QStringList list;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        list.append(name + QLatin1Char('=') + QString::fromUtf8(readBytes(dir.filePath(name)).toBase64()));
+    return list;
+}
+
+} // namespace
+
+void TestPairRows::twinDecksAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("deck");
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("stem");  // the side-file stem both share
+    QTest::addColumn<int>("edit");
+    const std::pair<const char*, int> edits[] = {{"insert", int(PairEdit::Insert)},
+                                                 {"delete", int(PairEdit::Delete)}};
+    const std::array<std::array<QString, 3>, 5> twins{{
+        {QStringLiteral("a.qzs"), QStringLiteral("A.qzs"), QStringLiteral("A")},
+        {QStringLiteral("kıt.qzs"), QStringLiteral("KIT.qzu"), QStringLiteral("KIT")},
+        {QStringLiteral("ﬁle.qzs"), QStringLiteral("FILE.qzs"), QStringLiteral("FILE")},
+        {QStringLiteral("Straße.qzs"), QStringLiteral("STRASSE.QZS"), QStringLiteral("STRASSE")},
+        {QStringLiteral("deck.qzs"), QStringLiteral("deck.qzu"), QStringLiteral("DECK")},
+    }};
+    for (const auto& t : twins)
+        for (const auto& [name, edit] : edits)
+            QTest::addRow("%s beside %s, %s", qPrintable(t[0]), qPrintable(t[1]), name) << t[0] << t[1] << t[2] << edit;
+}
+
+void TestPairRows::twinDecksAreLeftAlone()
+{
+    // Two decks whose side files have the same names: an edit of one would renumber the other's
+    // pictures; the open finishes no journal and removes no leftover beside either.
+    QFETCH(QString, deck);
+    QFETCH(QString, twin);
+    QFETCH(QString, stem);
+    QFETCH(int, edit);
+    writeBytes(path(deck), plainSource(5));
+    writeBytes(path(twin), "twin's own source");
+    for (int n = 1; n <= 5; ++n)
+        writeBytes(path(stem + QStringLiteral("Q%1.JPG").arg(n)), "picture " + QByteArray::number(n));
+    writeBytes(path(stem + QStringLiteral("Q2.JPG.qmtmp-Ab12Cd")), "a write of the twin's");
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Deck Names Collide"));
+    QVERIFY(openDeck(path(deck)));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Deck Names Collide")).contains(path(twin)));
+    const QStringList before = folderFiles(m_dir->path());
+    QVERIFY(before.join(QLatin1Char(' ')).contains(QStringLiteral(".qmtmp-Ab12Cd")));
+
+    script.answer(QStringLiteral("Deck Names Collide"));
+    QCOMPARE(RunPairEdit(PairEdit(edit), 1, {}), PairEditResult::Refused);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(QStringLiteral("Deck Names Collide"));
+    QVERIFY2(text.contains(path(twin)) && text.contains(QStringLiteral("rename one of the decks")), qPrintable(text));
+    QCOMPARE(PairCount, 5);
+    QCOMPARE(folderFiles(m_dir->path()), before);
+}
+
+void TestPairRows::deleteChecksWhatIsLeftByExactName()
+{
+    // A deck of another name that differs only in case stays, and is not reported as a file of
+    // this deck that could not be deleted.
+    writeBytes(path(QStringLiteral("a.qzs")), plainSource(3));
+    writeBytes(path(QStringLiteral("a.qzd")), "companion");
+    writeBytes(path(QStringLiteral("A.qzs")), "the other deck");
+    writeBytes(path(QStringLiteral("A.qzd")), "the other companion");
+    QString error;
+    QVERIFY2(DeleteDeckFileSet(path(QStringLiteral("a.qzs")), false, &error), qPrintable(error));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({QStringLiteral("A.qzd"), QStringLiteral("A.qzs")}));
+    QCOMPARE(readBytes(path(QStringLiteral("A.qzs"))), QByteArray("the other deck"));
+}
+
+void TestPairRows::longStemsSharingTheirStartGetTheirOwnTemporaries()
+{
+    const QString start(120, QLatin1Char('X'));
+    const DeckFileNames one(path(start + QStringLiteral("1234567890ONE.qzs")));
+    const DeckFileNames two(path(start + QStringLiteral("1234567890TWO.qzs")));
+    QCOMPARE(one.stem().toUtf8().size(), 133);
+    QVERIFY(one.temporaryName(7, 1) != two.temporaryName(7, 1));
+    QVERIFY(one.isTemporaryName(one.temporaryName(7, 1)));
+    QVERIFY(!two.isTemporaryName(one.temporaryName(7, 1)));
+    QVERIFY(!one.isTemporaryName(two.temporaryName(7, 1)));
+    QVERIFY(one.temporaryName(4294967295LL, 2147483647).toUtf8().size() <= DeckFileNames::MaxTemporaryNameBytes);
+    // A stem that fits keeps the names of the previous release.
+    QCOMPARE(DeckFileNames(path(QStringLiteral("deck.qzs"))).temporaryName(7, 1),
+             QStringLiteral("DECK.qm-renumber-7-1.tmp"));
+}
+
+void TestPairRows::deckWithoutAStemRenumbersItsFiles()
+{
+    // A deck named ".qzs": its side files are Q1.JPG, A1.WAV and so on, and an insert at the top
+    // moves them as any deck's.
+    const QString deck = path(QStringLiteral(".qzs"));
+    writeBytes(deck, plainSource(4));
+    writeBytes(path(QStringLiteral("Q1.JPG")), "q1 picture");
+    writeBytes(path(QStringLiteral("A2.WAV")), "a2 sound");
+    QVERIFY(openDeck(deck));
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 0, {}), PairEditResult::Done);
+    QCOMPARE(PairCount, 5);
+    QCOMPARE(readBytes(path(QStringLiteral("Q2.JPG"))), QByteArray("q1 picture"));
+    QCOMPARE(readBytes(path(QStringLiteral("A3.WAV"))), QByteArray("a2 sound"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("Q1.JPG"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("A2.WAV"))));
+    QCOMPARE(RunPairEdit(PairEdit::Delete, 2, {}), PairEditResult::Done);
+    QCOMPARE(readBytes(path(QStringLiteral("A2.WAV"))), QByteArray("a2 sound"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("Q2.JPG"))));
+    QCOMPARE(leftByAnEdit(m_dir->path()), QStringList());
+}
+
+void TestPairRows::longDeckNames_data()
+{
+    QTest::addColumn<QString>("stem");
+    // 82 CJK characters: 246 bytes, 250 with ".qzs"; the longest name of 255 bytes; and one whose
+    // full journal name fits but leaves no room for setting it aside.
+    QTest::newRow("82 CJK characters") << QString(82, QChar(0x6F22));
+    QTest::newRow("255 bytes") << QString(251, QLatin1Char('d'));
+    QTest::newRow("245 bytes") << QString(241, QLatin1Char('d'));
+}
+
+void TestPairRows::longDeckNames()
+{
+    QFETCH(QString, stem);
+    const QString deck = path(stem + QStringLiteral(".qzs"));
+    writeBytes(deck, plainSource(4));
+    QVERIFY(QFileInfo::exists(deck));
+    for (const QString& beside : {PairEditJournalPath(deck), PairEditLockPath(deck), BackupPathFor(deck, false),
+                                  BackupMarkerPath(deck)}) {
+        QVERIFY2(QFileInfo(beside).fileName().toUtf8().size() <= 255, qPrintable(beside));
+        QCOMPARE(QFileInfo(beside).absolutePath(), m_dir->path());
+    }
+    // The journal's and the backup's names are the deck's own: another long deck has others.
+    const QString other = path(stem.chopped(1) + QStringLiteral("e.qzs"));
+    QVERIFY(PairEditJournalPath(deck) != PairEditJournalPath(other));
+    QVERIFY(PairEditLockPath(deck) != PairEditLockPath(other));
+    QVERIFY(BackupPathFor(deck, false) != BackupPathFor(other, false));
+
+    // Opened with no message (the script fails on any), edited, backed up.
+    kit::DialogScript script;
+    QVERIFY(openDeck(deck));
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 0, {}), PairEditResult::Done);
+    QCOMPARE(PairCount, 5);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(leftByAnEdit(m_dir->path()), QStringList());
+    // A side file where the folder takes its name.
+    const QString picture = SideFilePath(deck, QStringLiteral("Q"), 1, QStringLiteral(".JPG"));
+    const bool pictureFits = QFileInfo(picture).fileName().toUtf8().size() <= 255;
+    if (pictureFits)
+        writeBytes(picture, "picture");
+    QCOMPARE(BackupNameTooLong(deck, PairCount), QString());
+    QString error;
+    QVERIFY2(BackupDeckFiles(deck, false, PairCount, &error), qPrintable(error));
+    QCOMPARE(readBytes(BackupPathFor(deck, false)), readBytes(deck));
+    if (pictureFits)
+        QCOMPARE(readBytes(SideFilePath(BackupPathFor(deck, false), QStringLiteral("Q"), 1, QStringLiteral(".JPG"))),
+                 QByteArray("picture"));
+    // Pair numbers no folder can hold beside the name are refused before anything is copied.
+    QVERIFY(!BackupNameTooLong(deck, 100000000).isEmpty());
+    closeDeck();
+    QVERIFY2(DeleteDeckFileSet(deck, false, &error), qPrintable(error));
+    QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("QUIZMARK.INI"));
+    QCOMPARE(left, QStringList());
+}
+
+void TestPairRows::journalOfThePreviousReleaseIsFound()
+{
+    // A name whose full journal name fits, but not with room to set it aside: a journal the
+    // previous release wrote under the full name is still the deck's journal.
+    const QString deck = path(QString(241, QLatin1Char('d')) + QStringLiteral(".qzs"));
+    writeBytes(deck, plainSource(4));
+    const QString full = deck + QStringLiteral(".journal");
+    QVERIFY(PairEditJournalPath(deck) != full);
+    writeBytes(full, "QuizmarkPairEdit 2\n");
+    QCOMPARE(PairEditJournalPath(deck), full);
+    QString caption;
+    QString text;
+    QVERIFY(PairEditBlocked(deck, &caption, &text));
+    QVERIFY(text.contains(full));
 }
 
 QM_TEST_MAIN(TestPairRows)

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 #include <sys/stat.h>
 
@@ -77,6 +78,9 @@ private slots:
     void replaceQuestionNamesWhatGoes();
     void plainConversionWarnsOfPictures_data();
     void plainConversionWarnsOfPictures();
+    void twinDecksAreLeftAlone_data();
+    void twinDecksAreLeftAlone();
+    void longDeckNameOpensAndBacksUp();
 
 private:
     std::unique_ptr<test::MainFixture> m_fixture;
@@ -649,6 +653,123 @@ void TestDeckFileCommands::plainConversionWarnsOfPictures()
     QCOMPARE(QDir(m_dir).entryList(QDir::Files), before);
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzu")));
+}
+
+namespace {
+
+/// "name=content" of every file in folder, sorted by name.
+QStringList folderFiles(const QString& folder)
+{
+    QStringList list;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        list.append(name + QLatin1Char('=') + QString::fromLatin1(readBytes(dir.filePath(name)).toBase64()));
+    return list;
+}
+
+} // namespace
+
+void TestDeckFileCommands::twinDecksAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("deck");
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("stem");     // the side-file stem both share
+    QTest::addColumn<QString>("command");
+    const std::array<std::array<QString, 3>, 4> twins{{
+        {QStringLiteral("a.qzs"), QStringLiteral("A.qzs"), QStringLiteral("A")},
+        {QStringLiteral("kıt.qzs"), QStringLiteral("KIT.qzs"), QStringLiteral("KIT")},
+        {QStringLiteral("ﬁle.qzs"), QStringLiteral("FILE.qzs"), QStringLiteral("FILE")},
+        {QStringLiteral("Straße.qzs"), QStringLiteral("STRASSE.qzs"), QStringLiteral("STRASSE")},
+    }};
+    for (const auto& t : twins)
+        for (const char* command : {"delete deck", "backup", "save as", "save as onto the twin's name", "new"})
+            QTest::addRow("%s beside %s, %s", qPrintable(t[0]), qPrintable(t[1]), command)
+                << t[0] << t[1] << t[2] << QString::fromLatin1(command);
+}
+
+void TestDeckFileCommands::twinDecksAreLeftAlone()
+{
+    QFETCH(QString, deck);
+    QFETCH(QString, twin);
+    QFETCH(QString, stem);
+    QFETCH(QString, command);
+    const QString collide = QStringLiteral("Deck Names Collide");
+    // The twin: 12 pairs, each with its picture and sound.
+    test::writeFile(file(twin), plainDeck(12, "twin"));
+    test::writeFile(file(CompanionPathFor(twin)), "[QUIZMARK]\r\n");
+    for (int n = 1; n <= 12; ++n) {
+        test::writeFile(file(stem + QStringLiteral("Q%1.JPG").arg(n)), "picture " + QByteArray::number(n));
+        test::writeFile(file(stem + QStringLiteral("A%1.WAV").arg(n)), "sound " + QByteArray::number(n));
+    }
+    kit::DialogScript script;
+    const bool onto = command.startsWith(QStringLiteral("save as onto")) || command == QStringLiteral("new");
+    if (onto) {
+        // Another deck is open for Save As (New closes it first); the command names a deck whose
+        // side files would be the twin's.
+        if (command != QStringLiteral("new"))
+            openDeck(QStringLiteral("other.qzs"), plainDeck(3));
+    } else {
+        script.answer(collide);
+        openDeck(deck, plainDeck(3));
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(script.lastText(collide).contains(file(twin)));
+    }
+    const QStringList before = folderFiles(m_dir);
+
+    if (command == QStringLiteral("delete deck")) {
+        script.answer(collide);
+        m_windows->main->TutrDeleteCurrentFileClick();
+    } else if (command == QStringLiteral("backup")) {
+        script.answer(collide);
+        m_windows->main->TutrBackupCurrentFileClick();
+    } else if (command == QStringLiteral("save as")) {
+        script.answer(collide);
+        m_windows->main->FileSaveAsClick();
+    } else if (command == QStringLiteral("new")) {
+        // The same name in another case is the spec's "File Already Exists"; a name that is the
+        // same only in capitals gets the message that names the twin.
+        WarningDlgEnable = QStringLiteral("0011111111");  // no format question for a .qzs name
+        if (deck.compare(twin, Qt::CaseInsensitive) == 0) {
+            script.text(QStringLiteral("Create New Quizmark Source File"), file(deck));
+            script.answer(QStringLiteral("File Already Exists"), kit::MsgResult::Cancel);
+        } else {
+            script.text(QStringLiteral("Create New Quizmark Source File"), file(deck));
+            script.answer(collide);
+        }
+        m_windows->main->FileNewClick();
+    } else {
+        script.savedAs(QStringLiteral("Save Current File to New Source File"), file(deck), 1);
+        if (deck.compare(twin, Qt::CaseInsensitive) == 0)
+            // Found as the same name in another case: the replace question, declined.
+            script.answer(QStringLiteral("Replace Existing File?"), kit::MsgResult::Cancel);
+        else
+            script.answer(collide);
+        m_windows->main->FileSaveAsClick();
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (!script.lastText(collide).isEmpty())
+        QVERIFY2(script.lastText(collide).contains(QDir::toNativeSeparators(file(twin))) &&
+                     script.lastText(collide).contains(QStringLiteral("rename")),
+                 qPrintable(script.lastText(collide)));
+    QCOMPARE(folderFiles(m_dir), before);
+}
+
+void TestDeckFileCommands::longDeckNameOpensAndBacksUp()
+{
+    // 82 CJK characters: the deck's name is 250 bytes, its journal's and backup's full names
+    // would pass the 255 bytes a name may have.
+    const QString deck = QString(82, QChar(0x6F22)) + QStringLiteral(".qzs");
+    openDeck(deck, plainDeck(3));  // no message: the script of the next step would see it
+    QCOMPARE(PairCount, 3);
+    kit::DialogScript script;
+    script.answer(ProductTitle);
+    m_windows->main->TutrBackupCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully backed up")));
+    QVERIFY(DeckOpen);
+    const QString backup = BackupPathFor(file(deck), false);
+    QVERIFY(QFileInfo(backup).fileName().toUtf8().size() <= 255);
+    QCOMPARE(readBytes(backup), readBytes(file(deck)));
 }
 
 QM_TEST_MAIN(TestDeckFileCommands)

@@ -299,8 +299,17 @@ void TestStudyHints::routing_data()
     QTest::newRow("link named as a document, to a script")
         << "LESSON.PDF" << QStringList{runProgram, linkDone} << int(MsgResult::Yes) << "run @/tool.sh"
         << ""
-        << QStringList{QStringLiteral("asks to run the program\n\n@/tool.sh"), QStringLiteral("shell script"),
+        << QStringList{QStringLiteral("asks to run the program\n\n@/tool.sh"), QStringLiteral("script run by /bin/sh"),
                        QStringLiteral("the link @/LESSON.PDF")};
+    // An executable is told by its content, never by its name.
+    QTest::newRow("script named as a document")
+        << "REAL.PDF" << QStringList{runProgram, linkDone} << int(MsgResult::No) << ""
+        << ""
+        << QStringList{QStringLiteral("asks to run the program\n\n@/REAL.PDF"),
+                       QStringLiteral("\"script run by /usr/bin/env python3\"")};
+    QTest::newRow("ELF program named as a document")
+        << "BIN.PDF" << QStringList{runProgram, linkDone} << int(MsgResult::No) << ""
+        << "" << QStringList{QStringLiteral("asks to run the program\n\n@/BIN.PDF"), QStringLiteral("\"ELF program\"")};
     QTest::newRow("link to a link to a script")
         << "CHAIN.PDF" << QStringList{runProgram, linkDone} << int(MsgResult::No) << ""
         << ""
@@ -348,7 +357,9 @@ void TestStudyHints::routing()
         test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
     test::writeFile(dir->filePath(QStringLiteral("start.desktop")), QByteArray("[Desktop Entry]\nExec=true\n"));
-    for (const char* name : {"tool.sh", "start.desktop"})
+    test::writeFile(dir->filePath(QStringLiteral("REAL.PDF")), QByteArray("#!/usr/bin/env python3\nprint(1)\n"));
+    test::writeFile(dir->filePath(QStringLiteral("BIN.PDF")), QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0'));
+    for (const char* name : {"tool.sh", "start.desktop", "REAL.PDF", "BIN.PDF"})
         QFile(dir->filePath(QLatin1String(name)))
             .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     test::writeFile(dir->filePath(QStringLiteral("Start")), QByteArray("[Desktop Entry]\nExec=true\n"));
@@ -381,8 +392,10 @@ void TestStudyHints::routing()
     const QStringList opened = test::FakeMediaBackend::log().filter(QStringLiteral("open "));
     QCOMPARE(opened, media.isEmpty() ? QStringList{} : QStringList{media});
     for (const kit::DialogRequest& r : dialogs.seen()) {
-        if (r.caption == QLatin1String("Run Program"))
-            QVERIFY2(r.text.contains(base + QStringLiteral("/tool.sh")), qPrintable(r.text));
+        if (r.caption == QLatin1String("Run Program")) {
+            QVERIFY2(r.text.contains(base + QStringLiteral("/tool.sh")) || r.text.contains(hint), qPrintable(r.text));
+            QVERIFY2(!r.text.contains(QStringLiteral("PDF document")), qPrintable(r.text));
+        }
         // The full path is named, and Enter means No.
         if (r.caption == QLatin1String("Run Program") || r.caption == QLatin1String("Open File")) {
             QVERIFY2(r.text.contains(base + QLatin1Char('/')), qPrintable(r.text));
