@@ -8,18 +8,12 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "kit/FileLimits.h"
 #include "kit/Picture.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-// The most pixels a shown picture may have (kit/Picture.cpp).
-constexpr qint64 MaxPixels = 64LL * 1024 * 1024;
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -45,11 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort(); // a refusal names the file and says why
         return 0;
     }
-    if (image->isNull() || qint64(image->width()) * image->height() > MaxPixels)
+    if (image->isNull() || qint64(image->width()) * image->height() > qm::kit::FileLimits::PicturePixels)
         std::abort();
     // What the study windows do with it next.
     const QSize shown = qm::kit::Picture::displaySize(image->size(), QSize(640, 480), false);
     if (shown.width() > 640 || shown.height() > 480)
+        std::abort();
+    // What a document showing it does: decoded at the size shown, never larger.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<QImage> small = qm::kit::Picture::decode(bytes, QSize(64, 48));
+    if (small && (small->isNull() || small->width() > 64 || small->height() > 48))
         std::abort();
     return 0;
 }

@@ -4,10 +4,17 @@
 // kilobytes reach (the program's own need megabytes of tiny paragraphs), so that the refusal of a
 // document making more pieces than its size allows is reached too, and a document read under them
 // must hold no more paragraphs than they allow.
+// It is also laid out as a window shows it, pictures decoded at the size they are shown at.
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
 
 #include "kit/ContentLimits.h"
+#include "kit/FileLimits.h"
 #include "kit/RtfReader.h"
 #include "kit/RtfWriter.h"
 
@@ -32,7 +39,43 @@ qsizetype paragraphs(const qm::kit::RichContent& content)
     return count;
 }
 
+// Lays the document out as a study window does; every picture's image is no larger than the size
+// its format shows it at, and the layout decodes nothing (every picture's size is in its format).
+void layOut(const qm::kit::RichDocument& doc)
+{
+    QTextDocument text;
+    doc.toTextDocument(text);
+    text.setTextWidth(480);
+    (void)text.size();
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            const QVariant resource = text.resource(QTextDocument::ImageResource, QUrl(image.name()));
+            if (!resource.isValid())
+                continue;  // a picture that could not be decoded
+            if (resource.typeId() != QMetaType::QImage || !image.hasProperty(QTextFormat::ImageWidth) ||
+                !image.hasProperty(QTextFormat::ImageHeight))
+                std::abort();
+            const QImage decoded = resource.value<QImage>();
+            if (qint64(decoded.width()) * decoded.height() > qm::kit::FileLimits::PicturePixels)
+                std::abort();
+            if (decoded.width() > std::max(1, qRound(image.width())) ||
+                decoded.height() > std::max(1, qRound(image.height())))
+                std::abort();
+        }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Laying text out needs fonts, and Qt's JPEG reader is a plug-in: a GUI application.
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -65,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tablesTouch = true;
     if (!tablesTouch && again->plainText() != doc->plainText())
         std::abort();
+    layOut(*doc);
     return 0;
 }

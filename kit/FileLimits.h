@@ -27,12 +27,22 @@ inline constexpr FileLimit RichDeck{512 * MiB, "a deck"};
 /// An RTF document (introduction, hint or comment file): four of the largest pictures the RTF
 /// reader takes (64 MB each, written as two hex digits a byte) with their text.
 inline constexpr FileLimit RtfDocument{512 * MiB, "an RTF document"};
-/// A picture: the largest one shown (64 million pixels) uncompressed at four bytes a pixel.
+/// A picture file: a JPEG of the largest size read (JpegPixels) at its best quality fits, and any
+/// other kind of the largest size decoded (PicturePixels) uncompressed at four bytes a pixel.
 inline constexpr FileLimit Picture{256 * MiB, "a picture"};
 /// A sound or video (a side .WAV file, a film an archive carries): the media player streams it and
 /// never holds it whole, but a copy or an unpack still stops somewhere. An hour of CD sound is
 /// 635 MB, and a WAV file cannot pass 4 GB by its own format.
 inline constexpr FileLimit Media{2048 * MiB, "a sound or video"};
+/// The most pixels a picture is decoded to. No screen or printed page shows more: a 5K screen has
+/// 14.7 million, an A4 page printed at 400 dpi 15.5 million. Decoding happens on the main thread,
+/// where this size still takes well under a second (64 million took seconds and 256 MB a picture).
+/// A picture of a kind whose decoder makes the whole picture first (PNG, GIF, BMP, ICO, PCX) and is
+/// larger than this is refused.
+inline constexpr qint64 PicturePixels = 4096LL * 4096;
+/// A JPEG is decoded straight at a fraction of its size (libjpeg scales as it decodes), so one up
+/// to four times PicturePixels (the largest phone and camera photos) is shown, decoded scaled down.
+inline constexpr qint64 JpegPixels = 4 * PicturePixels;
 /// A settings file (companion, statistics, program settings, an archive's options): its keys and
 /// one progress line of about 70 bytes a pair; this holds nearly a million pairs.
 inline constexpr FileLimit Settings{64 * MiB, "a settings file"};

@@ -27,6 +27,15 @@ public:
     /// Decodes the bytes of a picture file as read() does, the file's content alone deciding the
     /// decoder; every decoder's allocations are bounded by the picture's pixels and the bytes given.
     static std::optional<QImage> decode(const QByteArray& bytes, QString* error = nullptr);
+    /// Decodes at most at the size the picture is shown at: scaled down to fit `shown` keeping its
+    /// proportions (never up; empty: its own size), and to FileLimits::PicturePixels in all. A JPEG
+    /// is decoded straight at the smaller size, so a photo costs what is shown of it. own (when
+    /// given) gets the picture's own size, upright.
+    static std::optional<QImage> decode(const QByteArray& bytes, QSize shown, QString* error = nullptr,
+                                        QSize* own = nullptr);
+    /// How many pictures decode() was asked for since the program started (benchmarks and tests
+    /// count the decodes a step costs).
+    static quint64 decodeCount();
     /// Bounds what Qt's image readers allocate for one picture (their limit is the program's):
     /// called before any picture from a file is decoded, in a document as on its own.
     static void boundDecoders();

@@ -265,11 +265,22 @@ public:
     /// style sheet from the formats it meets, numbered in order of first use (equal formats share a
     /// style), so fromTextDocument(toTextDocument(d)) equals d for content in normal form whose
     /// styles are so numbered (any document after RichDocument().appendContent(d.content, d.styles)).
-    void toTextDocument(QTextDocument& target) const;
+    ///
+    /// Each picture is decoded here, once, into an image resource, and its size is in its image
+    /// format, so that laying the document out never decodes: with Shown at most at the size it is
+    /// shown at (its display size, in device pixels), with Full at its own size (printing, zoom);
+    /// never past FileLimits::PicturePixels. The encoded bytes travel in the image format, and are
+    /// what fromTextDocument gives back. A picture that cannot be decoded gets no resource (Qt
+    /// shows its sign for a missing picture).
+    enum class PictureDetail { Shown, Full };
+    void toTextDocument(QTextDocument& target, PictureDetail detail = PictureDetail::Shown) const;
     static RichDocument fromTextDocument(const QTextDocument& source);
     /// Content with these styles into a QTextDocument (a cell shown on its own).
     static void contentToTextDocument(const RichContent& content, const RichStyleSheet& styles,
-                                      QTextDocument& target);
+                                      QTextDocument& target, PictureDetail detail = PictureDetail::Shown);
+    /// The encoded bytes, as stored, of the picture an image format made by toTextDocument names;
+    /// empty for an image put in the document otherwise.
+    static QByteArray pictureData(const QTextCharFormat& imageFormat);
     /// The character format runs of this style get in a QTextDocument (so editing commands can
     /// give text a style of the sheet exactly as a load would).
     static QTextCharFormat textStyleFormat(const RichTextStyle& style);

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -58,6 +59,8 @@ enum Property {
     PropCellBorder,                                       // int, on table formats
     PropTableParaFormat,                                  // QTextFormat (block format), on table formats
     PropPictureFormat,                                    // QByteArray, on image formats
+    PropPictureData,                                      // QByteArray (encoded), on image formats
+    PropPictureOwnSize,                                   // bool: the width and height are the picture's own
 };
 
 const QString PictureScheme = QStringLiteral("qmrich");
@@ -157,7 +160,8 @@ RichParaStyle paraStyleOf(const QTextBlockFormat& f)
 
 class Writer {
 public:
-    Writer(const RichStyleSheet& styles, QTextDocument& doc) : m_styles(styles), m_doc(doc)
+    Writer(const RichStyleSheet& styles, QTextDocument& doc, RichDocument::PictureDetail detail)
+        : m_styles(styles), m_doc(doc), m_detail(detail)
     {
         m_charFormats.resize(styles.textStyles.size());
         m_blockFormats.resize(styles.paraStyles.size());
@@ -210,9 +214,14 @@ private:
     QTextDocument& m_doc;
     QList<std::optional<QTextCharFormat>> m_charFormats;
     QList<std::optional<QTextBlockFormat>> m_blockFormats;
-    QHash<const RichPicture*, QString> m_pictureNames;
     qint64 m_blocksWritten = 0;
     bool m_ending = false;  // stopped for the end: every cell and table left is skipped too
+    RichDocument::PictureDetail m_detail;
+    struct DecodedPicture {
+        QString name;
+        QSize own;  // invalid: not decoded
+    };
+    QHash<const RichPicture*, DecodedPicture> m_pictures;
 
     static void markFiller(QTextCursor& cursor)
     {
@@ -267,13 +276,20 @@ private:
         case RichInline::Kind::Picture: {
             if (!item.picture)
                 break;
+            const RichPicture& picture = *item.picture;
+            const DecodedPicture& decoded = decode(picture);
             QTextImageFormat img;
             img.merge(f);
-            img.setName(pictureName(*item.picture));
-            img.setProperty(PropPictureFormat, item.picture->format);
-            if (!item.picture->displaySize.isEmpty()) {
-                img.setWidth(item.picture->displaySize.width());
-                img.setHeight(item.picture->displaySize.height());
+            img.setName(decoded.name);
+            img.setProperty(PropPictureFormat, picture.format);
+            img.setProperty(PropPictureData, picture.data);
+            if (!picture.displaySize.isEmpty()) {
+                img.setWidth(picture.displaySize.width());
+                img.setHeight(picture.displaySize.height());
+            } else if (decoded.own.isValid()) {
+                img.setWidth(decoded.own.width());
+                img.setHeight(decoded.own.height());
+                img.setProperty(PropPictureOwnSize, true);
             }
             cursor.insertImage(img);
             break;
@@ -281,19 +297,29 @@ private:
         }
     }
 
-    QString pictureName(const RichPicture& picture)
+    const DecodedPicture& decode(const RichPicture& picture)
     {
-        auto it = m_pictureNames.constFind(&picture);
-        if (it != m_pictureNames.constEnd())
+        auto it = m_pictures.constFind(&picture);
+        if (it != m_pictures.constEnd())
             return *it;
         // Unique across documents: a view may show several documents' pictures over time.
         static std::atomic<quint64> counter{0};
-        const QString name = PictureScheme + QStringLiteral(":picture/") + QString::number(++counter);
-        // The document decodes the bytes when it lays the picture out, with Qt's readers.
-        Picture::boundDecoders();
-        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), picture.data);
-        m_pictureNames.insert(&picture, name);
-        return name;
+        DecodedPicture decoded;
+        decoded.name = PictureScheme + QStringLiteral(":picture/") + QString::number(++counter);
+        // Decoded here, once: handed its bytes, the document would decode the whole picture again
+        // at every layout.
+        QSize shown;
+        if (m_detail == RichDocument::PictureDetail::Shown && !picture.displaySize.isEmpty()) {
+            const qreal ratio = qGuiApp ? std::max<qreal>(1, qGuiApp->devicePixelRatio()) : 1;
+            shown = QSize(int(std::ceil(picture.displaySize.width() * ratio)),
+                          int(std::ceil(picture.displaySize.height() * ratio)));
+        }
+        QSize own;
+        if (std::optional<QImage> image = Picture::decode(picture.data, shown, nullptr, &own)) {
+            m_doc.addResource(QTextDocument::ImageResource, QUrl(decoded.name), *image);
+            decoded.own = own;
+        }
+        return *m_pictures.insert(&picture, decoded);
     }
 
     void table(QTextCursor& cursor, const RichTable& t, int paraStyle)
@@ -585,8 +611,17 @@ private:
             shared = *cached;
         } else {
             auto pic = std::make_shared<RichPicture>();
-            const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(name));
-            if (resource.typeId() == QMetaType::QByteArray) {
+            const QByteArray stored = RichDocument::pictureData(f);
+            const QVariant resource =
+                stored.isEmpty() ? m_doc.resource(QTextDocument::ImageResource, QUrl(name)) : QVariant();
+            if (!stored.isEmpty()) {
+                pic->data = stored;
+                pic->format = f.property(PropPictureFormat).toByteArray();
+                if (pic->format.isEmpty()) {
+                    QBuffer buffer(&pic->data);
+                    pic->format = QImageReader::imageFormat(&buffer);
+                }
+            } else if (resource.typeId() == QMetaType::QByteArray) {
                 pic->data = resource.toByteArray();
                 pic->format = f.property(PropPictureFormat).toByteArray();
                 if (pic->format.isEmpty()) {
@@ -609,7 +644,8 @@ private:
             shared = pic;
             m_pictures.insert(name, shared);
         }
-        const QSize display = (f.hasProperty(QTextFormat::ImageWidth) && f.hasProperty(QTextFormat::ImageHeight))
+        const QSize display = (f.hasProperty(QTextFormat::ImageWidth) && f.hasProperty(QTextFormat::ImageHeight) &&
+                               !f.boolProperty(PropPictureOwnSize))
                                   ? QSize(qRound(f.width()), qRound(f.height()))
                                   : QSize();
         if (display == shared->displaySize)
@@ -661,18 +697,23 @@ private:
 
 } // namespace
 
-void RichDocument::toTextDocument(QTextDocument& target) const
+void RichDocument::toTextDocument(QTextDocument& target, PictureDetail detail) const
 {
-    contentToTextDocument(content, styles, target);
+    contentToTextDocument(content, styles, target, detail);
+}
+
+QByteArray RichDocument::pictureData(const QTextCharFormat& imageFormat)
+{
+    return imageFormat.property(PropPictureData).toByteArray();
 }
 
 void RichDocument::contentToTextDocument(const RichContent& content, const RichStyleSheet& styles,
-                                         QTextDocument& target)
+                                         QTextDocument& target, PictureDetail detail)
 {
     target.clear();
     QTextCursor cursor(&target);
     cursor.beginEditBlock();
-    Writer writer(styles, target);
+    Writer writer(styles, target, detail);
     writer.content(cursor, content);
     cursor.endEditBlock();
 }

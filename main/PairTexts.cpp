@@ -208,8 +208,11 @@ QString selfContainedHtml(const QTextDocument& document)
             if (name.startsWith(QLatin1String("data:")) || done.contains(name))
                 continue;
             done.insert(name);
-            const QString uri =
-                pictureDataUri(document.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray());
+            // The picture as stored, not the image decoded at the size the screen shows.
+            QByteArray bytes = kit::RichDocument::pictureData(format);
+            if (bytes.isEmpty())
+                bytes = document.resource(QTextDocument::ImageResource, QUrl(name)).toByteArray();
+            const QString uri = pictureDataUri(bytes);
             if (!uri.isEmpty())
                 html.replace(QLatin1Char('"') + name.toHtmlEscaped() + QLatin1Char('"'),
                              QLatin1Char('"') + uri + QLatin1Char('"'));

@@ -80,7 +80,7 @@ bool paintText(QPainter& painter, const kit::RichDocument& doc, const QRectF& ar
     QTextDocument text;
     text.documentLayout()->setPaintDevice(cardLayoutDevice());
     text.setDocumentMargin(0);
-    kit::RichDocument::contentToTextDocument(doc.content, doc.styles, text);
+    kit::RichDocument::contentToTextDocument(doc.content, doc.styles, text, kit::RichDocument::PictureDetail::Full);
     text.setTextWidth(area.width());
     double factor = 1;
     double height = text.size().height();

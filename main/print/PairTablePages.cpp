@@ -163,7 +163,8 @@ void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& con
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(m_geometry->defaultFont);
-    kit::RichDocument::contentToTextDocument(content, styles, *document);
+    // Printed: its pictures at their own size, which the printer's resolution shows.
+    kit::RichDocument::contentToTextDocument(content, styles, *document, kit::RichDocument::PictureDetail::Full);
     document->setDocumentMargin(0);
     const double width = m_geometry->width[size_t(cell)];
     document->setTextWidth(width);

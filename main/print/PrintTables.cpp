@@ -110,7 +110,7 @@ void BuildPairTable(kit::RichDocument& out, const QList<int>& pairs, int style, 
 
 void PairTableTextDocument(const kit::RichDocument& table, QTextDocument& target)
 {
-    table.toTextDocument(target);
+    table.toTextDocument(target, kit::RichDocument::PictureDetail::Full);  // printed
     for (QTextFrame* frame : target.rootFrame()->childFrames()) {
         auto* t = qobject_cast<QTextTable*>(frame);
         if (!t)

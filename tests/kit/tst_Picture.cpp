@@ -1,6 +1,9 @@
+#include "kit/Ending.h"
+#include "kit/FileLimits.h"
 #include "kit/Picture.h"
 #include "tests/TestMain.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -38,6 +41,52 @@ QByteArray palette256(QList<QRgb> first)
     return p;
 }
 
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage filled(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(40, 90, 160));
+    return image;
+}
+
+// A GIF of a single frame `frame` high on a logical screen of `screen` pixels: 26 bytes.
+QByteArray gif(int screenWidth, int screenHeight, int frameWidth, int frameHeight)
+{
+    const auto le = [](int v) {
+        QByteArray two(2, '\0');
+        two[0] = char(v & 0xFF);
+        two[1] = char((v >> 8) & 0xFF);
+        return two;
+    };
+    QByteArray g("GIF89a");
+    g += le(screenWidth) + le(screenHeight) + QByteArray("\x00\x00\x00", 3);
+    g += QByteArray(1, char(0x2C)) + le(0) + le(0) + le(frameWidth) + le(frameHeight) + QByteArray(1, '\0');
+    g += QByteArray("\x02\x01\x44\x00\x3B", 5);
+    return g;
+}
+
+// An 8-bit PCX of one colour, run-length encoded as tightly as the format allows.
+QByteArray plainPcx(int width, int height)
+{
+    QByteArray pcx = pcxHeader(8, 1, width, height, 0, true);
+    pcx[66] = char(width & 0xFF);
+    pcx[67] = char(width >> 8);
+    const qint64 total = qint64(width) * height;
+    QByteArray runs;
+    runs.reserve(qsizetype(total / 63 * 2 + 2));
+    for (qint64 left = total; left > 0; left -= 63)
+        runs.append(char(0xC0 | int(std::min<qint64>(63, left)))).append(char(7));
+    return pcx + runs + palette256({qRgb(1, 2, 3)});
+}
+
 } // namespace
 
 class TestPicture : public QObject {
@@ -57,6 +106,11 @@ private slots:
     void displaySize_data();
     void displaySize();
     void jpegWritten();
+    void decodedAtTheShownSize_data();
+    void decodedAtTheShownSize();
+    void oversizedRefusedOrScaled_data();
+    void oversizedRefusedOrScaled();
+    void pcxHearsTheEnding();
 };
 
 void TestPicture::pcx8BitPaletteRle()
@@ -256,6 +310,77 @@ void TestPicture::jpegWritten()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith("\xFF\xD8"));
+}
+
+
+void TestPicture::decodedAtTheShownSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QSize>("decoded");
+    const QByteArray jpeg = encoded(filled(800, 600), "jpeg");
+    const QByteArray png = encoded(filled(800, 600), "png");
+    QTest::newRow("JPEG shown smaller") << jpeg << QSize(200, 200) << QSize(200, 150);
+    QTest::newRow("PNG shown smaller") << png << QSize(400, 100) << QSize(133, 100);
+    QTest::newRow("PCX shown smaller") << plainPcx(800, 600) << QSize(80, 60) << QSize(80, 60);
+    QTest::newRow("shown larger: never scaled up") << jpeg << QSize(1600, 1200) << QSize(800, 600);
+    QTest::newRow("no shown size: its own") << png << QSize() << QSize(800, 600);
+}
+
+void TestPicture::decodedAtTheShownSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    QFETCH(QSize, decoded);
+    const quint64 before = Picture::decodeCount();
+    QSize own;
+    QString error;
+    const std::optional<QImage> image = Picture::decode(bytes, shown, &error, &own);
+    QVERIFY2(image.has_value(), qPrintable(error));
+    QCOMPARE(image->size(), decoded);
+    QCOMPARE(own, QSize(800, 600));
+    QCOMPARE(Picture::decodeCount(), before + 1);
+}
+
+void TestPicture::oversizedRefusedOrScaled_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shown");
+    // A frame taller than the GIF's screen of no height is drawn on a canvas of the frame's size.
+    QTest::newRow("GIF, screen 1024x0, frame 1024x64125") << gif(1024, 0, 1024, 64125) << false;
+    QTest::newRow("GIF, screen 64x64, frame 1024x30000") << gif(64, 64, 1024, 30000) << false;
+    QTest::newRow("GIF, screen 5000x5000") << gif(5000, 5000, 1, 1) << false;
+    QTest::newRow("PCX 5000x5000") << plainPcx(5000, 5000) << false;
+    // A photo larger than a screen or page shows is decoded scaled down, never whole.
+    QTest::newRow("JPEG 6000x4000") << encoded(filled(6000, 4000), "jpeg") << true;
+}
+
+void TestPicture::oversizedRefusedOrScaled()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+    QString error;
+    QSize own;
+    const std::optional<QImage> image = Picture::decode(bytes, QSize(), &error, &own);
+    QCOMPARE(image.has_value(), shown);
+    if (!shown) {
+        QVERIFY2(error.contains(QLatin1String("too large")), qPrintable(error));
+        return;
+    }
+    QVERIFY(qint64(image->width()) * image->height() <= qm::kit::FileLimits::PicturePixels);
+    QCOMPARE(own, QSize(6000, 4000));
+    QCOMPARE(image->width() * 2, image->height() * 3);
+}
+
+void TestPicture::pcxHearsTheEnding()
+{
+    const QByteArray pcx = plainPcx(2000, 2000);
+    QVERIFY(Picture::decodePcx(pcx).has_value());
+    qm::kit::Ending::begin();
+    QString error;
+    const std::optional<QImage> image = Picture::decodePcx(pcx, &error);
+    qm::kit::Ending::resetForTests();
+    QVERIFY(!image.has_value());
 }
 
 QM_TEST_MAIN(TestPicture)

@@ -1,5 +1,7 @@
+#include "kit/Picture.h"
 #include "kit/RichDocument.h"
 #include "kit/RichNativeError.h"
+#include "kit/RtfReader.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>
@@ -218,6 +220,8 @@ private slots:
     void textDocumentEmptyContent();
     void fromTextDocumentSharesEqualFormats();
     void editedTextDocument();
+    void picturesDecodedOnceAtTheShownSize_data();
+    void picturesDecodedOnceAtTheShownSize();
 };
 
 void TestRichDocument::emptyRules_data()
@@ -945,10 +949,10 @@ void TestRichDocument::textDocumentShowsTheModel()
             sawLink = true;
         if (f.isImageFormat() && f.toImageFormat().width() == 40) {
             sawSizedPicture = true;
+            // Decoded once, never scaled up past its own size.
             const QVariant res = text.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
-            QImage image;
-            QVERIFY(image.loadFromData(res.toByteArray()));
-            QCOMPARE(image.size(), QSize(4, 3));
+            QCOMPARE(res.typeId(), QMetaType::QImage);
+            QCOMPARE(res.value<QImage>().size(), QSize(4, 3));
         }
     }
     QVERIFY(sawLink);
@@ -1064,6 +1068,69 @@ void TestRichDocument::editedTextDocument()
     cell.insertText(QStringLiteral("typed"));
     back = RichDocument::fromTextDocument(text);
     QCOMPARE(back.content.blocks[1].table->cell(0, 1).content.plainText(), QStringLiteral("typed"));
+}
+
+// A picture of a side file laid out on screen: decoded once when the document is built, at the
+// size it is shown at, kept as an image whose size the layout reads from its format; laying the
+// document out again decodes nothing, and the stored bytes come back unchanged.
+void TestRichDocument::picturesDecodedOnceAtTheShownSize_data()
+{
+    QTest::addColumn<QByteArray>("goal");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<QSize>("laidOut");
+    QTest::addColumn<QSize>("decoded");
+    const int shown = int(RichDocument::PictureDetail::Shown);
+    const int full = int(RichDocument::PictureDetail::Full);
+    QTest::newRow("shown at its goal") << QByteArray("\\picwgoal3000\\pichgoal2250") << shown << QSize(200, 150)
+                                       << QSize(200, 150);
+    QTest::newRow("printed at its goal") << QByteArray("\\picwgoal3000\\pichgoal2250") << full << QSize(200, 150)
+                                         << QSize(800, 600);
+    QTest::newRow("no goal: its own size") << QByteArray() << shown << QSize(800, 600) << QSize(800, 600);
+}
+
+void TestRichDocument::picturesDecodedOnceAtTheShownSize()
+{
+    QFETCH(QByteArray, goal);
+    QFETCH(int, detail);
+    QFETCH(QSize, laidOut);
+    QFETCH(QSize, decoded);
+    QImage photo(800, 600, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 120, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG"));
+    const QByteArray rtf = "{\\rtf1\\ansi Before {\\pict\\jpegblip\\picw800\\pich600" + goal + " " + jpeg.toHex() +
+                           "} after, and again {\\pict\\jpegblip" + goal + " " + jpeg.toHex() + "}\\par}";
+    const std::optional<RichDocument> doc = ReadRtf(rtf);
+    QVERIFY(doc.has_value());
+
+    const quint64 before = Picture::decodeCount();
+    QTextDocument text;
+    doc->toTextDocument(text, RichDocument::PictureDetail(detail));
+    QCOMPARE(Picture::decodeCount(), before + 2);
+    int pictures = 0;
+    for (auto it = text.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (!f.isImageFormat())
+            continue;
+        ++pictures;
+        const QTextImageFormat image = f.toImageFormat();
+        QVERIFY(image.hasProperty(QTextFormat::ImageWidth) && image.hasProperty(QTextFormat::ImageHeight));
+        QCOMPARE(QSize(qRound(image.width()), qRound(image.height())), laidOut);
+        const QVariant resource = text.resource(QTextDocument::ImageResource, QUrl(image.name()));
+        QCOMPARE(resource.typeId(), QMetaType::QImage);
+        QCOMPARE(resource.value<QImage>().size(), decoded);
+    }
+    QCOMPARE(pictures, 2);
+    text.setTextWidth(300);
+    QVERIFY(text.size().height() >= laidOut.height());
+    text.setTextWidth(1200);
+    (void)text.size();
+    QCOMPARE(Picture::decodeCount(), before + 2);
+
+    const RichDocument back = RichDocument::fromTextDocument(text);
+    QCOMPARE(back.content, doc->content);
+    QCOMPARE(back.content.blocks[0].inlines[1].picture->data, jpeg);
 }
 
 QM_TEST_MAIN(TestRichDocument)
