@@ -1423,13 +1423,13 @@ std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* erro
         return readRtfBytes(path, fileBytes, error);
     try {
         // One paragraph a line, each of two pieces, within what a document of this size may make.
-        const qint64 maxLines = ContentLimits::current().documentPieces(file.bytes.size()) / 2;
-        if (file.bytes.count('\n') >= maxLines) {
+        const qint64 maxLines = ContentLimits::current().documentPieces(fileBytes.size()) / 2;
+        if (fileBytes.count('\n') >= maxLines) {
             if (error)
                 *error = QStringLiteral("%1: it holds more than %2 lines, more than a document of %3 bytes can")
                              .arg(QFileInfo(path).fileName())
                              .arg(maxLines)
-                             .arg(file.bytes.size());
+                             .arg(fileBytes.size());
             return std::nullopt;
         }
         RichDocument doc;
