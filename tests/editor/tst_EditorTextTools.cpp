@@ -181,6 +181,8 @@ void TestEditorTextTools::openDeck(bool rich)
         DeckModified = false;
         FreePairData();
         ClearDeckDocuments();
+        // Converted, as the program converts: a .qzs beside the .qzu would share its side files.
+        QVERIFY(QFile::remove(plainPath));
         QVERIFY(load(richPath));
         QVERIFY(RichTextSource);
     }
