@@ -99,7 +99,11 @@ QByteArray pidNamespace()
 QByteArray lockText()
 {
     const qint64 pid = ::getpid();
-    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+    // The program's file name, as Qt writes it: the previous release compares it with the name of
+    // the process that has the number now.
+    const QString program =
+        QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : QString();
+    return QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' +
            QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
            QSysInfo::bootUniqueId() + '\n' + processStartTime(pid) + '\n' + pidNamespace() + '\n';
 }
