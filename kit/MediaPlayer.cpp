@@ -313,11 +313,6 @@ void MediaPlayer::watchPlaying()
         endWait();
         return;
     }
-    if (const QString why = m_backend->soundOutputMissing(); !why.isEmpty() && !m_backend->hasVideo()) {
-        m_systemCannotPlay = why;
-        m_backend->endAs(MediaBackend::State::Failed, why);
-        return;
-    }
     const qint64 position = m_backend->position();
     if (position < 0)
         return; // a backend that cannot tell is trusted to say when it ends
@@ -330,6 +325,11 @@ void MediaPlayer::watchPlaying()
     const qint64 duration = m_backend->duration();
     if (position > 0 && duration > 0 && position + EndSlackMilliseconds >= duration) {
         m_backend->endAs(MediaBackend::State::Ended, QString());
+    } else if (!m_playedAgain && m_stillTurns >= StillTurnsBeforePlayingAgain && !soundMissing().isEmpty()) {
+        // Without a sound device some files play on, silently, to their end; one that stands
+        // still will never be heard, played again or not: it fails now, naming that cause.
+        m_systemCannotPlay = soundMissing();
+        m_backend->endAs(MediaBackend::State::Failed, m_systemCannotPlay);
     } else if (!m_playedAgain && m_stillTurns >= StillTurnsBeforePlayingAgain) {
         m_playedAgain = true;
         m_backend->stop();
@@ -338,6 +338,11 @@ void MediaPlayer::watchPlaying()
     } else if (m_playedAgain && m_stillTurns >= StillTurnsBeforeFailing) {
         m_backend->endAs(MediaBackend::State::Failed, QStringLiteral("Playing stands still and does not go on."));
     }
+}
+
+QString MediaPlayer::soundMissing() const
+{
+    return m_backend && !m_backend->hasVideo() ? m_backend->soundOutputMissing() : QString();
 }
 
 void MediaPlayer::endWait()

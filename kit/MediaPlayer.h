@@ -51,8 +51,8 @@ signals:
 /// through failed(), which every window that plays connects to its message and its buttons.
 /// Playing is watched: playing that stands still at its end has ended; playing that stands still
 /// elsewhere is stopped and played again once, and then fails, so no window waits for ever with
-/// only Stop to press. Media without a picture fails at the first watch on a system without a
-/// sound device (errorString says so): nothing could ever be heard.
+/// only Stop to press. On a system without a sound device, media without a picture that stands
+/// still fails instead of being played again, naming that cause (systemCannotPlay).
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +99,9 @@ private:
     void watchPlaying();
     /// Ends a play-and-wait in progress, if any.
     void endWait();
+    /// Why nothing of the open media can be heard on this system (no sound device, and no picture
+    /// to show instead); empty otherwise.
+    QString soundMissing() const;
 
     std::unique_ptr<MediaBackend> m_backend;
     QString m_path;

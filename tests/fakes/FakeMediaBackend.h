@@ -13,9 +13,9 @@ namespace qm::test {
 /// name contains "stalls" plays and stands still at 0 ms without a word, as a lost stream does;
 /// "stallsonce" does so only until it is stopped and played again; "standsatend" plays to its
 /// end (1000 ms) and stands there without a word; "endless" plays on and on. With noSoundDevice()
-/// set the system has no sound device: a file plays without a word and never ends, telling no
-/// position (what Qt's player does then), unless its name contains "film" (it has a picture and
-/// plays to its end).
+/// set the system has no sound device: a file plays without a word and stands still at 0 ms (what
+/// Qt's player does then with some files), unless its name contains "film" (it has
+/// a picture and plays to its end) or "endless" (it plays on, silently).
 class FakeMediaBackend : public kit::MediaBackend {
 public:
     static QStringList& log()
@@ -83,7 +83,7 @@ public:
         if (m_standsAtEnd)
             m_position = Duration;
         ++m_plays;
-        if (noSoundDevice() && !m_film)
+        if (noSoundDevice() && !m_film && !m_endless)
             return;
         if (m_endless || m_standsAtEnd || (m_stalls && !(m_stallsOnce && m_plays > 1)))
             return;
@@ -122,7 +122,8 @@ public:
     {
         if (m_endless)
             m_position += 10;
-        return m_stalls || m_standsAtEnd || m_endless ? m_position : -1;
+        const bool silent = noSoundDevice() && !m_film;
+        return m_stalls || m_standsAtEnd || m_endless || silent ? m_position : -1;
     }
     qint64 duration() const override { return m_standsAtEnd || m_endless ? Duration : -1; }
 

@@ -319,11 +319,12 @@ void TestMediaPlayer::noSoundDevice_data()
     QTest::newRow("sound, started: fails, says why") << "hello.wav" << false << "Failed" << 1;
     QTest::newRow("sound, waited for: fails, says why") << "hello.wav" << true << "Failed" << 0;
     QTest::newRow("film: plays without its sound") << "film.avi" << false << "Ended" << 0;
+    QTest::newRow("sound that plays on, silently: not stopped") << "endless.wav" << false << "Playing" << 0;
 }
 
-// On a system without a sound device Qt's player neither plays a sound nor fails: it stands, silent,
-// telling no position. The player must end it and say why, at its first watch, so the window
-// resets its buttons and the student learns why nothing is heard.
+// On a system without a sound device Qt's player may neither play a sound nor fail: it stands,
+// silent. The player must end it and say why, at its first watch, so the window resets its
+// buttons and the student learns why nothing is heard.
 void TestMediaPlayer::noSoundDevice()
 {
     QFETCH(QString, file);
@@ -357,9 +358,12 @@ void TestMediaPlayer::noSoundDevice()
     if (finalState == QLatin1String("Failed")) {
         QVERIFY2(player.errorString().contains(QStringLiteral("no sound device")), qPrintable(player.errorString()));
         QCOMPARE(player.systemCannotPlay(), player.errorString());
+        // At once: not played again first, as playing that stands still is elsewhere.
+        QVERIFY(!FakeMediaBackend::log().contains(QStringLiteral("stop")));
     } else {
         QVERIFY(player.systemCannotPlay().isEmpty());
     }
+    player.close();
 }
 
 void TestMediaPlayer::realBackendOpensAGeneratedWav()
