@@ -233,7 +233,7 @@ public:
     const QString& stopped() const { return m_stopped; }
 
 private:
-    /// Counts one more paragraph, text item, table cell or row: a paragraph of a few bytes costs
+    /// Counts one more paragraph, text item or table cell (a row is counted by its cells): a paragraph of a few bytes costs
     /// a thousand once laid out, and a document may make only so many for its size.
     void piece()
     {
@@ -777,7 +777,6 @@ void RtfParser::endRow(bool withParagraph)
         endCell(false);
     if (m_rowCells.isEmpty() && m_rowDefs.isEmpty())
         return;
-    piece();
     TableRow row;
     row.cells = std::move(m_rowCells);
     m_rowCells = {};

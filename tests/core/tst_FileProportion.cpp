@@ -158,7 +158,7 @@ void TestFileProportion::overCountRefused_data()
     QTest::newRow("RTF of empty paragraphs") << "rtf" << "DECKQ1.RTF" << "DECKQ1.RTF" << rtf(2000, "") << noCompanion
                                              << "paragraphs, text items and table cells";
     QTest::newRow("RTF of one-cell rows") << "rtf" << "DECKQ1.RTF" << "DECKQ1.RTF"
-                                          << rtf(1000, "\\trowd\\cellx100 \\cell\\row") << noCompanion
+                                          << rtf(500, "\\trowd\\cellx9" + QByteArray("\\cell\\row").repeated(8)) << noCompanion
                                           << "paragraphs, text items and table cells";
     QTest::newRow("text of sentences") << "text" << "INTRO.RTF" << "" << textLines(200, "A sentence of some words.")
                                        << noCompanion << "";
