@@ -1021,6 +1021,8 @@ void TestPairRows::ownWritesInARowAreNeverRefused()
     QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {}), PairEditResult::Done);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(questions(), QStringLiteral("q2,,new,q3,q4,q5"));
+}
+
 namespace {
 
 QByteArray plainSource(int pairs)
