@@ -375,11 +375,11 @@ void TestDeckFileCommands::hugeSideFileRefusedBeforeCopying()
     kit::DialogScript script;
     if (backup) {
         script.answer(caption);
-        m_windows->main->TutrBackupCurrentFileClick();
+        m_fixture->windows->main->TutrBackupCurrentFileClick();
     } else {
         script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
         script.answer(caption);
-        m_windows->main->FileSaveAsClick();
+        m_fixture->windows->main->FileSaveAsClick();
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(caption);
@@ -401,7 +401,7 @@ void TestDeckFileCommands::failedSaveAsLeavesNoCopy()
     kit::DialogScript script;
     script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
     script.answer(QStringLiteral("Save As Failed"));
-    m_windows->main->FileSaveAsClick();
+    m_fixture->windows->main->FileSaveAsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY2(script.lastText(QStringLiteral("Save As Failed")).contains(file(QStringLiteral("DeckQ2.RTF"))),
              qPrintable(script.lastText(QStringLiteral("Save As Failed"))));
@@ -718,13 +718,13 @@ void TestDeckFileCommands::twinDecksAreLeftAlone()
 
     if (command == QStringLiteral("delete deck")) {
         script.answer(collide);
-        m_windows->main->TutrDeleteCurrentFileClick();
+        m_fixture->windows->main->TutrDeleteCurrentFileClick();
     } else if (command == QStringLiteral("backup")) {
         script.answer(collide);
-        m_windows->main->TutrBackupCurrentFileClick();
+        m_fixture->windows->main->TutrBackupCurrentFileClick();
     } else if (command == QStringLiteral("save as")) {
         script.answer(collide);
-        m_windows->main->FileSaveAsClick();
+        m_fixture->windows->main->FileSaveAsClick();
     } else if (command == QStringLiteral("new")) {
         // The same name in another case is the spec's "File Already Exists"; a name that is the
         // same only in capitals gets the message that names the twin.
@@ -736,7 +736,7 @@ void TestDeckFileCommands::twinDecksAreLeftAlone()
             script.text(QStringLiteral("Create New Quizmark Source File"), file(deck));
             script.answer(collide);
         }
-        m_windows->main->FileNewClick();
+        m_fixture->windows->main->FileNewClick();
     } else {
         script.savedAs(QStringLiteral("Save Current File to New Source File"), file(deck), 1);
         if (deck.compare(twin, Qt::CaseInsensitive) == 0)
@@ -744,7 +744,7 @@ void TestDeckFileCommands::twinDecksAreLeftAlone()
             script.answer(QStringLiteral("Replace Existing File?"), kit::MsgResult::Cancel);
         else
             script.answer(collide);
-        m_windows->main->FileSaveAsClick();
+        m_fixture->windows->main->FileSaveAsClick();
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
     if (!script.lastText(collide).isEmpty())
@@ -763,7 +763,7 @@ void TestDeckFileCommands::longDeckNameOpensAndBacksUp()
     QCOMPARE(PairCount, 3);
     kit::DialogScript script;
     script.answer(ProductTitle);
-    m_windows->main->TutrBackupCurrentFileClick();
+    m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(ProductTitle).contains(QStringLiteral("successfully backed up")));
     QVERIFY(DeckOpen);
