@@ -508,7 +508,12 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
     int questionLines = 0;
     if (RichTextSource) {
         DeckModified = false;
-        const kit::Paths::FileRead file = kit::Paths::read(DeckPath, kit::FileLimits::RichDeck);
+        const kit::Paths::FileRead file = [] {
+            const kit::Paths::StopAtTheEnd stop;
+            return kit::Paths::read(DeckPath, kit::FileLimits::RichDeck);
+        }();
+        if (!file && kit::Ending::active())
+            return endedLoad();  // the read stopped for the end, as the load would have
         if (!file) {
             showCannotLoad(file.error);
             return failLoad(lsDamaged);
@@ -536,7 +541,12 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         }
         PairCount = DeckTable->rows;
     } else {
-        const kit::Paths::FileRead file = kit::Paths::read(DeckPath, kit::FileLimits::PlainDeck);
+        const kit::Paths::FileRead file = [] {
+            const kit::Paths::StopAtTheEnd stop;
+            return kit::Paths::read(DeckPath, kit::FileLimits::PlainDeck);
+        }();
+        if (!file && kit::Ending::active())
+            return endedLoad();  // the read stopped for the end, as the load would have
         if (!file) {
             showCannotLoad(file.error);
             return failLoad(lsDamaged);

@@ -1,5 +1,6 @@
 #include "kit/Paths.h"
 
+#include "kit/Ending.h"
 #include "kit/FileDescriptor.h"
 #include "kit/SystemError.h"
 
@@ -193,6 +194,9 @@ FileRead openChecked(const QString& path, Paths::Links links, int* fd)
     return result;
 }
 
+// Reads run on the main thread alone; see Paths::StopAtTheEnd.
+int stopAtTheEnd = 0;
+
 std::function<void()>& beforeEachRead()
 {
     static std::function<void()> hook;
@@ -287,13 +291,22 @@ bool Paths::openRegular(QFile& file, const QString& path, QString* error, bool* 
 
 Paths::FileRead Paths::read(const QString& path, FileLimit limit, Links links)
 {
-    FileRead result = readWhole(path, limit, links);
-    noteReadStatus(path, result.status);
+    bool stopped = false;
+    FileRead result = readWhole(path, limit, links, &stopped);
+    // A read the end of the program stopped says nothing of the file: it is not recorded as one
+    // that could not be read, which would keep it from being written.
+    if (!stopped)
+        noteReadStatus(path, result.status);
     return result;
 }
 
-Paths::FileRead Paths::readWhole(const QString& path, FileLimit limit, Links links)
+Paths::FileRead Paths::readWhole(const QString& path, FileLimit limit, Links links, bool* stopped)
 {
+    // A deck, a document or a picture may take seconds to come off a slow disk: while a load asks
+    // for it, it is read in chunks and a logout stops it between them. The small kinds (settings,
+    // companions) are always read whole, since the save at the end of the program reads them too.
+    const bool hearsTheEnd = stopAtTheEnd > 0 && limit.bytes > FileLimits::Settings.bytes;
+    constexpr qint64 Chunk = 4 * FileLimits::MiB;
     int raw = -1;
     FileRead result = openChecked(path, links, &raw);
     if (raw < 0)
@@ -314,9 +327,14 @@ Paths::FileRead Paths::readWhole(const QString& path, FileLimit limit, Links lin
                     return refusal(path, ReadStatus::TooLarge, tooLargeReason(limit));
                 data.resize(qsizetype(std::min<qint64>(limit.bytes + 1, used * 2 + 65536)));
             }
+            if (hearsTheEnd && Ending::active()) {
+                *stopped = true;
+                return refusal(path, ReadStatus::Failed, QStringLiteral("the program is ending"));
+            }
             if (beforeEachRead())
                 beforeEachRead()();
-            const ssize_t got = ::read(fd.get(), data.data() + used, size_t(data.size() - used));
+            const qint64 room = data.size() - used;
+            const ssize_t got = ::read(fd.get(), data.data() + used, size_t(hearsTheEnd ? std::min(room, Chunk) : room));
             if (got < 0) {
                 const int code = errno;
                 if (code == EINTR)
@@ -335,6 +353,16 @@ Paths::FileRead Paths::readWhole(const QString& path, FileLimit limit, Links lin
         return refusal(path, ReadStatus::Failed, QStringLiteral("there is not enough memory to read it"));
     }
     return result;
+}
+
+Paths::StopAtTheEnd::StopAtTheEnd()
+{
+    ++stopAtTheEnd;
+}
+
+Paths::StopAtTheEnd::~StopAtTheEnd()
+{
+    --stopAtTheEnd;
 }
 
 void Paths::setBeforeEachReadForTests(std::function<void()> hook)

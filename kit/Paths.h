@@ -82,6 +82,17 @@ public:
     /// into the file at that moment (a file that grows while it is read, or never ends); none when
     /// empty.
     static void setBeforeEachReadForTests(std::function<void()> hook);
+    /// While one lives, read() takes a large file (a deck, a document, a picture) in chunks and
+    /// stops between them once the program is ending, so that a logout is not kept waiting on a
+    /// slow disk. Only loads that are dropped at the end take one: the close that saves at the end
+    /// reads the deck again to compare it, and that read must run to its end.
+    class StopAtTheEnd {
+    public:
+        StopAtTheEnd();
+        ~StopAtTheEnd();
+        StopAtTheEnd(const StopAtTheEnd&) = delete;
+        StopAtTheEnd& operator=(const StopAtTheEnd&) = delete;
+    };
     /// A file that is there and could not be read is never written over: what the program would
     /// write is built from what it read, and a file it could not read (too large, a folder, a pipe,
     /// a failed read, no memory) would be replaced by defaults and an empty progress, the user's
@@ -96,7 +107,7 @@ public:
     static void forgetUnreadFilesForTests();
 
 private:
-    static FileRead readWhole(const QString& path, FileLimit limit, Links links);
+    static FileRead readWhole(const QString& path, FileLimit limit, Links links, bool* stopped);
 };
 
 } // namespace qm::kit

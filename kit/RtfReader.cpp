@@ -1393,6 +1393,7 @@ std::optional<RichDocument> readRtfBytes(const QString& path, const QByteArray& 
 /// The bytes of a document file, or nothing with the reason in error and unreadable set.
 std::optional<QByteArray> readDocumentFile(const QString& path, QString* error, bool* unreadable)
 {
+    const Paths::StopAtTheEnd stop;
     Paths::FileRead file = Paths::read(path, FileLimits::RtfDocument);
     if (unreadable)
         *unreadable = !file;

@@ -1,3 +1,4 @@
+#include "kit/Ending.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
 #include "kit/RenameNoReplace.h"
@@ -10,7 +11,10 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+using qm::kit::Ending;
+using qm::kit::FileLimit;
 using qm::kit::Paths;
+namespace FileLimits = qm::kit::FileLimits;
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -26,6 +30,8 @@ private slots:
     void readOnlyRegularFiles();
     void readWithinBounds_data();
     void readWithinBounds();
+    void largeReadStopsWhenTheProgramEnds_data();
+    void largeReadStopsWhenTheProgramEnds();
     void renameNoReplace_data();
     void renameNoReplace();
 };
@@ -303,6 +309,56 @@ void TestPaths::readWithinBounds()
     QCOMPARE(alone.has_value(), told.isEmpty());
     QCOMPARE(error, result.error);
     QVERIFY(!missing);
+}
+
+void TestPaths::largeReadStopsWhenTheProgramEnds_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("stops");
+    // A deck or a document a load reads is read in chunks that hear a logout; a settings file is
+    // read whole, since the save at the end reads it too.
+    QTest::newRow("a rich deck") << qint64(FileLimits::RichDeck.bytes) << true;
+    QTest::newRow("a settings file") << qint64(FileLimits::Settings.bytes) << false;
+}
+
+void TestPaths::largeReadStopsWhenTheProgramEnds()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, stops);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.qzu"));
+    const QByteArray content(12 * FileLimits::MiB, 'x');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    }
+    int reads = 0;
+    Paths::setBeforeEachReadForTests([&] {
+        if (++reads == 2)
+            Ending::begin();
+    });
+    const auto restore = qScopeGuard([] {
+        Paths::setBeforeEachReadForTests({});
+        Ending::resetForTests();
+    });
+    // Only a load that asks for it is stopped: the save at the end reads the deck again.
+    const Paths::FileRead unasked = Paths::read(path, FileLimit{limit, "a test file"});
+    QCOMPARE(unasked.bytes, content);
+    reads = 0;
+    const Paths::FileRead result = [&] {
+        const Paths::StopAtTheEnd stop;
+        return Paths::read(path, FileLimit{limit, "a test file"});
+    }();
+    if (stops) {
+        QCOMPARE(int(result.status), int(Paths::ReadStatus::Failed));
+        QVERIFY(result.bytes.isEmpty());
+        // Stopped for the end, not refused: the file may still be written.
+        QVERIFY(!Paths::couldNotRead(path));
+    } else {
+        QCOMPARE(int(result.status), int(Paths::ReadStatus::Read));
+        QCOMPARE(result.bytes, content);
+    }
 }
 
 void TestPaths::renameNoReplace_data()
