@@ -74,6 +74,10 @@ bool WriteSubjectOutlineFile(const QString& path, const QList<OutlineLine>& line
     if (encoding == kit::TextEncoding::Windows1252 && !kit::fitsWindows1252(text))
         encoding = kit::TextEncoding::Utf8;
     // A first node whose text begins with U+FEFF would read back as a byte-order mark, and lose it.
+    // In Windows-1252 a first node beginning with "ï»¿" is written as the bytes of a UTF-8
+    // byte-order mark, and would read back as UTF-8: UTF-8 holds it as it is.
+    if (encoding == kit::TextEncoding::Windows1252 && text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
+        encoding = kit::TextEncoding::Utf8;
     if (encoding == kit::TextEncoding::Utf8 && text.startsWith(QChar(0xFEFF)))
         encoding = kit::TextEncoding::Utf8Bom;
     return kit::AtomicFile::write(path, kit::encodeText(text, encoding), kit::FileLimits::SubjectOutline, error);
