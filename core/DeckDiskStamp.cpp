@@ -38,7 +38,6 @@ void NoteDeckOnDisk(const QString& path, const QByteArray& bytes)
 {
     LoadedDeckDisk.path = QFileInfo(path).absoluteFilePath();
     LoadedDeckDisk.size = bytes.size();
-    LoadedDeckDisk.modifiedMs = QFileInfo(path).lastModified().toMSecsSinceEpoch();
     LoadedDeckDisk.hash = DeckBytesStamp(bytes);
 }
 
@@ -61,8 +60,7 @@ DeckOnDisk CompareDeckOnDisk(QString* error)
             *error = file.error;
         return DeckOnDisk::Unreadable;
     }
-    // The size and modification time alone could miss a change: coarse times (FAT keeps two
-    // seconds) and a change of the same length. The bytes decide.
+    // A change of the same length is still a change: the bytes decide.
     if (file.bytes.size() != LoadedDeckDisk.size || DeckBytesStamp(file.bytes) != LoadedDeckDisk.hash)
         return DeckOnDisk::Changed;
     return DeckOnDisk::AsNoted;

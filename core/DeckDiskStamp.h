@@ -14,12 +14,12 @@
 
 namespace qm {
 
-/// The deck file as this copy last read or wrote it: where, how large, when, and a hash of its
-/// bytes (DeckBytesStamp). Empty (no path) when no source deck is open.
+/// The deck file as this copy last read or wrote it: where, how large, and a hash of its bytes
+/// (DeckBytesStamp). No modification time: a coarse one (FAT keeps two seconds) cannot prove a
+/// deck unchanged, and the bytes decide anyway. Empty (no path) when no source deck is open.
 struct DeckDiskStamp {
     QString path;
     qint64 size = -1;
-    qint64 modifiedMs = 0;
     QString hash;
     bool known() const { return !path.isEmpty(); }
 };

@@ -519,8 +519,8 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
             return failLoad(lsDamaged);
         }
         const QByteArray& bytes = file.bytes;
-        DeckFileStamp = DeckBytesStamp(bytes);
         NoteDeckOnDisk(DeckPath, bytes);
+        DeckFileStamp = LoadedDeckDisk.hash;  // the same hash: the deck's bytes are hashed once
         kit::RichNativeError refusal;
         std::optional<kit::RichDocument> doc = kit::ReadRichNative(bytes, &refusal);
         if (!doc && refusal.kind == kit::RichNativeError::Kind::Ended)
