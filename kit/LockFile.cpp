@@ -250,7 +250,148 @@ Verdict judge(const QString& path, QString* why)
     return Verdict::LeftOver;
 }
 
+/// Removes the file at native only while it is the one given (dev, ino): another copy may have
+/// put its own lock there meanwhile.
+void unlinkIfSame(const QByteArray& native, const struct stat& mine)
+{
+    struct stat now {};
+    if (::lstat(native.constData(), &now) == 0 && now.st_ino == mine.st_ino && now.st_dev == mine.st_dev)
+        ::unlink(native.constData());
+}
+
+bool& unnamedFilesOffSlot()
+{
+    static bool off = false;
+    return off;
+}
+
+QString cannotMake(const QString& path, int error)
+{
+    if (error == EACCES || error == EROFS || error == EPERM)
+        return QStringLiteral("the lock ") + shown(path) +
+               QStringLiteral(" could not be made: the folder cannot be written (it is read-only, or this user "
+                              "may not write there)");
+    return QStringLiteral("the lock ") + shown(path) + QStringLiteral(" could not be made (") +
+           SystemErrorText(error) + QLatin1Char(')');
+}
+
+bool writeAll(int fd, const QByteArray& text, int* error)
+{
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t put = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            *error = put < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += put;
+    }
+    return true;
+}
+
+/// A lock just made: taken (fd open, with the flock where the file system keeps them), or why not.
+struct Made {
+    LockFile::State state = LockFile::State::Failed;
+    int fd = -1;
+    struct stat file {};
+    bool unsupported = false; // the file system cannot make it this way
+};
+
+/// Makes the lock as a file without a name, filled and flocked, and only then names it, so that
+/// no other process ever sees it empty: a copy killed while making it leaves nothing behind.
+Made makeFilled(const QString& path, const QByteArray& native, const QByteArray& text, QString* why)
+{
+    Made made;
+    if (unnamedFilesOffSlot()) {
+        made.unsupported = true;
+        return made;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    FileDescriptor unnamed(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (unnamed.get() < 0) {
+        // NFS and most FUSE file systems; a folder that cannot be written is said by the named
+        // way, which meets it too.
+        made.unsupported = true;
+        return made;
+    }
+    // Nobody else can reach an unnamed file: the flock is taken, or the file system keeps none.
+    tryFlock(unnamed.get(), path);
+    int error = 0;
+    if (!writeAll(unnamed.get(), text, &error) || ::fstat(unnamed.get(), &made.file) != 0) {
+        *why = cannotMake(path, error ? error : errno);
+        return made;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed.get());
+    // linkat neither follows nor replaces what stands at the name.
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        if (error == EEXIST) {
+            // Another copy made it in the moment since the look above.
+            *why = QStringLiteral("another process");
+            made.state = LockFile::State::Held;
+        } else if (error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT) {
+            *why = cannotMake(path, error);
+        } else {
+            made.unsupported = true; // no /proc here, or no links
+        }
+        return made;
+    }
+    made.state = LockFile::State::Taken;
+    made.fd = unnamed.take();
+    return made;
+}
+
+/// Makes the lock empty under its name (O_EXCL), takes the flock and only then writes the text:
+/// a lock with text is held wherever flock works. Where it does not, the text alone says who
+/// holds it. A copy that dies in between leaves an empty lock, which stands EmptyLockSeconds.
+Made makeNamed(const QString& path, const QByteArray& native, const QByteArray& text, QString* why)
+{
+    Made made;
+    FileDescriptor named(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (named.get() < 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            // Another copy made it in the moment since the look above.
+            *why = QStringLiteral("another process");
+            made.state = LockFile::State::Held;
+        } else {
+            *why = cannotMake(path, error);
+        }
+        return made;
+    }
+    if (::fstat(named.get(), &made.file) != 0) {
+        *why = cannotMake(path, errno);
+        ::unlink(native.constData()); // just made with O_EXCL: nobody else's yet
+        return made;
+    }
+    const int flockError = tryFlock(named.get(), path);
+    if (flockError == EWOULDBLOCK) {
+        // Someone else's flock on a file just made (a copy judging it): it is theirs to judge.
+        unlinkIfSame(native, made.file);
+        *why = QStringLiteral("another process");
+        made.state = LockFile::State::Held;
+        return made;
+    }
+    int error = 0;
+    if (!writeAll(named.get(), text, &error)) {
+        // A full disk: an empty or cut lock would stand in the way, so it goes.
+        unlinkIfSame(native, made.file);
+        *why = cannotMake(path, error);
+        return made;
+    }
+    made.state = LockFile::State::Taken;
+    made.fd = named.take();
+    return made;
+}
+
 } // namespace
+
+void LockFile::setUnnamedFilesForTests(bool available)
+{
+    unnamedFilesOffSlot() = !available;
+}
 
 void LockFile::setFlockForTests(std::function<int(const QString&)> errorFor)
 {
@@ -304,60 +445,19 @@ LockFile::State LockFile::take(QString* why)
     }
 
     // Only a lock judged left over is taken over, however old: an edit of thousands of pairs may
-    // take long, and a second copy must never undo it while it runs.
+    // take long, and a second copy must never undo it while it runs. The text is ready before the
+    // file is made, so that a lock is empty for as short a moment as the file system allows.
     const QByteArray native = QFile::encodeName(m_path);
-    FileDescriptor fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        const int savedErrno = errno;
-        if (savedErrno == EEXIST) {
-            // Another copy made it in the moment since the look above.
-            *why = QStringLiteral("another process");
-            return State::Held;
-        }
-        if (savedErrno == EACCES || savedErrno == EROFS || savedErrno == EPERM)
-            *why = QStringLiteral("the lock ") + shown(m_path) +
-                   QStringLiteral(" could not be made: the folder cannot be written (it is read-only, or this user "
-                                  "may not write there)");
-        else
-            *why = QStringLiteral("the lock ") + shown(m_path) + QStringLiteral(" could not be made (") +
-                   SystemErrorText(savedErrno) + QLatin1Char(')');
-        return State::Failed;
-    }
-    // The flock before the text: a lock with text is held wherever flock works. Where it does not,
-    // the text alone says who holds it.
-    const int flockError = tryFlock(fd.get(), m_path);
     const QByteArray text = lockText();
-    qsizetype written = 0;
-    int writeError = 0;
-    while (written < text.size() && flockError != EWOULDBLOCK) {
-        const ssize_t put = ::write(fd.get(), text.constData() + written, size_t(text.size() - written));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            writeError = put < 0 ? errno : ENOSPC;
-            break;
-        }
-        written += put;
-    }
-    struct stat made {};
-    if (flockError == EWOULDBLOCK || writeError != 0 || ::fstat(fd.get(), &made) != 0) {
-        // Someone else's flock on a file just made (a copy judging it), or a full disk: an empty
-        // or cut lock would stand in the way, so it goes.
-        if (writeError == 0 && flockError != EWOULDBLOCK)
-            writeError = errno;
-        ::unlink(native.constData());
-        if (flockError == EWOULDBLOCK) {
-            *why = QStringLiteral("another process");
-            return State::Held;
-        }
-        *why = QStringLiteral("the lock ") + shown(m_path) + QStringLiteral(" could not be made (") +
-               SystemErrorText(writeError) + QLatin1Char(')');
-        return State::Failed;
-    }
-    m_device = quint64(made.st_dev);
-    m_inode = quint64(made.st_ino);
+    Made made = makeFilled(m_path, native, text, why);
+    if (made.unsupported)
+        made = makeNamed(m_path, native, text, why);
+    if (made.state != State::Taken)
+        return made.state;
+    m_device = quint64(made.file.st_dev);
+    m_inode = quint64(made.file.st_ino);
     // The descriptor stays open (and with it the flock) until release.
-    m_fd = fd.take();
+    m_fd = made.fd;
     heldHere().insert(m_path);
     return State::Taken;
 }

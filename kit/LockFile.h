@@ -18,8 +18,10 @@
 // - An empty lock younger than EmptyLockSeconds is never touched, flock or not: it may be one
 //   being made. Its age is looked at before anything else, and no flock is taken on it.
 //
-// A holder makes its lock with O_EXCL, takes the flock and only then writes its text, so a lock
-// with text is always flocked where flock works. The text is Qt's (QLockFile) lines, which earlier
+// A holder fills its lock and takes the flock on a file without a name (O_TMPFILE) and only then
+// names it, so nobody sees it empty. Where the file system cannot (NFS, FUSE), it makes the lock
+// with O_EXCL, takes the flock and only then writes its text, so a lock with text is always
+// flocked where flock works. The text is Qt's (QLockFile) lines, which earlier
 // releases read: process number, program, host name, machine id, boot id; then two of ours: the
 // process's start time (field 22 of /proc/<pid>/stat) and its PID namespace.
 
@@ -56,6 +58,9 @@ public:
     /// the function, which returns the errno to fail with (0: the real flock is taken), as a file
     /// system without locks (ENOLCK) makes it. Pass an empty function to switch it off.
     static void setFlockForTests(std::function<int(const QString& path)> errorFor);
+    /// Tests: as a file system that cannot make a file without a name (NFS, FUSE), where a lock
+    /// is made empty under its name and filled after.
+    static void setUnnamedFilesForTests(bool available);
 
 private:
     QString m_path;

@@ -1,6 +1,7 @@
 // Kills a program doing structural edits (insert, delete, copy, move) at random moments with
 // SIGKILL, reopens the deck after each kill and counts what a crash broke:
 //   pairedit_crash [--kills N] [--seed S] [--keep DIR]
+// With PAIREDIT_NAMED_LOCKS=1 the edit locks are made as on a file system without unnamed files.
 // A child ("pairedit_crash --worker DIR SEED") edits a deck of 12 pairs whose pairs each carry a
 // picture and a sound naming the pair (the question text is the pair's identifier, which is also
 // its progress record's PairID). After each kill the parent opens the deck as the program does
@@ -18,10 +19,13 @@
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
+#include "kit/LockFile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -30,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qm;
 
@@ -145,6 +151,11 @@ int work(const QString& dir, quint32 seed)
     }
 }
 
+bool namedLocks()
+{
+    return qEnvironmentVariableIntValue("PAIREDIT_NAMED_LOCKS") == 1;
+}
+
 struct Counts {
     int strandedFiles = 0;   // files under temporary names, journals, files past the last pair
     int missingFiles = 0;    // a pair's picture or sound gone
@@ -154,6 +165,8 @@ struct Counts {
     int loadFailures = 0;    // the open failed or complained (a mismatch message)
     int writeLeftovers = 0;  // atomic writes' temporary files found after the kill, which the next
                              // open removes (reported; one the open leaves is a stranded file)
+    int emptyLocks = 0;      // where the folder cannot make unnamed files: a kill between making
+                             // the edit lock and filling it, which stands EmptyLockSeconds (reported)
     int total() const
     {
         return strandedFiles + missingFiles + wrongFiles + shiftedProgress + duplicatePairs + loadFailures;
@@ -161,7 +174,7 @@ struct Counts {
 };
 
 /// Opens the deck after a kill and counts what is wrong.
-Counts check(const QString& dir, QStringList& notes)
+Counts check(const QString& dir, bool unnamedFiles, QStringList& notes)
 {
     Counts counts;
     setUp(dir);
@@ -233,8 +246,17 @@ Counts check(const QString& dir, QStringList& notes)
             (m.hasMatch() && m.captured(1).toInt() <= PairCount))
             continue;
         // The open removed every temporary file of an atomic write that the kill cut short.
+        const QFileInfo info(folder + name);
+        if (!unnamedFiles && name == QLatin1String("deck.qzs.lock") && info.size() == 0 &&
+            info.lastModified().secsTo(QDateTime::currentDateTime()) < kit::LockFile::EmptyLockSeconds) {
+            ++counts.emptyLocks;
+            continue;
+        }
         ++counts.strandedFiles;
-        notes.append(QStringLiteral("stranded: ") + name);
+        notes.append(QStringLiteral("stranded: %1 (%2 bytes, %3 ms old)")
+                         .arg(name)
+                         .arg(info.size())
+                         .arg(info.lastModified().msecsTo(QDateTime::currentDateTime())));
     }
     closeDeck();
     return counts;
@@ -254,6 +276,13 @@ int run(int kills, quint32 seed, const QString& keep)
     QDir().mkpath(dir + QStringLiteral("/home"));
     QFile::setPermissions(dir + QStringLiteral("/home"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner);
+
+    // A lock is made whole where the folder can make a file without a name; elsewhere a kill can
+    // leave it empty, as the lock's rule allows for.
+    const int probe = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamedFiles = probe >= 0 && !namedLocks();
+    if (probe >= 0)
+        ::close(probe);
 
     QRandomGenerator random(seed);
     Counts sum;
@@ -278,7 +307,7 @@ int run(int kills, quint32 seed, const QString& keep)
         worker.waitForFinished();
 
         QStringList notes;
-        const Counts counts = check(dir, notes);
+        const Counts counts = check(dir, unnamedFiles, notes);
         edited += counts.total() == 0 ? 1 : 0;
         sum.strandedFiles += counts.strandedFiles;
         sum.missingFiles += counts.missingFiles;
@@ -287,13 +316,17 @@ int run(int kills, quint32 seed, const QString& keep)
         sum.duplicatePairs += counts.duplicatePairs;
         sum.loadFailures += counts.loadFailures;
         sum.writeLeftovers += counts.writeLeftovers;
+        sum.emptyLocks += counts.emptyLocks;
         if (!notes.isEmpty())
             std::fprintf(stderr, "kill %d: %s\n", k, qPrintable(notes.join(QStringLiteral("; "))));
     }
     std::printf("kills %d, clean %d: stranded files %d, missing side files %d, side files at a wrong pair %d, "
-                "shifted progress %d, duplicate pairs %d, load failures %d; atomic-write leftovers removed by the next open %d\n",
+                "shifted progress %d, duplicate pairs %d, load failures %d; atomic-write leftovers removed by the next open %d",
                 kills, edited, sum.strandedFiles, sum.missingFiles, sum.wrongFiles, sum.shiftedProgress,
                 sum.duplicatePairs, sum.loadFailures, sum.writeLeftovers);
+    if (!unnamedFiles)
+        std::printf("; empty edit locks left for their maker %d (this folder makes no unnamed files)", sum.emptyLocks);
+    std::printf("\n");
     return sum.total() == 0 ? 0 : 1;
 }
 
@@ -305,6 +338,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (namedLocks())
+        kit::LockFile::setUnnamedFilesForTests(false);
     if (args.size() == 4 && args[1] == QLatin1String("--worker"))
         return work(args[2], args[3].toUInt());
     int kills = 150;

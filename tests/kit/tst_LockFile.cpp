@@ -84,6 +84,7 @@ void TestLockFile::init()
 void TestLockFile::cleanup()
 {
     LockFile::setFlockForTests({});
+    LockFile::setUnnamedFilesForTests(true);
     if (m_live) {
         m_live->kill();
         m_live->waitForFinished();
@@ -227,8 +228,11 @@ void TestLockFile::leftOverOrNot()
 void TestLockFile::aLockHeldHereIsHeld_data()
 {
     QTest::addColumn<bool>("flockWorks");
-    QTest::newRow("flock works") << true;
-    QTest::newRow("no flock") << false;
+    QTest::addColumn<bool>("unnamedFiles"); // false: made empty under its name, then filled
+    QTest::newRow("flock works") << true << true;
+    QTest::newRow("no flock") << false << true;
+    QTest::newRow("flock works, named") << true << false;
+    QTest::newRow("no flock, named") << false << false;
 }
 
 void TestLockFile::aLockHeldHereIsHeld()
@@ -236,11 +240,15 @@ void TestLockFile::aLockHeldHereIsHeld()
     // One copy's own consecutive locks: a second take while the first holds it is refused, and
     // once released the lock is gone and can be taken again.
     QFETCH(bool, flockWorks);
+    QFETCH(bool, unnamedFiles);
     LockFile::setFlockForTests([=](const QString&) { return flockWorks ? 0 : ENOLCK; });
+    LockFile::setUnnamedFilesForTests(unnamedFiles);
     LockFile first(lockPath());
     LockFile second(lockPath());
     QString why;
     QCOMPARE(first.take(&why), LockFile::State::Taken);
+    // Made whole: the text names this process.
+    QCOMPARE(readProc(lockPath()).split('\n').value(0).toLongLong(), QCoreApplication::applicationPid());
     QCOMPARE(second.take(&why), LockFile::State::Held);
     QVERIFY(QFile::exists(lockPath()));
     first.release();
