@@ -344,7 +344,7 @@ void TFEditor::BPlayH1Click(QObject* sender)
         return;
     // The one routing of note texts the study windows use: a web address, a sound or video, a
     // program (asked first), or text to show. The editor plays in its own player and goes on.
-    if (!OpenHintLink(box->plainTextCRLF(), [this](const QString& path) { return playInEditor(path); }))
+    if (!OpenHintLink(box->plainTextCRLF(), [this](const QString& path, QString*) { return playInEditor(path); }))
         return;
     if (FMyAnswer) {
         FMyAnswer->ShowDocument(QStringLiteral("The Hint/Comment Is..."), box->richDocument());

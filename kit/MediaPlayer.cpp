@@ -37,6 +37,12 @@ constexpr qint64 EndSlackMilliseconds = 250;
 const QString NoSoundDeviceText =
     QStringLiteral("this system has no sound device (no audio output was found), so no sound can be played");
 
+bool& soundDeviceRule()
+{
+    static bool on = true;
+    return on;
+}
+
 int& watchInterval()
 {
     static int milliseconds = DefaultWatchInterval;
@@ -114,7 +120,8 @@ public:
     qint64 duration() const override { return m_player.duration(); }
     QString soundOutputMissing() const override
     {
-        // Without a device the framework neither plays nor fails: it stands still, silent.
+        // Without a device the framework does not fail: it plays a sound silently to its end, or
+        // stands still.
         if (QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::defaultAudioOutput().isNull())
             return NoSoundDeviceText;
         return QString();
@@ -180,10 +187,20 @@ MediaBackend* MediaPlayer::backend()
 
 void MediaPlayer::backendFinished()
 {
+    if (m_backend && m_backend->state() == MediaBackend::State::Ended) {
+        // Played to its end before the first watch, silently: nothing was heard.
+        if (const QString why = soundMissing(); !why.isEmpty()) {
+            m_systemCannotPlay = why;
+            m_backend->endAs(MediaBackend::State::Failed, why); // finishes it again, as failed
+            return;
+        }
+    }
     m_watch.stop();
     const bool waited = m_wait != nullptr;
     endWait();
     emit finished();
+    if (!waited && m_backend && m_backend->state() == MediaBackend::State::Ended)
+        emit ended();
     if (!m_backend || m_backend->state() != MediaBackend::State::Failed || m_failureReported || waited)
         return;
     // Qt's player says the same failure several times (an error, a second error, the invalid-media
@@ -212,6 +229,11 @@ MediaPlayer::~MediaPlayer()
 void MediaPlayer::setBackendFactoryForTests(std::function<MediaBackend*()> factory)
 {
     factorySlot() = std::move(factory);
+}
+
+void MediaPlayer::setSoundDeviceRuleForTests(bool on)
+{
+    soundDeviceRule() = on;
 }
 
 void MediaPlayer::setWatchIntervalForTests(int milliseconds)
@@ -314,6 +336,17 @@ void MediaPlayer::watchPlaying()
         return;
     }
     const qint64 position = m_backend->position();
+    // Whether the media has a picture is known once it plays (a film still loading has shown
+    // none yet): a sound under way, or one standing still, can never be heard without a device.
+    const QString silent = soundMissing();
+    const auto failSilent = [this, &silent] {
+        m_systemCannotPlay = silent;
+        m_backend->endAs(MediaBackend::State::Failed, silent);
+    };
+    if (!silent.isEmpty() && position > 0) {
+        failSilent();
+        return;
+    }
     if (position < 0)
         return; // a backend that cannot tell is trusted to say when it ends
     if (position != m_lastPosition) {
@@ -325,11 +358,8 @@ void MediaPlayer::watchPlaying()
     const qint64 duration = m_backend->duration();
     if (position > 0 && duration > 0 && position + EndSlackMilliseconds >= duration) {
         m_backend->endAs(MediaBackend::State::Ended, QString());
-    } else if (!m_playedAgain && m_stillTurns >= StillTurnsBeforePlayingAgain && !soundMissing().isEmpty()) {
-        // Without a sound device some files play on, silently, to their end; one that stands
-        // still will never be heard, played again or not: it fails now, naming that cause.
-        m_systemCannotPlay = soundMissing();
-        m_backend->endAs(MediaBackend::State::Failed, m_systemCannotPlay);
+    } else if (!m_playedAgain && m_stillTurns >= StillTurnsBeforePlayingAgain && !silent.isEmpty()) {
+        failSilent(); // played again or not, it would stand silent
     } else if (!m_playedAgain && m_stillTurns >= StillTurnsBeforePlayingAgain) {
         m_playedAgain = true;
         m_backend->stop();
@@ -342,7 +372,9 @@ void MediaPlayer::watchPlaying()
 
 QString MediaPlayer::soundMissing() const
 {
-    return m_backend && !m_backend->hasVideo() ? m_backend->soundOutputMissing() : QString();
+    if (!soundDeviceRule() || !m_backend || m_backend->hasVideo())
+        return QString();
+    return m_backend->soundOutputMissing();
 }
 
 void MediaPlayer::endWait()

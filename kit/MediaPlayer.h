@@ -51,8 +51,9 @@ signals:
 /// through failed(), which every window that plays connects to its message and its buttons.
 /// Playing is watched: playing that stands still at its end has ended; playing that stands still
 /// elsewhere is stopped and played again once, and then fails, so no window waits for ever with
-/// only Stop to press. On a system without a sound device, media without a picture that stands
-/// still fails instead of being played again, naming that cause (systemCannotPlay).
+/// only Stop to press. On a system without a sound device nothing of media without a picture can
+/// be heard: it fails at the first watch, or at its end when it ends sooner, naming that cause
+/// (systemCannotPlay).
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -83,10 +84,16 @@ public:
     /// Tests: every backend made afterwards comes from this factory (empty: Qt's). A player makes
     /// its backend when it first opens a file.
     static void setBackendFactoryForTests(std::function<MediaBackend*()> factory);
+    /// Tests of the media framework's decoders on a machine without a sound device: a sound that
+    /// plays silently to its end has ended, as where it is heard (false). True restores the rule.
+    static void setSoundDeviceRuleForTests(bool on);
 
 signals:
     /// Playing stopped by itself: the end of the media, or an error.
     void finished();
+    /// A play() (not a playAndWait()) reached the end of the media: the window's buttons go back
+    /// to Play.
+    void ended();
     /// The open file cannot be played after all. Comes once per open, from the event loop (never
     /// inside open() or play()), and not for a file opened again or closed in the meantime. A
     /// playAndWait() reports by its result instead.

@@ -180,6 +180,8 @@ void TFIntro::FormShow()
             enableButtons(false, false, false);
             ShowCannotOpenMedia(fileName, m_player->systemCannotPlay());
         });
+        // Played to its end: Play starts it again, as after Stop.
+        connect(m_player, &kit::MediaPlayer::ended, this, [this] { enableButtons(true, false, true); });
     }
     if (!path.isEmpty() && m_player->open(path)) {
         enableButtons(false, true, false);

@@ -75,7 +75,7 @@ QString foundFile(const QString& text)
     return QString();
 }
 
-bool playToTheEnd(const QString& path, kit::MediaPlayer* player)
+bool playToTheEnd(const QString& path, kit::MediaPlayer* player, QString* systemCause)
 {
     std::unique_ptr<kit::MediaPlayer> own;
     if (!player) {
@@ -91,6 +91,8 @@ bool playToTheEnd(const QString& path, kit::MediaPlayer* player)
         StudyTimerGuard guard;
         ok = player->open(path) && player->playAndWait();
     }
+    if (!ok)
+        *systemCause = player->systemCannotPlay();
     player->close();
     if (!resume.isEmpty())
         player->open(resume);
@@ -173,7 +175,9 @@ TNoteTarget ClassifyNoteText(const QString& rawText)
 
 bool OpenHintLink(const QString& text, kit::MediaPlayer* player)
 {
-    return OpenHintLink(text, [player](const QString& path) { return playToTheEnd(path, player); });
+    return OpenHintLink(text, [player](const QString& path, QString* systemCause) {
+        return playToTheEnd(path, player, systemCause);
+    });
 }
 
 bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia)
@@ -217,12 +221,14 @@ bool OpenHintLink(const QString& text, const NoteMediaPlayer& playMedia)
             ShowCannotOpenMedia(target.path);
         return false;
     }
-    case TNoteKind::Media:
-        if (!playMedia || !playMedia(target.path)) {
+    case TNoteKind::Media: {
+        QString systemCause;
+        if (!playMedia || !playMedia(target.path, &systemCause)) {
             StudyTimerGuard guard;
-            ShowCannotOpenMedia(target.path);
+            ShowCannotOpenMedia(target.path, systemCause);
         }
         return false;
+    }
     }
     return false;
 }

@@ -45,9 +45,10 @@ TNoteTarget ClassifyNoteText(const QString& text);
 /// Every wait and prompt runs with the study timers stopped.
 bool OpenHintLink(const QString& text, kit::MediaPlayer* player);
 
-/// How a sound or video note is played: true when it played (or started to). The study windows
-/// play it to its end; the pair editor starts it in its own player and carries on.
-using NoteMediaPlayer = std::function<bool(const QString& path)>;
+/// How a sound or video note is played: true when it played (or started to); when not, the
+/// system's cause (no sound device) may be put in systemCause. The study windows play it to its
+/// end; the pair editor starts it in its own player and carries on.
+using NoteMediaPlayer = std::function<bool(const QString& path, QString* systemCause)>;
 
 /// The same routing, with the caller's way of playing a media note. A media note that does not
 /// play gets the cannot-open message; it is never handed to the desktop's default opener. A

@@ -232,13 +232,25 @@ void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>&
     }
 }
 
-void ReportUnplayableMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons)
+void FollowStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons)
 {
+    QObject::connect(player, &kit::MediaPlayer::ended, player, [buttons] {
+        buttons[0]->setEnabled(true);
+        buttons[1]->setEnabled(false);
+        buttons[2]->setEnabled(true);
+    });
     QObject::connect(player, &kit::MediaPlayer::failed, player, [player, buttons](const QString& fileName) {
         for (QToolButton* b : buttons)
             b->setEnabled(false);
+        const QString cause = player->systemCannotPlay();
+        static const char* const SaidProperty = "qmSystemCauseSaid";
+        if (!cause.isEmpty()) {
+            if (player->property(SaidProperty).toString() == cause)
+                return;
+            player->setProperty(SaidProperty, cause);
+        }
         StudyTimerGuard guard;
-        ShowCannotOpenMedia(fileName, player->systemCannotPlay());
+        ShowCannotOpenMedia(fileName, cause);
     });
 }
 

@@ -135,14 +135,16 @@ void ShowRichContent(QTextBrowser* view, const kit::RichContent& content, bool c
 /// Opens path in player (video in videoArea) and plays it at once with AutoPlayAudio 1, leaving
 /// only Stop enabled; otherwise enables Play for the user. A file that cannot be opened gets the
 /// cannot-open message and leaves the buttons disabled; one that cannot be played is reported
-/// when the player finds out (ReportUnplayableMedia).
+/// when the player finds out (FollowStudyMedia).
 void PlayStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons, const QString& path,
                     QWidget* videoArea);
 
-/// A study window's player: a file that opened but turns out not to play (no decoder for it) gets
-/// the cannot-open message, with the study timers held, and leaves every button of the strip
-/// disabled, as a file that did not open does.
-void ReportUnplayableMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons);
+/// A study window's player and its strip: a file played to its end leaves Play and Prev enabled,
+/// as Stop does. A file that opened but turns out not to play (no decoder for it) gets the
+/// cannot-open message, with the study timers held, and leaves every button disabled, as a file
+/// that did not open does. A cause that is the system's (no sound device) is said once per
+/// window: every pair's sound plays as its question shows, and would say it at every question.
+void FollowStudyMedia(kit::MediaPlayer* player, const std::array<QToolButton*, 3>& buttons);
 
 /// The answer counters: empty before the first counted answer and in autopilot.
 void ShowCounters(QLabel* total, QLabel* correct, QLabel* incorrect, QLabel* percent);

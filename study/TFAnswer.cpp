@@ -44,7 +44,7 @@ TFAnswer::TFAnswer(QWidget* parent)
     setupGradingPanel();
     setupNextPanel();
     setupBrowsePanel();
-    ReportUnplayableMedia(m_player, MP2Buttons);
+    FollowStudyMedia(m_player, MP2Buttons);
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer2 = Named(new QTimer(this), "Timer2");
     setupExtras();

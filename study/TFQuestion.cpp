@@ -46,7 +46,7 @@ TFQuestion::TFQuestion(QWidget* parent)
     setupBlanksPanel();
     setupBrowsePanel();
     setupTimedPanel();
-    ReportUnplayableMedia(m_player, MP1Buttons);
+    FollowStudyMedia(m_player, MP1Buttons);
 
     // Browse mode on and off is the main window's command (Ctrl+B there).
     SBToggleBrowse->setToolTip(QStringLiteral("Toggle between browser and normal mode"));

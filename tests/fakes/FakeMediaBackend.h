@@ -14,8 +14,9 @@ namespace qm::test {
 /// "stallsonce" does so only until it is stopped and played again; "standsatend" plays to its
 /// end (1000 ms) and stands there without a word; "endless" plays on and on. With noSoundDevice()
 /// set the system has no sound device: a file plays without a word and stands still at 0 ms (what
-/// Qt's player does then with some files), unless its name contains "film" (it has
-/// a picture and plays to its end) or "endless" (it plays on, silently).
+/// Qt's player does then with some files), unless its name contains "film" (it has a picture and
+/// plays to its end), "short" (it plays silently to its end at once) or "endless" (it plays on,
+/// silently). With playsOn() set every other file plays on until endForTests().
 class FakeMediaBackend : public kit::MediaBackend {
 public:
     static QStringList& log()
@@ -39,6 +40,18 @@ public:
     {
         kit::MediaPlayer::setBackendFactoryForTests({});
         noSoundDevice() = false;
+        playsOn() = false;
+    }
+    static bool& playsOn()
+    {
+        static bool on = false;
+        return on;
+    }
+    /// The backend made last, while it lives.
+    static FakeMediaBackend*& latest()
+    {
+        static FakeMediaBackend* backend = nullptr;
+        return backend;
     }
     static bool& noSoundDevice()
     {
@@ -46,7 +59,16 @@ public:
         return none;
     }
 
-    FakeMediaBackend() { ++made(); }
+    FakeMediaBackend()
+    {
+        ++made();
+        latest() = this;
+    }
+    ~FakeMediaBackend() override
+    {
+        if (latest() == this)
+            latest() = nullptr;
+    }
 
     bool open(const QString& path, QWidget*) override
     {
@@ -58,6 +80,7 @@ public:
         m_standsAtEnd = path.contains(QLatin1String("standsatend"));
         m_endless = path.contains(QLatin1String("endless"));
         m_film = path.contains(QLatin1String("film"));
+        m_short = path.contains(QLatin1String("short"));
         m_position = 0;
         m_plays = 0;
         m_endError.clear();
@@ -83,9 +106,9 @@ public:
         if (m_standsAtEnd)
             m_position = Duration;
         ++m_plays;
-        if (noSoundDevice() && !m_film && !m_endless)
+        if (noSoundDevice() && !m_film && !m_endless && !m_short)
             return;
-        if (m_endless || m_standsAtEnd || (m_stalls && !(m_stallsOnce && m_plays > 1)))
+        if (m_endless || m_standsAtEnd || playsOn() || (m_stalls && !(m_stallsOnce && m_plays > 1)))
             return;
         m_state = State::Ended;
         emit finished();
@@ -106,6 +129,14 @@ public:
     }
     /// Tests: what a wait that nothing else ends would take to end.
     void finishForTests() { emit finished(); }
+    /// Tests: a file playing on comes to its end, as the framework says it.
+    void endForTests()
+    {
+        if (m_state != State::Playing)
+            return;
+        m_state = State::Ended;
+        emit finished();
+    }
     State state() const override { return m_state; }
     QString errorString() const override
     {
@@ -136,6 +167,7 @@ private:
     bool m_standsAtEnd = false;
     bool m_endless = false;
     bool m_film = false;
+    bool m_short = false;
     int m_plays = 0;
     mutable qint64 m_position = 0;
     QString m_endError;

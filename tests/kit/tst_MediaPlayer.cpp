@@ -56,7 +56,11 @@ class TestMediaPlayer : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { FakeMediaBackend::uninstall(); }
+    void cleanup()
+    {
+        FakeMediaBackend::uninstall();
+        MediaPlayer::setSoundDeviceRuleForTests(true);
+    }
     void missingFileIsAnErrorNotACrash();
     void playAndWaitEndsOnEndOfMedia();
     void failingMediaReportsFailure();
@@ -155,6 +159,7 @@ void TestMediaPlayer::playingThatStandsStill()
     f.close();
     MediaPlayer player;
     QSignalSpy failed(&player, &MediaPlayer::failed);
+    QSignalSpy ended(&player, &MediaPlayer::ended);
     QVERIFY(player.open(path));
     if (wait) {
         QCOMPARE(player.playAndWait(), finalState != QLatin1String("Failed"));
@@ -168,6 +173,8 @@ void TestMediaPlayer::playingThatStandsStill()
     MediaPlayer::setWatchIntervalForTests(-1);
     QCOMPARE(stateName(player.state()), finalState);
     QCOMPARE(failed.count(), reports);
+    // A window's buttons go back to Play when its own play ends; a play-and-wait has none.
+    QCOMPARE(ended.count(), !wait && finalState == QLatin1String("Ended") ? 1 : 0);
     if (finalState == QLatin1String("Failed"))
         QVERIFY(!player.errorString().isEmpty());
     QCOMPARE(FakeMediaBackend::log().mid(2), asked);
@@ -316,23 +323,35 @@ void TestMediaPlayer::noSoundDevice_data()
     QTest::addColumn<bool>("wait"); // played to its end (a hint), or started (a pair)
     QTest::addColumn<QString>("finalState");
     QTest::addColumn<int>("reports"); // failed() signals
-    QTest::newRow("sound, started: fails, says why") << "hello.wav" << false << "Failed" << 1;
-    QTest::newRow("sound, waited for: fails, says why") << "hello.wav" << true << "Failed" << 0;
-    QTest::newRow("film: plays without its sound") << "film.avi" << false << "Ended" << 0;
-    QTest::newRow("sound that plays on, silently: not stopped") << "endless.wav" << false << "Playing" << 0;
+    QTest::addColumn<bool>("rule"); // off: the framework's decoder tests, where silent playing counts
+    for (const bool wait : {false, true}) {
+        const QByteArray how = wait ? "waited for: " : "started: ";
+        const int reports = wait ? 0 : 1;
+        QTest::newRow(QByteArray(how + "sound that stands still fails, says why").constData())
+            << "hello.wav" << wait << "Failed" << reports << true;
+        QTest::newRow(QByteArray(how + "sound that plays on, silently, fails at once").constData())
+            << "endless.wav" << wait << "Failed" << reports << true;
+        QTest::newRow(QByteArray(how + "sound that ends, silently, before the first watch fails").constData())
+            << "short.wav" << wait << "Failed" << reports << true;
+        QTest::newRow(QByteArray(how + "film plays without its sound").constData()) << "film.avi" << wait << "Ended" << 0 << true;
+    }
+    QTest::newRow("rule off: a sound played silently to its end has ended")
+        << "short.wav" << false << "Ended" << 0 << false;
 }
 
-// On a system without a sound device Qt's player may neither play a sound nor fail: it stands,
-// silent. The player must end it and say why, at its first watch, so the window resets its
-// buttons and the student learns why nothing is heard.
+// On a system without a sound device Qt's player does not fail a sound: it plays it silently to
+// its end, or stands still. Nothing can be heard either way: the player ends it and says why at
+// once, so the window resets its buttons and the student learns why nothing is heard.
 void TestMediaPlayer::noSoundDevice()
 {
     QFETCH(QString, file);
     QFETCH(bool, wait);
     QFETCH(QString, finalState);
     QFETCH(int, reports);
+    QFETCH(bool, rule);
     FakeMediaBackend::install();
     FakeMediaBackend::noSoundDevice() = true;
+    MediaPlayer::setSoundDeviceRuleForTests(rule);
     MediaPlayer::setWatchIntervalForTests(0);
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
@@ -342,6 +361,7 @@ void TestMediaPlayer::noSoundDevice()
     f.close();
     MediaPlayer player;
     QSignalSpy failed(&player, &MediaPlayer::failed);
+    QSignalSpy ended(&player, &MediaPlayer::ended);
     QVERIFY(player.open(path));
     if (wait) {
         QCOMPARE(player.playAndWait(), finalState != QLatin1String("Failed"));
@@ -355,6 +375,8 @@ void TestMediaPlayer::noSoundDevice()
     MediaPlayer::setWatchIntervalForTests(-1);
     QCOMPARE(stateName(player.state()), finalState);
     QCOMPARE(failed.count(), reports);
+    // A window's buttons go back to Play when its own play ends; a play-and-wait has none.
+    QCOMPARE(ended.count(), !wait && finalState == QLatin1String("Ended") ? 1 : 0);
     if (finalState == QLatin1String("Failed")) {
         QVERIFY2(player.errorString().contains(QStringLiteral("no sound device")), qPrintable(player.errorString()));
         QCOMPARE(player.systemCannotPlay(), player.errorString());

@@ -18,10 +18,12 @@ using qm::kit::MediaPlayer;
 // Every sound and video type the program accepts plays on a machine set up by scripts/deps,
 // through the real media framework. The files in fixtures/media are a tenth of a second long
 // (scripts/make-media-fixtures); no sound device is needed, the framework plays them to a sink
-// that needs none when there is no audio server.
+// that needs none when there is no audio server. The player's rule that a sound nobody can hear
+// fails is off here: these tests ask whether the framework decodes each type.
 class TestMediaTypes : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { MediaPlayer::setSoundDeviceRuleForTests(false); }
     void everyAcceptedTypePlays_data();
     void everyAcceptedTypePlays();
     void undecodableFileIsReported();

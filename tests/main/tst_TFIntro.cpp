@@ -121,19 +121,25 @@ void TestTFIntro::showsTextAndPlaysSound()
     DeckDir = path(QStringLiteral("deck"));
     IntroFile = path(QStringLiteral("deck/lesson.int"));
     IntroAudio = QStringLiteral("here.wav");
+    qm::test::FakeMediaBackend::playsOn() = true;
     TFIntro intro;
     DialogScript script;
     QString text;
     bool stopEnabled = false;
+    bool playAtTheEnd = false;
     script.modal(QStringLiteral("Introduction for lesson.qzs"), [&](QDialog*) {
         text = intro.RichView1->toPlainText();
         stopEnabled = intro.INMP1Buttons[1]->isEnabled() && !intro.INMP1Buttons[0]->isEnabled();
+        // At its end the sound can be played again, and there is nothing to stop.
+        qm::test::FakeMediaBackend::latest()->endForTests();
+        playAtTheEnd = intro.INMP1Buttons[0]->isEnabled() && !intro.INMP1Buttons[1]->isEnabled();
         return int(QDialog::Accepted);
     });
     QCOMPARE(intro.ShowModal(), int(QDialog::Accepted));
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY2(text.startsWith(QStringLiteral("Welcome to the lesson.")), qPrintable(text));
     QVERIFY(stopEnabled);
+    QVERIFY(playAtTheEnd);
     QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("open ") + path(QStringLiteral("deck/here.wav"))));
     QVERIFY(qm::test::FakeMediaBackend::log().contains(QStringLiteral("play")));
 }

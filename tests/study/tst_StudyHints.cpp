@@ -289,6 +289,10 @@ void TestStudyHints::routing_data()
     QTest::newRow("sound without a decoder")
         << "undecodable.mid" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
         << "open @/undecodable.mid" << QStringList();
+    // Nothing can be heard: the message names the system's cause, not the file.
+    QTest::newRow("sound on a system without a sound device")
+        << "nodevice-short.wav" << QStringList{QStringLiteral("Can't Open File"), linkDone} << 0 << ""
+        << "open @/nodevice-short.wav" << QStringList{QStringLiteral("no sound device")};
     QTest::newRow("missing sound is text")
         << "gone.wav" << QStringList{QStringLiteral("This is the last Hint")} << 0 << ""
         << "" << QStringList();
@@ -353,7 +357,7 @@ void TestStudyHints::routing()
     QDir(base).mkpath(QStringLiteral("sounds"));
     SoundDIR = base + QStringLiteral("/sounds");
     for (const char* name : {"notes.txt", "notes.pdf", "unreachable.pdf", "run.desktop", "bell.wav", "broken.wav",
-                             "undecodable.mid", "SETUP.EXE", "sounds/chime.mp3"})
+                             "undecodable.mid", "SETUP.EXE", "sounds/chime.mp3", "nodevice-short.wav"})
         test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
     test::writeFile(dir->filePath(QStringLiteral("start.desktop")), QByteArray("[Desktop Entry]\nExec=true\n"));
@@ -370,6 +374,7 @@ void TestStudyHints::routing()
                                    {"SLIDES.SH", "notes.pdf"}})
         QVERIFY(QFile::link(QLatin1String(to), dir->filePath(QLatin1String(link))));
 
+    test::FakeMediaBackend::noSoundDevice() = hint.contains(QLatin1String("nodevice"));
     setHints(1, {hint});
     showPair(1);
     test::FakeMediaBackend::log().clear();
@@ -397,6 +402,9 @@ void TestStudyHints::routing()
             QVERIFY2(!r.text.contains(QStringLiteral("PDF document")), qPrintable(r.text));
         }
         // The full path is named, and Enter means No.
+        if (r.caption == QLatin1String("Can't Open File"))
+            for (const QString& said : says)
+                QVERIFY2(r.text.contains(said), qPrintable(r.text));
         if (r.caption == QLatin1String("Run Program") || r.caption == QLatin1String("Open File")) {
             QVERIFY2(r.text.contains(base + QLatin1Char('/')), qPrintable(r.text));
             QVERIFY(r.defaultNo);

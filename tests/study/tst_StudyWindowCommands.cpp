@@ -103,7 +103,7 @@ void TestStudyWindowCommands::mediaButtons_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("autoPlay");
-    QTest::addColumn<QList<int>>("clicks"); // 0 Play, 1 Stop, 2 Prev
+    QTest::addColumn<QList<int>>("clicks"); // 0 Play, 1 Stop, 2 Prev; 3: the sound comes to its end
     QTest::addColumn<QString>("enabled");   // Play, Stop, Prev afterwards
     QTest::addColumn<QString>("action");    // what the player did last
 
@@ -119,6 +119,10 @@ void TestStudyWindowCommands::mediaButtons_data()
                                           << QStringLiteral("stop");
         row("back, play again") << window << 1 << QList<int>{1, 2, 0} << QStringLiteral("010")
                                 << QStringLiteral("play");
+        // At its end the buttons are as after Stop: a sound that ended is no sound to stop.
+        row("played to its end") << window << 1 << QList<int>{3} << QStringLiteral("101") << QStringLiteral("play");
+        row("played to its end, played again")
+            << window << 0 << QList<int>{0, 3, 0} << QStringLiteral("010") << QStringLiteral("play");
     }
 }
 
@@ -130,6 +134,7 @@ void TestStudyWindowCommands::mediaButtons()
     QFETCH(QString, enabled);
     QFETCH(QString, action);
     AutoPlayAudio = autoPlay;
+    test::FakeMediaBackend::playsOn() = true; // until the row says it ends
     makeWindows();
     showPairIn(window);
     const std::array<QToolButton*, 3>& buttons = window == QLatin1String("question") ? question->MP1Buttons
@@ -137,6 +142,11 @@ void TestStudyWindowCommands::mediaButtons()
     const QString wav = window == QLatin1String("question") ? QStringLiteral("CYCLEQ1.WAV") : QStringLiteral("CYCLEA1.WAV");
     QVERIFY(test::FakeMediaBackend::log().contains(QStringLiteral("open ") + dir->filePath(wav)));
     for (int button : clicks) {
+        if (button == 3) {
+            QVERIFY(test::FakeMediaBackend::latest());
+            test::FakeMediaBackend::latest()->endForTests();
+            continue;
+        }
         QVERIFY2(buttons[size_t(button)]->isEnabled(), "a click on a disabled button");
         QTest::mouseClick(buttons[size_t(button)], Qt::LeftButton);
     }

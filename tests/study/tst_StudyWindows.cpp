@@ -71,6 +71,7 @@ private slots:
     void sideSoundPlays();
     void unplayableSoundIsReported_data();
     void unplayableSoundIsReported();
+    void noSoundDeviceSaidOnce();
     void counters();
     void keepQuestionOpen();
     void automaticChoiceOfStandardPair();
@@ -567,6 +568,7 @@ void TestStudyWindows::pictureIsShown()
 
 void TestStudyWindows::sideSoundPlays()
 {
+    test::FakeMediaBackend::playsOn() = true;
     const QString wav = dir->filePath(QStringLiteral("CYCLEQ1.WAV"));
     test::writeFile(wav, QByteArray("RIFF"));
     showPair(1);
@@ -620,6 +622,35 @@ void TestStudyWindows::unplayableSoundIsReported()
         QCoreApplication::processEvents();
     QVERIFY2(script.done(), qPrintable(script.why())); // told once
     for (QToolButton* b : buttons)
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+}
+
+// Every pair's sound plays as its question shows: on a system without a sound device the window
+// says why nothing is heard once, and after that only resets its buttons.
+void TestStudyWindows::noSoundDeviceSaidOnce()
+{
+    AutoPlayAudio = 1;
+    StudyHooks.SetExitDeckEnabled = [](bool) {};
+    test::FakeMediaBackend::noSoundDevice() = true;
+    kit::MediaPlayer::setWatchIntervalForTests(0);
+    for (int n : {1, 2}) {
+        const QString file = QStringLiteral("short%1.wav").arg(n);
+        test::writeFile(dir->filePath(file), QByteArray("data"));
+        DeckTable->cell(n - 1, colQMedia).content = kit::RichContent::fromPlainText(file);
+    }
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Can't Open File"));
+    showPair(1);
+    QTRY_VERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(script.lastText(QStringLiteral("Can't Open File")).contains(QStringLiteral("no sound device")));
+    question->hide();
+    showPair(2);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    kit::MediaPlayer::setWatchIntervalForTests(-1);
+    QVERIFY2(script.done(), qPrintable(script.why())); // not a second time
+    QVERIFY(test::FakeMediaBackend::log().contains(QStringLiteral("open ") + dir->filePath(QStringLiteral("short2.wav"))));
+    for (QToolButton* b : question->MP1Buttons)
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
 }
 
