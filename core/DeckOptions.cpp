@@ -849,7 +849,11 @@ int ValidateOptions()
     } else {
         // A deck without pairs is refused as such; a range over pairs that do not exist is not
         // worth a message of its own (nor a change that would be written back).
-        if (result != lsNoPairs && (LowRange < 1 || HighRange <= LowRange || HighRange > PairCount)) {
+        // Nor is the range every new deck gets (1 to 3) on a deck of fewer pairs: repaired, it
+        // would be the same range again, and the message would come at every open.
+        const bool newDeckRange = LowRange == 1 && HighRange == 3 && PairCount < 3;
+        if (result != lsNoPairs && !newDeckRange &&
+            (LowRange < 1 || HighRange <= LowRange || HighRange > PairCount)) {
             dataWarning(QStringLiteral("Low/High Range Settings Changed"),
                         rangeResetMessage(QStringLiteral("Low Range and/or High Range values to be invalid.  These "
                                                          "values have been ")));

@@ -97,6 +97,7 @@ private slots:
     void validate_data();
     void validate();
     void highRangeFromFileIsRepaired();
+    void smallDeckKeepsTheNewDeckRange();
     void deckWithoutPairs();
     void folderChecks();
     void noEnabledQuestions();
@@ -768,6 +769,30 @@ void TestDeckOptions::highRangeFromFileIsRepaired()
         QStringLiteral("A recent change made to this file has caused the Low Leitner Box and/or High Leitner Box "
                        "values to be invalid.  These values have been reset to \"1\" and \"3\" respectively")));
     QCOMPARE(HighLeitner, 3);
+}
+
+// A deck of one or two pairs has the range every new deck gets (1 to 3), which the repair would
+// give it again: no message at every open. A range set past such a deck is still repaired.
+void TestDeckOptions::smallDeckKeepsTheNewDeckRange()
+{
+    openDeck({}, 2);
+    LowRange = 1;
+    HighRange = 3;
+    ValidateCaller = ValidateFromFile;
+    {
+        DialogScript script;
+        QCOMPARE(ValidateOptions(), 1);
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        QVERIFY(script.seen().isEmpty());
+        QCOMPARE(HighRange, 3);
+    }
+    HighRange = 9;
+    DialogScript script;
+    script.answer(QStringLiteral("Low/High Range Settings Changed"));
+    QCOMPARE(ValidateOptions(), 1);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(LowRange, 1);
+    QCOMPARE(HighRange, 3);
 }
 
 void TestDeckOptions::deckWithoutPairs()
