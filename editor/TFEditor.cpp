@@ -5,6 +5,7 @@
 #include "editor/EditorTextTools.h"
 #include "kit/Help.h"
 #include "kit/RichEdit.h"
+#include "kit/WindowPlace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -28,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace qm {
 
@@ -106,6 +110,52 @@ TFEditor::~TFEditor()
         FEditor = nullptr;
 }
 
+namespace {
+
+/// A notebook page that scrolls only when the screen cannot hold it whole. Its least size is the
+/// page's own while the screen has room for it, so no control is clipped at the window's least
+/// size; at a chosen font too large for the screen the page scrolls instead of running off it.
+class PageScroller : public QScrollArea {
+public:
+    PageScroller(QWidget* page, std::function<QSize()> room, QWidget* parent)
+        : QScrollArea(parent)
+        , m_room(std::move(room))
+    {
+        setObjectName(page->objectName() + QStringLiteral("Scroller"));
+        setFrameShape(QFrame::NoFrame);
+        // Never a stop of its own: a click on a button of the page that takes no focus leaves it
+        // where it was (in the text the glossary buttons type into), and Tab goes by.
+        setFocusPolicy(Qt::NoFocus);
+        // Sideways only: the window's least height fits the screen, and a vertical bar that comes
+        // and goes with the text boxes' heights would lay the page out for ever.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(page);
+        // Painted as before: the page over the window, not a scroll area's background of its own.
+        page->setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize page = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+        return page.boundedTo(m_room());
+    }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+private:
+    std::function<QSize()> m_room;
+};
+
+} // namespace
+
+QSize TFEditor::PageRoom() const
+{
+    // Until the window has been laid out on its screen the page's own size counts.
+    if (!screen() || !isVisible() || Notebook->size().isEmpty())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return (ScreenRoom() - (size() - Notebook->size())).expandedTo(QSize(100, 100));
+}
+
 void TFEditor::setupPages()
 {
     Notebook = named(new QStackedWidget(this), QStringLiteral("Notebook"));
@@ -117,13 +167,14 @@ void TFEditor::setupPages()
     QuickDeckPage = named(new EditorQuickDeckPage(Notebook), QStringLiteral("TabSheetQuickDeck"));
     for (QWidget* page :
          std::initializer_list<QWidget*>{QuestionPage, AnswerPage, FilesPage, HintsPage, TablePage, QuickDeckPage})
-        Notebook->addWidget(page);
+        Notebook->addWidget(new PageScroller(page, [this] { return PageRoom(); }, Notebook));
     TabSet = named(new QTabBar(this), QStringLiteral("TabSet"));
     TabSet->setShape(QTabBar::RoundedSouth);
     TabSet->setExpanding(false);
     // Every page stays one click away: without scroll arrows the bar asks for the width of all
-    // its tabs, and the window's minimum size makes room for it.
+    // its tabs, and the window's minimum size makes room for it (FitTabsToScreen).
     TabSet->setUsesScrollButtons(false);
+    TabSet->setElideMode(Qt::ElideNone);
 
     QMemo = QuestionPage->QMemo;
     EMC = QuestionPage->EMC;
@@ -328,7 +379,8 @@ void TFEditor::FormCreate()
     BBUpdateGridClick();
     const QSignalBlocker block(TabSet);
     for (const QString& name : PageNames)
-        TabSet->addTab(name);
+        // The whole caption, for a tab shortened at a large chosen font.
+        TabSet->setTabToolTip(TabSet->addTab(name), QString(name).remove(QLatin1Char('&')));
     Notebook->setCurrentIndex(pgTableView);
     TabSet->setCurrentIndex(pgTableView);
 }
@@ -338,18 +390,65 @@ void TFEditor::FormDestroy()
     // The speller and thesaurus belong to the text tools, which free their own.
 }
 
+void TFEditor::FitTabsToScreen()
+{
+    // Every tab stays whole while the screen has room for them all; at a large chosen font the
+    // bar would make the window wider than the screen, and then the captions are shortened.
+    // Every page stays one click away either way.
+    if (!screen())
+        return;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int room = screen()->availableSize().width() - (frameGeometry().width() - width()) - margins.left() -
+                     margins.right();
+    const Qt::TextElideMode elide = TabSet->sizeHint().width() > room ? Qt::ElideRight : Qt::ElideNone;
+    if (TabSet->elideMode() == elide)
+        return;
+    TabSet->setElideMode(elide);
+    TabSet->updateGeometry();
+    if (layout())
+        layout()->invalidate();
+}
+
+QSize TFEditor::ScreenRoom() const
+{
+    // The frame counts once the window manager has framed the window.
+    return screen() ? screen()->availableSize() - (frameGeometry().size() - size())
+                    : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TFEditor::FitToScreen()
+{
+    // A window the layout made wider or taller than the screen (a large chosen font) comes back
+    // onto it, frame and all.
+    const QSize room = ScreenRoom();
+    if (EditorLayoutLocked || m_fitting || (width() <= room.width() && height() <= room.height()))
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    // The pages measure their room against the screen now that the window is laid out on it.
+    if (layout())
+        layout()->invalidate();
+    setMinimumSize(minimumSize().boundedTo(room));
+    resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    if (isVisible())
+        kit::MoveFrame(this, kit::KeepFrameOnScreen(kit::FramePosition(this), frameGeometry().size(),
+                                                    kit::AvailableArea(this)));
+}
+
 void TFEditor::FormResize()
 {
     if (EditorLayoutLocked)
         return;
     const bool large = logicalDpiX() > 107;
+    FitTabsToScreen();
     // Fonts here run wider than the sizes were drawn for: the layout's own minimum wins, so no
-    // control is clipped at the smallest size.
+    // control is clipped at the smallest size, as far as the screen allows (beyond it the pages
+    // scroll sideways).
     const QSize minimum =
         (large ? QSize(827, 562) : QSize(669, 456)).expandedTo(layout() ? layout()->minimumSize() : QSize());
-    setMinimumSize(minimum.boundedTo(screen() ? screen()->availableSize() : minimum));
+    setMinimumSize(minimum.boundedTo(ScreenRoom()));
     if (width() < minimumWidth() || height() < minimumHeight())
         resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+    FitToScreen();
     // The choice and fill-in boxes fill their groups beside their labels, and the QuickDeck
     // question takes half the page: the page layouts keep both as the window changes size.
 }
@@ -505,6 +604,12 @@ void TFEditor::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+void TFEditor::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    FitToScreen();
 }
 
 bool TFEditor::eventFilter(QObject* watched, QEvent* event)

@@ -56,6 +56,14 @@ public:
     void FormCreate();
     void FormDestroy();
     void FormResize();
+    /// The page tabs' captions are shortened only when all of them would make the window wider
+    /// than the screen.
+    void FitTabsToScreen();
+    void FitToScreen();
+    /// The room the screen leaves a notebook page beside the panel, toolbar and tabs.
+    QSize PageRoom() const;
+    /// The screen's available size less the window's frame.
+    QSize ScreenRoom() const;
     void NotebookPageChanged(int index);
     void TabSetClick(int index);
     /// A box or an answer radio changed: the pair is edited; the question and answer boxes and
@@ -288,6 +296,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -342,6 +351,8 @@ private:
     bool m_mirroring = false;
     /// A deck was loaded since the Table View was last built (kept while the editor is created).
     bool m_tableReloadPending = false;
+    /// Set while FitToScreen resizes the window, whose resize comes back to it.
+    bool m_fitting = false;
 };
 
 /// The one editor, created on first use (TFMain.SetupEditor) and kept for the whole run.

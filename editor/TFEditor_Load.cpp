@@ -132,6 +132,8 @@ void TFEditor::loadWindowGeometry()
         left = 10;
     if (top > screenArea.height() - 50)
         top = 10;
+    // Measured at the size the window will have: the tabs decide its least width.
+    FitTabsToScreen();
     resize(EditorWidth, EditorHeight);
     // Stored places are frame places; the title bar stays on the screen wherever it came from.
     kit::MoveFrame(this, kit::KeepFrameOnScreen(QPoint(left, top), frameGeometry().size(), kit::AvailableArea(this)));

@@ -27,6 +27,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest/qtestspontaneevent.h>
@@ -105,6 +108,7 @@ private slots:
     void plainFormatWarningOncePerRun();
     void paragraphsChangeDirection();
     void minimumSizeShowsEveryPageTab();
+    void pagesScrollInsteadOfClipping();
     void titleShowsThePathAsOnDisk_data();
     void titleShowsThePathAsOnDisk();
     void quickDeckBoxNamesItsPage();
@@ -752,7 +756,7 @@ void TestTFEditor::minimumSizeShowsEveryPageTab()
 {
     // Shrunk as far as it goes, the window still shows every page's tab whole: a tab bar with
     // scroll arrows hides pages the user must reach, and the window's minimum makes room for
-    // the whole bar (as far as the screen allows).
+    // the whole bar (as far as the screen allows; past it the captions are shortened).
     showPair(1);
     editor->resize(100, 100);
     QTRY_VERIFY(editor->width() >= editor->minimumWidth());
@@ -760,11 +764,32 @@ void TestTFEditor::minimumSizeShowsEveryPageTab()
     QVERIFY(tabs);
     QVERIFY(tabs->count() >= 6);
     QVERIFY(!tabs->usesScrollButtons());
-    const int screenWidth = editor->screen()->availableSize().width();
-    QCOMPARE(editor->minimumWidth(), std::min(std::max(669, editor->layout()->minimumSize().width()), screenWidth));
-    if (editor->minimumWidth() < screenWidth)
+    const int room = editor->screen()->availableSize().width() - (editor->frameGeometry().width() - editor->width());
+    QCOMPARE(editor->minimumWidth(), std::min(std::max(669, editor->layout()->minimumSize().width()), room));
+    if (editor->minimumWidth() < room)
         for (int i = 0; i < tabs->count(); ++i)
             QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
+}
+
+void TestTFEditor::pagesScrollInsteadOfClipping()
+{
+    // At the window's least size on a screen too small for a page (a large chosen font; the test
+    // screen is 800 pixels wide) the page keeps its own least width and scrolls sideways: no
+    // control is squeezed out of sight.
+    showPair(1);
+    editor->resize(100, 100);
+    QTRY_VERIFY(editor->width() >= editor->minimumWidth());
+    for (int page : {int(TFEditor::pgQuestion), int(TFEditor::pgAnswer), int(TFEditor::pgFiles)}) {
+        editor->Notebook->setCurrentIndex(page);
+        auto* scroller = qobject_cast<QScrollArea*>(editor->Notebook->currentWidget());
+        QVERIFY(scroller);
+        QCoreApplication::processEvents();
+        QWidget* shown = scroller->widget();
+        QVERIFY2(shown->width() >= shown->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(shown->objectName()).arg(shown->width()).arg(
+                     shown->minimumSizeHint().width())));
+        QCOMPARE(scroller->horizontalScrollBar()->isVisible(), shown->width() > scroller->viewport()->width());
+    }
 }
 
 void TestTFEditor::titleShowsThePathAsOnDisk_data()
