@@ -5,6 +5,7 @@
 #include "editor/EditorTextTools.h"
 #include "kit/Help.h"
 #include "kit/RichEdit.h"
+#include "kit/ScreenFit.h"
 #include "kit/WindowPlace.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -31,7 +31,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace qm {
 
@@ -110,52 +109,6 @@ TFEditor::~TFEditor()
         FEditor = nullptr;
 }
 
-namespace {
-
-/// A notebook page that scrolls only when the screen cannot hold it whole. Its least size is the
-/// page's own while the screen has room for it, so no control is clipped at the window's least
-/// size; at a chosen font too large for the screen the page scrolls instead of running off it.
-class PageScroller : public QScrollArea {
-public:
-    PageScroller(QWidget* page, std::function<QSize()> room, QWidget* parent)
-        : QScrollArea(parent)
-        , m_room(std::move(room))
-    {
-        setObjectName(page->objectName() + QStringLiteral("Scroller"));
-        setFrameShape(QFrame::NoFrame);
-        // Never a stop of its own: a click on a button of the page that takes no focus leaves it
-        // where it was (in the text the glossary buttons type into), and Tab goes by.
-        setFocusPolicy(Qt::NoFocus);
-        // Sideways only: the window's least height fits the screen, and a vertical bar that comes
-        // and goes with the text boxes' heights would lay the page out for ever.
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        setWidget(page);
-        // Painted as before: the page over the window, not a scroll area's background of its own.
-        page->setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QSize page = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
-        return page.boundedTo(m_room());
-    }
-    QSize sizeHint() const override { return widget()->sizeHint(); }
-
-private:
-    std::function<QSize()> m_room;
-};
-
-} // namespace
-
-QSize TFEditor::PageRoom() const
-{
-    // Until the window has been laid out on its screen the page's own size counts.
-    if (!screen() || !isVisible() || Notebook->size().isEmpty())
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    return (ScreenRoom() - (size() - Notebook->size())).expandedTo(QSize(100, 100));
-}
-
 void TFEditor::setupPages()
 {
     Notebook = named(new QStackedWidget(this), QStringLiteral("Notebook"));
@@ -167,7 +120,7 @@ void TFEditor::setupPages()
     QuickDeckPage = named(new EditorQuickDeckPage(Notebook), QStringLiteral("TabSheetQuickDeck"));
     for (QWidget* page :
          std::initializer_list<QWidget*>{QuestionPage, AnswerPage, FilesPage, HintsPage, TablePage, QuickDeckPage})
-        Notebook->addWidget(new PageScroller(page, [this] { return PageRoom(); }, Notebook));
+        Notebook->addWidget(new kit::PageScroller(page, [this] { return kit::PageRoom(this, Notebook); }, Notebook));
     TabSet = named(new QTabBar(this), QStringLiteral("TabSet"));
     TabSet->setShape(QTabBar::RoundedSouth);
     TabSet->setExpanding(false);
@@ -409,18 +362,11 @@ void TFEditor::FitTabsToScreen()
         layout()->invalidate();
 }
 
-QSize TFEditor::ScreenRoom() const
-{
-    // The frame counts once the window manager has framed the window.
-    return screen() ? screen()->availableSize() - (frameGeometry().size() - size())
-                    : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
-
 void TFEditor::FitToScreen()
 {
     // A window the layout made wider or taller than the screen (a large chosen font) comes back
     // onto it, frame and all.
-    const QSize room = ScreenRoom();
+    const QSize room = kit::WindowRoom(this);
     if (EditorLayoutLocked || m_fitting || (width() <= room.width() && height() <= room.height()))
         return;
     const QScopedValueRollback<bool> fitting(m_fitting, true);
@@ -445,7 +391,7 @@ void TFEditor::FormResize()
     // scroll sideways).
     const QSize minimum =
         (large ? QSize(827, 562) : QSize(669, 456)).expandedTo(layout() ? layout()->minimumSize() : QSize());
-    setMinimumSize(minimum.boundedTo(ScreenRoom()));
+    setMinimumSize(minimum.boundedTo(kit::WindowRoom(this)));
     if (width() < minimumWidth() || height() < minimumHeight())
         resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
     FitToScreen();

@@ -60,10 +60,6 @@ public:
     /// than the screen.
     void FitTabsToScreen();
     void FitToScreen();
-    /// The room the screen leaves a notebook page beside the panel, toolbar and tabs.
-    QSize PageRoom() const;
-    /// The screen's available size less the window's frame.
-    QSize ScreenRoom() const;
     void NotebookPageChanged(int index);
     void TabSetClick(int index);
     /// A box or an answer radio changed: the pair is edited; the question and answer boxes and

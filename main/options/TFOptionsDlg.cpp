@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "kit/Dialogs.h"
 #include "kit/Help.h"
+#include "kit/ScreenFit.h"
 #include "study/RadioGroup.h"
 #include "study/StudyHooks.h"
 #include "study/TFQuestion.h"
@@ -115,6 +116,8 @@ TFOptionsDlg::TFOptionsDlg(OptionsEffects effects, kit::RichStyleSheet* styles, 
     TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));
     // Every page caption stays in view: the dialog widens instead of scrolling its tabs.
     TabbedNotebook1->setUsesScrollButtons(false);
+    // At a chosen font too large for the screen the pages scroll and the dialog stays on it.
+    kit::KeepOnScreen(this);
     setupColorsPage();
     setupDirectoriesPage();
     setupMiscPage();
@@ -555,7 +558,13 @@ void TFOptionsDlg::hideEvent(QHideEvent* event)
 int TFOptionsDlg::ShowModal()
 {
     FormShow();
+    TabbedNotebook1->setElideMode(Qt::ElideNone);
     adjustSize();
+    // Wider than the screen at a large chosen font: the page captions are shortened to fit.
+    if (width() > kit::WindowRoom(this).width()) {
+        TabbedNotebook1->setElideMode(Qt::ElideRight);
+        adjustSize();
+    }
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     const int result = kit::Dialogs::execModal(this);

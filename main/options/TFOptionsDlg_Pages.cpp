@@ -1,6 +1,7 @@
 #include "main/options/TFOptionsDlg.h"
 
 #include "core/Globals.h"
+#include "kit/ScreenFit.h"
 #include "study/RadioGroup.h"
 
 #include <QButtonGroup>
@@ -58,7 +59,14 @@ QLineEdit* numberEdit(QWidget* parent, const char* name)
 QWidget* addPage(QTabWidget* notebook, const QString& caption)
 {
     auto* page = new QWidget(notebook);
-    notebook->addTab(page, caption);
+    // A page the screen cannot hold whole at a large chosen font scrolls (no text boxes here
+    // whose heights follow their widths: downwards too).
+    notebook->addTab(new kit::PageScroller(
+                         page, [notebook] { return kit::PageRoom(notebook->window(), notebook->currentWidget()); },
+                         notebook, Qt::Horizontal | Qt::Vertical),
+                     caption);
+    // The whole caption, for a tab shortened at a large chosen font.
+    notebook->setTabToolTip(notebook->count() - 1, QString(caption).remove(QLatin1Char('&')));
     return page;
 }
 

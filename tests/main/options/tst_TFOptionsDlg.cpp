@@ -16,6 +16,7 @@
 #include "study/RadioGroup.h"
 #include "tests/TestMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,10 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +77,7 @@ private slots:
     void refusedOkChangesNothing_data();
     void refusedOkChangesNothing();
     void cancelKeepsVariables();
+    void largeFontStaysOnScreen();
     void escGoesThroughCancel();
     void raisingPairLimit_data();
     void raisingPairLimit();
@@ -282,6 +288,56 @@ void TestTFOptionsDlg::refusedOkChangesNothing()
     QCOMPARE(m_counted.refreshShow, 1);
     QCOMPARE(m_counted.timersStopped, 1);
     QCOMPARE(m_counted.timersStarted, 1);
+}
+
+// At a chosen font too large for the screen (the test screen is 800x600) the dialog stays on the
+// screen with OK, Cancel and Help in view; each page keeps its own least size and scrolls, and
+// every page's tab is in the bar.
+void TestTFOptionsDlg::largeFontStaysOnScreen()
+{
+    DeckOpen = true;
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPointSize(20);
+    big.setBold(true);
+    QApplication::setFont(big); // the font the windows take, with no main window here
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    TFOptionsDlg dialog(m_counted.effects());
+    QStringList faults;
+    DialogScript script;
+    script.modal(dialog.windowTitle(), [&](QDialog* form) {
+        form->show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const QRect available = form->screen()->availableGeometry();
+        if (!available.contains(form->frameGeometry()))
+            faults << QStringLiteral("dialog off the screen");
+        for (QWidget* button : {static_cast<QWidget*>(dialog.OKBtn), static_cast<QWidget*>(dialog.CancelBtn),
+                                static_cast<QWidget*>(dialog.HelpBtn)})
+            if (!form->rect().contains(QRect(button->mapTo(form, QPoint()), button->size())))
+                faults << button->objectName();
+        QTabBar* tabs = dialog.TabbedNotebook1->tabBar();
+        for (int i = 0; i < dialog.TabbedNotebook1->count(); ++i) {
+            if (!tabs->rect().contains(tabs->tabRect(i)))
+                faults << QStringLiteral("tab ") + tabs->tabToolTip(i);
+            dialog.TabbedNotebook1->setCurrentIndex(i);
+            for (int k = 0; k < 5; ++k)
+                QCoreApplication::processEvents();
+            auto* scroller = qobject_cast<QScrollArea*>(dialog.TabbedNotebook1->widget(i));
+            if (!scroller) {
+                faults << QStringLiteral("page %1 does not scroll").arg(i);
+                continue;
+            }
+            const QSize least = scroller->widget()->minimumSizeHint();
+            if (scroller->widget()->width() < least.width() || scroller->widget()->height() < least.height())
+                faults << QStringLiteral("page %1 squeezed").arg(tabs->tabToolTip(i));
+        }
+        form->hide();
+        return int(QDialog::Rejected);
+    });
+    dialog.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
 }
 
 void TestTFOptionsDlg::cancelKeepsVariables()
