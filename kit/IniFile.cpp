@@ -157,6 +157,7 @@ IniFile IniFile::replacing(const QString& path)
             Paths::readRegular(path, FileLimits::Settings, &ini.m_readError, &missing)) {
         ini.m_existed = true;
         ini.m_encoding = encodingOf(*bytes);
+        ini.refuseManyLines(*bytes);
     } else if (missing) {
         ini.m_readError.clear();
     }
@@ -172,6 +173,22 @@ QString IniFile::fold(QStringView name)
     for (const QChar c : name)
         *to++ = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
     return out;
+}
+
+bool IniFile::refuseManyLines(const QByteArray& bytes)
+{
+    // Counted in the bytes before a line is made (every encoding read here keeps '\n' one byte): a
+    // line of two bytes costs some 50 as a string, and the most lines a settings file holds keep
+    // its lines and their index in proportion to it.
+    const qint64 maxLines = ContentLimits::current().settingsLines;
+    if (bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1) <= maxLines)
+        return false;
+    m_readError =
+        m_path + QStringLiteral(": it holds more than %1 lines, more than a settings file can").arg(maxLines);
+    // Refused as a file too large to read is: nothing of it is taken, and it is not written over.
+    m_existed = false;
+    Paths::noteCouldNotRead(m_path);
+    return true;
 }
 
 bool IniFile::load(const QString& path)
@@ -191,6 +208,8 @@ bool IniFile::load(const QString& path)
     }
     m_existed = true;
     m_encoding = encodingOf(*bytes);
+    if (refuseManyLines(*bytes))
+        return false;
     if (m_encoding == TextEncoding::Windows1252) {
         splitMixedLines(*bytes);
         return true;
@@ -201,16 +220,7 @@ bool IniFile::load(const QString& path)
     m_trailingNewline = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
     // Counted before a line is made: a line of two bytes costs some 50 as a string, and the most
     // lines a settings file holds keep its lines and their index in proportion to it.
-    const qint64 maxLines = ContentLimits::current().settingsLines;
-    const qsizetype lineCount = text.count(QLatin1Char('\n')) + (m_trailingNewline ? 0 : 1);
-    if (lineCount > maxLines) {
-        m_readError = path + QStringLiteral(": it holds more than %1 lines, more than a settings file can")
-                                 .arg(maxLines);
-        // Refused as a file too large to read is: nothing of it is taken.
-        m_existed = false;
-        return false;
-    }
-    m_lines.reserve(lineCount);
+    m_lines.reserve(text.count(QLatin1Char('\n')) + (m_trailingNewline ? 0 : 1));
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {

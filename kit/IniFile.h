@@ -75,6 +75,8 @@ public:
     static QString readsBackAs(const QString& value);
 
 private:
+    /// Refuses a file of more lines than a settings file holds (readError says so): true then.
+    bool refuseManyLines(const QByteArray& bytes);
     struct SectionIndex {
         int headerLine = -1;   // -1: keys before any section header
         int lastLine = -1;     // last non-empty line belonging to the section

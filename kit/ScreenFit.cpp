@@ -4,8 +4,8 @@
 
 #include <QEvent>
 #include <QLayout>
-#include <QScreen>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>

@@ -11,11 +11,12 @@
 namespace qm::kit {
 
 /// A page of a notebook (or of stacked pages) that scrolls only when the screen cannot hold it
-/// whole (sideways, and downwards too where asked: a page of text boxes whose heights follow
-/// their widths could lay itself out for ever with a vertical bar that comes and goes). Its least size is the page's own while room() has it, so no control is clipped
-/// at the window's least size; at a chosen font too large for the screen the page keeps its
-/// width and scrolls instead of being squeezed. It takes no focus: a click on a button of the
-/// page that takes none leaves the focus where it was, and Tab goes by.
+/// whole: sideways, and downwards too where asked (a page of text boxes whose heights follow
+/// their widths could lay itself out for ever with a vertical bar that comes and goes). Its least
+/// size is the page's own while room() has it, so no control is clipped at the window's least
+/// size; at a chosen font too large for the screen the page keeps its size and scrolls instead of
+/// being squeezed. It takes no focus: a click on a button of the page that takes none leaves the
+/// focus where it was, and Tab goes by.
 class PageScroller : public QScrollArea {
 public:
     PageScroller(QWidget* page, std::function<QSize()> room, QWidget* parent,

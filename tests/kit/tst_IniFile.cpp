@@ -1,4 +1,5 @@
 #include "kit/AtomicFile.h"
+#include "kit/ContentLimits.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
 #include "tests/TestMain.h"
@@ -354,6 +355,9 @@ void TestIniFile::unreadableFileIsNotWrittenOver_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("too large") << "large";
+    // Under the byte limit, but lines that would cost some 50 times their bytes once read.
+    QTest::newRow("too many lines, UTF-8") << "lines";
+    QTest::newRow("too many lines, Windows-1252") << "lines1252";
     QTest::newRow("folder") << "folder";
     QTest::newRow("pipe") << "fifo";
     QTest::newRow("no permission") << "mode000";
@@ -373,7 +377,10 @@ void TestIniFile::unreadableFileIsNotWrittenOver()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
         writeRaw(path, own);
-        if (kind == QLatin1String("large"))
+        if (kind.startsWith(QLatin1String("lines")))
+            writeRaw(path, own + (kind.endsWith(QLatin1String("1252")) ? "Name=Gr\xFC\xDF\n" : "") +
+                               QByteArray(qm::kit::ContentLimits::current().settingsLines, '\n'));
+        else if (kind == QLatin1String("large"))
             QVERIFY(QFile::resize(path, qm::kit::FileLimits::Settings.bytes + 1));  // sparse
         else
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
