@@ -11,6 +11,7 @@
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
 #include "kit/AtomicFile.h"
+#include "kit/ContentLimits.h"
 #include "kit/Dialogs.h"
 #include "kit/TextCodec.h"
 
@@ -49,7 +50,25 @@ void removeProgressLines(kit::IniFile& file)
 bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
 {
     if (rich) {
-        bytes = DeckDocument.toNative();
+        qint64 pieces = 0;
+        bytes = DeckDocument.toNative(&pieces);
+        // A file the reader would refuse is never written over the deck: the user could not open
+        // the deck again.
+        QString why;
+        if (bytes.isEmpty())
+            why = QStringLiteral("there is not enough memory to compose it");
+        else if (pieces > kit::ContentLimits::current().deckPieces(bytes.size()))
+            why = QStringLiteral("it would hold more paragraphs, text pieces and table cells (%1) than a deck file of "
+                                 "its size can be opened with")
+                      .arg(pieces);
+        if (!why.isEmpty()) {
+            kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                                  DeckPath + QStringLiteral(" was not saved: ") + why +
+                                      QStringLiteral(". The file was not changed. Shorten the longest texts (a text "
+                                                     "of many short lines, pasted from elsewhere), then save again."),
+                                  kit::MsgIcon::Error);
+            return false;
+        }
         stamp = DeckBytesStamp(bytes);
         return true;
     }

@@ -247,8 +247,10 @@ public:
     /// Deepest nesting of tables inside tables that fromNative accepts; deeper input is refused.
     static constexpr int MaxTableDepth = 64;
 
-    /// Native format: versioned UTF-8 JSON holding the whole document. Never throws.
-    QByteArray toNative() const;
+    /// Native format: versioned UTF-8 JSON holding the whole document. Never throws: empty when
+    /// there was no memory for it. pieces, when given, gets how many styles, paragraphs, items and
+    /// cells it holds, which the reader counts against what a file of its size may hold.
+    QByteArray toNative(qint64* pieces = nullptr) const;
     /// nullopt (and a reason naming the byte offset in error) when the bytes are not a whole,
     /// sound document of ours: bad JSON, another format tag, a newer version, a style number that
     /// is negative or past the style sheet, a table whose cells do not fill rows x columns or whose

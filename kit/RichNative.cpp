@@ -55,6 +55,8 @@ QString withoutLoneSurrogates(const QString& s)
 class NativeWriter {
 public:
     QByteArray out;
+    // Styles, paragraphs, items and cells written, as the reader counts them against its limit.
+    qint64 pieces = 0;
 
     void raw(const char* s) { out.append(s); }
     void ch(char c) { out.append(c); }
@@ -281,6 +283,7 @@ public:
             if (!firstCell)
                 ch(',');
             firstCell = false;
+            ++pieces;
             cell(c);
         });
         ch(']');
@@ -328,6 +331,7 @@ public:
             if (!firstBlock)
                 ch(',');
             firstBlock = false;
+            ++pieces;
             bool first = true;
             ch('{');
             if (block.paraStyle != 0) {
@@ -345,6 +349,7 @@ public:
                         ch(',');
                     inlineItem(block.inlines[i]);
                 }
+                pieces += block.inlines.size();
                 ch(']');
             }
             ch('}');
@@ -1148,7 +1153,7 @@ private:
 
 } // namespace
 
-QByteArray RichDocument::toNative() const
+QByteArray RichDocument::toNative(qint64* pieces) const
 {
     try {
         NativeWriter w;
@@ -1172,6 +1177,8 @@ QByteArray RichDocument::toNative() const
         w.raw("],\"content\":");
         w.content(content);
         w.ch('}');
+        if (pieces)
+            *pieces = w.pieces + styles.textStyles.size() + styles.paraStyles.size();
         return w.out;
     } catch (const std::bad_alloc&) {
         return QByteArray();

@@ -9,6 +9,7 @@
 #include "kit/DialogScript.h"
 #include "kit/Ending.h"
 #include "kit/IniFile.h"
+#include "kit/RichDocument.h"
 #include "kit/RichNativeError.h"
 #include "kit/RtfReader.h"
 #include "tests/TestFiles.h"
@@ -106,6 +107,8 @@ private slots:
     void overCountRefused();
     void endingStopsReading_data();
     void endingStopsReading();
+    void writerCountsAsTheReaderDoes();
+    void deckTheReaderWouldRefuseIsNotSaved();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -217,6 +220,62 @@ void TestFileProportion::overCountRefused()
              qPrintable(error));
     QVERIFY2(error.contains(says), qPrintable(error));
     QCOMPARE(readFile(file), bytes);
+}
+
+// The writer's count of a document's pieces is the reader's: a limit of exactly that many reads
+// the file back, one fewer refuses it.
+void TestFileProportion::writerCountsAsTheReaderDoes()
+{
+    kit::RichDocument doc;
+    doc.styles.textStyles.append(doc.styles.textStyles.value(0));
+    kit::RichTable* table = doc.appendTable(2, 3);
+    table->cell(1, 2).content = kit::RichContent::fromPlainText(QStringLiteral("one\ntwo\tthree"));
+    kit::RichBlock nested;
+    nested.kind = kit::RichBlock::Kind::Table;
+    nested.table = std::make_shared<kit::RichTable>(1, 2);
+    nested.table->cell(0, 1).content = kit::RichContent::fromPlainText(QStringLiteral("inner"));
+    table->cell(0, 0).content.blocks.append(nested);
+    doc.content.appendParagraph(QStringLiteral("after"), 0, 0);
+    doc.content.blocks.append(kit::RichBlock{});
+    qint64 pieces = 0;
+    const QByteArray bytes = doc.toNative(&pieces);
+    QVERIFY(pieces > 10);
+    for (const qint64 limit : {pieces, pieces - 1}) {
+        kit::ContentLimits limits;
+        limits.deckPieceBytes = 1;
+        limits.richFixedBytes = limit - 2 * bytes.size(); // deckPieces(bytes) == limit
+        kit::ContentLimits::setForTests(limits);
+        QCOMPARE(limits.deckPieces(bytes.size()), limit);
+        kit::RichNativeError error;
+        QCOMPARE(kit::ReadRichNative(bytes, &error).has_value(), limit == pieces);
+    }
+}
+
+// A rich deck whose cell got a text of many short lines (pasted from elsewhere) would be a file
+// the reader refuses: it is not written, the deck on disk stays as it was, and the user is told.
+void TestFileProportion::deckTheReaderWouldRefuseIsNotSaved()
+{
+    // Small rich-content limits only: the companion the save writes has more than 50 lines.
+    kit::ContentLimits limits;
+    limits.richFixedBytes = 0;
+    limits.deckPieceBytes = 16;
+    kit::ContentLimits::setForTests(limits);
+    const QString file = path(QStringLiteral("DECK.qzu"));
+    const QByteArray before = richDeck(0);
+    writeFile(file, before);
+    QVERIFY(openDeck(file));
+    kit::RichContent& cell = DeckTable->cell(0, colQuestion).content;
+    for (int i = 0; i < 2000; ++i)
+        cell.blocks.append(kit::RichBlock{});
+    DeckModified = true;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Cannot Save File"));
+    kit::IniFile companion = NewCompanionFile(false);
+    QVERIFY(!SaveQZSFile(true, companion));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString said = script.lastText(QStringLiteral("Cannot Save File"));
+    QVERIFY2(said.contains(file) && said.contains(QStringLiteral("was not changed")), qPrintable(said));
+    QCOMPARE(readFile(file), before);
 }
 
 void TestFileProportion::endingStopsReading_data()
