@@ -608,7 +608,13 @@ bool WriteNewDeck(const QString& path, bool rich, QString* error)
         table->cell(row, colQuestion).content.appendParagraph(questions[row], 1);
         table->cell(row, colAnswer).content.appendParagraph(DummyAnswers[row], 2);
     }
-    return kit::AtomicFile::write(path, doc.toNative(), error);
+    const QByteArray bytes = doc.toNative();
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("there is not enough memory to compose it");
+        return false;
+    }
+    return kit::AtomicFile::write(path, bytes, error);
 }
 
 } // namespace qm

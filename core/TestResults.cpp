@@ -235,6 +235,13 @@ bool writeTestResultFileUnguarded(QString* error, const QString& folder)
         resultPath = withSlash(folder) + QFileInfo(resultPath).fileName();
     const bool plain = OldStyleQZR == 1;
     const QByteArray member = plain ? BuildPlainTestResult() : BuildRichTestResult();
+    if (member.isEmpty()) {
+        // The rich result could not be composed (no memory): an empty member would stand for the
+        // student's answers.
+        if (error)
+            *error = QStringLiteral("There is not enough memory to compose the result.");
+        return false;
+    }
 
     // Build the archive in a private folder, then move the finished bytes into place in one write:
     // a failure on the way leaves an earlier archive of the same name as it was.
