@@ -424,11 +424,14 @@ void TFSubject::FormShow()
         left = OutlineWindowPosition(left, screen->geometry().width());
         top = OutlineWindowPosition(top, screen->geometry().height());
     }
-    resize(width, height);
+    setFont(MainWindowFont());
+    // The design's least size, or the buttons' at the chosen font (as far as the screen goes).
+    layout()->activate();
+    setMinimumSize(QSize(452, 316).expandedTo(layout()->minimumSize()).boundedTo(kit::AvailableArea(this).size()));
+    resize(QSize(width, height).expandedTo(minimumSize()));
     // Stored places are frame places; the title bar stays on the screen wherever it came from.
     kit::MoveFrame(this, kit::KeepFrameOnScreen(QPoint(left, top), frameGeometry().size(), kit::AvailableArea(this)));
     CBExpandAll->setChecked(expandAll == 1);
-    setFont(MainWindowFont());
     BBCreateNewFile->setEnabled(newDeckBuilt());
     CreateNewStudyFile1->setEnabled(newDeckBuilt());
 

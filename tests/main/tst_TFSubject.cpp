@@ -73,6 +73,7 @@ private slots:
     void decksOfEveryExtensionCaseGetTheirDates();
     void longPathsShowTheDeckName();
     void farAwayWindowComesBack();
+    void buttonsWholeAtALargeFont();
     void openSelectedOpensAndCloses();
     void cancelledCloseKeepsTheDeckOpen_data();
     void cancelledCloseKeepsTheDeckOpen();
@@ -288,6 +289,31 @@ void TestTFSubject::longPathsShowTheDeckName()
     QCOMPARE(outline.TreeView1->textElideMode(), Qt::ElideLeft);
     // The whole path is a hover away.
     QCOMPARE(item->toolTip(0), item->text(0));
+    outline.FormCloseQuery();
+}
+
+// The window takes the main window's font: at a large one its buttons still show their captions
+// whole, the window growing for them.
+void TestTFSubject::buttonsWholeAtALargeFont()
+{
+    QFont big = m_main->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    m_main->setFont(big);
+    writeOutline(QStringLiteral("Root\r\n"));
+    kit::DialogScript script;
+    TFSubject outline(m_main.get());
+    outline.FormShow();
+    outline.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outline));
+    for (QPushButton* button : outline.findChildren<QPushButton*>()) {
+        QCOMPARE(button->font().pointSize(), 16);
+        QVERIFY2(button->width() >= button->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(button->text())
+                                .arg(button->width())
+                                .arg(button->minimumSizeHint().width())));
+    }
     outline.FormCloseQuery();
 }
 
