@@ -345,8 +345,12 @@ ShippedRecord ParseShippedRecord(const QByteArray& text)
     ShippedRecord record;
     for (const QByteArray& line : text.split('\n')) {
         const qsizetype tab = line.lastIndexOf('\t');
-        if (tab > 0)
-            record.insert(QString::fromUtf8(line.left(tab)), line.mid(tab + 1).trimmed());
+        if (tab <= 0)
+            continue;
+        // A name that is only a byte-order mark reads as no name: no file is recorded under it.
+        const QString name = QString::fromUtf8(line.left(tab));
+        if (!name.isEmpty())
+            record.insert(name, line.mid(tab + 1).trimmed());
     }
     return record;
 }
