@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -121,6 +120,8 @@ void TFEditor::setupPages()
     for (QWidget* page :
          std::initializer_list<QWidget*>{QuestionPage, AnswerPage, FilesPage, HintsPage, TablePage, QuickDeckPage})
         Notebook->addWidget(new kit::PageScroller(page, [this] { return kit::PageRoom(this, Notebook); }, Notebook));
+    // A window the layout made larger than the screen (a large chosen font) comes back onto it.
+    kit::KeepOnScreen(this);
     TabSet = named(new QTabBar(this), QStringLiteral("TabSet"));
     TabSet->setShape(QTabBar::RoundedSouth);
     TabSet->setExpanding(false);
@@ -362,24 +363,6 @@ void TFEditor::FitTabsToScreen()
         layout()->invalidate();
 }
 
-void TFEditor::FitToScreen()
-{
-    // A window the layout made wider or taller than the screen (a large chosen font) comes back
-    // onto it, frame and all.
-    const QSize room = kit::WindowRoom(this);
-    if (EditorLayoutLocked || m_fitting || (width() <= room.width() && height() <= room.height()))
-        return;
-    const QScopedValueRollback<bool> fitting(m_fitting, true);
-    // The pages measure their room against the screen now that the window is laid out on it.
-    if (layout())
-        layout()->invalidate();
-    setMinimumSize(minimumSize().boundedTo(room));
-    resize(std::min(width(), room.width()), std::min(height(), room.height()));
-    if (isVisible())
-        kit::MoveFrame(this, kit::KeepFrameOnScreen(kit::FramePosition(this), frameGeometry().size(),
-                                                    kit::AvailableArea(this)));
-}
-
 void TFEditor::FormResize()
 {
     if (EditorLayoutLocked)
@@ -394,7 +377,6 @@ void TFEditor::FormResize()
     setMinimumSize(minimum.boundedTo(kit::WindowRoom(this)));
     if (width() < minimumWidth() || height() < minimumHeight())
         resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
-    FitToScreen();
     // The choice and fill-in boxes fill their groups beside their labels, and the QuickDeck
     // question takes half the page: the page layouts keep both as the window changes size.
 }
@@ -550,12 +532,6 @@ void TFEditor::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
-}
-
-void TFEditor::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    FitToScreen();
 }
 
 bool TFEditor::eventFilter(QObject* watched, QEvent* event)

@@ -59,7 +59,6 @@ public:
     /// The page tabs' captions are shortened only when all of them would make the window wider
     /// than the screen.
     void FitTabsToScreen();
-    void FitToScreen();
     void NotebookPageChanged(int index);
     void TabSetClick(int index);
     /// A box or an answer radio changed: the pair is edited; the question and answer boxes and
@@ -292,7 +291,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -347,8 +345,6 @@ private:
     bool m_mirroring = false;
     /// A deck was loaded since the Table View was last built (kept while the editor is created).
     bool m_tableReloadPending = false;
-    /// Set while FitToScreen resizes the window, whose resize comes back to it.
-    bool m_fitting = false;
 };
 
 /// The one editor, created on first use (TFMain.SetupEditor) and kept for the whole run.
