@@ -44,6 +44,32 @@ QByteArray silentWav(int samples)
     return data;
 }
 
+bool writeSilentWav(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(silentWav(10)) > 0;
+}
+
+/// Plays the open file as a study window plays its pair's sound (started, the event loop run
+/// until it stops) or as a hint's sound is played (waited for), the watch looking at every turn.
+/// The wait's result; true when started.
+bool playAsTheWindowsDo(MediaPlayer& player, bool wait)
+{
+    MediaPlayer::setWatchIntervalForTests(0);
+    bool result = true;
+    if (wait) {
+        result = player.playAndWait();
+    } else {
+        player.play();
+        for (int i = 0; i < 100 && player.state() == MediaBackend::State::Playing; ++i)
+            QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    MediaPlayer::setWatchIntervalForTests(-1);
+    return result;
+}
+
 QString stateName(MediaBackend::State state)
 {
     const char* names[] = {"Closed", "Stopped", "Playing", "Ended", "Failed"};
@@ -150,27 +176,16 @@ void TestMediaPlayer::playingThatStandsStill()
     QFETCH(int, reports);
     QFETCH(QStringList, asked);
     FakeMediaBackend::install();
-    MediaPlayer::setWatchIntervalForTests(0);
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(silentWav(10));
-    f.close();
+    QVERIFY(writeSilentWav(path));
     MediaPlayer player;
     QSignalSpy failed(&player, &MediaPlayer::failed);
     QSignalSpy ended(&player, &MediaPlayer::ended);
     QVERIFY(player.open(path));
-    if (wait) {
-        QCOMPARE(player.playAndWait(), finalState != QLatin1String("Failed"));
-    } else {
-        player.play();
-        for (int i = 0; i < 100 && player.state() == MediaBackend::State::Playing; ++i)
-            QCoreApplication::processEvents();
-    }
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    MediaPlayer::setWatchIntervalForTests(-1);
+    const bool played = playAsTheWindowsDo(player, wait);
+    if (wait)
+        QCOMPARE(played, finalState != QLatin1String("Failed"));
     QCOMPARE(stateName(player.state()), finalState);
     QCOMPARE(failed.count(), reports);
     // A window's buttons go back to Play when its own play ends; a play-and-wait has none.
@@ -352,27 +367,16 @@ void TestMediaPlayer::noSoundDevice()
     FakeMediaBackend::install();
     FakeMediaBackend::noSoundDevice() = true;
     MediaPlayer::setSoundDeviceRuleForTests(rule);
-    MediaPlayer::setWatchIntervalForTests(0);
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(silentWav(10));
-    f.close();
+    QVERIFY(writeSilentWav(path));
     MediaPlayer player;
     QSignalSpy failed(&player, &MediaPlayer::failed);
     QSignalSpy ended(&player, &MediaPlayer::ended);
     QVERIFY(player.open(path));
-    if (wait) {
-        QCOMPARE(player.playAndWait(), finalState != QLatin1String("Failed"));
-    } else {
-        player.play();
-        for (int i = 0; i < 100 && player.state() == MediaBackend::State::Playing; ++i)
-            QCoreApplication::processEvents();
-    }
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    MediaPlayer::setWatchIntervalForTests(-1);
+    const bool played = playAsTheWindowsDo(player, wait);
+    if (wait)
+        QCOMPARE(played, finalState != QLatin1String("Failed"));
     QCOMPARE(stateName(player.state()), finalState);
     QCOMPARE(failed.count(), reports);
     // A window's buttons go back to Play when its own play ends; a play-and-wait has none.
