@@ -2,6 +2,9 @@
 
 #include "core/Settings.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 namespace qm {
 
 namespace {
@@ -31,6 +34,19 @@ QString captionPrefix(const QString& text)
 
 } // namespace
 
+bool SameDeckFile(const QString& listed, const QString& path)
+{
+    if (listed == path)
+        return true;
+    if (listed.isEmpty() || listed.compare(path, Qt::CaseInsensitive) != 0)
+        return false;
+    // Names that differ only in capitals are two decks on Linux, and one deck on a FAT stick or
+    // an SMB share, where the folder finds either spelling: the files themselves decide.
+    struct stat a {}, b {};
+    return ::stat(QFile::encodeName(listed).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 QString UsedFileKey(int n)
 {
     return QStringLiteral("UsedFilePath") + QString::number(n);
@@ -52,7 +68,7 @@ void AddUsedFile(const QString& path)
     CountUsedFiles();
     int k = UsedFileMax;
     for (int n = 1; n <= UsedFileMax; ++n) {
-        if (UsedFiles[n].compare(path, Qt::CaseInsensitive) == 0)
+        if (SameDeckFile(UsedFiles[n], path))
             k = n; // the last occurrence counts
     }
     for (int n = k; n >= 2; --n)
@@ -70,7 +86,7 @@ void RemoveUsedFile(const QString& path)
     CountUsedFiles();
     int k = 0;
     for (int n = 1; n <= UsedFileMax; ++n) {
-        if (UsedFiles[n] == path)
+        if (SameDeckFile(UsedFiles[n], path))
             k = n;
     }
     if (k == 0)

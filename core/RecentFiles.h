@@ -16,8 +16,11 @@ namespace qm {
 QString UsedFileKey(int n);
 /// Reads the nine keys into UsedFiles and sets UsedFileCount.
 void CountUsedFiles();
-/// Makes path entry 1 (a path already listed, compared without regard to case, moves to the top
-/// in the new letter case; otherwise entry 9 drops off) and writes the entries that are not empty.
+/// Whether a listed path names the deck at path: the same spelling, or a spelling in other capitals
+/// of the same file (a FAT stick or an SMB share finds either).
+bool SameDeckFile(const QString& listed, const QString& path);
+/// Makes path entry 1 (a path already listed as the same deck file moves to the top in the new
+/// letter case; otherwise entry 9 drops off) and writes the entries that are not empty.
 void AddUsedFile(const QString& path);
 /// Removes path (exact match, last occurrence), moves later entries up and writes all nine keys.
 void RemoveUsedFile(const QString& path);

@@ -147,6 +147,11 @@ void WriteSettingInt(const QString& key, int& value)
     writeValue(key, QString::number(value));
 }
 
+void WriteSettingPosition(const QString& key, int value)
+{
+    writeValue(key, QString::number(value));
+}
+
 SettingsWriteBatch::SettingsWriteBatch()
 {
     ++cache().batchDepth;

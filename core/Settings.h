@@ -19,6 +19,9 @@ bool SettingExists(const QString& key);
 int ReadSettingInt(const QString& key);
 /// Writes the absolute value, and puts it into the caller's variable too.
 void WriteSettingInt(const QString& key, int& value);
+/// Writes a window's place with its sign: a screen left of or above the primary one has negative
+/// places, and its absolute value would reopen the window mirrored onto another screen.
+void WriteSettingPosition(const QString& key, int value);
 
 /// Groups many settings writes into one write of the file (start-up defaults, exit).
 class SettingsWriteBatch {

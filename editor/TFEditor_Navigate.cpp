@@ -471,8 +471,8 @@ void TFEditor::FormHide()
     EditorTableFontSize = SETableFont->value();
     // One write of the settings file for the five values, not one each.
     SettingsWriteBatch batch;
-    WriteSettingInt(QStringLiteral("EditorLeft"), EditorLeft);
-    WriteSettingInt(QStringLiteral("EditorTop"), EditorTop);
+    WriteSettingPosition(QStringLiteral("EditorLeft"), EditorLeft);
+    WriteSettingPosition(QStringLiteral("EditorTop"), EditorTop);
     WriteSettingInt(QStringLiteral("EditorHeight"), EditorHeight);
     WriteSettingInt(QStringLiteral("EditorWidth"), EditorWidth);
     WriteSettingInt(QStringLiteral("EditorTableFontSize"), EditorTableFontSize);

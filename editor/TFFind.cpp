@@ -625,8 +625,8 @@ void TFFind::hideEvent(QHideEvent* event)
     int width = this->width();
     FindUp = directionItem();
     SettingsWriteBatch batch;
-    WriteSettingInt(QStringLiteral("FindLeft"), left);
-    WriteSettingInt(QStringLiteral("FindTop"), top);
+    WriteSettingPosition(QStringLiteral("FindLeft"), left);
+    WriteSettingPosition(QStringLiteral("FindTop"), top);
     WriteSettingInt(QStringLiteral("FindHeight"), height);
     WriteSettingInt(QStringLiteral("FindWidth"), width);
     WriteSettingInt(QStringLiteral("FindUp"), FindUp);

@@ -108,6 +108,13 @@ QRect AvailableArea(const QWidget* window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QRect AvailableAreaAt(const QPoint& place, const QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::screenAt(place))
+        return screen->availableGeometry();
+    return AvailableArea(window);
+}
+
 QPoint CentredFramePlace(const QSize& frameSize, const QRect& available)
 {
     const QPoint centred(available.left() + (available.width() - frameSize.width()) / 2,

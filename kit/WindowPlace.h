@@ -31,6 +31,9 @@ void CentreFrame(QWidget* window);
 
 /// The available area of the screen a window is on (the primary screen when it has none).
 QRect AvailableArea(const QWidget* window);
+/// The available area of the screen that holds place (a stored window place, which may lie on a
+/// screen left of or above the primary one); that of window's screen when no screen holds it.
+QRect AvailableAreaAt(const QPoint& place, const QWidget* window);
 
 /// Where a frame of the given size stands centred in available (its title bar kept on the screen).
 QPoint CentredFramePlace(const QSize& frameSize, const QRect& available);

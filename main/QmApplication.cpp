@@ -2,6 +2,8 @@
 
 #include "kit/Dialogs.h"
 
+#include <QPointer>
+#include <QProxyStyle>
 #include <exception>
 
 namespace qm {
@@ -13,6 +15,25 @@ QmApplication::ExceptionHandler& handlerSlot()
     return handler;
 }
 bool terminateRequested = false;
+
+// Qt has no setting of its own for the tooltip's delay: the style answers it.
+class HintPauseStyle : public QProxyStyle {
+public:
+    int pause = 700;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return pause;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QPointer<HintPauseStyle>& hintPauseStyle()
+{
+    static QPointer<HintPauseStyle> style;
+    return style;
+}
 } // namespace
 
 QmApplication::QmApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -40,6 +61,16 @@ void QmApplication::handleException(const QString& message)
         handlerSlot()(message);
     else
         kit::Dialogs::message(QCoreApplication::applicationName(), message, kit::MsgIcon::Error);
+}
+
+void QmApplication::setHintPause(int milliseconds)
+{
+    // Installed once: setting a style again would polish every widget anew.
+    if (!hintPauseStyle()) {
+        hintPauseStyle() = new HintPauseStyle;
+        QApplication::setStyle(hintPauseStyle());
+    }
+    hintPauseStyle()->pause = milliseconds;
 }
 
 void TerminateApplication()

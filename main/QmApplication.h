@@ -17,6 +17,8 @@ public:
     static void setExceptionHandler(ExceptionHandler handler);
     /// Gives the message to the installed handler, or shows it in an error box.
     static void handleException(const QString& message);
+    /// How long the pointer rests on a control before its tooltip shows, for every window.
+    static void setHintPause(int milliseconds);
 };
 
 /// A start-up step that ends the program asks for it here: the remaining start-up windows are

@@ -319,6 +319,7 @@ void TFMain::FormCreate()
     QuietReopen = false;
     PrintResult.clear();
     OptionsPage = QStringLiteral("Q&&A Modes");
+    QmApplication::setHintPause(1500);
     QmApplication::setExceptionHandler([this](const QString& message) { AppException(message); });
 
     Today = kit::Clock::today().toString(QStringLiteral("yyyyMMdd")).toInt();

@@ -130,7 +130,7 @@ void TFMain::FormShow()
     // screen wherever the place came from.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     kit::MoveFrame(this, kit::KeepFrameOnScreen(QPoint(MainLeft, MainTop), size() + frameExtra,
-                                                kit::AvailableArea(this)));
+                                                kit::AvailableAreaAt(QPoint(MainLeft, MainTop), this)));
 
     UpdateUsedFileMenu();
 }
@@ -201,8 +201,8 @@ void TFMain::writeWindowSettings()
     MainTop = top;
     MainHeight = height;
     MainWidth = width;
-    WriteSettingInt(QStringLiteral("MainLeft"), MainLeft);
-    WriteSettingInt(QStringLiteral("MainTop"), MainTop);
+    WriteSettingPosition(QStringLiteral("MainLeft"), MainLeft);
+    WriteSettingPosition(QStringLiteral("MainTop"), MainTop);
     WriteSettingInt(QStringLiteral("MainHeight"), MainHeight);
     WriteSettingInt(QStringLiteral("MainWidth"), MainWidth);
 

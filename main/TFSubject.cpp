@@ -492,11 +492,9 @@ bool TFSubject::FormCloseQuery()
     m_closed = true;
     SaveChanges();
     SettingsWriteBatch batch;
-    int value = pos().x();
-    WriteSettingInt(QStringLiteral("SubjectLeft"), value);
-    value = pos().y();
-    WriteSettingInt(QStringLiteral("SubjectTop"), value);
-    value = height();
+    WriteSettingPosition(QStringLiteral("SubjectLeft"), pos().x());
+    WriteSettingPosition(QStringLiteral("SubjectTop"), pos().y());
+    int value = height();
     WriteSettingInt(QStringLiteral("SubjectHeight"), value);
     value = width();
     WriteSettingInt(QStringLiteral("SubjectWidth"), value);

@@ -59,7 +59,9 @@ void UpdateUsedFileMenu(QMenu* menu)
         if (caption.isEmpty()) {
             item->setVisible(false);
         } else {
-            item->setText(ShortenFilePath(caption));
+            // The caption's own "&" marks the entry's digit; one in the path is a letter of its name.
+            const QString shown = ShortenFilePath(caption);
+            item->setText(shown.left(2) + QString(shown.mid(2)).replace(QLatin1Char('&'), QStringLiteral("&&")));
             item->setVisible(true);
             anyShown = true;
         }

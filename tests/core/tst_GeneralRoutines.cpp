@@ -616,8 +616,7 @@ void TestGeneralRoutines::deleteFolderTreeRefusesRootAndHome()
 
 void TestGeneralRoutines::deleteFolderTreeFailureThrows()
 {
-    if (::geteuid() == 0)
-        QSKIP("root may delete in a read-only folder");
+    QM_RUN_ROW_AS_ORDINARY_USER();
     QTemporaryDir dir;
     const QString parent = dir.path() + QStringLiteral("/locked");
     const QString victim = parent + QStringLiteral("/victim");
@@ -699,3 +698,4 @@ void TestGeneralRoutines::appendNumberPadsLikeRightJustified()
 
 QM_TEST_MAIN(TestGeneralRoutines)
 #include "tst_GeneralRoutines.moc"
+#include "tests/OrdinaryUser.h"

@@ -2,9 +2,13 @@
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "kit/IniFile.h"
+#include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace qm;
 
@@ -27,7 +31,8 @@ private slots:
     void init();
     void addPutsNewestFirst();
     void addExistingMovesToTop();
-    void addInOtherCaseReplacesAtTop();
+    void addInOtherCapitals_data();
+    void addInOtherCapitals();
     void overflowAtNine();
     void removeExactMatchOnly();
     void removeWritesEmptyKeys();
@@ -103,11 +108,43 @@ void TestRecentFiles::addExistingMovesToTop()
                                      "/d/7.qzu", "/d/8.qzu", "/d/9.qzu"}));
 }
 
-void TestRecentFiles::addInOtherCaseReplacesAtTop()
+void TestRecentFiles::addInOtherCapitals_data()
 {
-    writeKeys({QStringLiteral("/d/a.qzu"), QStringLiteral("/d/spanish.qzu"), QStringLiteral("/d/c.qzu")});
-    AddUsedFile(QStringLiteral("/D/SPANISH.QZU"));
-    QCOMPARE(entries(), strings({"/D/SPANISH.QZU", "/d/a.qzu", "/d/c.qzu"}));
+    QTest::addColumn<QString>("onDisk"); // "none", "two files", "one file" (either spelling finds it)
+    QTest::addColumn<QStringList>("expected");
+    // On Linux Deck.qzs and deck.qzs are two decks; on a FAT stick or an SMB share the two
+    // spellings name one file, which a hard link stands for here.
+    QTest::newRow("two decks on disk") << QStringLiteral("two files")
+                                       << strings({"D/SPANISH.QZU", "d/a.qzu", "D/spanish.qzu", "d/c.qzu"});
+    QTest::newRow("one deck, either spelling finds it")
+        << QStringLiteral("one file") << strings({"D/SPANISH.QZU", "d/a.qzu", "d/c.qzu"});
+    QTest::newRow("neither on disk") << QStringLiteral("none")
+                                     << strings({"D/SPANISH.QZU", "d/a.qzu", "D/spanish.qzu", "d/c.qzu"});
+}
+
+void TestRecentFiles::addInOtherCapitals()
+{
+    QFETCH(QString, onDisk);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("D"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString listed = folder + QStringLiteral("/spanish.qzu");
+    const QString added = folder + QStringLiteral("/SPANISH.QZU");
+    if (onDisk != QLatin1String("none")) {
+        test::writeFile(listed, "[Quizmark]\r\n");
+        if (onDisk == QLatin1String("one file"))
+            QCOMPARE(::link(QFile::encodeName(listed).constData(), QFile::encodeName(added).constData()), 0);
+        else
+            test::writeFile(added, "[Quizmark]\r\n");
+    }
+    const QString root = dir.path() + QLatin1Char('/');
+    writeKeys({root + QStringLiteral("d/a.qzu"), listed, root + QStringLiteral("d/c.qzu")});
+    AddUsedFile(added);
+    QStringList got = entries();
+    for (QString& entry : got)
+        entry.remove(0, root.size());
+    QCOMPARE(got, expected);
 }
 
 void TestRecentFiles::overflowAtNine()

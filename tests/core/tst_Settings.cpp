@@ -350,8 +350,7 @@ void TestSettings::isFolderWritableNeverTouchesAProbeLikeFile()
 
 void TestSettings::isFolderWritableReadOnlyFolder()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
+    QM_RUN_ROW_AS_ORDINARY_USER();
     const QString ro = m_dir->path() + QStringLiteral("/ro");
     QVERIFY(QDir().mkdir(ro));
     QVERIFY(QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner));
@@ -477,8 +476,8 @@ void TestSettings::unreadableFileIsToldOnceAndNeverWrittenOver_data()
 void TestSettings::unreadableFileIsToldOnceAndNeverWrittenOver()
 {
     QFETCH(QString, kind);
-    if (kind == QLatin1String("mode000") && ::geteuid() == 0)
-        QSKIP("root reads a file without permissions");
+    if (kind == QLatin1String("mode000"))
+        QM_RUN_ROW_AS_ORDINARY_USER();
     const QString path = settingsPath();
     const QByteArray own = "[QUIZMARK]\r\nEnableStartupTips=0\r\nG1QString1=mine\r\n";
     if (kind == QLatin1String("folder")) {
@@ -540,3 +539,4 @@ void TestSettings::glossaryTextIsNeverCutInsideAPair()
 
 QM_TEST_MAIN(TestSettings)
 #include "tst_Settings.moc"
+#include "tests/OrdinaryUser.h"

@@ -366,8 +366,8 @@ void TestIniFile::unreadableFileIsNotWrittenOver_data()
 void TestIniFile::unreadableFileIsNotWrittenOver()
 {
     QFETCH(QString, kind);
-    if (kind == QLatin1String("mode000") && ::geteuid() == 0)
-        QSKIP("root reads a file without permissions");
+    if (kind == QLatin1String("mode000"))
+        QM_RUN_ROW_AS_ORDINARY_USER();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.ini"));
     const QByteArray own = "[S]\r\nOwn=the user's value\r\n";
@@ -607,3 +607,4 @@ void TestIniFile::handWrittenEscapes()
 
 QM_TEST_MAIN(TestIniFile)
 #include "tst_IniFile.moc"
+#include "tests/OrdinaryUser.h"

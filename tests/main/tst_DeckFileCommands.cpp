@@ -726,7 +726,7 @@ void TestDeckFileCommands::twinDecksAreLeftAlone()
         script.answer(collide);
         m_fixture->windows->main->FileSaveAsClick();
     } else if (command == QStringLiteral("new")) {
-        // The same name in another case is the spec's "File Already Exists"; a name that is the
+        // A name the folder holds in another case is "File Already Exists"; a name that is the
         // same only in capitals gets the message that names the twin.
         WarningDlgEnable = QStringLiteral("0011111111");  // no format question for a .qzs name
         if (deck.compare(twin, Qt::CaseInsensitive) == 0) {

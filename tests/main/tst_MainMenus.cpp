@@ -119,12 +119,13 @@ void TestMainMenus::recentFilesInTheFileMenu()
     QVERIFY(!m_main->ClearUsedFile->isVisible());
     QVERIFY(!m_main->N20->isVisible());
     AddUsedFile(QStringLiteral("/decks/one.qzu"));
-    AddUsedFile(QStringLiteral("/decks/two.qzs"));
+    AddUsedFile(QStringLiteral("/decks/Q&A/two.qzs"));
     m_main->UpdateUsedFileMenu();
     QVERIFY(m_main->ClearUsedFile->isVisible());
     QVERIFY(m_main->N20->isVisible());
     QVERIFY(m_main->N21->isVisible());
-    QCOMPARE(m_main->UsedFile.at(0)->text(), QStringLiteral("&1  /decks/two.qzs"));
+    // The "&" of a folder's name is shown as it is, not as an underlined letter.
+    QCOMPARE(m_main->UsedFile.at(0)->text(), QStringLiteral("&1  /decks/Q&&A/two.qzs"));
     QCOMPARE(m_main->UsedFile.at(1)->text(), QStringLiteral("&2  /decks/one.qzu"));
     QVERIFY(!m_main->UsedFile.at(2)->isVisible());
 }

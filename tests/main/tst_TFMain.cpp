@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -160,6 +161,8 @@ void TestTFMain::startKeepsStoredValues()
                   "StoreLocal=1\r\nEnableStartupTips=0\r\n");
     TFMain window({QStringLiteral("quizmark-learner")});
     QCOMPARE(MainLeft, 44);
+    // Tooltips wait a second and a half, under the skin's style sheet too.
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1500);
     QCOMPARE(MainSkin, QStringLiteral("Slate"));  // shipped, so its file exists
     QCOMPARE(CustomColors[2], QStringLiteral("D8FEFC"));
     QCOMPARE(CustomColors[3], QStringLiteral("123456"));
@@ -192,7 +195,7 @@ void TestTFMain::closeWritesWindowSettingsWithWidths()
 
     const QStringList lines = settingsLines();
     for (const QString& line :
-         {QStringLiteral("MainLeft=30"), QStringLiteral("MainTop=20"),
+         {QStringLiteral("MainLeft=-30"), QStringLiteral("MainTop=20"),
           QStringLiteral("MainHeight=103"),  // Blue Glow adds its 3 pixels
           QStringLiteral("MainWidth=500"), QStringLiteral("EnableStartupTips=  1"),
           QStringLiteral("LastStartupTip=  1"), QStringLiteral("ImageSet=  0"), QStringLiteral("WFontSize=   8"),
@@ -200,7 +203,9 @@ void TestTFMain::closeWritesWindowSettingsWithWidths()
           QStringLiteral("WFontColor=         1"), QStringLiteral("ColorA=ABCDEF"), QStringLiteral("ColorK=808022"),
           QStringLiteral("WarningDlgEnable=1111111111")})
         QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in: ") + lines.join(u'|')));
-    QCOMPARE(MainLeft, 30);  // kept positive in memory too
+    // A screen left of the primary one has negative places: the sign is kept, or the window would
+    // reopen mirrored onto another screen.
+    QCOMPARE(MainLeft, -30);
 }
 
 void TestTFMain::clampRule_data()

@@ -114,8 +114,8 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
     QFETCH(QString, kind);
     QFETCH(QString, failure);
     QFETCH(QStringList, script);
-    if (failure == QLatin1String("mode000") && ::geteuid() == 0)
-        QSKIP("root reads a file without permissions");
+    if (failure == QLatin1String("mode000"))
+        QM_RUN_ROW_AS_ORDINARY_USER();
 
     test::writeFile(file(QStringLiteral("Deck.qzs")),
                     "[Quizmark]\r\nQ1=q1\r\nA1=a1\r\nQ2=q2\r\nA2=a2\r\nQ3=q3\r\nA3=a3\r\n");
@@ -225,3 +225,4 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
 
 QM_TEST_MAIN(TestUnreadFiles)
 #include "tst_UnreadFiles.moc"
+#include "tests/OrdinaryUser.h"
