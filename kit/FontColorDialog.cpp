@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,8 +50,13 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FontColorDialog"));
-    // Qt's font dialog as a part of this one: its choices without its own buttons.
-    FontChoice = new QFontDialog(font, this);
+    // Qt's font dialog as a part of this one: its choices without its own buttons. Its list holds
+    // the machine's families only: given one the machine lacks (Arial, often), it would open on the
+    // list's first family in a style and size of that family's own. It opens on the family that
+    // stands in for the given one, in the given style and size.
+    QFont listed(font);
+    listed.setFamily(QFontInfo(font).family());
+    FontChoice = new QFontDialog(listed, this);
     FontChoice->setObjectName(QStringLiteral("FontChoice"));
     FontChoice->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     FontChoice->setWindowFlags(Qt::Widget);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -37,6 +38,8 @@ private slots:
     void fontDialogOtherColourAsksTheColourDialog();
     void fontDialogKeepsWhatIsNotTouched_data();
     void fontDialogKeepsWhatIsNotTouched();
+    void fontDialogOpensOnTheGivenFont_data();
+    void fontDialogOpensOnTheGivenFont();
     void fontDialogSampleShowsTheColourUnderASkin();
 };
 
@@ -323,6 +326,38 @@ void TestDialogs::fontDialogKeepsWhatIsNotTouched()
     if (picked.isEmpty())
         QCOMPARE(dialog.chosenFont().bold(), bold);
     QCOMPARE(dialog.chosenColor(), QColor(Qt::red));
+}
+
+void TestDialogs::fontDialogOpensOnTheGivenFont_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("Arial 8") << QStringLiteral("Arial") << 8 << false << false;
+    QTest::newRow("Arial bold 16, a large menu font") << QStringLiteral("Arial") << 16 << true << false;
+    QTest::newRow("installed, italic 12") << QStringLiteral("DejaVu Sans") << 12 << false << true;
+    QTest::newRow("a family nobody has, bold 9") << QStringLiteral("No Such Family Here") << 9 << true << false;
+}
+
+// What the user sees first is the font in use (or the one standing in for it), never the first
+// family of the list.
+void TestDialogs::fontDialogOpensOnTheGivenFont()
+{
+    QFETCH(QString, given);
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFont font(given);
+    font.setPointSize(size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    FontColorDialog dialog(font, QColor(Qt::black));
+    const QFont shown = dialog.FontChoice->currentFont();
+    QCOMPARE(shown.family(), QFontInfo(font).family());
+    QCOMPARE(shown.pointSize(), size);
+    QCOMPARE(shown.bold(), bold);
+    QCOMPARE(shown.italic(), italic);
 }
 
 // Under a skin (an application style sheet with a text colour) the sample shows the chosen colour.
