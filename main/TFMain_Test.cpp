@@ -51,9 +51,13 @@ void TFMain::InstallTestHooks()
     TestHooks.setCountdownRunning = [](bool run) {
         if (!FMain)
             return;
-        if (run)
+        if (run) {
             FMain->Timer2->start();
-        else
+            // The first tick comes a second later: the panel shows the time left from the start.
+            if (FQuestion)
+                if (auto* timer = FQuestion->findChild<QLabel*>(QStringLiteral("PTimer")))
+                    timer->setText(TestTimeRemaining(kit::Clock::now()));
+        } else
             FMain->Timer2->stop();
     };
     TestHooks.countdownRunning = [] { return FMain && FMain->Timer2->isActive(); };

@@ -17,6 +17,8 @@ struct TestCountdownStep {
 /// The step for the moment now, from TestStartTime and TimeLimit (minutes). Clears
 /// TestClockReset when it asks for the warning, so the warning comes once.
 TestCountdownStep TestCountdownTick(const QDateTime& now);
+/// "hh:mm:ss" left at the moment now, empty when the time is up; changes nothing.
+QString TestTimeRemaining(const QDateTime& now);
 
 inline const QString TimeExpiredText =
     QStringLiteral("Time has expired.  Your answers will now be saved and the test closed");

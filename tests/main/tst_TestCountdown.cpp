@@ -174,8 +174,11 @@ void TestTestCountdown::warningOnceThenHiddenThenResultsAtZero()
     startTest(m_home->path());
     window.show();
     question.show();
+    kit::Clock::setForTests(kStart.addSecs(1));
     RunTestCountdown();
     QVERIFY(window.Timer2->isActive());
+    // Shown from the start, not only after the first tick a second later.
+    QCOMPARE(question.panel->PTimer->text(), QStringLiteral("00:04:59"));
 
     kit::Clock::setForTests(kStart.addSecs(180));
     window.Timer2Timer();
