@@ -269,6 +269,8 @@ void TFEditor::connectHandlers()
     connect(ECategory, &QComboBox::editTextChanged, this, [this] { IsDirtyClick(ECategory); });
     for (QLineEdit* edit : {EQAVI, EQBMP, EAAVI, EABMP})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { IsDirtyClick(edit); });
+    for (QLineEdit* edit : {EQAVI, EAAVI})
+        connect(edit, &QLineEdit::textChanged, this, &TFEditor::enablePlayButtons);
     // A radio set from code runs its click handler as a user's click does.
     for (QRadioButton* radio : {RBAll, RBNone, RBCorrect})
         connect(radio, &QRadioButton::toggled, this, [this, radio](bool on) {

@@ -329,6 +329,7 @@ private:
     void setupAttachments();
     void browseSideFile(bool question, bool picture);
     void playSideMedia(bool question);
+    void enablePlayButtons();
     void displaySidePicture(bool question);
     void setPictureState(bool question, PictureState state);
     /// The pasted-picture side file of a side of the shown pair (an existing one in another case

@@ -257,6 +257,14 @@ void TFEditor::playSideMedia(bool question)
         ShowCannotOpenMedia(path);
 }
 
+void TFEditor::enablePlayButtons()
+{
+    // Play has something to play only while its box names a file; a recorded sound of the pair
+    // disables the box and its buttons.
+    FilesPage->Q.BPAVI->setEnabled(EQAVI->isEnabled() && !EQAVI->text().trimmed().isEmpty());
+    FilesPage->A.BPAVI->setEnabled(EAAVI->isEnabled() && !EAAVI->text().trimmed().isEmpty());
+}
+
 bool TFEditor::playInEditor(const QString& path)
 {
     closeStudyPlayers();

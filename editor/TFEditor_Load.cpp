@@ -278,6 +278,7 @@ void TFEditor::FormShow()
         enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !qWav);
     for (const char* name : {"BAAVI", "BAPAVI"})
         enableCommand(findChild<QWidget*>(QString::fromLatin1(name)), !aWav);
+    enablePlayButtons();
 
     // 13.
     for (QPushButton* b : {BBFind, BBCopyPairTo, BBMovePairTo, BBSpellPair})
@@ -586,6 +587,7 @@ void TFEditor::fillExistingPair()
         const QSignalBlocker b(EAAVI);
         EAAVI->setText(cellText(row, colAMedia));
     }
+    enablePlayButtons();
     m_storedAPicture = cellText(row, colAPicture);
     AJPGFile.clear();
     if (FindSideFile(ARTFFile).isEmpty())

@@ -127,6 +127,8 @@ private slots:
     void deleteBringsBackStoredName();
     void playSideMedia_data();
     void playSideMedia();
+    void playEnabledOnlyWithAFile_data();
+    void playEnabledOnlyWithAFile();
     void displayNamedPicture();
     void playerFailureIsReportedOnce_data();
     void playerFailureIsReportedOnce();
@@ -545,6 +547,36 @@ void TestEditorAttach::playSideMedia()
     editor->hide();
     QVERIFY(!editor->PlayerBusy);
     QVERIFY(!window || !window->isVisible());
+}
+
+void TestEditorAttach::playEnabledOnlyWithAFile_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("recorded"); // the pair's recorded sound, "" for none
+    for (bool question : {true, false}) {
+        const char* side = question ? "question" : "answer";
+        QTest::addRow("%s, no recorded sound", side) << question << QString();
+        QTest::addRow("%s, a recorded sound", side)
+            << question << QString::fromLatin1(question ? "KINDSQ1.WAV" : "KINDSA1.WAV");
+    }
+}
+
+// Play is there for a file named in its box: with none it has nothing to play.
+void TestEditorAttach::playEnabledOnlyWithAFile()
+{
+    QFETCH(bool, question);
+    QFETCH(QString, recorded);
+    if (!recorded.isEmpty())
+        test::writeFile(dir->filePath(recorded), QByteArray("RIFF"));
+    showPair(1);
+    QLineEdit* box = question ? editor->EQAVI : editor->EAAVI;
+    QPushButton* play = button(question ? QStringLiteral("BQPAVI") : QStringLiteral("BAPAVI"));
+    QVERIFY(box->text().isEmpty());
+    QVERIFY(!play->isEnabled());
+    box->setText(QStringLiteral("bell.wav"));
+    QCOMPARE(play->isEnabled(), recorded.isEmpty());
+    box->setText(QStringLiteral("  "));
+    QVERIFY(!play->isEnabled());
 }
 
 void TestEditorAttach::playerFailureIsReportedOnce_data()
