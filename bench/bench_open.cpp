@@ -5,33 +5,13 @@
 // decodes them and splits them into lines. Printing the same deck as a table of every pair into a
 // PDF file is measured beside them (from the Print Tables command to the file written).
 
+#include "bench/ProgramHarness.h"
 #include "core/DeckFiles.h"
-#include "core/Globals.h"
 #include "core/PlainSource.h"
-#include "core/Settings.h"
 #include "editor/TFEditor.h"
-#include "kit/Dialogs.h"
-#include "kit/LargePages.h"
 #include "kit/TextCodec.h"
-#include "kit/Printing.h"
-#include "core/PrintOptions.h"
-#include "main/TFMain.h"
-#include "main/print/TFQMPrintTables.h"
-#include "study/RadioGroup.h"
-#include "study/TFAnswer.h"
-#include "study/TFQuestion.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <chrono>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 #include <random>
 
 using namespace qm;
@@ -40,15 +20,11 @@ namespace {
 
 constexpr int kPairs = 5000;
 
-QTemporaryDir& home()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using bench::pdfPath;
 
 QString deckPath()
 {
-    return home().filePath(QStringLiteral("decks/Big.qzs"));
+    return bench::home().filePath(QStringLiteral("decks/Big.qzs"));
 }
 
 /// The same mix of pairs as the comparison with other programs uses: standard pairs with a
@@ -96,66 +72,26 @@ void writeDeck()
         qFatal("cannot write the deck");
 }
 
-QString pdfPath()
+bench::Windows& windows()
 {
-    return home().filePath(QStringLiteral("Big.pdf"));
-}
-
-struct Windows {
-    std::unique_ptr<TFMain> main;
-    std::unique_ptr<TFQuestion> question;
-    std::unique_ptr<TFAnswer> answer;
-};
-
-Windows& windows()
-{
-    static Windows w;
-    if (!w.main) {
+    static const bool made = [] {
         writeDeck();
-        // Every message is answered as a user who reads it would: OK, or No to a question.
-        kit::Dialogs::setHandler([](const kit::DialogRequest& request, QDialog* form) {
-            kit::DialogAnswer answer;
-            // The table print: every pair, questions and answers, into the PDF file.
-            if (auto* tables = qobject_cast<TFQMPrintTables*>(form)) {
-                tables->RGStyle->setItemIndex(psTableQA);
-                tables->RGPrintRange->setItemIndex(prAll);
-                tables->BBOK->click();
-                answer.modalResult = tables->result();
-                return answer;
-            }
-            if (request.kind == kit::DialogRequest::Kind::SaveFile) {
-                answer.text = pdfPath();
-                return answer;
-            }
-            if (request.caption != QLatin1String("Oversize Source File"))
-                std::fprintf(stderr, "dialog: %s: %s\n", qPrintable(request.caption), qPrintable(request.text));
-            answer.result = request.buttons == kit::MsgButtons::Ok ? kit::MsgResult::Ok : kit::MsgResult::No;
-            return answer;
-        });
-        w.main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-        FMain = w.main.get();
-        w.question = std::make_unique<TFQuestion>();
-        FQuestion = w.question.get();
-        w.answer = std::make_unique<TFAnswer>();
-        FAnswer = w.answer.get();
-    }
-    return w;
+        bench::quietCaptions() << QStringLiteral("Oversize Source File");
+        return true;
+    }();
+    Q_UNUSED(made);
+    return bench::windows();
 }
 
 bool open()
 {
-    DeckPath = deckPath();
-    windows().main->InitQZSFile();
-    QCoreApplication::processEvents();
-    return DeckOpen && windows().question->isVisible();
+    windows();
+    return bench::open(deckPath());
 }
 
 void close()
 {
-    windows().main->ClickFileExitQA();
-    QCoreApplication::processEvents();
-    if (DeckOpen)
-        qFatal("the deck did not close");
+    bench::close();
 }
 
 void BM_OpenToFirstQuestion(benchmark::State& state)
@@ -175,47 +111,14 @@ void BM_OpenToFirstQuestion(benchmark::State& state)
 
 void BM_ProgramStartToFirstQuestion(benchmark::State& state)
 {
-    // The program itself, started on a copy of the deck as a new user (start-up tips off) with
-    // the start-up trace, which writes when the first question was painted and then quits.
+    // The program itself, started on a copy of the deck as a new user.
     windows();
-    for (auto _ : state) {
-        QTemporaryDir user;
-        const QString deck = user.filePath(QStringLiteral("Big.qzs"));
-        const QString settings = user.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
-        QDir().mkpath(settings);
-        QFile ini(settings + QStringLiteral("/QUIZMARK.INI"));
-        if (!QFile::copy(deckPath(), deck) || !ini.open(QIODevice::WriteOnly) ||
-            ini.write("[QUIZMARK]\r\nEnableStartupTips=  0\r\n") < 0)
-            qFatal("cannot set up the user");
-        ini.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), user.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QM_STARTUP_TRACE"), QStringLiteral("quit"));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        const auto start = std::chrono::system_clock::now();
-        program.start(QStringLiteral(QM_PROGRAM_PATH), {deck});
-        if (!program.waitForFinished(120000) || program.exitCode() != 0)
-            qFatal("the program did not start and quit: %s", program.readAllStandardError().constData());
-        double shown = -1;
-        for (const QByteArray& line : program.readAllStandardError().split('\n')) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() == 3 && parts[0] == "startup-trace" && parts[1] == "first-question")
-                shown = double(parts[2].toLongLong() -
-                               std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count());
-        }
-        if (shown < 0)
-            qFatal("the program showed no first question");
-        state.SetIterationTime(shown / 1e6);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(bench::runProgram(QStringLiteral(QM_PROGRAM_PATH), deckPath()).seconds);
 }
 
 void BM_PrintTableToPdf(benchmark::State& state)
 {
-    kit::Printing::setNoPrintersForTests(true);
     if (!open())
         qFatal("the deck did not open");
     for (auto _ : state) {
@@ -320,22 +223,5 @@ BENCHMARK(BM_PrintTableToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The heap as the program sets it up: without it, a print's page buffers (freed and grown
-    // again page after page) hand the top of the heap back and fault it in afresh each time.
-    kit::UseLargePagesForHeap();
-    // A private home, so the program's settings and shared files stay out of the user's own.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QByteArray root = home().path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_DATA_HOME", root + "/data");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FAnswer = nullptr;
-    FQuestion = nullptr;
-    FMain = nullptr;
-    windows() = Windows{};
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -6,51 +6,26 @@
 // start to its first question is timed too, with its memory there (resident set, in MB).
 // The photos are made here: a noisy picture saved as JPEG, about as large as a phone's.
 
+#include "bench/ProgramHarness.h"
 #include "core/DeckTable.h"
-#include "core/Globals.h"
-#include "core/PrintOptions.h"
 #include "editor/TFEditor.h"
-#include "kit/Dialogs.h"
-#include "kit/LargePages.h"
 #include "kit/Picture.h"
-#include "kit/Printing.h"
 #include "kit/RichDocument.h"
-#include "main/TFMain.h"
-#include "main/print/TFQMPrintTables.h"
-#include "study/RadioGroup.h"
-#include "study/TFAnswer.h"
-#include "study/TFQuestion.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QProcess>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdio>
-#include <memory>
 #include <random>
 
 using namespace qm;
 
 namespace {
 
-QTemporaryDir& home()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString pdfPath()
-{
-    return home().filePath(QStringLiteral("Pictures.pdf"));
-}
+using bench::close;
+using bench::home;
+using bench::pdfPath;
+using bench::windows;
 
 /// A phone photo: 4000x3000 pixels of light and colour that vary smoothly, with noise over them
 /// as a camera's sensor gives, saved as JPEG at quality 92 (about 2.5 MB).
@@ -140,62 +115,11 @@ QString richDeck(const QString& name, int photos)
     return deck;
 }
 
-struct Windows {
-    std::unique_ptr<TFMain> main;
-    std::unique_ptr<TFQuestion> question;
-    std::unique_ptr<TFAnswer> answer;
-};
-
-Windows& windows()
-{
-    static Windows w;
-    if (!w.main) {
-        kit::Dialogs::setHandler([](const kit::DialogRequest& request, QDialog* form) {
-            kit::DialogAnswer answer;
-            if (auto* tables = qobject_cast<TFQMPrintTables*>(form)) {
-                tables->RGStyle->setItemIndex(psTableQA);
-                tables->RGPrintRange->setItemIndex(prAll);
-                tables->BBOK->click();
-                answer.modalResult = tables->result();
-                return answer;
-            }
-            if (request.kind == kit::DialogRequest::Kind::SaveFile) {
-                answer.text = pdfPath();
-                return answer;
-            }
-            std::fprintf(stderr, "dialog: %s: %s\n", qPrintable(request.caption), qPrintable(request.text));
-            answer.result = request.buttons == kit::MsgButtons::Ok ? kit::MsgResult::Ok : kit::MsgResult::No;
-            return answer;
-        });
-        w.main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-        FMain = w.main.get();
-        w.question = std::make_unique<TFQuestion>();
-        FQuestion = w.question.get();
-        w.answer = std::make_unique<TFAnswer>();
-        FAnswer = w.answer.get();
-        kit::Printing::setNoPrintersForTests(true);
-    }
-    return w;
-}
-
 /// The deck opened to its first question, painted.
 void open(const QString& deck)
 {
-    windows();
-    DeckPath = deck;
-    FMain->InitQZSFile();
-    QCoreApplication::processEvents();
-    if (!DeckOpen || !FQuestion->isVisible())
+    if (!bench::open(deck))
         qFatal("%s did not open", qPrintable(deck));
-    FQuestion->repaint();
-}
-
-void close()
-{
-    FMain->ClickFileExitQA();
-    QCoreApplication::processEvents();
-    if (DeckOpen)
-        qFatal("the deck did not close");
 }
 
 void report(benchmark::State& state, quint64 decodesBefore)
@@ -300,74 +224,23 @@ void BM_PrintTable(benchmark::State& state)
     close();
 }
 
-/// Resident set and its peak, in MB, of a running process.
-std::pair<double, double> memoryOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    double rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmRSS:")
-                rss = parts[1].toDouble() / 1024;
-            if (parts.size() >= 2 && parts[0] == "VmHWM:")
-                peak = parts[1].toDouble() / 1024;
-        }
-    return {rss, peak};
-}
-
 void BM_ProgramStartToFirstQuestion(benchmark::State& state)
 {
-    // The program itself on the one-pair deck, as a new user (start-up tips off), with the
-    // start-up trace: the time the first question was painted, and the memory it holds then.
+    // The program itself on the one-pair deck, as a new user: the time the first question was
+    // painted, and the memory it holds then.
     const int photos = int(state.range(0));
     const QString source = plainDeck(QStringLiteral("Start%1").arg(photos), 3, photos);
-    double rss = 0, peak = 0;
+    bench::ProgramRun run;
     for (auto _ : state) {
-        QTemporaryDir user;
-        const QString deck = user.filePath(QStringLiteral("Start.qzs"));
-        const QString settings = user.filePath(QStringLiteral(".config/Northgrove Software/QMLEARNER_100"));
-        QDir().mkpath(settings);
-        QFile ini(settings + QStringLiteral("/QUIZMARK.INI"));
-        if (!QFile::copy(source, deck) || !ini.open(QIODevice::WriteOnly) ||
-            ini.write("[QUIZMARK]\r\nEnableStartupTips=  0\r\n") < 0)
-            qFatal("cannot set up the user");
-        ini.close();
-        for (int i = 1; photos > 0 && i <= 3; ++i)
-            QFile::copy(SideFilePath(source, QStringLiteral("Q"), i, QStringLiteral(".RTF")),
-                        SideFilePath(deck, QStringLiteral("Q"), i, QStringLiteral(".RTF")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), user.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QM_STARTUP_TRACE"), QStringLiteral("1"));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setReadChannel(QProcess::StandardError);
-        const auto start = std::chrono::system_clock::now();
-        program.start(QStringLiteral(QM_PROGRAM_PATH), {deck});
-        double shown = -1;
-        QByteArray err;
-        while (shown < 0 && program.waitForReadyRead(120000)) {
-            err += program.readAllStandardError();
-            for (const QByteArray& line : err.split('\n')) {
-                const QList<QByteArray> parts = line.split(' ');
-                if (parts.size() == 3 && parts[0] == "startup-trace" && parts[1] == "first-question")
-                    shown = double(parts[2].toLongLong() -
-                                   std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch())
-                                       .count());
-            }
-        }
-        if (shown < 0)
-            qFatal("the program showed no first question: %s", err.constData());
-        std::tie(rss, peak) = memoryOf(program.processId());
-        program.kill();
-        program.waitForFinished();
-        state.SetIterationTime(shown / 1e6);
+        run = bench::runProgram(QStringLiteral(QM_PROGRAM_PATH), source, [&](const QString& deck) {
+            for (int i = 1; photos > 0 && i <= 3; ++i)
+                QFile::copy(SideFilePath(source, QStringLiteral("Q"), i, QStringLiteral(".RTF")),
+                            SideFilePath(deck, QStringLiteral("Q"), i, QStringLiteral(".RTF")));
+        });
+        state.SetIterationTime(run.seconds);
     }
-    state.counters["rss_MB"] = rss;
-    state.counters["peak_MB"] = peak;
+    state.counters["rss_MB"] = run.rssMB;
+    state.counters["peak_MB"] = run.peakMB;
 }
 
 } // namespace
@@ -381,20 +254,5 @@ BENCHMARK(BM_ProgramStartToFirstQuestion)->Arg(0)->Arg(3)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    // The heap as the program sets it up, and a private home, as bench_open has them.
-    kit::UseLargePagesForHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QByteArray root = home().path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/config");
-    qputenv("XDG_DATA_HOME", root + "/data");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FAnswer = nullptr;
-    FQuestion = nullptr;
-    FMain = nullptr;
-    windows() = Windows{};
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "kit/Clock.h"
 #include "kit/Shell.h"
+#include "tests/OrdinaryUser.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
@@ -698,4 +699,3 @@ void TestGeneralRoutines::appendNumberPadsLikeRightJustified()
 
 QM_TEST_MAIN(TestGeneralRoutines)
 #include "tst_GeneralRoutines.moc"
-#include "tests/OrdinaryUser.h"

@@ -5,6 +5,7 @@
 #include "kit/Paths.h"
 #include "kit/AtomicFile.h"
 #include "kit/Folders.h"
+#include "tests/OrdinaryUser.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
@@ -539,4 +540,3 @@ void TestSettings::glossaryTextIsNeverCutInsideAPair()
 
 QM_TEST_MAIN(TestSettings)
 #include "tst_Settings.moc"
-#include "tests/OrdinaryUser.h"

@@ -2,6 +2,7 @@
 #include "kit/ContentLimits.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
+#include "tests/OrdinaryUser.h"
 #include "tests/TestMain.h"
 
 #include <QFile>
@@ -607,4 +608,3 @@ void TestIniFile::handWrittenEscapes()
 
 QM_TEST_MAIN(TestIniFile)
 #include "tst_IniFile.moc"
-#include "tests/OrdinaryUser.h"

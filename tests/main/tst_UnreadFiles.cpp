@@ -8,6 +8,7 @@
 #include "kit/Folders.h"
 #include "kit/Paths.h"
 #include "main/TFSubject.h"
+#include "tests/OrdinaryUser.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 #include "tests/main/StudyWindows.h"
@@ -225,4 +226,3 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
 
 QM_TEST_MAIN(TestUnreadFiles)
 #include "tst_UnreadFiles.moc"
-#include "tests/OrdinaryUser.h"
