@@ -1,8 +1,11 @@
-// proportion_memory [FOLDER]: the peak memory and time of each reader on files of many tiny pieces
-// (the worst a file can make of its bytes) and on ordinary files, each read in a child process of
-// its own (peak resident size from wait4), beside the file's size and the target of three times
-// the size and 150 MB; and the time from SIGTERM to the end of a child still reading. Run from a
-// Release build: build-rel/bench/proportion_memory [folder for the generated files].
+// proportion_memory [FOLDER] [--all]: what a paragraph, an item and a table cell cost. Each file
+// (ordinary large decks and documents, and the shapes that make the most pieces of their bytes) is
+// read in a child process of its own, twice: with no count, for its peak resident memory (VmHWM)
+// over the pieces it makes, less what a process reading a one-pair file needs; and with the limits
+// in force, beside three times the file's size and 150 MB. kit/ContentLimits.h takes its costs
+// from this table. --all adds the largest files and the time from SIGTERM to the end of a child
+// still reading them. QM_ONLY=deck|rtf|companion runs one reader's cases. Run by hand:
+// build/bench/proportion_memory [folder for the generated files, some 150 MB].
 
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
@@ -168,16 +171,19 @@ QByteArray wordTableRtf(int rows)
     return out + "}";
 }
 
-/// Paragraphs, items and table cells, each cell counted with its content.
-qint64 pieces(const kit::RichContent& content)
+/// Paragraphs, items and table cells as the readers count them, each cell with its content; the
+/// RTF reader counts an empty cell twice, as the cell and the paragraph that ends it.
+qint64 pieces(const kit::RichContent& content, bool rtf)
 {
     qint64 count = 0;
     for (const kit::RichBlock& block : content.blocks) {
         count += 1 + block.inlines.size();
         if (block.kind == kit::RichBlock::Kind::Table && block.table)
             for (int r = 0; r < block.table->rows; ++r)
-                for (int c = 0; c < block.table->columns; ++c)
-                    count += 1 + pieces(block.table->cell(r, c).content);
+                for (int c = 0; c < block.table->columns; ++c) {
+                    const kit::RichContent& cell = block.table->cell(r, c).content;
+                    count += 1 + (rtf && cell.blocks.isEmpty() ? 1 : pieces(cell, rtf));
+                }
     }
     return count;
 }
@@ -368,8 +374,8 @@ int main(int argc, char** argv)
     writeRepeated(shortRtf, rtfHead, "a\\par\n", 2 * MB, "}");
     cases.push_back({"RTF: one-letter paragraphs, 2 MB", shortRtf, "rtf"});
     const QString itemsRtf = at(QStringLiteral("ITEMSQ1.RTF"));
-    writeRepeated(itemsRtf, rtfHead, "\\b a\\b0 a", 2 * MB, "}");
-    cases.push_back({"RTF: one-letter items, 2 MB", itemsRtf, "rtf"});
+    writeRepeated(itemsRtf, rtfHead, QByteArray("\\b a\\b0 a").repeated(5) + "\\par\n", 2 * MB, "}");
+    cases.push_back({"RTF: paragraphs of 10 one-letter items, 2 MB", itemsRtf, "rtf"});
     const QString cellsRtf = at(QStringLiteral("CELLSQ1.RTF"));
     {
         QByteArray head = rtfHead + "\\trowd";
@@ -378,6 +384,16 @@ int main(int argc, char** argv)
         writeRepeated(cellsRtf, head + "\n\\pard\\intbl", QByteArray("\\cell").repeated(64) + "\\row\n", 2 * MB, "}");
     }
     cases.push_back({"RTF: empty cells of 64-cell rows, 2 MB", cellsRtf, "rtf"});
+
+    // A companion file as large as a settings file may be, of long lines (notes kept per pair).
+    const QString longCompanionDeck = save(QStringLiteral("NOTES.QZS"), plainDeck(10));
+    {
+        QByteArray lines = "[QUIZMARK]\r\n";
+        for (int i = 0; i < 240'000; ++i)
+            lines += "Note" + QByteArray::number(i) + '=' + QByteArray(240, 'n') + "\r\n";
+        save(QFileInfo(CompanionPathFor(longCompanionDeck)).fileName(), lines);
+    }
+    cases.push_back({"companion of 240,000 long lines", CompanionPathFor(longCompanionDeck), "companion"});
 
     if (all) {
         // The largest files a reader takes, and the time to hear SIGTERM while reading them.
@@ -403,12 +419,12 @@ int main(int argc, char** argv)
         qint64 count = -1;
         if (QLatin1String(c.job) == QLatin1String("rtf")) {
             if (const std::optional<kit::RichDocument> doc = kit::ReadRtfFile(c.path))
-                count = pieces(doc->content);
+                count = pieces(doc->content, true);
         } else if (c.path.endsWith(QLatin1String(".qzu"))) {
             QFile f(c.path);
             if (f.open(QIODevice::ReadOnly))
                 if (const std::optional<kit::RichDocument> doc = kit::RichDocument::fromNative(f.readAll()))
-                    count = pieces(doc->content);
+                    count = pieces(doc->content, false);
         }
         kit::ContentLimits::setForTests(kit::ContentLimits{});
         return count;
