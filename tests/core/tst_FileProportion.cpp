@@ -34,8 +34,8 @@ kit::ContentLimits smallLimits()
     limits.settingsLines = 50;
     limits.plainDeckLines = 50;
     limits.richFixedBytes = 0;
-    limits.deckPieceBytes = 24;
-    limits.documentPieceBytes = 24;
+    limits.deckPieceBytes = 16;
+    limits.documentPieceBytes = 16;
     return limits;
 }
 
@@ -328,7 +328,7 @@ void TestFileProportion::writerCountsAsTheReaderDoes()
     for (const qint64 limit : {pieces, pieces - 1}) {
         kit::ContentLimits limits;
         limits.deckPieceBytes = 1;
-        limits.richFixedBytes = limit - 3 * bytes.size(); // deckPieces(bytes) == limit
+        limits.richFixedBytes = limit - 2 * bytes.size(); // deckPieces(bytes) == limit
         kit::ContentLimits::setForTests(limits);
         QCOMPARE(limits.deckPieces(bytes.size()), limit);
         kit::RichNativeError error;
@@ -343,7 +343,7 @@ void TestFileProportion::deckTheReaderWouldRefuseIsNotSaved()
     // Small rich-content limits only: the companion the save writes has more than 50 lines.
     kit::ContentLimits limits;
     limits.richFixedBytes = 0;
-    limits.deckPieceBytes = 24;
+    limits.deckPieceBytes = 16;
     kit::ContentLimits::setForTests(limits);
     const QString file = path(QStringLiteral("DECK.qzu"));
     const QByteArray before = richDeck(0);
