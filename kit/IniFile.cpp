@@ -5,6 +5,7 @@
 #include "kit/Paths.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -214,23 +215,28 @@ bool IniFile::load(const QString& path)
         splitMixedLines(*bytes);
         return true;
     }
-    const DecodedText decoded = decodeText(*bytes);
-    m_encoding = decoded.encoding;
-    const QString& text = decoded.text;
-    m_trailingNewline = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
+    // UTF-8 (the file as a whole is, or it begins with the mark) is decoded a line at a time: the
+    // file decoded whole beside its lines would cost twice its size in UTF-16 once more. '\n' is
+    // never part of a longer character, so each line decodes as it would within the whole.
+    const QByteArrayView text =
+        QByteArrayView(*bytes).sliced(m_encoding == TextEncoding::Utf8Bom ? 3 : 0);
+    m_trailingNewline = text.isEmpty() || text.endsWith('\n');
     // Counted before a line is made: a line of two bytes costs some 50 as a string, and the most
     // lines a settings file holds keep its lines and their index in proportion to it.
-    m_lines.reserve(text.count(QLatin1Char('\n')) + (m_trailingNewline ? 0 : 1));
+    m_lines.reserve(text.count('\n') + (m_trailingNewline ? 0 : 1));
+    // A U+FEFF that begins a line past the file's own mark is text, as it is in the whole.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = n;
         qsizetype lineEnd = end;
-        if (lineEnd > start && text[lineEnd - 1] == QLatin1Char('\r'))
+        if (lineEnd > start && text[lineEnd - 1] == '\r')
             --lineEnd;
-        m_lines.append(text.mid(start, lineEnd - start));
+        m_lines.append(decoder.decode(text.sliced(start, lineEnd - start)));
         start = end + 1;
     }
     return true;
@@ -470,16 +476,18 @@ QByteArray IniFile::toBytes() const
 {
     if (m_encoding == TextEncoding::Windows1252)
         return mixedBytes();
-    QString text;
-    qsizetype size = 0;
+    // Encoded a line at a time: the whole text made first would cost twice the file's size in
+    // UTF-16 beside its lines and the bytes.
+    QByteArray out = m_encoding == TextEncoding::Utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    qsizetype size = out.size();
     for (const QString& line : m_lines)
         size += line.size() + 2;
-    text.reserve(size);
+    out.reserve(size);
     for (const QString& line : m_lines) {
-        text += line;
-        text += QLatin1String("\r\n");
+        out += line.toUtf8();
+        out += "\r\n";
     }
-    return encodeText(text, m_encoding);
+    return out;
 }
 
 QByteArray IniFile::mixedBytes() const

@@ -63,11 +63,12 @@ QSize gifCanvas(const QByteArray& bytes)
                 return QSize();
             const int left = le16(bytes, int(at + 1)), top = le16(bytes, int(at + 3));
             const int w = le16(bytes, int(at + 5)), h = le16(bytes, int(at + 7));
-            if (width <= 0 || height <= 0) {
-                // The decoder takes a screen of no size to be the frame's own.
+            // The decoder takes a side of the screen that is 0 from the frame, each side on its
+            // own: a screen 4000 wide and 0 high with a frame 5000 high is drawn 4000 x 5000.
+            if (width <= 0)
                 width = left + w;
+            if (height <= 0)
                 height = top + h;
-            }
             return QSize(std::max(width, left + w), std::max(height, top + h));
         }
         if (introducer != 0x21 || at + 2 >= bytes.size())

@@ -61,6 +61,18 @@ QString fieldArgument(const QString& text)
     return out;
 }
 
+// What a reader makes an empty cell of: nothing, or one paragraph with no text.
+bool isEmptyCell(const RichContent& content)
+{
+    if (content.blocks.isEmpty())
+        return true;
+    if (content.blocks.size() > 1 || content.blocks.first().kind != RichBlock::Kind::Paragraph)
+        return false;
+    const QList<RichInline>& inlines = content.blocks.first().inlines;
+    return inlines.isEmpty() ||
+           (inlines.size() == 1 && inlines.first().kind == RichInline::Kind::Text && inlines.first().text.isEmpty());
+}
+
 class Writer {
 public:
     explicit Writer(const RichDocument& doc) : m_doc(doc) {}
@@ -85,6 +97,10 @@ private:
     QStringList m_fonts;
     QList<QColor> m_colors;  // colour table entries after the automatic one at index 0
     QByteArray m_out;
+    // The paragraph mark of the empty cell written last, and where m_out ended after it: an empty
+    // cell right after one of the same mark is written as "\\cell" alone.
+    QByteArray m_emptyCellMark;
+    qsizetype m_emptyCellEnd = -1;
 };
 
 const RichTextStyle& Writer::textStyle(int index) const
@@ -177,6 +193,7 @@ void Writer::writeContent(const RichContent& content)
 void Writer::writeParagraph(const RichBlock& block, bool inTable, const char* end)
 {
     const RichParaStyle& p = paraStyle(block.paraStyle);
+    const qsizetype markStart = m_out.size();
     m_out += "\\pard\\plain";
     if (inTable)
         m_out += "\\intbl";
@@ -208,6 +225,21 @@ void Writer::writeParagraph(const RichBlock& block, bool inTable, const char* en
     const bool empty = block.inlines.isEmpty()
         || (block.inlines.size() == 1 && block.inlines.first().kind == RichInline::Kind::Text
             && block.inlines.first().text.isEmpty() && block.inlines.first().link.isEmpty());
+    if (empty && inTable && qstrcmp(end, "\\cell") == 0) {
+        // Empty cells of one format in a row (a wide table's blank columns) share one mark: the
+        // cells after the first end with "\\cell" alone, which keeps the paragraph as it was.
+        m_out += characterFormat(textStyle(block.inlines.isEmpty() ? 0 : block.inlines.first().textStyle));
+        const QByteArray mark = m_out.mid(markStart);
+        if (m_emptyCellEnd == markStart && mark == m_emptyCellMark) {
+            m_out.truncate(markStart);
+            m_out += "\\cell";
+        } else {
+            m_out += " \\cell";
+            m_emptyCellMark = mark;
+        }
+        m_emptyCellEnd = m_out.size();
+        return;
+    }
     if (empty) {
         // The format of an empty paragraph is that of its mark: no group around it.
         m_out += characterFormat(textStyle(block.inlines.isEmpty() ? 0 : block.inlines.first().textStyle));
@@ -356,43 +388,56 @@ void Writer::writeTable(const RichTable& table)
         right += width > 0 ? width : autoWidth;
         rights[c] = right;
     }
+    // A row whose definition is that of the row before is written without one: a reader keeps
+    // the last definition for the rows that follow, and a wide table would otherwise spend more on
+    // its definitions than on its text.
+    QByteArray previousDefinition;
     for (int r = 0; r < rows; ++r) {
-        m_out += "\\trowd\\trgaph" + number(qint64(table.cellPadding) * kTwipsPerPixel) + "\\trleft0";
+        QByteArray definition = "\\trowd\\trgaph" + number(qint64(table.cellPadding) * kTwipsPerPixel) + "\\trleft0";
         if (table.borderWidth > 0) {
             const QByteArray w = "\\brdrs\\brdrw" + number(qint64(table.borderWidth) * kTwipsPerPixel);
-            m_out += "\\trbrdrt" + w + "\\trbrdrl" + w + "\\trbrdrb" + w + "\\trbrdrr" + w;
+            definition += "\\trbrdrt" + w + "\\trbrdrl" + w + "\\trbrdrb" + w + "\\trbrdrr" + w;
         }
         if (table.bestWidth > 0)
-            m_out += "\\trftsWidth3\\trwWidth" + number(qint64(table.bestWidth) * kTwipsPerPixel);
-        m_out += "\r\n";
+            definition += "\\trftsWidth3\\trwWidth" + number(qint64(table.bestWidth) * kTwipsPerPixel);
+        definition += "\r\n";
         for (int c = 0; c < columns; ++c) {
             const RichTableCell& cell = table.cell(r, c);
             const qsizetype at = qsizetype(r) * columns + c;
             if (coveredV[at])
-                m_out += "\\clvmrg";
+                definition += "\\clvmrg";
             else if (cell.rowSpan > 1)
-                m_out += "\\clvmgf";
+                definition += "\\clvmgf";
             if (coveredH[at])
-                m_out += "\\clmrg";
+                definition += "\\clmrg";
             else if (cell.colSpan > 1)
-                m_out += "\\clmgf";
+                definition += "\\clmgf";
             if (cell.vAlign == RichTableCell::VAlign::Center)
-                m_out += "\\clvertalc";
+                definition += "\\clvertalc";
             else if (cell.vAlign == RichTableCell::VAlign::Bottom)
-                m_out += "\\clvertalb";
+                definition += "\\clvertalb";
             if (table.cellBorderWidth > 0) {
                 const QByteArray w = "\\brdrs\\brdrw" + number(qint64(table.cellBorderWidth) * kTwipsPerPixel);
-                m_out += "\\clbrdrt" + w + "\\clbrdrl" + w + "\\clbrdrb" + w + "\\clbrdrr" + w;
+                definition += "\\clbrdrt" + w + "\\clbrdrl" + w + "\\clbrdrb" + w + "\\clbrdrr" + w;
             }
             if (cell.background.isValid())
-                m_out += "\\clcbpat" + number(colorIndex(cell.background));
+                definition += "\\clcbpat" + number(colorIndex(cell.background));
             if (cell.width > 0)
-                m_out += "\\clftsWidth3\\clwWidth" + number(qint64(cell.width) * kTwipsPerPixel);
+                definition += "\\clftsWidth3\\clwWidth" + number(qint64(cell.width) * kTwipsPerPixel);
             else
-                m_out += "\\clftsWidth1";
-            m_out += "\\cellx" + number(rights[c]) + "\r\n";
+                definition += "\\clftsWidth1";
+            definition += "\\cellx" + number(rights[c]) + "\r\n";
         }
-        for (int c = 0; c < columns; ++c)
+        if (r == 0 || definition != previousDefinition)
+            m_out += definition;
+        previousDefinition = std::move(definition);
+        // Empty cells at a row's end are left to the definition: a reader pads a row out to the
+        // cells it defines, with what the definition says of them, as it does for a file that
+        // wrote them so, and counts them alike.
+        int written = columns;
+        while (written > 0 && isEmptyCell(table.cell(r, written - 1).content))
+            --written;
+        for (int c = 0; c < written; ++c)
             writeCellContent(table.cell(r, c).content);
         m_out += "\\row\r\n";
     }
@@ -423,7 +468,7 @@ void Writer::writeCellContent(const RichContent& content)
         }
     }
     if (blocks.isEmpty()) {
-        m_out += "\\pard\\plain\\intbl\\cell\r\n";
+        writeParagraph(RichBlock{}, true, "\\cell");
         return;
     }
     for (qsizetype i = 0; i < blocks.size(); ++i)

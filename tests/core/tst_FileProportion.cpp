@@ -81,6 +81,49 @@ QByteArray textLines(int lines, const QByteArray& line)
     return out;
 }
 
+/// A deck as notes pasted from a word processor make it: every question and answer holds
+/// `paragraphs` short paragraphs of a bold term, a line of text and an italic note.
+QByteArray notesDeck(int pairs, int paragraphs)
+{
+    kit::RichDocument doc;
+    kit::RichTextStyle bold;
+    bold.bold = true;
+    kit::RichTextStyle italic;
+    italic.italic = true;
+    const int boldStyle = doc.styles.textStyleIndex(bold);
+    const int italicStyle = doc.styles.textStyleIndex(italic);
+    kit::RichTable* table = doc.appendTable(pairs, DeckColumnCount);
+    for (int r = 0; r < pairs; ++r)
+        for (int c : {int(colQuestion), int(colAnswer)})
+            for (int p = 0; p < paragraphs; ++p) {
+                kit::RichBlock block;
+                block.inlines = {kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("Term %1").arg(p + 1), boldStyle, {}, {}},
+                                 kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral(": what it means, "), 0, {}, {}},
+                                 kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("see note %1").arg(r), italicStyle, {}, {}}};
+                table->cell(r, c).content.blocks.append(block);
+            }
+    return doc.toNative();
+}
+
+/// A report a word processor exported: `rows` rows of five cells, each row with its own
+/// definition (borders, widths), as Word and LibreOffice write them; 12,000 rows make 10 MB.
+QByteArray reportRtf(int rows)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+    for (int r = 0; r < rows; ++r) {
+        out += "\\trowd\\irow" + QByteArray::number(r) + "\\ts11\\trgaph108\\trleft-108\\trbrdrt\\brdrs\\brdrw10"
+               "\\trbrdrl\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10\\trftsWidth1\n";
+        for (int c = 1; c <= 5; ++c)
+            out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10"
+                   "\\cellx" + QByteArray::number(c * 1915) + "\n";
+        for (int c = 1; c <= 5; ++c)
+            out += "\\pard\\plain\\ql\\intbl\\f0\\fs20 Entry " + QByteArray::number(r) + " column " +
+                   QByteArray::number(c) + (c == 2 ? " {\\b bold term}" : "") + "\\cell\n";
+        out += "\\pard\\plain\\intbl\\row\n";
+    }
+    return out + "}";
+}
+
 bool openDeck(const QString& path)
 {
     DeckPath = path;
@@ -105,6 +148,8 @@ private slots:
     void cleanup();
     void overCountRefused_data();
     void overCountRefused();
+    void measuredLimits_data();
+    void measuredLimits();
     void endingStopsReading_data();
     void endingStopsReading();
     void writerCountsAsTheReaderDoes();
@@ -220,6 +265,46 @@ void TestFileProportion::overCountRefused()
              qPrintable(error));
     QVERIFY2(error.contains(says), qPrintable(error));
     QCOMPARE(readFile(file), bytes);
+}
+
+// Under the limits in force: the largest ordinary files open, while the shapes that make the most
+// pieces of their bytes (where what is built would pass three times the file's size and 150 MB)
+// are refused.
+void TestFileProportion::measuredLimits_data()
+{
+    QTest::addColumn<QString>("reader");  // deck, rtf
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("5000 pairs of 12 noted paragraphs") << "deck" << notesDeck(5000, 12) << true;
+    QTest::newRow("deck of 1 M empty paragraphs") << "deck" << richDeck(1'000'000) << false;
+    QTest::newRow("300-page report, 12,000 x 5 table") << "rtf" << reportRtf(12'000) << true;
+    QTest::newRow("RTF of 300,000 one-letter paragraphs") << "rtf" << rtf(300'000, "a") << false;
+    QTest::newRow("RTF of 3000 rows of 64 empty cells")
+        << "rtf" << rtf(1, "\\trowd" + QByteArray("\\cellx9").repeated(64) + QByteArray("\\cell").repeated(64).append("\\row").repeated(3000))
+        << false;
+}
+
+void TestFileProportion::measuredLimits()
+{
+    QFETCH(QString, reader);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    kit::ContentLimits::setForTests(kit::ContentLimits{});
+    const QString file = path(reader == QLatin1String("deck") ? QStringLiteral("DECK.qzu") : QStringLiteral("DECKQ1.RTF"));
+    writeFile(file, bytes);
+    QString error;
+    if (reader == QLatin1String("deck")) {
+        kit::DialogScript script;
+        if (!read)
+            script.answer(QStringLiteral("Cannot Load File"));
+        QCOMPARE(openDeck(file), read);
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        error = script.lastText(QStringLiteral("Cannot Load File"));
+    } else {
+        QCOMPARE(kit::ReadRtfFile(file, &error).has_value(), read);
+    }
+    if (!read)
+        QVERIFY2(error.contains(QLatin1String("paragraphs,")), qPrintable(error));
 }
 
 // The writer's count of a document's pieces is the reader's: a limit of exactly that many reads

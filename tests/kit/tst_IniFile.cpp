@@ -39,6 +39,8 @@ class TestIniFile : public QObject {
 private slots:
     void read_data();
     void read();
+    void linesOfEachEncoding_data();
+    void linesOfEachEncoding();
     void write_data();
     void write();
     void lookupsAfterManyInsertsMatchAFreshRead_data();
@@ -104,6 +106,43 @@ void TestIniFile::read()
     writeRaw(path, content);
     IniFile ini(path);
     QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
+}
+
+void TestIniFile::linesOfEachEncoding_data()
+{
+    // The lines a file reads as, and the bytes it is saved as unchanged.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray mark = "\xEF\xBB\xBF";
+    QTest::newRow("UTF-8, line ends of both kinds")
+        << QByteArray("[S]\nA=\xC3\xA9\r\nB=2")
+        << QStringList{QStringLiteral("[S]"), QStringLiteral("A=\u00E9"), QStringLiteral("B=2")}
+        << QByteArray("[S]\r\nA=\xC3\xA9\r\nB=2\r\n");
+    QTest::newRow("UTF-8 with its mark, a line beginning with U+FEFF")
+        << mark + "[S]\r\n" + mark + "A=1\r\n" << QStringList{QStringLiteral("[S]"), QStringLiteral("\uFEFFA=1")}
+        << mark + "[S]\r\n" + mark + "A=1\r\n";
+    QTest::newRow("mark, then bytes that are no UTF-8")
+        << mark + "[S]\r\nA=\xE9\r\nB=\xC3\r\n"
+        << QStringList{QStringLiteral("[S]"), QStringLiteral("A=\uFFFD"), QStringLiteral("B=\uFFFD")}
+        << mark + "[S]\r\nA=\xEF\xBF\xBD\r\nB=\xEF\xBF\xBD\r\n";
+    QTest::newRow("the mark alone") << mark << QStringList{} << mark;
+}
+
+void TestIniFile::linesOfEachEncoding()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    writeRaw(path, content);
+    IniFile ini(path);
+    QCOMPARE(ini.lines(), lines);
+    QVERIFY(ini.save());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
 }
 
 void TestIniFile::write_data()

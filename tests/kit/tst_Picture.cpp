@@ -348,6 +348,12 @@ void TestPicture::oversizedRefusedOrScaled_data()
     QTest::addColumn<bool>("shown");
     // A frame taller than the GIF's screen of no height is drawn on a canvas of the frame's size.
     QTest::newRow("GIF, screen 1024x0, frame 1024x64125") << gif(1024, 0, 1024, 64125) << false;
+    // Each side of no size is taken from the frame on its own: 4000 x 5000, not the frame's 10 x 5000.
+    // Cut after the frame's header, it shows the check is made before any decoding: a decode would
+    // end in the reader's own error about the missing data.
+    QTest::newRow("GIF, screen 4000x0, frame 10x5000") << gif(4000, 0, 10, 5000) << false;
+    QTest::newRow("GIF, screen 4000x0, frame 10x5000, no data") << gif(4000, 0, 10, 5000).left(23) << false;
+    QTest::newRow("GIF, screen 0x4000, frame 5000x10, no data") << gif(0, 4000, 5000, 10).left(23) << false;
     QTest::newRow("GIF, screen 64x64, frame 1024x30000") << gif(64, 64, 1024, 30000) << false;
     QTest::newRow("GIF, screen 5000x5000") << gif(5000, 5000, 1, 1) << false;
     QTest::newRow("PCX 5000x5000") << plainPcx(5000, 5000) << false;

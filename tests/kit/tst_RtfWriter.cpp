@@ -1,5 +1,6 @@
-#include "kit/RtfWriter.h"
+#include "kit/ContentLimits.h"
 #include "kit/RtfReader.h"
+#include "kit/RtfWriter.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>
@@ -276,6 +277,8 @@ private slots:
     void outputIsSevenBitWithUnicodeEscapes();
     void writesTablesAndPicturesAsRtf();
     void otherPictureFormatsBecomePng();
+    void wideTablesReadBack_data();
+    void wideTablesReadBack();
 };
 
 void TestRtfWriter::everyFeatureRoundTrips()
@@ -354,6 +357,54 @@ void TestRtfWriter::otherPictureFormatsBecomePng()
     QCOMPARE(item.kind, RichInline::Kind::Picture);
     QCOMPARE(item.picture->format, QByteArray("png"));
     QCOMPARE(QImage::fromData(item.picture->data).size(), QSize(5, 2));
+}
+
+void TestRtfWriter::wideTablesReadBack_data()
+{
+    // An RTF table of `rows` rows whose one definition gives 64 cells; `row` is what each row
+    // holds after it. Written back, a table is in proportion to what it holds, and reads back
+    // whole under the same limits it was read under (a reader pads rows with the cells their
+    // definition gives and counts them as the file spells them).
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<qint64>("fixedBytes");  // what the limits allow beyond the file's size
+    QTest::addColumn<qint64>("mostBytes");   // the most the written table may take
+    const QByteArray sixtyFourEmpty = QByteArray("\\pard\\intbl") + QByteArray("\\cell").repeated(63);
+    QTest::newRow("1080 rows of empty cells, small limits") << 1080 << QByteArray("\\row\n") << qint64(8192)
+                                                            << qint64(16 * 1024);
+    QTest::newRow("1080 rows of empty cells") << 1080 << QByteArray("\\row\n") << qint64(-1) << qint64(16 * 1024);
+    QTest::newRow("1080 rows, text in the first cell") << 1080 << QByteArray("\\pard\\intbl first\\cell\\row\n")
+                                                       << qint64(-1) << qint64(100 * 1024);
+    // Empty cells before text are written: each a few bytes, not a paragraph of its own format.
+    QTest::newRow("1080 rows, text in the last cell") << 1080 << sixtyFourEmpty + "last\\cell\\row\n" << qint64(-1)
+                                                      << qint64(1080 * 64 * 8);
+}
+
+void TestRtfWriter::wideTablesReadBack()
+{
+    QFETCH(int, rows);
+    QFETCH(QByteArray, row);
+    QFETCH(qint64, fixedBytes);
+    QFETCH(qint64, mostBytes);
+    ContentLimits limits;
+    if (fixedBytes >= 0)
+        limits.richFixedBytes = fixedBytes;
+    ContentLimits::setForTests(limits);
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\trowd";
+    for (int c = 1; c <= 64; ++c)
+        rtf += "\\cellx" + QByteArray::number(c * 150);
+    rtf += '\n' + row.repeated(rows) + "\\pard after\\par}";
+    QString error;
+    const std::optional<RichDocument> doc = ReadRtf(rtf, &error);
+    QVERIFY2(doc, qPrintable(error));
+    QCOMPARE(doc->content.blocks.first().table->rows, rows);
+    QCOMPARE(doc->content.blocks.first().table->columns, 64);
+    const QByteArray written = WriteRtf(*doc);
+    const std::optional<RichDocument> back = ReadRtf(written, &error);
+    ContentLimits::setForTests(ContentLimits{});
+    QVERIFY2(written.size() <= mostBytes, qPrintable(QString::number(written.size())));
+    QVERIFY2(back, qPrintable(error));
+    QCOMPARE(describe(*back), describe(*doc));
 }
 
 QM_TEST_MAIN(TestRtfWriter)
