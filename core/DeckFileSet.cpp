@@ -296,6 +296,35 @@ QString DeckTwinText(const QString& deckPath, const QStringList& twins, const QS
     return text;
 }
 
+QString CompanionSharedWith(const QString& deckPath, const QStringList& twins)
+{
+    const QString own = CompanionPathFor(deckPath);
+    const QFileInfo ownInfo(own);
+    for (const QString& twin : twins) {
+        const QString theirs = CompanionPathFor(twin);
+        // The same name, or two spellings of one file (a folder that ignores letter case).
+        if (QFileInfo(theirs).absoluteFilePath() == ownInfo.absoluteFilePath())
+            return own;
+        if (ownInfo.exists() && QFileInfo::exists(theirs) &&
+            QFileInfo(theirs).canonicalFilePath() == ownInfo.canonicalFilePath())
+            return own;
+    }
+    return QString();
+}
+
+QString DeckTwinOpenText(const QString& deckPath, const QStringList& twins, const QString& sharedCompanion)
+{
+    QString text = DeckTwinText(deckPath, twins, QString());
+    if (sharedCompanion.isEmpty())
+        return text;
+    text += QStringLiteral("  Both decks also keep their options and study progress in the one file ") +
+            QDir::toNativeSeparators(sharedCompanion) +
+            QStringLiteral(", which holds the progress of only one of them, pair by pair: so that neither deck's "
+                           "progress is written over by the other's, the progress and option changes of this "
+                           "session will not be saved.");
+    return text;
+}
+
 QStringList StudentStatsIDs(const QString& deckPath)
 {
     const DeckFileNames deck(deckPath);
