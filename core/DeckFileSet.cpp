@@ -5,6 +5,7 @@
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
 #include "core/FileKinds.h"
+#include "core/Globals.h"
 #include "core/PairEditJournal.h"
 #include "core/PairRows.h"
 #include "kit/AtomicFile.h"
@@ -308,6 +309,12 @@ QString CompanionSharedWith(const QString& deckPath, const QStringList& twins)
         if (ownInfo.exists() && QFileInfo::exists(theirs) &&
             QFileInfo(theirs).canonicalFilePath() == ownInfo.canonicalFilePath())
             return own;
+        // A student's statistics file is named by the deck path without its extension: a.QZS
+        // and a.qzu have companions of their own, but one file per student.
+        if (MultiUser == 1 && !StatsFilePath.isEmpty() &&
+            QFileInfo(StatsFilePath).absoluteFilePath() != ownInfo.absoluteFilePath() &&
+            QFileInfo(twin).absoluteFilePath().chopped(4) == QFileInfo(deckPath).absoluteFilePath().chopped(4))
+            return StatsFilePath;
     }
     return QString();
 }
