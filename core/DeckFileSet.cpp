@@ -5,6 +5,7 @@
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
 #include "core/FileKinds.h"
+#include "core/Globals.h"
 #include "core/PairEditJournal.h"
 #include "core/PairRows.h"
 #include "kit/AtomicFile.h"
@@ -293,6 +294,41 @@ QString DeckTwinText(const QString& deckPath, const QStringList& twins, const QS
     text += QStringLiteral("  To resolve it, close the deck and rename one of the decks together with its files "
                            "(its .qzd and .int files and its numbered .RTF, .WAV and .JPG files) to a name that "
                            "differs from the other's in more than letter case.");
+    return text;
+}
+
+QString CompanionSharedWith(const QString& deckPath, const QStringList& twins)
+{
+    const QString own = CompanionPathFor(deckPath);
+    const QFileInfo ownInfo(own);
+    for (const QString& twin : twins) {
+        const QString theirs = CompanionPathFor(twin);
+        // The same name, or two spellings of one file (a folder that ignores letter case).
+        if (QFileInfo(theirs).absoluteFilePath() == ownInfo.absoluteFilePath())
+            return own;
+        if (ownInfo.exists() && QFileInfo::exists(theirs) &&
+            QFileInfo(theirs).canonicalFilePath() == ownInfo.canonicalFilePath())
+            return own;
+        // A student's statistics file is named by the deck path without its extension: a.QZS
+        // and a.qzu have companions of their own, but one file per student.
+        if (MultiUser == 1 && !StatsFilePath.isEmpty() &&
+            QFileInfo(StatsFilePath).absoluteFilePath() != ownInfo.absoluteFilePath() &&
+            QFileInfo(twin).absoluteFilePath().chopped(4) == QFileInfo(deckPath).absoluteFilePath().chopped(4))
+            return StatsFilePath;
+    }
+    return QString();
+}
+
+QString DeckTwinOpenText(const QString& deckPath, const QStringList& twins, const QString& sharedCompanion)
+{
+    QString text = DeckTwinText(deckPath, twins, QString());
+    if (sharedCompanion.isEmpty())
+        return text;
+    text += QStringLiteral("  Both decks also keep their options and study progress in the one file ") +
+            QDir::toNativeSeparators(sharedCompanion) +
+            QStringLiteral(", which holds the progress of only one of them, pair by pair: so that neither deck's "
+                           "progress is written over by the other's, the progress and option changes of this "
+                           "session will not be saved.");
     return text;
 }
 

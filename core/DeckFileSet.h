@@ -37,6 +37,12 @@ QStringList DeckTwins(const QString& deckPath);
 QString DeckTwinText(const QString& deckPath, const QStringList& twins, const QString& refused);
 /// The caption of that message.
 QString DeckTwinCaption();
+/// The companion file that deckPath and one of its twins both read (a.qzs and a.qzu both keep
+/// their options and progress in a.qzd), or an empty string when each twin has its own.
+QString CompanionSharedWith(const QString& deckPath, const QStringList& twins);
+/// The message at the open of a deck with twins; when sharedCompanion is not empty, it also says
+/// that the deck's progress and options will not be saved, and why.
+QString DeckTwinOpenText(const QString& deckPath, const QStringList& twins, const QString& sharedCompanion);
 
 /// The IDs of per-student statistics files base + 4 characters + ".qzd" (without regard to case),
 /// sorted.

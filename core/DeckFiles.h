@@ -52,12 +52,18 @@ struct DeckSaveBytes {
     std::vector<std::pair<QString, QByteArray>> progressFiles;
     /// The progress lines in them, pair 1 first.
     QStringList progressLines;
+    /// Why nothing may be written: the companion or statistics file on disk could not be read, or
+    /// is not one (it is never written over). Empty otherwise.
+    QString companionRefusal;
 };
 /// Composes what SaveQZSFile writes, without writing. False, after a message, when the source
 /// cannot be written (the progress files are composed all the same).
 bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save);
 /// The bookkeeping once the composed source is on disk: DeckModified cleared, the new stamp kept.
 void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save);
+/// "Cannot Save File": the companion or statistics file on disk could not be read (why), so
+/// nothing of the save was written.
+void ReportCompanionRefusal(const QString& why);
 /// "Cannot Save File": the file could not be written and its previous version was kept.
 void ReportDeckWriteFailure(const QString& path, const QString& error);
 

@@ -1,6 +1,7 @@
 #include "core/DeckFiles.h"
 #include "core/PairEditJournal.h"
 
+#include "core/CompanionMerge.h"
 #include "core/CompiledArchive.h"
 #include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
@@ -145,7 +146,7 @@ void showOversizeWarning(bool rich, int pairs)
 void reportOverLimit(int n, kit::IniFile& companion)
 {
     const QString number = QString::number(n);
-    if (TwoKLimit == 1 && DeckLoadReadOnly) {
+    if (TwoKLimit == 1 && (DeckLoadReadOnly || CompanionSharedByTwin)) {
         kit::Dialogs::show(QStringLiteral("The Q&&A Pair ") + number +
                            QStringLiteral(" exceeds the currently-set character limit of 2000 characters.  It must "
                                           "be reduced below the 2000 character limit before the file can be opened"));
@@ -368,10 +369,15 @@ void recoverPairEdit()
     // A deck whose side files are another deck's too (a.qzs beside A.qzs): a journal or leftover
     // beside it may be the twin's, so nothing beside it is finished, undone or removed. It is
     // studied as it is.
+    CompanionSharedByTwin = false;
     if (FileKind == fkSource) {
         if (const QStringList twins = DeckTwins(DeckPath); !twins.isEmpty()) {
+            // A twin that reads the same companion file (a.qzu beside a.qzs): neither deck may
+            // write it, or one deck's progress lands on the other's pairs.
+            const QString shared = CompanionSharedWith(DeckPath, twins);
+            CompanionSharedByTwin = !shared.isEmpty();
             if (!QuietReopen)
-                kit::Dialogs::message(DeckTwinCaption(), DeckTwinText(DeckPath, twins, QString()),
+                kit::Dialogs::message(DeckTwinCaption(), DeckTwinOpenText(DeckPath, twins, shared),
                                       kit::MsgIcon::Warning);
             return;
         }
@@ -437,7 +443,9 @@ bool OpenDeckFiles(const std::function<void(const QString& path, const QString& 
             QOnly = 0;
         WriteFileOptionsTo(companion, false);
         QString error;
-        if (!companion.save(&error)) {
+        if (CompanionSharedByTwin) {
+            // Read with the options in memory; the shared file itself is left as it is.
+        } else if (!companion.save(&error)) {
             if (writeFailed)
                 writeFailed(DeckSettingsPath, error);
             companion = kit::IniFile();  // what is on disk has no options: the load reads it as it is
@@ -483,7 +491,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
 
     // Read-only media: the statistics move below "QMStats", starting from a copy of the deck's own.
     const bool statsExisted = QFileInfo::exists(StatsFilePath);
-    if (ReadOnlyDeck == 1 && !DeckLoadReadOnly) {
+    if (ReadOnlyDeck == 1 && !DeckLoadReadOnly && !CompanionSharedByTwin) {
         const QString folder = SharedFilesDir + QStringLiteral("/QMStats");
         QDir().mkpath(folder);
         QString moved = StatsFilePath;
@@ -713,6 +721,11 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
             return true;
         }
     }
+
+    // What the next save compares the files on disk with, to tell another copy's progress and
+    // options from this copy's own.
+    if (FileKind != fkTest && !DeckLoadReadOnly)
+        NoteCompanionLoaded(stats, companion);
 
     if (RichTextSource)
         IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);

@@ -1,6 +1,7 @@
 #include "core/DeckOptions.h"
 
 #include "core/DeckFiles.h"
+#include "core/CompanionMerge.h"
 
 #include "core/AppHooks.h"
 #include "core/DeckStore.h"
@@ -773,7 +774,7 @@ bool ReadFileOptions(kit::IniFile& ini, QString* error)
         kit::IniFile withOptions = ini;
         WriteFileOptionsTo(withOptions, false);
         QString why;
-        if (DeckLoadReadOnly) {
+        if (DeckLoadReadOnly || CompanionSharedByTwin) {
             ini = std::move(withOptions);
         } else if (withOptions.save(&why)) {
             ini = std::move(withOptions);

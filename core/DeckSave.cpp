@@ -1,5 +1,6 @@
 #include "core/DeckFiles.h"
 
+#include "core/CompanionMerge.h"
 #include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
@@ -116,6 +117,19 @@ void ReportDeckWriteFailure(const QString& path, const QString& error)
                           kit::MsgIcon::Error);
 }
 
+void ReportCompanionRefusal(const QString& why)
+{
+    // Nothing of this session can reach a file that cannot be read: a close goes on, unless pair
+    // texts would be lost with it.
+    if (!DeckModified)
+        DeckChangedElsewhere = true;
+    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
+                          why + QStringLiteral(".  It may hold what another copy of the program saved, so it was not "
+                                               "written over: the progress and options of this session were not "
+                                               "saved, and neither was the deck."),
+                          kit::MsgIcon::Error);
+}
+
 QString DeckBytesStamp(const QByteArray& bytes)
 {
     // A fast 64-bit mix of the bytes, eight at a time: it tells versions of a file apart; it is no
@@ -168,6 +182,11 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
             ok = false;
     }
 
+    // A twin deck beside this one (a.qzu beside a.qzs) reads the same companion: it holds at most
+    // one of the two decks' progress, and this deck writes none of it (the open said so).
+    if (CompanionSharedByTwin)
+        return ok;
+
     const QString today = QString::number(Today).rightJustified(8, QLatin1Char('0'));
     companion.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
     if (rich)
@@ -183,6 +202,15 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
     };
     const bool ownStats = MultiUser == 1 &&
                           QFileInfo(StatsFilePath).absoluteFilePath() != QFileInfo(DeckSettingsPath).absoluteFilePath();
+    // Another copy studying the same deck may have saved since this one read these files: what it
+    // studied and the options it changed are kept, not written over.
+    QString unreadable;
+    if (MergeCompanionChanges(companion, ownStats ? StatsFilePath : DeckSettingsPath, &unreadable) ==
+        CompanionMerge::Unreadable) {
+        save.companionRefusal = unreadable;
+        save.writeSource = false;
+        return false;
+    }
     save.progressLines = BuildPairStatsBlock();
     if (ownStats) {
         kit::IniFile stats = kit::IniFile::replacing(StatsFilePath);
@@ -243,15 +271,27 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     DeckSaveBytes save;
     bool ok = ComposeDeckSave(rich, companion, save);
     QString error;
+    if (!save.companionRefusal.isEmpty()) {
+        ReportCompanionRefusal(save.companionRefusal);
+        if (showCursor)
+            QGuiApplication::restoreOverrideCursor();
+        return false;
+    }
 
     // Deck and progress are two writes: the progress goes first, so a save cut short between them
     // leaves a pair of files whose stamps differ, which the next open reports.
+    bool progressWritten = true;
     for (const auto& [path, bytes] : save.progressFiles) {
-        if (!kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &error)) {
+        if (kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &error)) {
+            NoteCompanionWritten(path, bytes);
+        } else {
             ReportDeckWriteFailure(path, error);
             ok = false;
+            progressWritten = false;
         }
     }
+    if (progressWritten && !save.progressFiles.empty())
+        NoteCompanionSaved(save.progressLines);
 
     if (save.writeSource) {
         if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
@@ -274,6 +314,7 @@ void FreePairData()
 {
     DeckModified = false;
     ForgetDeckOnDisk();
+    ForgetCompanionFiles();
     ForgetComposedRows();
     ParsedSide = TPairSideText{};
     CurrentSide = TPairSide{};

@@ -1,6 +1,7 @@
 #include "core/PairRows.h"
 
 #include "core/CompiledArchive.h"
+#include "core/CompanionMerge.h"
 #include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
@@ -470,8 +471,11 @@ bool composeChange(PairEditChange& change, DeckSaveBytes& save)
     kit::IniFile companion = NewCompanionFile(false);
     if (RichTextSource)
         DeckDocument.deleteUnusedStyles();
-    if (!ComposeDeckSave(RichTextSource, companion, save) || !save.writeSource)
+    if (!ComposeDeckSave(RichTextSource, companion, save) || !save.writeSource) {
+        if (!save.companionRefusal.isEmpty())
+            ReportCompanionRefusal(save.companionRefusal);
         return false;
+    }
     change.deckPath = DeckPath;
     change.deckBytes = save.source;
     change.progressFiles = save.progressFiles;
@@ -700,6 +704,9 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
             return PairEditResult::Failed;
         }
         NoteDeckSourceWritten(RichTextSource, save);
+        for (const auto& [path, bytes] : save.progressFiles)
+            NoteCompanionWritten(path, bytes);
+        NoteCompanionSaved(save.progressLines);
         takeLoadedState(save);
     } catch (const PairEditStopped&) {
         // A test stopped the edit where a kill could have: the files stay as they are.

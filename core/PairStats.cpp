@@ -2,6 +2,7 @@
 
 #include "core/DeckFiles.h"
 
+#include "core/CompanionMerge.h"
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
@@ -291,7 +292,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         PairPassState[i] = pass;
     }
 
-    if (!fileChanged || DeckLoadReadOnly)
+    if (!fileChanged || DeckLoadReadOnly || CompanionSharedByTwin)
         return true;
     return stats.save(error);
 }
