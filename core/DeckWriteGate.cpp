@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringList>
 #include <set>
 
 namespace qm {
@@ -27,6 +28,25 @@ std::set<int>& unsavedPairs()
 {
     static std::set<int> pairs;
     return pairs;
+}
+
+QStringList& sideFilesChanged()
+{
+    static QStringList paths;
+    return paths;
+}
+
+/// A refused save says "not saved": the side files written at once are the exception it names.
+QString withSideFilesChanged(DeckWriteKind kind, const QString& text)
+{
+    if ((kind != DeckWriteKind::Save && kind != DeckWriteKind::PairEdit) || sideFilesChanged().isEmpty())
+        return text;
+    QStringList shown;
+    for (const QString& path : sideFilesChanged())
+        shown.append(shownPath(path));
+    return text + QStringLiteral("  Pictures pasted or deleted in the editor since the last save were written at "
+                                 "once and are as you left them: ") +
+           shown.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 /// The file this deck's unsaved pairs went to since they were last written: one per run of
@@ -243,10 +263,11 @@ DeckWriteResult DeckWriteGate::enter()
                 break;
             }
             return refused(DeckWriteRefusal::Changed, DeckChangedCaption,
-                           shownPath(LoadedDeckDisk.path) +
-                               QStringLiteral(" was changed by another copy of the program since you opened it. "
-                                              "Reopen it to see those changes") +
-                               what);
+                           withSideFilesChanged(m_kind, shownPath(LoadedDeckDisk.path) +
+                                                            QStringLiteral(" was changed by another copy of the "
+                                                                           "program since you opened it. Reopen it "
+                                                                           "to see those changes") +
+                                                            what));
         }
         }
     }
@@ -303,6 +324,12 @@ void ShowDeckWriteRefusal(const DeckWriteResult& result, QWidget* parent)
                           kit::MsgButtons::Ok, parent);
 }
 
+void NoteSideFileChanged(const QString& path)
+{
+    if (!sideFilesChanged().contains(path))
+        sideFilesChanged().append(path);
+}
+
 void NoteUnsavedPair(int pairNo)
 {
     if (pairNo >= 1)
@@ -313,6 +340,7 @@ void ForgetUnsavedPairs()
 {
     unsavedPairs().clear();
     keptPairsFile().clear();
+    sideFilesChanged().clear();
 }
 
 QString UnsavedPairsText()

@@ -88,6 +88,10 @@ DeckWriteResult WriteThroughGate(DeckWriteKind kind, const std::function<bool(QS
 /// put on the clipboard as before. Nothing is shown for an allowed result.
 void ShowDeckWriteRefusal(const DeckWriteResult& result, QWidget* parent = nullptr);
 
+/// Notes a side file the editor wrote or deleted at once (a pasted picture): a later save that is
+/// refused names it, as a change that was not held back with the rest.
+void NoteSideFileChanged(const QString& path);
+
 /// Marks pair pairNo (1-based) as edited in this copy and not yet written to the deck file.
 void NoteUnsavedPair(int pairNo);
 /// Forgets the marks: the deck was written whole, or closed.

@@ -395,6 +395,7 @@ void TFEditor::BQPasteGraphicClick(QObject* sender)
         ShowDeckWriteRefusal(written, this);
         return;
     }
+    NoteSideFileChanged(path);
     (question ? QJPGFile : AJPGFile) = path;
     setPictureState(question, PictureState::Pasted);
 }
@@ -423,6 +424,7 @@ void TFEditor::BQDeletePastedClick(QObject* sender)
         ShowDeckWriteRefusal(deleted, this);
         return;
     }
+    NoteSideFileChanged(path);
     // While the pasted picture was there, the box hid the picture file stored with the pair; that
     // name is what the study windows show now, so the box shows it again and a save keeps it.
     QLineEdit* box = question ? EQBMP : EABMP;

@@ -131,6 +131,7 @@ private slots:
     void deleteBringsBackStoredName();
     void pictureOfAnotherCopyIsLeftAlone_data();
     void pictureOfAnotherCopyIsLeftAlone();
+    void refusedSaveNamesThePastedPicture();
     void playSideMedia_data();
     void playSideMedia();
     void displayNamedPicture();
@@ -521,6 +522,28 @@ void TestEditorAttach::pictureOfAnotherCopyIsLeftAlone()
     } else {
         QVERIFY(test::readFile(picture) != theirs);
     }
+}
+
+void TestEditorAttach::refusedSaveNamesThePastedPicture()
+{
+    // A picture pasted while the deck was still this copy's is written at once: when another copy
+    // then changes the deck, the refused save does not let the user think it was held back too.
+    showPair(1);
+    QGuiApplication::clipboard()->setImage(testPicture(120, 80, QColor(200, 40, 40)));
+    QTest::mouseClick(button(QStringLiteral("BQPasteGraphic")), Qt::LeftButton);
+    const QString picture = dir->filePath(QStringLiteral("KINDSQ1.JPG"));
+    QVERIFY(QFile::exists(picture));
+    QVERIFY(kit::AtomicFile::write(deckPath, test::readFile(deckPath) + "Q99=theirs\r\nA99=theirs\r\n"));
+    DeckModified = true;
+    kit::DialogScript dialogs;
+    dialogs.answer(DeckChangedCaption);
+    kit::IniFile companion = NewCompanionFile(false);
+    QVERIFY(!SaveQZSFile(false, companion));
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    const QString text = dialogs.lastText(DeckChangedCaption);
+    QVERIFY2(text.contains(QStringLiteral("your change was not saved")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("were written at once")) && text.contains(QDir::toNativeSeparators(picture)),
+             qPrintable(text));
 }
 
 void TestEditorAttach::deleteBringsBackStoredName()
