@@ -30,6 +30,11 @@ std::set<int>& unsavedPairs()
     return pairs;
 }
 
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 QStringList& sideFilesChanged()
 {
     static QStringList paths;
@@ -55,11 +60,6 @@ QString& keptPairsFile()
 {
     static QString path;
     return path;
-}
-
-QString shownPath(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 /// What a refusal leaves undone, as the last sentence of its message.
