@@ -2,6 +2,7 @@
 
 #include "core/CompanionMerge.h"
 #include "core/DeckDiskStamp.h"
+#include "core/DeckWriteGate.h"
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
@@ -233,6 +234,7 @@ void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save)
     DeckModified = false;
     DeckFileStamp = save.stamp;
     NoteDeckOnDisk(DeckPath, save.source);
+    ForgetUnsavedPairs();
     if (!rich)
         DeckSourceEscapes = 2;
 }
@@ -243,25 +245,16 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
-    // Under the edit lock, so that another copy's structural edit is not under way meanwhile, the
-    // deck must still be the one loaded: otherwise neither it nor its progress lines are written.
-    PairEditLock lock(LoadedDeckDisk.known() ? LoadedDeckDisk.path : DeckPath);
+    // Through the gate (under the edit lock, so that another copy's structural edit is not under
+    // way meanwhile): the deck must still be the one loaded, with no interrupted edit beside it;
+    // otherwise neither it nor its progress lines are written.
+    DeckWriteGate gate(DeckWriteKind::Save);
+    LastDeckWriteRefusal = DeckWriteRefusal::None;
     if (FileKind == fkSource && LoadedDeckDisk.known()) {
-        QString why;
-        const PairEditLock::State locked = lock.take(&why);
-        if (locked == PairEditLock::State::HeldElsewhere || locked == PairEditLock::State::Unproven) {
-            lock.release();
-            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
-                                  QStringLiteral("Another copy of the program (") + why +
-                                      QStringLiteral(") is changing ") + QDir::toNativeSeparators(DeckPath) +
-                                      QStringLiteral(".  Nothing was saved."),
-                                  kit::MsgIcon::Warning);
-            if (showCursor)
-                QGuiApplication::restoreOverrideCursor();
-            return false;
-        }
-        // A lock that cannot be made (a folder that cannot be written) does not stop the check.
-        if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
+        const DeckWriteResult entered = gate.enter();
+        if (!entered.allowed()) {
+            LastDeckWriteRefusal = entered.refusal;
+            ShowDeckWriteRefusal(entered);
             if (showCursor)
                 QGuiApplication::restoreOverrideCursor();
             return false;
@@ -315,6 +308,7 @@ void FreePairData()
     DeckModified = false;
     ForgetDeckOnDisk();
     ForgetCompanionFiles();
+    ForgetUnsavedPairs();
     ForgetComposedRows();
     ParsedSide = TPairSideText{};
     CurrentSide = TPairSide{};

@@ -3,6 +3,7 @@
 #include "core/CompiledArchive.h"
 #include "core/CompanionMerge.h"
 #include "core/DeckDiskStamp.h"
+#include "core/DeckWriteGate.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
@@ -546,57 +547,15 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
          (edit == PairEdit::Move && CopySourcePair == CopyTargetPair)))
         return PairEditResult::Refused;
 
-    // A twin's side files are this deck's too: renumbering them would give its pairs other pairs'
-    // pictures and sounds.
-    if (const QStringList twins = DeckTwins(DeckPath); !twins.isEmpty()) {
-        kit::Dialogs::message(DeckTwinCaption(),
-                              DeckTwinText(DeckPath, twins,
-                                           QStringLiteral("Inserting, deleting, copying or moving pairs")),
-                              kit::MsgIcon::Warning);
+    // Through the gate: a twin's side files are this deck's too; one edit of a deck at a time,
+    // across copies of the program and computers sharing the folder; none while an earlier one is
+    // unresolved, or its files would be stranded; and none over another copy's newer deck, whose
+    // pictures and sounds would be renamed for pairs it no longer has. The gate holds the edit
+    // lock until the edit is done.
+    DeckWriteGate lock(DeckWriteKind::PairEdit, DeckPath);
+    if (const DeckWriteResult entered = lock.enter(); !entered.allowed()) {
+        ShowDeckWriteRefusal(entered);
         return PairEditResult::Refused;
-    }
-
-    // One edit of a deck at a time, across copies of the program and computers sharing the
-    // folder; and none while an earlier one is unresolved, or its files would be stranded.
-    PairEditLock lock(DeckPath);
-    {
-        QString why;
-        QString caption;
-        QString text;
-        switch (lock.take(&why)) {
-        case PairEditLock::State::Taken:
-            break;
-        case PairEditLock::State::HeldElsewhere:
-            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
-                                  QStringLiteral("Another copy of the program (") + why +
-                                      QStringLiteral(") is inserting, deleting, copying or moving pairs of ") +
-                                      QDir::toNativeSeparators(DeckPath) +
-                                      QStringLiteral(".  Try again when that edit is done."),
-                                  kit::MsgIcon::Warning);
-            return PairEditResult::Refused;
-        case PairEditLock::State::Unproven:
-            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
-                                  QStringLiteral("Another copy of the program may be inserting, deleting, copying or "
-                                                 "moving pairs of ") +
-                                      QDir::toNativeSeparators(DeckPath) + QStringLiteral(": ") + why +
-                                      QLatin1Char('.'),
-                                  kit::MsgIcon::Warning);
-            return PairEditResult::Refused;
-        case PairEditLock::State::Failed:
-            reportRenumberFailure(why);
-            return PairEditResult::Refused;
-        }
-        if (PairEditBlocked(DeckPath, &caption, &text)) {
-            lock.release();  // not held while the user reads why
-            kit::Dialogs::message(caption, text, kit::MsgIcon::Warning);
-            return PairEditResult::Refused;
-        }
-        // Another copy's deck, saved since this one was loaded, would be written over by this one's
-        // rows and progress, its pictures and sounds renamed for pairs it no longer has.
-        if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
-            lock.release();
-            return PairEditResult::Refused;
-        }
     }
 
     const ArraySnapshot before = ArraySnapshot::take();

@@ -6,6 +6,7 @@
 
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"
+#include "core/DeckWriteGate.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
 #include "editor/EditorPages.h"
@@ -385,15 +386,24 @@ void TFEditor::BQPasteGraphicClick(QObject* sender)
         return;
     }
     const QString path = pastedPictureFile(question);
-    QString error;
-    if (!kit::Picture::writeJpeg(picture, path, PastedPictureQuality, &error)) {
+    // The picture file is the deck's: written through its gate, so that a copy whose deck another
+    // copy changed never writes over that copy's pictures.
+    const DeckWriteResult written = WriteThroughGate(DeckWriteKind::SideFile, [&](QString* error) {
+        return kit::Picture::writeJpeg(picture, path, PastedPictureQuality, error);
+    });
+    if (written.refusal == DeckWriteRefusal::WriteFailed) {
         // The pair keeps the controls it had: nothing was saved that they could point at.
         kit::Dialogs::message(QStringLiteral("Picture Not Saved"),
                               QStringLiteral("The picture from the Clipboard could not be saved as ") + path +
-                                  QStringLiteral(".\n\n") + error,
+                                  QStringLiteral(".\n\n") + written.text,
                               kit::MsgIcon::Error, kit::MsgButtons::Ok, this);
         return;
     }
+    if (!written.allowed()) {
+        ShowDeckWriteRefusal(written, this);
+        return;
+    }
+    NoteSideFileChanged(path);
     (question ? QJPGFile : AJPGFile) = path;
     setPictureState(question, PictureState::Pasted);
 }
@@ -404,14 +414,25 @@ void TFEditor::BQDeletePastedClick(QObject* sender)
     const QString path = FindSideFile(pastedPictureFile(question));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.remove()) {
+    const DeckWriteResult deleted = WriteThroughGate(DeckWriteKind::SideFile, [&path](QString* error) {
+        QFile file(path);
+        if (file.remove())
+            return true;
+        *error = file.errorString();
+        return false;
+    });
+    if (deleted.refusal == DeckWriteRefusal::WriteFailed) {
         kit::Dialogs::message(QStringLiteral("Picture Not Deleted"),
                               QStringLiteral("The pasted picture ") + path +
-                                  QStringLiteral(" could not be deleted.\n\n") + file.errorString(),
+                                  QStringLiteral(" could not be deleted.\n\n") + deleted.text,
                               kit::MsgIcon::Error, kit::MsgButtons::Ok, this);
         return;
     }
+    if (!deleted.allowed()) {
+        ShowDeckWriteRefusal(deleted, this);
+        return;
+    }
+    NoteSideFileChanged(path);
     // While the pasted picture was there, the box hid the picture file stored with the pair; that
     // name is what the study windows show now, so the box shows it again and a save keeps it.
     QLineEdit* box = question ? EQBMP : EABMP;

@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/DeckWriteGate.h"
 #include "core/GeneralRoutines.h"
 #include "core/PairRows.h"
 #include "core/PlainSource.h"
@@ -314,6 +315,8 @@ bool TFEditor::SavePair(int mode)
     bool result = true;
     switch (mode) {
     case 0:
+        // Kept by number, so that a save refused later can keep this pair's texts in a file.
+        NoteUnsavedPair(CurrentPairNo);
         if (static_cast<size_t>(CurrentPairNo) < PairEditDate.size()) {
             PairEditDate[static_cast<size_t>(CurrentPairNo)] = Today;
             PairEditTime[static_cast<size_t>(CurrentPairNo)] = TimeOfDayNumber();

@@ -356,6 +356,8 @@ private:
     bool moveStatsForReadOnly();
     int closeChoice();
     bool saveOnClose();
+    /// Says what a close that could not save leaves unsaved, after keeping the unsaved pair texts.
+    void sayClosedUnsaved();
     /// The main window's bounds, font, colours and the other program settings a close writes.
     void writeWindowSettings();
     void resetAfterClose();

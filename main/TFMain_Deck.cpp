@@ -5,6 +5,7 @@
 
 #include "core/CompiledArchive.h"
 #include "core/DeckDiskStamp.h"
+#include "core/DeckWriteGate.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
@@ -538,6 +539,23 @@ bool TFMain::saveOnClose()
     return SaveQZSFile(RichTextSource, companion);
 }
 
+void TFMain::sayClosedUnsaved()
+{
+    QString text = QDir::toNativeSeparators(DeckPath) + QStringLiteral(" was closed without saving: ");
+    if (DeckModified) {
+        QString error;
+        const QString kept = KeepUnsavedPairs(&error);
+        text += kept.isEmpty()
+                    ? QStringLiteral("the edits of this session")
+                    : QStringLiteral("the edits of this session (the texts of the pairs you edited are in ") +
+                          QDir::toNativeSeparators(kept) + QStringLiteral(")");
+        text += QStringLiteral(", ");
+    }
+    text += QStringLiteral("the option settings and the Q&A status changes since the last save were not written.");
+    kit::Dialogs::message(QStringLiteral("Q&A File Closed Without Saving"), text, kit::MsgIcon::Warning,
+                          kit::MsgButtons::Ok, this);
+}
+
 void TFMain::FileExitQAClick()
 {
     PreviousDeckPath = DeckPath;
@@ -561,9 +579,15 @@ void TFMain::FileExitQAClick()
     // the answer shows): none may tick into the next deck.
     StopStudyTimers();
 
-    // A deck another copy changed since it was loaded cannot be saved at all: the user was told,
-    // and the close goes on.
-    if (FileKind != fkTest && choice == 1 && !saveOnClose() && !DeckChangedElsewhere) {
+    // A deck another copy changed since it was loaded, or one another copy holds or may hold
+    // (its lock), or one with an interrupted edit beside it, cannot be saved now at all: the user
+    // was told why, and the close goes on, saying what stays unsaved, rather than keep the deck
+    // open for a save that cannot succeed (the program could never end).
+    LastDeckWriteRefusal = DeckWriteRefusal::None;
+    const bool saved = FileKind == fkTest || choice != 1 || saveOnClose();
+    const bool refusedForGood =
+        !saved && (DeckChangedElsewhere || DeckWriteResult{LastDeckWriteRefusal, {}, {}}.refusedByAnotherCopy());
+    if (!saved && !refusedForGood) {
         // The write failed and the user was told why; the deck stays open with nothing lost.
         DeckOpen = true;
         if (questionWasUp)
@@ -576,6 +600,8 @@ void TFMain::FileExitQAClick()
                               kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
         return;
     }
+    if (refusedForGood)
+        sayClosedUnsaved();
 
     FreePairData();
     FreeAutoMultipleChoice();

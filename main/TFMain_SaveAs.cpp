@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
+#include "core/DeckWriteGate.h"
 #include "core/EditorDeckSave.h"
 #include "core/Globals.h"
 #include "core/PairRows.h"
@@ -168,6 +169,28 @@ QString droppedPicturesText()
            (pairs.size() == 1 ? QStringLiteral(" pair (pair ") : QStringLiteral(" pairs (the first is pair ")) +
            QString::number(pairs.first()) +
            QStringLiteral(") cannot be kept in a .qzs file and will be dropped.  ");
+}
+
+/// Whether the open deck's set may be copied or deleted now: its gate shows why not.
+bool deckSetMayBeCopied(DeckWriteKind kind, const QString& path)
+{
+    DeckWriteGate gate(kind, path);
+    const DeckWriteResult entered = gate.enter();
+    ShowDeckWriteRefusal(entered);
+    return entered.allowed();
+}
+
+/// After the close before a copy or delete: a save the close could not make (another copy holds
+/// or changed the deck) leaves the deck on disk as this copy does not know it, so the command
+/// stops there.
+bool closeWasRefused(const QString& caption, const QString& path)
+{
+    if (LastDeckWriteRefusal == DeckWriteRefusal::None)
+        return false;
+    reportFailure(caption, QStringLiteral("The deck ") + QDir::toNativeSeparators(path) +
+                               QStringLiteral(" could not be saved when it was closed (see the message before), so "
+                                              "nothing was copied or deleted."));
+    return true;
 }
 
 /// Refuses `what` with the twin message when the deck at path shares its side files with another
@@ -419,10 +442,19 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
         return;
     }
 
+    // A copy of a deck another copy changed would hold that deck as it is on disk, but only this
+    // copy's count of pairs' pictures and sounds: it is not made.
+    if (!deckSetMayBeCopied(DeckWriteKind::SaveAs, current))
+        return;
     const int pairs = PairCount;
     const QString companion = DeckSettingsPath;
+    LastDeckWriteRefusal = DeckWriteRefusal::None;
     if (!closeOpenDeck())
         return;
+    if (closeWasRefused(QStringLiteral("Save As Failed"), current)) {
+        openDeckFile(current);
+        return;
+    }
     // Staged beside the target: the old set of that name goes only once the new source is whole.
     const QString staged = QFileInfo(name).absolutePath() + QStringLiteral("/.") + QFileInfo(name).fileName() +
                            QStringLiteral(".new");
@@ -557,14 +589,25 @@ void TFMain::TutrBackupCurrentFileClick(QObject* /*sender*/)
                                          "up this deck."));
         return;
     }
+    // A backup of a deck another copy changed would hold that deck as it is on disk, but only
+    // this copy's count of pairs' pictures and sounds: it is not made.
+    if (!deckSetMayBeCopied(DeckWriteKind::Backup, path))
+        return;
     const int pairs = PairCount;
+    LastDeckWriteRefusal = DeckWriteRefusal::None;
     if (!closeOpenDeck())
         return;
-    QString error;
-    const bool ok = BackupDeckFiles(path, rich, pairs, &error);
-    if (!ok)
+    if (closeWasRefused(QStringLiteral("Backup Not Made"), path)) {
+        openDeckFile(path);
+        return;
+    }
+    const DeckWriteResult copied = WriteThroughGate(
+        DeckWriteKind::Backup, [&](QString* error) { return BackupDeckFiles(path, rich, pairs, error); }, path);
+    if (copied.refusal == DeckWriteRefusal::WriteFailed)
         reportFailure(QStringLiteral("Backup Failed"),
-                      error + QStringLiteral("\nThe backup of ") + path + QStringLiteral(" is not complete."));
+                      copied.text + QStringLiteral("\nThe backup of ") + path + QStringLiteral(" is not complete."));
+    else if (!copied.allowed())
+        ShowDeckWriteRefusal(copied, this);
     else
         // The names as they are on disk: the file system tells letter cases apart.
         kit::Dialogs::show(QStringLiteral("Source file ") + path + QStringLiteral(" and all associated files have ") +
@@ -593,11 +636,24 @@ void TFMain::TutrDeleteCurrentFileClick(QObject* /*sender*/)
                                    QStringLiteral(" associated with it AND ANY BACKUPS MADE BY QUIZMARK. ARE YOU SURE??"),
                                kit::MsgResult::No, this) != kit::MsgResult::Yes)
         return;
+    if (!deckSetMayBeCopied(DeckWriteKind::Delete, path))
+        return;
+    LastDeckWriteRefusal = DeckWriteRefusal::None;
     if (!closeOpenDeck())
         return;
-    QString error;
-    if (!DeleteDeckFileSet(path, rich, &error)) {
-        reportFailure(QStringLiteral("Delete Failed"), error);
+    if (closeWasRefused(QStringLiteral("Delete Failed"), path)) {
+        openDeckFile(path);
+        return;
+    }
+    const DeckWriteResult deleted = WriteThroughGate(
+        DeckWriteKind::Delete, [&](QString* error) { return DeleteDeckFileSet(path, rich, error); }, path);
+    if (!deleted.allowed() && deleted.refusal != DeckWriteRefusal::WriteFailed) {
+        ShowDeckWriteRefusal(deleted, this);
+        openDeckFile(path);
+        return;
+    }
+    if (!deleted.allowed()) {
+        reportFailure(QStringLiteral("Delete Failed"), deleted.text);
         if (!QFileInfo::exists(path))
             RemoveUsedFile(path);
         UpdateUsedFileMenu();

@@ -10,6 +10,7 @@
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/DeckWriteGate.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
@@ -199,6 +200,8 @@ private slots:
     void anotherCopysDeckIsNeverWrittenOver_data();
     void anotherCopysDeckIsNeverWrittenOver();
     void ownWritesInARowAreNeverRefused();
+    void interruptedEditBlocksEveryWrite_data();
+    void interruptedEditBlocksEveryWrite();
     void twinDecksAreLeftAlone_data();
     void twinDecksAreLeftAlone();
     void deleteChecksWhatIsLeftByExactName();
@@ -228,7 +231,10 @@ void TestPairRows::init()
     ResetProgramState();
     closeDeck();
     Today = 20261212;
-    ProgramSettingsPath = path(QStringLiteral("QUIZMARK.INI"));
+    // The settings have their own folder, as they do beside a user's decks: what the program keeps
+    // there is not a file of the deck's folder.
+    QDir().mkpath(path(QStringLiteral("settings")));
+    ProgramSettingsPath = path(QStringLiteral("settings/QUIZMARK.INI"));
     ResetSettingsCache();
     SharedFilesDir = path(QStringLiteral("shared"));
     SetDeckWritableForTests({});
@@ -997,6 +1003,61 @@ void TestPairRows::anotherCopysDeckIsNeverWrittenOver()
     QCOMPARE(text.contains(QStringLiteral("clipboard")), unsaved);
     if (unsaved && QGuiApplication::clipboard())
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Q2: my new question")));
+    // The clipboard dies with the program: the texts are kept in a file beside the settings too.
+    const QStringList kept = QDir(path(QStringLiteral("settings"))).entryList({QStringLiteral("Unsaved pairs*")});
+    QCOMPARE(kept.size(), unsaved ? 1 : 0);
+    if (unsaved) {
+        const QString keptPath = path(QStringLiteral("settings/")) + kept.first();
+        QVERIFY2(text.contains(keptPath), qPrintable(text));
+        QVERIFY(readBytes(keptPath).contains("Q2: my new question"));
+    }
+}
+
+void TestPairRows::interruptedEditBlocksEveryWrite_data()
+{
+    QTest::addColumn<QString>("write");
+    for (const char* write : {"save", "save with an unsaved pair", "insert", "delete", "picture"})
+        QTest::newRow(write) << QString::fromLatin1(write);
+}
+
+void TestPairRows::interruptedEditBlocksEveryWrite()
+{
+    // Another copy was killed in the middle of an insert: its journal is beside the deck, its side
+    // files wait under temporary names. Whatever this copy writes now would be undone over, or
+    // strand those files: every write is refused until an open finishes or undoes that edit.
+    QFETCH(QString, write);
+    makeDeck();
+    const QString deck = path(QStringLiteral("deck.qzs"));
+    writeBytes(PairEditJournalPath(deck), "interrupted");
+    if (write == QLatin1String("save with an unsaved pair")) {
+        DeckTable->cell(1, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+        NoteUnsavedPair(2);
+        DeckModified = true;
+    }
+    const QMap<QString, QByteArray> before = folder();
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Interrupted Edit Not Finished"));
+    bool done = false;
+    if (write.startsWith(QLatin1String("save"))) {
+        kit::IniFile companion = NewCompanionFile(false);
+        done = SaveQZSFile(false, companion);
+    } else if (write == QLatin1String("picture")) {
+        const DeckWriteResult written = WriteThroughGate(DeckWriteKind::SideFile, [this](QString*) {
+            writeBytes(path(QStringLiteral("DECKQ2.JPG")), "mine");
+            return true;
+        });
+        done = written.allowed();
+        ShowDeckWriteRefusal(written);
+    } else {
+        done = runEdit(write, 2, 4) == PairEditResult::Done;
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!done);
+    QCOMPARE(folder(), before);
+    const QString text = script.lastText(QStringLiteral("Interrupted Edit Not Finished"));
+    QVERIFY2(text.contains(PairEditJournalPath(deck)), qPrintable(text));
+    if (write == QLatin1String("save with an unsaved pair"))
+        QVERIFY2(text.contains(path(QStringLiteral("settings/Unsaved pairs of deck"))), qPrintable(text));
 }
 
 void TestPairRows::ownWritesInARowAreNeverRefused()

@@ -3,6 +3,9 @@
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/DeckDiskStamp.h"
+#include "core/DeckWriteGate.h"
+#include "core/PairEditJournal.h"
 #include "core/Globals.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
@@ -11,6 +14,7 @@
 #include "kit/Clock.h"
 #include "kit/DialogScript.h"
 #include "kit/IniFile.h"
+#include "kit/LockFile.h"
 #include "kit/Picture.h"
 #include "kit/RichEdit.h"
 #include "kit/Shell.h"
@@ -125,6 +129,9 @@ private slots:
     void failedPasteKeepsControls_data();
     void failedPasteKeepsControls();
     void deleteBringsBackStoredName();
+    void pictureOfAnotherCopyIsLeftAlone_data();
+    void pictureOfAnotherCopyIsLeftAlone();
+    void refusedSaveNamesThePastedPicture();
     void playSideMedia_data();
     void playSideMedia();
     void playEnabledOnlyWithAFile_data();
@@ -453,6 +460,92 @@ void TestEditorAttach::failedPasteKeepsControls()
     QVERIFY2(dialogs.seen().first().text.contains(path), qPrintable(dialogs.seen().first().text));
     QVERIFY(!QFileInfo(path).isFile());
     QCOMPARE(pictureControls(editor.get(), QStringLiteral("Q")), before);
+}
+
+void TestEditorAttach::pictureOfAnotherCopyIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("other");   // what another copy did since this one loaded the deck
+    QTest::addColumn<QString>("refusal"); // the caption this copy's click shows ("" when it writes)
+    for (const char* button : {"BQPasteGraphic", "BQDeletePasted"}) {
+        QTest::addRow("%s, deck changed elsewhere", button)
+            << QString::fromLatin1(button) << QStringLiteral("changed") << DeckChangedCaption;
+        QTest::addRow("%s, deck being edited elsewhere", button)
+            << QString::fromLatin1(button) << QStringLiteral("lock") << QStringLiteral("Deck Being Edited");
+        QTest::addRow("%s, interrupted edit beside the deck", button)
+            << QString::fromLatin1(button) << QStringLiteral("journal")
+            << QStringLiteral("Interrupted Edit Not Finished");
+        QTest::addRow("%s, nothing elsewhere", button) << QString::fromLatin1(button) << QString() << QString();
+    }
+}
+
+void TestEditorAttach::pictureOfAnotherCopyIsLeftAlone()
+{
+    // The picture buttons write and delete the deck's own side files: from a copy whose deck
+    // another copy changed or is changing, they touch nothing and say why.
+    QFETCH(QString, button);
+    QFETCH(QString, other);
+    QFETCH(QString, refusal);
+    showPair(1);
+    const QString picture = dir->filePath(QStringLiteral("KINDSQ1.JPG"));
+    // The other copy pasted a picture for its pair 1.
+    QVERIFY(kit::Picture::writeJpeg(testPicture(30, 20, QColor(0, 0, 200)), picture, 25));
+    const QByteArray theirs = test::readFile(picture);
+    kit::LockFile lock(PairEditLockPath(deckPath));
+    if (other == QLatin1String("changed")) {
+        QVERIFY(kit::AtomicFile::write(deckPath, test::readFile(deckPath) + "Q99=theirs\r\nA99=theirs\r\n"));
+    } else if (other == QLatin1String("lock")) {
+        QString why;
+        QCOMPARE(lock.take(&why), kit::LockFile::State::Taken);
+    } else if (other == QLatin1String("journal")) {
+        QVERIFY(kit::AtomicFile::write(PairEditJournalPath(deckPath), "interrupted"));
+    }
+    QGuiApplication::clipboard()->setImage(testPicture(120, 80, QColor(200, 40, 40)));
+
+    int entered = 0;
+    SetDeckWriteGateObserverForTests([&entered](DeckWriteKind kind, const QString&) {
+        entered += kind == DeckWriteKind::SideFile ? 1 : 0;
+    });
+    kit::DialogScript dialogs;
+    if (!refusal.isEmpty())
+        dialogs.answer(refusal);
+    if (button == QLatin1String("BQPasteGraphic"))
+        editor->BQPasteGraphicClick(this->button(button));
+    else
+        editor->BQDeletePastedClick(this->button(button));
+    SetDeckWriteGateObserverForTests({});
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    QVERIFY(entered >= 1);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(test::readFile(picture), theirs);
+        QVERIFY(dialogs.lastText(refusal).contains(QDir::toNativeSeparators(deckPath)));
+    } else if (button == QLatin1String("BQDeletePasted")) {
+        QVERIFY(!QFile::exists(picture));
+    } else {
+        QVERIFY(test::readFile(picture) != theirs);
+    }
+}
+
+void TestEditorAttach::refusedSaveNamesThePastedPicture()
+{
+    // A picture pasted while the deck was still this copy's is written at once: when another copy
+    // then changes the deck, the refused save does not let the user think it was held back too.
+    showPair(1);
+    QGuiApplication::clipboard()->setImage(testPicture(120, 80, QColor(200, 40, 40)));
+    QTest::mouseClick(button(QStringLiteral("BQPasteGraphic")), Qt::LeftButton);
+    const QString picture = dir->filePath(QStringLiteral("KINDSQ1.JPG"));
+    QVERIFY(QFile::exists(picture));
+    QVERIFY(kit::AtomicFile::write(deckPath, test::readFile(deckPath) + "Q99=theirs\r\nA99=theirs\r\n"));
+    DeckModified = true;
+    kit::DialogScript dialogs;
+    dialogs.answer(DeckChangedCaption);
+    kit::IniFile companion = NewCompanionFile(false);
+    QVERIFY(!SaveQZSFile(false, companion));
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
+    const QString text = dialogs.lastText(DeckChangedCaption);
+    QVERIFY2(text.contains(QStringLiteral("your change was not saved")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("were written at once")) && text.contains(QDir::toNativeSeparators(picture)),
+             qPrintable(text));
 }
 
 void TestEditorAttach::deleteBringsBackStoredName()

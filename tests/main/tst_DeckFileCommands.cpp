@@ -4,6 +4,9 @@
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
+#include "core/DeckDiskStamp.h"
+#include "core/DeckWriteGate.h"
+#include "core/PairEditJournal.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
@@ -68,6 +71,8 @@ private slots:
     void backupNeverOverwritesAUsersDeck();
     void deletedBackupLeavesNoMarkOnALaterUsersDeck();
     void failingBackupClaimsNoSuccess();
+    void outOfDateCopyCopiesNothing_data();
+    void outOfDateCopyCopiesNothing();
     void hugeSideFileRefusedBeforeCopying_data();
     void hugeSideFileRefusedBeforeCopying();
     void failedSaveAsLeavesNoCopy();
@@ -350,6 +355,60 @@ void TestDeckFileCommands::failingBackupClaimsNoSuccess()
     QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+}
+
+void TestDeckFileCommands::outOfDateCopyCopiesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("other");   // what another copy did since this one opened the deck
+    QTest::addColumn<QString>("refusal"); // the caption that stops the command
+    for (const char* command : {"backup", "save as", "delete"}) {
+        // Another copy inserted a pair with a picture: a copy made with this copy's count of
+        // pairs would leave that picture out, and a delete would take the other copy's pair.
+        QTest::addRow("%s, deck changed elsewhere", command)
+            << QString::fromLatin1(command) << QStringLiteral("changed") << DeckChangedCaption;
+        // Another copy was killed during an insert: its files wait under temporary names.
+        QTest::addRow("%s, interrupted edit beside the deck", command)
+            << QString::fromLatin1(command) << QStringLiteral("journal")
+            << QStringLiteral("Interrupted Edit Not Finished");
+    }
+}
+
+void TestDeckFileCommands::outOfDateCopyCopiesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, other);
+    QFETCH(QString, refusal);
+    test::writeFile(file(QStringLiteral("DeckQ1.JPG")), "picture 1");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    if (other == QLatin1String("changed")) {
+        QVERIFY(kit::AtomicFile::write(file(QStringLiteral("Deck.qzs")), plainDeck(4, "theirs")));
+        test::writeFile(file(QStringLiteral("DeckQ4.JPG")), "their picture 4");
+    } else {
+        test::writeFile(PairEditJournalPath(file(QStringLiteral("Deck.qzs"))), "interrupted");
+    }
+    const QStringList before = QDir(m_dir).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray deckBefore = readBytes(file(QStringLiteral("Deck.qzs")));
+
+    kit::DialogScript script;
+    if (command == QLatin1String("save as"))
+        script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Copy.qzs")));
+    if (command == QLatin1String("delete"))
+        script.answer(QStringLiteral("Confirm"), kit::MsgResult::Yes);
+    script.answer(refusal);
+    if (command == QLatin1String("backup"))
+        m_fixture->windows->main->TutrBackupCurrentFileClick();
+    else if (command == QLatin1String("save as"))
+        m_fixture->windows->main->FileSaveAsClick();
+    else
+        m_fixture->windows->main->TutrDeleteCurrentFileClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // Nothing copied, nothing deleted, no success claimed; the deck stays open as it was.
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(readBytes(file(QStringLiteral("Deck.qzs"))), deckBefore);
+    QVERIFY(script.lastText(ProductTitle).isEmpty());
 }
 
 void TestDeckFileCommands::hugeSideFileRefusedBeforeCopying_data()

@@ -8,6 +8,8 @@
 #include "core/DeckFiles.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/DeckWriteGate.h"
+#include "core/PairEditJournal.h"
 #include "core/Globals.h"
 #include "core/PairStats.h"
 #include "core/RecentFiles.h"
@@ -18,6 +20,7 @@
 #include "kit/Dialogs.h"
 #include "kit/DialogScript.h"
 #include "kit/IniFile.h"
+#include "kit/LockFile.h"
 #include "kit/Shell.h"
 #include "kit/ZipArchive.h"
 #include "main/DeckOpenRules.h"
@@ -38,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -1031,16 +1035,30 @@ void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
 
 void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting_data()
 {
+    QTest::addColumn<QString>("other");  // what another copy did while this one had the deck open
     QTest::addColumn<bool>("edited");
-    QTest::newRow("progress only") << false;
-    QTest::newRow("with unsaved edits") << true;
+    QTest::addColumn<QString>("refusal"); // the caption of the save's refusal
+    for (const bool edited : {false, true}) {
+        const char* what = edited ? "with unsaved edits" : "progress only";
+        QTest::addRow("deck changed, %s", what) << QStringLiteral("changed") << edited
+                                                << QStringLiteral("Deck Changed by Another Copy");
+        // Another copy holds the edit lock (or this one cannot tell whether it is left over).
+        QTest::addRow("lock held, %s", what) << QStringLiteral("lock") << edited
+                                             << QStringLiteral("Deck Being Edited");
+        // Another copy was killed during an insert: its side files wait under temporary names.
+        QTest::addRow("interrupted edit, %s", what) << QStringLiteral("journal") << edited
+                                                    << QStringLiteral("Interrupted Edit Not Finished");
+    }
 }
 
 void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting()
 {
-    // Another copy saved the deck while this one had it open: this copy's close writes neither
-    // the deck nor the progress over it, says so, and closes (a save can never succeed now).
+    // Another copy changed or holds the deck while this one had it open: this copy's close writes
+    // neither the deck nor the progress over it, says so and what stays unsaved, keeps the texts
+    // of the pairs edited in a file beside the settings, and closes (a save cannot succeed now).
+    QFETCH(QString, other);
     QFETCH(bool, edited);
+    QFETCH(QString, refusal);
     const QString path = deck(QStringLiteral("notes.qzs"));
     DeckPath = path;
     StartFromBeginning = 1;
@@ -1048,23 +1066,50 @@ void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting()
     QVERIFY(DeckOpen);
     const QString companion = DeckSettingsPath;
     QByteArray theirs = bytesOf(path);
-    theirs.append("Q99=theirs\r\nA99=theirs\r\n");
-    QVERIFY(kit::AtomicFile::write(path, theirs));
+    kit::LockFile lock(PairEditLockPath(path));
+    if (other == QLatin1String("changed")) {
+        theirs.append("Q99=theirs\r\nA99=theirs\r\n");
+        QVERIFY(kit::AtomicFile::write(path, theirs));
+    } else if (other == QLatin1String("lock")) {
+        QString why;
+        QCOMPARE(lock.take(&why), kit::LockFile::State::Taken);
+    } else {
+        QVERIFY(kit::AtomicFile::write(PairEditJournalPath(path), "interrupted"));
+    }
     const QByteArray companionBefore = bytesOf(companion);
+    if (edited) {
+        DeckTable->cell(1, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+        NoteUnsavedPair(2);
+    }
     DeckModified = edited;
     PairCorrectTotal[2] = 5;
 
     kit::DialogScript script;
     if (edited)
         script.answer(QStringLiteral("Warning"), MsgResult::Yes);
-    script.answer(QStringLiteral("Deck Changed by Another Copy"));
+    script.answer(refusal);
+    script.answer(QStringLiteral("Q&A File Closed Without Saving"));
     m_main->ClickFileExitQA();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QCOMPARE(bytesOf(path), theirs);
     QCOMPARE(bytesOf(companion), companionBefore);
-    QVERIFY(script.lastText(QStringLiteral("Deck Changed by Another Copy"))
-                .contains(QStringLiteral("your change was not saved")));
+    QVERIFY(script.lastText(refusal).contains(QStringLiteral("Nothing was saved")) ||
+            script.lastText(refusal).contains(QStringLiteral("your change was not saved")));
+    // What stays unsaved is said; never the advice for a full disk.
+    const QString closed = script.lastText(QStringLiteral("Q&A File Closed Without Saving"));
+    QVERIFY2(closed.contains(QStringLiteral("Q&A status changes")), qPrintable(closed));
+    QVERIFY(!closed.contains(QStringLiteral("Make room")));
+    // The edited pair's texts outlive the program: in a file the message names.
+    const QRegularExpression named(QStringLiteral("are in (.*\\.txt)\\)"));
+    const QRegularExpressionMatch match = named.match(closed);
+    QCOMPARE(match.hasMatch(), edited);
+    if (edited) {
+        const QByteArray kept = bytesOf(match.captured(1));
+        QVERIFY2(kept.contains("Q2: my new question"), kept.constData());
+        QVERIFY(!kept.contains("Q1:"));  // only the pairs edited
+        QVERIFY(script.lastText(refusal).contains(match.captured(1)));
+    }
 }
 
 void TestDeckOpenClose::deckGoneAtClose_data()
