@@ -16,6 +16,11 @@ struct AppHooksSet {
     std::function<void()> askStudentIdentity;
     /// The main window takes MWCurBkGndColor as its colour (after the deck options were read).
     std::function<void()> applyMainWindowColour;
+    /// A progress window with Cancel for a long job of maximum steps, shown once the job has run
+    /// for a moment: returns the job's step function (step, label), false once the user cancelled
+    /// or the program is ending. The window goes when the step function does. Unset: no window.
+    using ProgressStep = std::function<bool(int step, const QString& label)>;
+    std::function<ProgressStep(const QString& caption, int maximum)> startProgress;
 };
 
 inline AppHooksSet AppHooks;

@@ -9,6 +9,7 @@
 #include "core/TOstring.h"
 #include "core/TestResults.h"
 #include "kit/AtomicFile.h"
+#include "kit/BackgroundRemover.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
 #include "kit/Paths.h"
@@ -33,6 +34,8 @@ namespace {
 
 // Room the unpacked archive must leave free on the work folder's disk.
 constexpr qint64 kSpareBytes = 1000000;
+// The steps of the unpack's progress window: fine enough that the bar moves smoothly.
+constexpr int ProgressSteps = 1000;
 
 /// What a compiled archive may hold: each member no larger than a file of its kind may be read.
 ZipArchive::Limits archiveLimits()
@@ -206,9 +209,20 @@ QString WorkFolderRoot()
     return SharedFilesDir + QStringLiteral("/TEMP/QM");
 }
 
+static QString RemovedFolderBin()
+{
+    // Beside the work folder, on its disk, and outside it: the sweeps that empty the work folder at
+    // a close or an exit must not wait for the removal either. "QMgone/" and an eight-letter name
+    // are as long as "QM/" and the twelve-letter name of an unpack, so every path it made fits.
+    return SharedFilesDir + QStringLiteral("/TEMP/QMgone");
+}
+
 void RemoveUnpackedArchive()
 {
-    if (!WorkFolder.isEmpty())
+    // Moved aside at once and removed on a thread of its own: thousands of unpacked side files
+    // take seconds to remove on a busy disk, which neither a close nor a logout should wait for.
+    if (!WorkFolder.isEmpty() && QFileInfo::exists(WorkFolder) &&
+        !kit::BackgroundRemover::remove(WorkFolder, RemovedFolderBin()))
         QDir(WorkFolder).removeRecursively();
     WorkFolder.clear();
 }
@@ -258,6 +272,8 @@ bool openCompiledUnguarded()
     // Each archive goes into a fresh, empty folder of its own, so a file left from an earlier
     // run can never be taken for a successful unpack.
     RemoveUnpackedArchive();
+    // What an earlier run had no time to remove (it ended while removing) goes now, unwaited for.
+    kit::BackgroundRemover::sweep(RemovedFolderBin());
     const QString root = WorkFolderRoot();
     if (!ForceFolder(root).isEmpty()) {
         Dialogs::show(QStringLiteral("Cannot unpack ") + archivePath);
@@ -310,11 +326,29 @@ bool openCompiledUnguarded()
     }
 
     // The program's own password first, then the user's. Every member is unpacked in one pass;
-    // a failed attempt leaves the fresh folder empty again for the next one.
+    // a failed attempt leaves the fresh folder empty again for the next one. A long unpack shows
+    // its progress, and Cancel (or the program's end) stops it.
+    bool userCancelled = false;
     const auto unpackAll = [&](const QString& password) {
-        const ZipArchive::Result r = ZipArchive::extractAll(archivePath, WorkFolder, password, &error, limits);
+        AppHooksSet::ProgressStep step;
+        if (AppHooks.startProgress)
+            step = AppHooks.startProgress(QStringLiteral("Opening ") + archiveName, ProgressSteps);
+        const QString label = QStringLiteral("Unpacking ") + archiveName;
+        int shown = -1;
+        const auto progress = [&](qint64 done, qint64 total) {
+            const int now = total > 0 ? int(double(done) / double(total) * ProgressSteps) : 0;
+            if (!step || now == shown)
+                return true;
+            shown = now;
+            userCancelled = !step(now, label);
+            return !userCancelled;
+        };
+        const ZipArchive::Result r =
+            ZipArchive::extractAll(archivePath, WorkFolder, password, &error, limits, progress);
         if (r != ZipArchive::Result::Ok) {
-            QDir(WorkFolder).removeRecursively();
+            // A cancelled unpack may leave thousands of files: they go aside, unwaited for.
+            if (!kit::BackgroundRemover::remove(WorkFolder, RemovedFolderBin()))
+                QDir(WorkFolder).removeRecursively();
             QDir().mkpath(WorkFolder);
         }
         return r;
@@ -333,7 +367,9 @@ bool openCompiledUnguarded()
             result = unpackAll(*typed);
     }
     if (result != ZipArchive::Result::Ok) {
-        if (result == ZipArchive::Result::WrongPassword && !cancelled) {
+        if (result == ZipArchive::Result::Cancelled && userCancelled) {
+            // The user's own Cancel: nothing to tell.
+        } else if (result == ZipArchive::Result::WrongPassword && !cancelled) {
             Dialogs::message(QStringLiteral("Cannot Load File"),
                              QStringLiteral("The file ") + archivePath +
                                  QStringLiteral(" cannot be loaded. The password entered is not correct."),

@@ -2,14 +2,18 @@
 
 #include "kit/AtomicFile.h"
 #include "kit/Ending.h"
+#include "kit/FileDescriptor.h"
 #include "kit/Paths.h"
+#include "kit/SystemError.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QtEndian>
 #include <climits>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
@@ -209,6 +213,74 @@ ZipArchive::Result streamToFile(zip_t* z, zip_uint64_t index, const QString& pas
     return writer.commit(error) ? ZipArchive::Result::Ok : ZipArchive::Result::WriteError;
 }
 
+/// Streams one member into a new file of a scratch folder: written once and read while the deck is
+/// open, removed at its close. Nothing there needs to survive a crash, so unlike the program's own
+/// files it goes in place, without a temporary name and without syncing every member (two syncs a
+/// member made an archive of thousands of side files take minutes). The name is made anew and a
+/// link is never followed: a link or a folder under the name fails the write; a file of the same
+/// name (a member named twice) is replaced.
+ZipArchive::Result streamToScratchFile(zip_t* z, zip_uint64_t index, const QString& password, const QString& target,
+                                       QString* error, qint64* done, const std::function<bool(qint64)>& advance)
+{
+    const QByteArray name = QFile::encodeName(target);
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(name.constData()) == 0)
+        fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0) {
+        setError(error, QStringLiteral("%1 could not be written: %2").arg(target, SystemErrorText(errno)));
+        return ZipArchive::Result::WriteError;
+    }
+    FileDescriptor file(fd);
+    qint64 sinceStep = 0;
+    bool cancelled = false;
+    const ZipArchive::Result r = streamIndex(
+        z, index, password,
+        [&](const char* data, qint64 size) {
+            qint64 left = size;
+            while (left > 0) {
+                const ssize_t n = ::write(file.get(), data + (size - left), size_t(left));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    setError(error, QStringLiteral("%1 could not be written: %2")
+                                        .arg(target, SystemErrorText(n < 0 ? errno : ENOSPC)));
+                    return false;
+                }
+                left -= n;
+            }
+            *done += size;
+            sinceStep += size;
+            // A large member reports as it goes, so that Cancel is heard inside it too.
+            if (sinceStep >= ZipArchive::ProgressStepBytes) {
+                sinceStep = 0;
+                cancelled = !advance(*done);
+                if (cancelled)
+                    return false;
+            }
+            return true;
+        },
+        error);
+    // Nothing of a member that was refused or cut short is left under its name.
+    const auto dropped = [&](ZipArchive::Result why) {
+        file.close();
+        ::unlink(name.constData());
+        return why;
+    };
+    if (cancelled) {
+        setError(error, QStringLiteral("The unpack was cancelled."));
+        return dropped(ZipArchive::Result::Cancelled);
+    }
+    if (r != ZipArchive::Result::Ok)
+        return dropped(r);
+    if (file.close() != 0) {
+        setError(error, QStringLiteral("%1 could not be written: %2").arg(target, SystemErrorText(errno)));
+        ::unlink(name.constData());
+        return ZipArchive::Result::WriteError;
+    }
+    return ZipArchive::Result::Ok;
+}
+
 bool enoughRoom(const QString& folder, qint64 needed)
 {
     const QStorageInfo storage(folder);
@@ -222,10 +294,13 @@ QString normalise(const QString& name)
     return out;
 }
 
-/// The member count the archive's end record gives, read before libzip reads the whole central
+/// The member count the archive's end records give, read before libzip reads the whole central
 /// directory: for a few hundred thousand members that takes libzip seconds and tens of megabytes,
 /// during which an end signal goes unheard. Only the last 64 KiB (and a zip64 end record) are read.
-/// nullopt when no end record is found; libzip then decides what the file is.
+/// An archive's comment may hold bytes that look like an end record, and libzip may settle on an
+/// earlier record than the last: every record found counts, and the largest count is the one the
+/// limit is checked against, so a small fake count in the comment cannot wave a large directory
+/// through. nullopt when no end record is found; libzip then decides what the file is.
 std::optional<quint64> endRecordCount(const QString& path)
 {
     QFile file;
@@ -240,25 +315,30 @@ std::optional<quint64> endRecordCount(const QString& path)
     const QByteArray bytes = file.read(tail);
     if (bytes.size() != tail)
         return std::nullopt;
-    for (qsizetype at = bytes.size() - endRecord; at >= 0; --at) {
-        const char* record = bytes.constData() + at;
-        if (std::memcmp(record, "PK\x05\x06", 4) != 0)
-            continue;
-        const quint16 count = qFromLittleEndian<quint16>(record + 10);
-        if (count != 0xFFFF)
-            return count;
+    const auto zip64Count = [&](const char* record, qsizetype at) -> std::optional<quint64> {
         // Zip64: the locator lies just before the end record and names the zip64 end record.
         if (at < 20 || std::memcmp(record - 20, "PK\x06\x07", 4) != 0)
             return std::nullopt;
         const quint64 zip64At = qFromLittleEndian<quint64>(record - 20 + 8);
-        if (zip64At > quint64(size - zip64Record) || !file.seek(qint64(zip64At)))
+        if (size < zip64Record || zip64At > quint64(size - zip64Record) || !file.seek(qint64(zip64At)))
             return std::nullopt;
         const QByteArray zip64 = file.read(zip64Record);
         if (zip64.size() != zip64Record || std::memcmp(zip64.constData(), "PK\x06\x06", 4) != 0)
             return std::nullopt;
         return qFromLittleEndian<quint64>(zip64.constData() + 32);
+    };
+    std::optional<quint64> largest;
+    for (qsizetype at = bytes.size() - endRecord; at >= 0; --at) {
+        const char* record = bytes.constData() + at;
+        if (std::memcmp(record, "PK\x05\x06", 4) != 0)
+            continue;
+        const quint16 count = qFromLittleEndian<quint16>(record + 10);
+        const std::optional<quint64> found =
+            count != 0xFFFF ? std::optional<quint64>(count) : zip64Count(record, at);
+        if (found && (!largest || *found > *largest))
+            largest = found;
     }
-    return std::nullopt;
+    return largest;
 }
 
 QString tooManyMembers(qint64 count, qint64 maxMembers)
@@ -508,7 +588,8 @@ ZipArchive::Result ZipArchive::extract(const QString& archivePath, const QString
 }
 
 ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QString& folder,
-                                          const QString& password, QString* error, const Limits& limits)
+                                          const QString& password, QString* error, const Limits& limits,
+                                          const UnpackProgress& progress)
 {
     const std::optional<quint64> counted =
         limits.maxMembers < std::numeric_limits<qint64>::max() ? endRecordCount(archivePath) : std::nullopt;
@@ -555,24 +636,37 @@ ZipArchive::Result ZipArchive::extractAll(const QString& archivePath, const QStr
         setError(error, QStringLiteral("There is not enough free disk space to unpack the archive."));
         return Result::NoSpace;
     }
+    // The work is counted in bytes, and every member as a small file's worth more: an archive of
+    // thousands of small side files spends its time making files, not moving bytes.
+    qint64 work = 0;
+    if (__builtin_mul_overflow(count, ProgressBytesPerMember, &work) || __builtin_add_overflow(work, total, &work))
+        work = std::numeric_limits<qint64>::max();
+    qint64 done = 0;
+    const auto advance = [&](qint64 reached) { return !progress || progress(std::min(reached, work), work); };
     for (zip_int64_t i = 0; i < count; ++i) {
         // Thousands of small members end here too, not only a large one inside streamIndex.
         if (Ending::active()) {
             setError(error, QStringLiteral("The program is ending."));
             return Result::Cancelled;
         }
+        if (!advance(done)) {
+            setError(error, QStringLiteral("The unpack was cancelled."));
+            return Result::Cancelled;
+        }
         const auto index = static_cast<zip_uint64_t>(i);
         const QString name = normalise(memberName(z.get(), index));
         const QString target = QDir(folder).filePath(name);
+        done += ProgressBytesPerMember;
         if (name.endsWith(QLatin1Char('/'))) {
             QDir().mkpath(target);
             continue;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
-        const Result r = streamToFile(z.get(), index, password, target, error);
+        const Result r = streamToScratchFile(z.get(), index, password, target, error, &done, advance);
         if (r != Result::Ok)
             return r;
     }
+    advance(work);
     return Result::Ok;
 }
 

@@ -86,12 +86,25 @@ public:
     /// Unpacks one member into folder (under its bare file name).
     static Result extract(const QString& archivePath, const QString& memberName, const QString& folder,
                           const QString& password, QString* error = nullptr);
-    /// Unpacks every member into folder, keeping sub-folders, each streamed to disk. Nothing is
-    /// written when a name is unsafe, a claimed size is impossible, the archive looks like a zip
-    /// bomb, it breaks limits or the members do not fit on the disk. The unpack stops (Cancelled)
-    /// once the program is ending; what it wrote so far is the caller's to remove.
+    /// How far an unpack has come: done of total units of work; false stops it (Cancelled).
+    using UnpackProgress = std::function<bool(qint64 done, qint64 total)>;
+    /// The work an unpack counts for a member beyond its bytes: making a file costs about as much
+    /// as writing this many bytes.
+    static constexpr qint64 ProgressBytesPerMember = 32 * 1024;
+    /// A large member reports its progress after every this many bytes.
+    static constexpr qint64 ProgressStepBytes = 1024 * 1024;
+
+    /// Unpacks every member into folder, a scratch folder the caller removes when it is done with
+    /// it: keeping sub-folders, each member streamed to disk and written in place (a member cut
+    /// short by an error stays cut short; the caller removes the folder), never through a link.
+    /// Nothing is written when a name is unsafe, a claimed size is impossible, the archive looks
+    /// like a zip bomb, it breaks limits or the members do not fit on the disk. progress, when
+    /// given, sees the work between members and inside large ones; the unpack stops (Cancelled)
+    /// when it returns false, and once the program is ending. What it wrote so far is the
+    /// caller's to remove.
     static Result extractAll(const QString& archivePath, const QString& folder, const QString& password,
-                             QString* error = nullptr, const Limits& limits = Limits());
+                             QString* error = nullptr, const Limits& limits = Limits(),
+                             const UnpackProgress& progress = {});
     /// Ok, or TooLarge with a reason naming the first member that breaks limits.
     static Result checkLimits(const QList<Member>& members, const Limits& limits, QString* error = nullptr);
     /// Adds a member, replacing one of the same name; the archive is created when missing. With a

@@ -114,6 +114,7 @@ TFMain::~TFMain()
     AppHooks.askPassword = nullptr;
     AppHooks.askStudentIdentity = nullptr;
     AppHooks.applyMainWindowColour = nullptr;
+    AppHooks.startProgress = nullptr;
     SelectionHooks = SelectionHooksSet{};
     StudyHooks = StudyHooksSet{};
     EditorHooks = EditorHooksSet{};

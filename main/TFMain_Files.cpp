@@ -8,6 +8,7 @@
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
+#include "kit/Progress.h"
 #include "main/FormSupport.h"
 #include "main/MenuState.h"
 #include "main/TFGetPass.h"
@@ -81,6 +82,10 @@ void TFMain::InstallDeckHooks()
         return TFGetPass::AskPassword(caption, label);
     };
     AppHooks.askStudentIdentity = [] { AskStudentIdentity(); };
+    AppHooks.startProgress = [this](const QString& caption, int maximum) -> AppHooksSet::ProgressStep {
+        auto window = std::make_shared<kit::Progress>(caption, maximum, this);
+        return [window](int step, const QString& label) { return window->update(step, label); };
+    };
     // The selection enables and clicks the exit-deck command (a finished pass not run again).
     SelectionHooks.ExitDeckCommand = [this] {
         FileExitQA->setEnabled(true);

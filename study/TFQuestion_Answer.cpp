@@ -19,6 +19,7 @@
 #include "study/StudyHooks.h"
 #include "study/StudyView.h"
 #include "study/TFAnswer.h"
+#include "study/TestTaking.h"
 
 namespace qm {
 
@@ -181,6 +182,14 @@ void TFQuestion::BBDispAnsClick()
 {
     if (finishPreview())
         return;
+    // A standard pair of a test is graded by nobody: it has no answer to store, and its record
+    // stays unanswered. The test moves on as after an answer, so that the last question of a
+    // one-pass test ends the test with its results written, rather than running into the end of
+    // the pass, whose close writes nothing.
+    if (FileKind == fkTest && QOnly == 1 && !BrowseModeActive()) {
+        ApplyTestStep(TestAfterAnswer(), this);
+        return;
+    }
     if (KeepQOpen == 1)
         HideMinus();
     else

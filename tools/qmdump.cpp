@@ -14,6 +14,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "kit/AtomicFile.h"
+#include "kit/BackgroundRemover.h"
 #include "kit/Paths.h"
 #include "kit/Dialogs.h"
 #include "kit/Folders.h"
@@ -116,7 +117,12 @@ int dump(const QStringList& args)
     // However the dump ends, nothing unpacked stays in the work folder; a failed load leaves the
     // companion file as it was.
     struct Unpacked {
-        ~Unpacked() { RemoveUnpackedArchive(); }
+        // A tool ends at once: the unpacked files go before it does, not on the remover's thread.
+        ~Unpacked()
+        {
+            RemoveUnpackedArchive();
+            kit::BackgroundRemover::waitUntilIdle();
+        }
     } unpacked;
     const CompanionSnapshot companionFound(DeckSettingsPath);
     const auto failLoad = [&companionFound](const QString& why) {
@@ -197,6 +203,7 @@ int dump(const QStringList& args)
     // The deck's memory goes back with the process: freeing 140,000 cells one by one at exit cost
     // as much as writing them out. What the dump left on disk goes first.
     RemoveUnpackedArchive();
+    kit::BackgroundRemover::waitUntilIdle();
     settingsDir.remove();
     std::_Exit(written ? 0 : 1);
 }

@@ -2,16 +2,104 @@
 //   qmpack OUTPUT SOURCE [EXTRA...]
 // Every file is stored under its bare name, encrypted with the program's default archive password.
 // The demo archives shipped with the program are made with it at build time.
+//
+// The program finds the deck inside an archive by the archive's own name (QUIZ.QZT holds QUIZ.QZS
+// or QUIZ.QZU) and a test's rules in the member of the same stem with "CFG" (QUIZ.CFG): an archive
+// packed otherwise opens as "holds no deck", so it is refused here, where the teacher can mend it.
+// For a test, pairs that a test cannot mark (standard, self-graded pairs: no answer code and no
+// accepted answer) are named in a warning: they are recorded as unanswered.
 
 #include "core/CompiledArchive.h"
+#include "core/DeckFiles.h"
+#include "core/DeckDocument.h"
+#include "core/DeckTable.h"
+#include "core/Globals.h"
 #include "kit/AtomicFile.h"
+#include "kit/Dialogs.h"
 #include "kit/Paths.h"
 #include "kit/ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdio>
+
+using namespace qm;
+
+namespace {
+
+int refuse(const QString& why)
+{
+    std::fprintf(stderr, "qmpack: %s\n", qPrintable(why));
+    return 1;
+}
+
+QString replaceLastChar(const QString& name, QChar c)
+{
+    return name.left(name.size() - 1) + c;
+}
+
+/// The numbers of the pairs of the deck at source that a test cannot mark, or nullopt with the
+/// reason when the deck does not load. The deck is loaded from a copy in a folder of its own, so
+/// that nothing (a companion file) is written beside the teacher's deck.
+std::optional<QList<int>> pairsATestCannotMark(const QString& source, QString* why)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        *why = QStringLiteral("no temporary folder for checking the deck");
+        return std::nullopt;
+    }
+    kit::Dialogs::setHandler([why](const kit::DialogRequest& request, QDialog*) {
+        *why = request.text;
+        kit::DialogAnswer answer;
+        answer.result = request.buttons == kit::MsgButtons::Ok ? kit::MsgResult::Ok : kit::MsgResult::No;
+        return answer;
+    });
+    ProgramSettingsPath = work.filePath(QStringLiteral("QUIZMARK.INI"));
+    SharedFilesDir = work.filePath(QStringLiteral("shared"));
+    const QString copy = work.filePath(QFileInfo(source).fileName());
+    QString error;
+    const std::optional<QByteArray> bytes = kit::Paths::readRegular(source, kit::FileLimits::RichDeck, &error);
+    if (!bytes || !kit::AtomicFile::write(copy, *bytes, &error)) {
+        *why = error;
+        return std::nullopt;
+    }
+    DeckPath = copy;
+    DeckDir = work.path();
+    FileKind = fkSource;
+    DeckSettingsPath = copy.chopped(1) + QLatin1Char('D');
+    StatsFilePath = DeckSettingsPath;
+    DeckLoadReadOnly = true;
+    LoadStatus = lsOK;
+    if (!LoadQZSFile() || LoadStatus != lsOK) {
+        if (why->isEmpty())
+            *why = QStringLiteral("the deck does not load");
+        return std::nullopt;
+    }
+    QList<int> unmarkable;
+    for (int n = 1; n <= PairCount; ++n) {
+        const QString code = ReadAnswerCode(DeckTable->cell(n - 1, colAnswerCode).content.plainText());
+        const bool accepted = !DeckTable->cell(n - 1, colFillIn1).content.plainText().isEmpty();
+        if (code.isEmpty() && !accepted)
+            unmarkable.append(n);
+    }
+    return unmarkable;
+}
+
+QString pairList(const QList<int>& pairs)
+{
+    QStringList shown;
+    for (int i = 0; i < pairs.size() && i < 20; ++i)
+        shown.append(QString::number(pairs[i]));
+    QString text = shown.join(QStringLiteral(", "));
+    if (pairs.size() > 20)
+        text += QStringLiteral(" and %1 more").arg(pairs.size() - 20);
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,6 +110,53 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString output = args[0];
+    const QString outputName = QFileInfo(output).fileName();
+    const QString outputSuffix = QFileInfo(output).suffix().toUpper();
+    if (outputSuffix != QLatin1String("QZZ") && outputSuffix != QLatin1String("QZT"))
+        return refuse(QStringLiteral("%1: the archive's name must end in .QZZ (a study file) or .QZT (a test)")
+                          .arg(outputName));
+    const bool test = outputSuffix == QLatin1String("QZT");
+
+    // The program opens the member named after the archive: QUIZ.QZT holds QUIZ.QZS or QUIZ.QZU.
+    const QString sourceName = QFileInfo(args[1]).fileName();
+    const QString plainName = replaceLastChar(outputName, QLatin1Char('S'));
+    const QString richName = replaceLastChar(outputName, QLatin1Char('U'));
+    if (sourceName.compare(plainName, Qt::CaseInsensitive) != 0 &&
+        sourceName.compare(richName, Qt::CaseInsensitive) != 0)
+        return refuse(QStringLiteral("the deck in %1 must be named %2 or %3 (the program looks for it by the "
+                                     "archive's name), not %4: rename the deck or the archive")
+                          .arg(outputName, plainName, richName, sourceName));
+    QStringList memberNames;
+    for (const QString& input : args.mid(1)) {
+        const QString name = QFileInfo(input).fileName();
+        for (const QString& earlier : memberNames) {
+            if (earlier.compare(name, Qt::CaseInsensitive) == 0)
+                return refuse(QStringLiteral("%1 is named twice: an archive holds each name once").arg(name));
+        }
+        memberNames.append(name);
+    }
+    if (test) {
+        const QString configName = sourceName.left(sourceName.size() - 3) + QStringLiteral("CFG");
+        bool hasConfig = false;
+        for (const QString& name : memberNames)
+            hasConfig = hasConfig || name.compare(configName, Qt::CaseInsensitive) == 0;
+        if (!hasConfig)
+            return refuse(QStringLiteral("a test needs its settings file %1 (section [Test Options]) named after "
+                                         "its deck: qmpack %2 %3 %1")
+                              .arg(configName.toUpper(), outputName, sourceName));
+        QString why;
+        const std::optional<QList<int>> unmarkable = pairsATestCannotMark(args[1], &why);
+        if (!unmarkable)
+            return refuse(QStringLiteral("%1: %2").arg(sourceName, why));
+        if (!unmarkable->isEmpty())
+            std::fprintf(stderr,
+                         "qmpack: warning: %s: %lld pair(s) a test cannot mark (standard pairs, graded by the "
+                         "student in study, with no answer code and no accepted answer): %s. A test records "
+                         "them as unanswered (2).\n",
+                         qPrintable(sourceName), static_cast<long long>(unmarkable->size()),
+                         qPrintable(pairList(*unmarkable)));
+    }
+
     const QString temporary = output + QStringLiteral(".part");
     QFile::remove(temporary);
     for (const QString& input : args.mid(1)) {

@@ -5,15 +5,21 @@
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
 #include "kit/Picture.h"
+#include "kit/Printing.h"
+#include "kit/Progress.h"
 #include "main/PairTexts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QSet>
+#include <QTextBlock>
+#include <QUrl>
 #include <QStringList>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -112,12 +118,14 @@ void paintPicture(QPainter& painter, const QImage& image, const QRectF& area, QS
     const std::optional<QSize> size = CardPictureSize(image.size(), cell, pictureOnly);
     if (!size)
         return;
+    const QSizeF onDevice = painter.worldTransform().mapRect(QRectF(QPointF(0, 0), QSizeF(*size))).size();
+    const QImage printed = PrintedPicture(image, onDevice, painter.device() ? painter.device()->logicalDpiX() : 0);
     const double x = job.centerH ? area.left() + (area.width() - size->width()) / 2 : area.left();
     const double y = job.centerV ? area.top() + (area.height() - size->height()) / 2 : area.top();
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(x, y), QSizeF(*size)), image);
+    painter.drawImage(QRectF(QPointF(x, y), QSizeF(*size)), printed);
     painter.restore();
 }
 
@@ -158,6 +166,45 @@ bool paintCard(QPainter& painter, const CardSheet& sheet, int row, int column, c
 }
 
 } // namespace
+
+QImage PrintedPicture(const QImage& image, QSizeF devicePixels, int deviceDpi)
+{
+    if (image.isNull() || devicePixels.isEmpty())
+        return image;
+    // A printer's own resolution (a PDF's is 1200 dpi) shows a photo of 4000 pixels on a card of
+    // three inches at 1,300 ppi: each page carries megabytes that no eye or printer tells from
+    // 300 ppi.
+    const double keep = deviceDpi > PrintedPictureDpi ? double(PrintedPictureDpi) / deviceDpi : 1.0;
+    const QSize wanted(std::max(1, int(std::ceil(devicePixels.width() * keep))),
+                       std::max(1, int(std::ceil(devicePixels.height() * keep))));
+    if (image.width() <= wanted.width() && image.height() <= wanted.height())
+        return image;
+    return image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void LimitPrintedPictures(QTextDocument& document, double devicePixelsPerUnit, int deviceDpi)
+{
+    QSet<QString> done;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            if (image.width() <= 0 || image.height() <= 0 || done.contains(image.name()))
+                continue;
+            const QUrl url(image.name());
+            const QImage picture = document.resource(QTextDocument::ImageResource, url).value<QImage>();
+            if (picture.isNull())
+                continue;
+            done.insert(image.name());
+            const QSizeF onDevice(image.width() * devicePixelsPerUnit, image.height() * devicePixelsPerUnit);
+            const QImage printed = PrintedPicture(picture, onDevice, deviceDpi);
+            if (printed.size() != picture.size())
+                document.addResource(QTextDocument::ImageResource, url, printed);
+        }
+    }
+}
 
 CardPrintJob CardPrintJob::fromSettings(const QList<int>& pairs)
 {
@@ -244,7 +291,7 @@ CardSheet CardSheetFor(const QPrinter& printer, const CardPrintJob& job)
 }
 
 bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error,
-                    QList<int>* cutPairs)
+                    QList<int>* cutPairs, QWidget* progressParent)
 {
     const CardStock& stock = job.stock();
     const CardSheet sheet = CardSheetFor(printer, job);
@@ -265,8 +312,17 @@ bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<Card
     painter.scale(printer.logicalDpiX() / CardPixelsPerInch, printer.logicalDpiY() / CardPixelsPerInch);
     const int pairCount = static_cast<int>(job.pairs.size());
     QHash<int, QList<QList<CardSlot>>> cards;
+    // Pages of photos take a while each: the window says how far the print is and can stop it.
+    kit::Progress progress(QStringLiteral("Printing"), int(pages.size()), progressParent);
+    int done = 0;
     bool first = true;
     for (const CardPage& page : pages) {
+        if (!progress.update(done, QStringLiteral("Printing page %1 of %2").arg(done + 1).arg(pages.size()))) {
+            kit::Printing::cancelJob(printer);
+            painter.end();
+            return false;
+        }
+        ++done;
         if (!first && !printer.newPage()) {
             if (error)
                 *error = QStringLiteral("The printer stopped before the last page.");

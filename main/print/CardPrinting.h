@@ -11,10 +11,13 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
 class QPrinter;
+class QTextDocument;
+class QWidget;
 
 namespace qm {
 
@@ -72,8 +75,20 @@ CardSheet CardSheetFor(const QPrinter& printer, const CardPrintJob& job);
 /// a page. False with a reason when the page is too small for the stock or the printer cannot start.
 /// cutPairs, when given, receives the pairs (numbers, once each, in print order) whose text did not
 /// fit on its card even at half size and was cut.
+/// A progress window with Cancel (over progressParent) shows how far a long print is; Cancel stops
+/// the job and the result is false with no reason.
 bool PaintCardPages(QPrinter& printer, const CardPrintJob& job, const QList<CardPage>& pages, QString* error,
-                    QList<int>* cutPairs = nullptr);
+                    QList<int>* cutPairs = nullptr, QWidget* progressParent = nullptr);
+
+/// The resolution a picture is printed at when the printer's own is finer.
+inline constexpr int PrintedPictureDpi = 300;
+/// image as it goes onto the page: no larger than devicePixels (its printed size on a device of
+/// deviceDpi) at PrintedPictureDpi, keeping its proportions; a smaller image as it is.
+QImage PrintedPicture(const QImage& image, QSizeF devicePixels, int deviceDpi);
+/// Replaces each picture of document (a printed table's cell) by PrintedPicture of it, its printed
+/// size being its image format's size in the document's units times devicePixelsPerUnit. The
+/// layout is unchanged: it goes by the formats' sizes, which stay.
+void LimitPrintedPictures(QTextDocument& document, double devicePixelsPerUnit, int deviceDpi);
 
 /// The message naming the pairs whose card text was cut ("3, 5-9, 12"), pair numbers in order.
 QString CardTextCutMessage(QList<int> pairs);

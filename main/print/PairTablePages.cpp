@@ -1,6 +1,7 @@
 #include "main/print/PairTablePages.h"
 
 #include "kit/Printing.h"
+#include "main/print/CardPrinting.h"
 #include "main/print/PrintTables.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -163,8 +164,12 @@ void PairTablePages::addDocument(Row& row, int cell, const kit::RichContent& con
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(m_geometry->defaultFont);
-    // Printed: its pictures at their own size, which the printer's resolution shows.
+    // Printed: its pictures decoded at their own size, then kept at no more than the printed
+    // size at PrintedPictureDpi: a photo at the printer's own resolution made a table of eleven
+    // pages a file of about 100 MB.
     kit::RichDocument::contentToTextDocument(content, styles, *document, kit::RichDocument::PictureDetail::Full);
+    if (m_page.width() > 0)
+        LimitPrintedPictures(*document, m_target.width() / m_page.width(), m_target.logicalDpiX());
     document->setDocumentMargin(0);
     const double width = m_geometry->width[size_t(cell)];
     document->setTextWidth(width);

@@ -82,7 +82,7 @@ kit::Printing::Painter cardPainter(const CardPrintJob& job, const QList<int>& pa
     return [job, passes, interleaved, reported, parent](QPrinter& target) {
         QString error;
         QList<int> cut;
-        const bool painted = PaintCardPages(target, job, CardPages(job, passes, interleaved), &error, &cut);
+        const bool painted = PaintCardPages(target, job, CardPages(job, passes, interleaved), &error, &cut, parent);
         QList<int> fresh;
         for (int pair : cut)
             if (!reported->contains(pair))

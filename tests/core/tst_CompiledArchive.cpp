@@ -2,6 +2,7 @@
 #include "core/CompiledArchive.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "kit/BackgroundRemover.h"
 #include "kit/DialogScript.h"
 #include "kit/ZipArchive.h"
 #include "tests/HostileZip.h"
@@ -9,6 +10,8 @@
 #include "tests/TestMain.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
@@ -49,6 +52,9 @@ private slots:
     void readTestConfigFixesStudyOptions();
     void studentIds_data();
     void studentIds();
+    void unpackShowsProgressAndCancels_data();
+    void unpackShowsProgressAndCancels();
+    void removalLeftByAnEarlyEndGoesAtTheNextOpen();
 
 private:
     QString pack(const QString& name, const QList<QPair<QString, QByteArray>>& members,
@@ -74,6 +80,7 @@ void TestCompiledArchive::init()
 void TestCompiledArchive::cleanup()
 {
     RemoveUnpackedArchive();
+    kit::BackgroundRemover::waitUntilIdle();
     AppHooks = AppHooksSet{};
     m_dir.reset();
 }
@@ -426,6 +433,103 @@ void TestCompiledArchive::studentIds()
     QFETCH(QString, id);
     QFETCH(bool, valid);
     QCOMPARE(IsValidStudentID(id), valid);
+}
+
+void TestCompiledArchive::unpackShowsProgressAndCancels_data()
+{
+    QTest::addColumn<int>("cancelAfter");  // steps seen before Cancel; -1: never
+    QTest::newRow("runs to its end") << -1;
+    QTest::newRow("cancelled part way") << 3;
+    QTest::newRow("cancelled at once") << 0;
+}
+
+void TestCompiledArchive::unpackShowsProgressAndCancels()
+{
+    QFETCH(int, cancelAfter);
+    // Many small side files: the time goes into making files, and the window shows it.
+    constexpr int sideFiles = 300;
+    DeckPath = m_decks + QStringLiteral("/MANY.QZZ");
+    {
+        zip_t* z = zip_open(QFile::encodeName(DeckPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+        QVERIFY(z);
+        QList<QByteArray> held{kDeck};
+        const auto add = [&](const QByteArray& name, const QByteArray& data) {
+            zip_source_t* source = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+            const zip_int64_t index = zip_file_add(z, name.constData(), source, ZIP_FL_ENC_UTF_8);
+            zip_file_set_encryption(z, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
+                                    DefaultArchivePassword().toLatin1().constData());
+        };
+        add("MANY.QZS", held[0]);
+        for (int i = 1; i <= sideFiles; ++i) {
+            held.append("side " + QByteArray::number(i));
+            add("MANYQ" + QByteArray::number(i) + ".RTF", held.back());
+        }
+        QCOMPARE(zip_close(z), 0);
+    }
+    const QString archive = DeckPath;
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/MANY.qzd");
+    QStringList captions;
+    QList<int> steps;
+    QString label;
+    AppHooks.startProgress = [&](const QString& caption, int maximum) -> AppHooksSet::ProgressStep {
+        captions.append(caption);
+        return [&, maximum](int step, const QString& shown) {
+            if (step < 0 || step > maximum)
+                return false;
+            steps.append(step);
+            label = shown;
+            return cancelAfter < 0 || steps.size() <= cancelAfter;
+        };
+    };
+    DialogScript script;  // a Cancel of the user's own says nothing
+    const bool opened = OpenCompiledQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(opened, cancelAfter < 0);
+    QCOMPARE(captions, QStringList{QStringLiteral("Opening MANY.QZZ")});
+    QCOMPARE(label, QStringLiteral("Unpacking MANY.QZZ"));
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    if (opened) {
+        // Every member moves the bar on, and it ends full.
+        QVERIFY2(steps.size() > sideFiles / 2, qPrintable(QString::number(steps.size())));
+        QCOMPARE(steps.back(), 1000);
+        QCOMPARE(readFile(QFileInfo(DeckPath).absolutePath() + QStringLiteral("/MANYQ300.RTF")),
+                 QByteArray("side 300"));
+    } else {
+        QCOMPARE(steps.size(), cancelAfter + 1);
+        QVERIFY(WorkFolder.isEmpty());
+        QCOMPARE(QDir(WorkFolderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(DeckPath.isEmpty() || DeckPath == archive, true);
+    }
+}
+
+void TestCompiledArchive::removalLeftByAnEarlyEndGoesAtTheNextOpen()
+{
+    // What a run ended during its removal left aside (moved out of the work folder, not yet gone).
+    const QString bin = SharedFilesDir + QStringLiteral("/TEMP/QMgone");
+    QVERIFY(QDir().mkpath(bin + QStringLiteral("/a1b2c3d4/sub")));
+    writeFile(bin + QStringLiteral("/a1b2c3d4/sub/LEFTQ1.RTF"), "left");
+    writeFile(bin + QStringLiteral("/a1b2c3d4/LEFT.QZS"), kDeck);
+    // A link among them goes as a link: what it names stays.
+    const QString outside = m_dir->filePath(QStringLiteral("keep.txt"));
+    writeFile(outside, "keep");
+    QVERIFY(QFile::link(outside, bin + QStringLiteral("/a1b2c3d4/sub/link")));
+
+    DeckPath = pack(QStringLiteral("MULTIPLY.QZZ"), {{QStringLiteral("MULTIPLY.QZS"), kDeck}});
+    FileKind = fkStudy;
+    StatsFilePath = m_decks + QStringLiteral("/MULTIPLY.qzd");
+    DialogScript script;
+    QVERIFY(OpenCompiledQZSFile());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString unpacked = WorkFolder;
+    RemoveUnpackedArchive();
+    // Gone from the work folder at once; removed aside.
+    QVERIFY(!QFileInfo::exists(unpacked));
+    QCOMPARE(QDir(WorkFolderRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    kit::BackgroundRemover::waitUntilIdle();
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList());
+    QCOMPARE(readFile(outside), QByteArray("keep"));
 }
 
 QM_TEST_MAIN(TestCompiledArchive)

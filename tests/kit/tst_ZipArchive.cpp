@@ -112,6 +112,21 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+/// The archive with its end record's member count set to realCount, and a comment that holds a
+/// second, fake end record whose count is fakeCount: what a hostile tool writes to slip a large
+/// directory past a reader that believes the last record it finds.
+QByteArray withFakeEndRecord(QByteArray archive, quint16 realCount, quint16 fakeCount)
+{
+    const qsizetype at = archive.size() - 22;
+    QByteArray fake = archive.mid(at);
+    qToLittleEndian<quint16>(realCount, archive.data() + at + 8);
+    qToLittleEndian<quint16>(realCount, archive.data() + at + 10);
+    qToLittleEndian<quint16>(quint16(fake.size()), archive.data() + at + 20);
+    qToLittleEndian<quint16>(fakeCount, fake.data() + 8);
+    qToLittleEndian<quint16>(fakeCount, fake.data() + 10);
+    return archive + fake;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -144,7 +159,12 @@ private slots:
     void limitsRefuseBeforeWriting_data();
     void limitsRefuseBeforeWriting();
     void readRefusesAMemberPastItsLimitUnread();
+    void fakeEndRecordInCommentCountsNoLess_data();
+    void fakeEndRecordInCommentCountsNoLess();
     void unpackStopsWhenTheProgramEnds();
+    void unpackReportsProgressAndStopsWhenAsked_data();
+    void unpackReportsProgressAndStopsWhenAsked();
+    void unpackNeverWritesThroughALink();
     void interoperatesWithInfoZip();
 };
 
@@ -365,6 +385,46 @@ void TestZipArchive::readRefusesAMemberPastItsLimitUnread()
              Result::TooLarge);
 }
 
+void TestZipArchive::fakeEndRecordInCommentCountsNoLess_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<qint64>("maxMembers");
+    QTest::addColumn<QString>("count");
+
+    QList<qm::test::CraftedMember> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.append({QByteArray("M") + QByteArray::number(i), "x"});
+    const QByteArray honest = qm::test::craftZip(twenty);
+    QTest::newRow("honest directory, fake small count") << withFakeEndRecord(honest, 20, 2) << qint64(10)
+                                                        << QStringLiteral("20");
+    // libzip settles on the fake record when the real one does not fit its directory: only the
+    // early count sees the real claim.
+    QTest::newRow("record claims more, fake fits the directory")
+        << withFakeEndRecord(honest, 60000, 20) << qint64(40000) << QStringLiteral("60000");
+}
+
+void TestZipArchive::fakeEndRecordInCommentCountsNoLess()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(qint64, maxMembers);
+    QFETCH(QString, count);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzz"));
+    writeBytes(path, archive);
+    QString error;
+    Result why = Result::Ok;
+    QVERIFY(!ZipArchive::list(path, &error, &why, maxMembers));
+    QCOMPARE(why, Result::TooLarge);
+    QVERIFY2(error.contains(QStringLiteral("It holds %1 members").arg(count)), qPrintable(error));
+    ZipArchive::Limits limits;
+    limits.maxMembers = maxMembers;
+    const QString out = dir.filePath(QStringLiteral("work"));
+    error.clear();
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error, limits), Result::TooLarge);
+    QVERIFY2(error.contains(QStringLiteral("It holds %1 members").arg(count)), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/M0")));
+}
+
 void TestZipArchive::unpackStopsWhenTheProgramEnds()
 {
     QTemporaryDir dir;
@@ -383,6 +443,68 @@ void TestZipArchive::unpackStopsWhenTheProgramEnds()
     QCOMPARE(data, QByteArray("deck"));
     QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Ok);
+}
+
+void TestZipArchive::unpackReportsProgressAndStopsWhenAsked_data()
+{
+    QTest::addColumn<int>("stopAfter");  // calls answered true before the stop; -1: never
+    QTest::newRow("to its end") << -1;
+    QTest::newRow("stopped between members") << 2;
+    QTest::newRow("stopped inside a large member") << 5;
+}
+
+void TestZipArchive::unpackReportsProgressAndStopsWhenAsked()
+{
+    QFETCH(int, stopAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzz"));
+    // The large member comes last and reports inside itself: six of its megabytes pass per step.
+    const QByteArray large(qsizetype(6 * ZipArchive::ProgressStepBytes), 'x');
+    writeBytes(path, qm::test::craftZip({{"A.RTF", "a"}, {"B.RTF", "b"}, {"C.RTF", "c"}, {"BIG.WAV", large}}));
+    const QString out = dir.filePath(QStringLiteral("work"));
+    QList<QPair<qint64, qint64>> seen;
+    const auto progress = [&](qint64 done, qint64 total) {
+        seen.append({done, total});
+        return stopAfter < 0 || seen.size() <= stopAfter;
+    };
+    QString error;
+    const Result r = ZipArchive::extractAll(path, out, QString(), &error, {}, progress);
+    const qint64 total = 4 * ZipArchive::ProgressBytesPerMember + 3 + large.size();
+    for (int i = 0; i < seen.size(); ++i) {
+        QCOMPARE(seen[i].second, total);
+        QVERIFY(i == 0 || seen[i].first >= seen[i - 1].first);
+    }
+    if (stopAfter < 0) {
+        QCOMPARE(r, Result::Ok);
+        QCOMPARE(seen.back().first, total);
+        // Four members and the large one's steps.
+        QVERIFY2(seen.size() >= 4 + 5, qPrintable(QString::number(seen.size())));
+        QCOMPARE(QFileInfo(out + QStringLiteral("/BIG.WAV")).size(), large.size());
+    } else {
+        QCOMPARE(r, Result::Cancelled);
+        QCOMPARE(seen.size(), stopAfter + 1);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(out + QStringLiteral("/BIG.WAV")).size() < large.size());
+    }
+}
+
+void TestZipArchive::unpackNeverWritesThroughALink()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.qzz"));
+    writeBytes(path, qm::test::craftZip({{"DECK.QZS", "deck"}, {"DECKQ1.RTF", "first"}, {"deckq1.rtf", "second"}}));
+    const QString out = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(out));
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    writeBytes(outside, "mine");
+    QVERIFY(QFile::link(outside, out + QStringLiteral("/DECK.QZS")));
+    QString error;
+    QCOMPARE(ZipArchive::extractAll(path, out, QString(), &error), Result::Ok);
+    QCOMPARE(fileBytes(outside), QByteArray("mine"));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/DECK.QZS")).isSymLink());
+    QCOMPARE(fileBytes(out + QStringLiteral("/DECK.QZS")), QByteArray("deck"));
+    QCOMPARE(fileBytes(out + QStringLiteral("/DECKQ1.RTF")), QByteArray("first"));
+    QCOMPARE(fileBytes(out + QStringLiteral("/deckq1.rtf")), QByteArray("second"));
 }
 
 void TestZipArchive::encryptedRoundTrip()

@@ -48,8 +48,11 @@ private slots:
     void revisitedFillInShowsTheStoredEntry();
     void revisitedChoicesAreChosenAgain();
     void otherDecksCloseUnlessPreviewing();
+    void standardPairMovesOnUnmarked_data();
+    void standardPairMovesOnUnmarked();
 
 private:
+    void loadTest(const QByteArray& deck);
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TFQuestion> m_question;
 };
@@ -62,8 +65,24 @@ void TestTestQuestionWindow::init()
     qputenv("XDG_CONFIG_HOME", (m_dir->path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (m_dir->path() + QStringLiteral("/data")).toUtf8());
     kit::Clock::setForTests(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    loadTest(kTest);
+    m_question = std::make_unique<TFQuestion>();
+    FQuestion = m_question.get();
+    StudyHooks.CheckTestAnswer = [] {
+        TakeTestAnswer();
+        ApplyTestStep(TestAfterAnswer(), FQuestion);
+    };
+    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
+}
+
+void TestTestQuestionWindow::loadTest(const QByteArray& deck)
+{
+    if (TestAnswerTable) {
+        FreePairData();
+        ClearDeckDocuments();
+    }
     DeckPath = m_dir->filePath(QStringLiteral("QUIZ.QZS"));
-    test::writeFile(DeckPath, kTest);
+    test::writeFile(DeckPath, deck);
     // Loaded as a source (an archive would be unpacked first), then taken as the test it becomes.
     FileKind = fkSource;
     DeckSettingsPath = m_dir->filePath(QStringLiteral("QUIZ.QZD"));
@@ -78,13 +97,6 @@ void TestTestQuestionWindow::init()
     OnePassTest = 1;
     StudentID = QStringLiteral("gms11212");
     StudentName = QStringLiteral("Smith, George");
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    StudyHooks.CheckTestAnswer = [] {
-        TakeTestAnswer();
-        ApplyTestStep(TestAfterAnswer(), FQuestion);
-    };
-    SelectionHooks.ExitDeckCommand = [] { DeckOpen = false; };
 }
 
 void TestTestQuestionWindow::cleanup()
@@ -172,6 +184,51 @@ void TestTestQuestionWindow::otherDecksCloseUnlessPreviewing()
     QVERIFY(m_question->close());  // no end-of-test question, no results
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!TestResultsWritten);
+}
+
+void TestTestQuestionWindow::standardPairMovesOnUnmarked_data()
+{
+    QTest::addColumn<int>("onePass");
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<int>("next");  // 0: the test ends with its results written
+    QTest::newRow("a question before the last") << 0 << 2 << 3;
+    QTest::newRow("one pass, a question before the last") << 1 << 3 << 4;
+    QTest::newRow("last question of a one-pass test") << 1 << 4 << 0;
+}
+
+void TestTestQuestionWindow::standardPairMovesOnUnmarked()
+{
+    QFETCH(int, onePass);
+    QFETCH(int, pair);
+    QFETCH(int, next);
+    // Standard pairs (graded by the student in study) last, where a one-pass test ends.
+    loadTest("[Quizmark]\r\nIntroAudio=\r\n"
+             "Q1=<FIB>%The capital of France is ____\r\nA1=<MC1>Paris%Paris\r\n"
+             "Q2=Two?\r\nA2=2\r\nQ3=Three?\r\nA3=3\r\nQ4=Why is the sky blue?\r\nA4=Scattering.\r\n");
+    OnePassTest = onePass;
+    // The questions before were asked in this pass: the next one is the one after.
+    for (int n = 1; n <= pair; ++n)
+        PairPassState[static_cast<size_t>(n)] = psAsked;
+    CurrentPairNo = pair;
+    m_question->show();
+    QVERIFY(m_question->BBDispAns->isVisible());
+    kit::DialogScript script;
+    if (next == 0)
+        script.answer(TestResultsSavedCaption).answer(QCoreApplication::applicationName());
+    QTest::mouseClick(m_question->BBDispAns, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(TestAnswers[static_cast<size_t>(pair)].Mark, int(tmUnanswered));
+    QVERIFY(TestAnswers[static_cast<size_t>(pair)].GivenAnswerData->isEmpty());
+    QVERIFY(!TestAnswers[static_cast<size_t>(pair)].QuestionData->isEmpty());
+    if (next > 0) {
+        QCOMPARE(CurrentPairNo, next);
+        QVERIFY(m_question->isVisible());
+        QVERIFY(DeckOpen);
+    } else {
+        QCOMPARE(script.lastText(QCoreApplication::applicationName()), TestCompletedText);
+        QVERIFY(!DeckOpen);
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("GMS11212.QZR"))));
+    }
 }
 
 QM_TEST_MAIN(TestTestQuestionWindow)

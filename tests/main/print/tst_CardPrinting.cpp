@@ -112,6 +112,9 @@ private slots:
     void previewPaintsEverySheet();
     void tinyPageIsRefused();
     void picturesAreDrawnOrSkipped();
+    void printedPictureSize_data();
+    void printedPictureSize();
+    void photoIsEmbeddedAtPrintResolution();
     void dialogShowsAndWritesTheOptions();
     void dialogCancelAlwaysCloses();
     void singleCardDisablesTheStockList();
@@ -120,6 +123,60 @@ private slots:
     void outlinesRoundEveryCardOfEveryPage_data();
     void outlinesRoundEveryCardOfEveryPage();
 };
+
+void tst_CardPrinting::printedPictureSize_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSizeF>("onDevice");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("printed");
+    QTest::newRow("photo on a PDF card") << QSize(4000, 3000) << QSizeF(3600, 2700) << 1200 << QSize(900, 675);
+    QTest::newRow("photo at 300 dpi") << QSize(4000, 3000) << QSizeF(900, 675) << 300 << QSize(900, 675);
+    QTest::newRow("photo on the screen") << QSize(4000, 3000) << QSizeF(300, 225) << 96 << QSize(300, 225);
+    QTest::newRow("small picture stays") << QSize(40, 20) << QSizeF(3600, 1800) << 1200 << QSize(40, 20);
+    QTest::newRow("tall picture keeps its shape") << QSize(1000, 4000) << QSizeF(1200, 4800) << 1200
+                                                  << QSize(300, 1200);
+}
+
+void tst_CardPrinting::printedPictureSize()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSizeF, onDevice);
+    QFETCH(int, dpi);
+    QFETCH(QSize, printed);
+    QImage picture(image, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QCOMPARE(PrintedPicture(picture, onDevice, dpi).size(), printed);
+}
+
+// A phone photo on a card goes into the PDF at about 300 ppi, not at its own 4000 pixels.
+void tst_CardPrinting::photoIsEmbeddedAtPrintResolution()
+{
+    QTemporaryDir dir;
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x * y) % 256);
+    }
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(photo.save(file, "JPEG", 80));
+    makeDeck(2, {{1, file}, {2, file}});
+    CardPrintJob job = cardJob(2, 4, true, psCardsPictures);
+    const QString pdf = printToPdf(dir, job, true);
+    QVERIFY(!pdf.isEmpty());
+    const QString list = test::runPoppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    int images = 0;
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 5 || fields[2] != QLatin1String("image"))
+            continue;
+        ++images;
+        // A card is a few inches wide: at 300 ppi well under 1500 pixels.
+        QVERIFY2(fields[3].toInt() > 0 && fields[3].toInt() <= 1500 && fields[4].toInt() <= 1500, qPrintable(line));
+    }
+    QVERIFY2(images >= 2, qPrintable(list));
+}
 
 void tst_CardPrinting::init()
 {

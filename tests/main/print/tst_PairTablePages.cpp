@@ -198,6 +198,7 @@ private slots:
     void rowLongerThanPagesPrintsEveryLineOnce();
     void pictureTallerThanAPagesRoomPrintsOnce_data();
     void pictureTallerThanAPagesRoomPrintsOnce();
+    void photoInACellIsEmbeddedAtPrintResolution();
     void pageRangePrintsThosePages_data();
     void pageRangePrintsThosePages();
     void pagesArePaintedAsRowsCome();
@@ -451,6 +452,46 @@ void TestPairTablePages::pictureTallerThanAPagesRoomPrintsOnce()
     QCOMPARE(test::pdfPageCount(pdf), 3);
     QVERIFY(test::pdfText(pdf, 1, 1).contains(QStringLiteral("Side 3.2")));
     QVERIFY(test::pdfText(pdf, 3, 3).contains(QStringLiteral("Side 4.1")));
+}
+
+// A phone photo shown small in a cell goes into the PDF at about 300 ppi of its printed size, not
+// at its own 3000 pixels (nor at the printer's 1200 dpi).
+void TestPairTablePages::photoInACellIsEmbeddedAtPrintResolution()
+{
+    Table table;
+    table.rows = 2;
+    table.cells = [](int r, int c) {
+        kit::RichContent content = text(QStringLiteral("Side %1.%2").arg(r).arg(c));
+        if (c != 2)
+            return content;
+        QImage image(3000, 2000, QImage::Format_RGB32);
+        image.fill(QColor(30, 160, 30));
+        auto picture = std::make_shared<kit::RichPicture>();
+        QBuffer buffer(&picture->data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        picture->format = "jpeg";
+        picture->displaySize = QSize(300, 200);
+        kit::RichInline item;
+        item.kind = kit::RichInline::Kind::Picture;
+        item.picture = picture;
+        content.appendParagraph(QString());
+        content.blocks.last().inlines.append(item);
+        return content;
+    };
+    const QString pdf = printLineByLine(table, 96, false);
+    QVERIFY(!pdf.isEmpty());
+    const QString list = test::runPoppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    int images = 0;
+    for (const QString& line : list.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 5 || fields[2] != QLatin1String("image"))
+            continue;
+        ++images;
+        // Some four inches wide on the page: well under 1500 pixels at 300 ppi.
+        QVERIFY2(fields[3].toInt() > 0 && fields[3].toInt() <= 1500, qPrintable(line));
+    }
+    QVERIFY2(images >= 1, qPrintable(list));
 }
 
 void TestPairTablePages::pageRangePrintsThosePages_data()
