@@ -34,11 +34,17 @@ QString pairsAsText()
 
 } // namespace
 
-void NoteDeckOnDisk(const QString& path, const QByteArray& bytes)
+void NoteDeckOnDisk(const QString& path, const QByteArray& bytes, bool rich)
 {
     LoadedDeckDisk.path = QFileInfo(path).absoluteFilePath();
     LoadedDeckDisk.size = bytes.size();
     LoadedDeckDisk.hash = DeckBytesStamp(bytes);
+    LoadedDeckDisk.rich = rich;
+}
+
+void NoteDeckOnDisk(const QString& path, const QByteArray& bytes)
+{
+    NoteDeckOnDisk(path, bytes, RichTextSource);
 }
 
 void ForgetDeckOnDisk()
@@ -51,7 +57,9 @@ DeckOnDisk CompareDeckOnDisk(QString* error)
 {
     if (!LoadedDeckDisk.known())
         return DeckOnDisk::AsNoted;
-    const kit::FileLimit limit = RichTextSource ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck;
+    // The deck on disk is still of the kind it was noted as: a rich deck being saved as plain text
+    // is larger than any plain one may be.
+    const kit::FileLimit limit = LoadedDeckDisk.rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck;
     const kit::Paths::FileRead file = kit::Paths::read(LoadedDeckDisk.path, limit);
     if (file.status == kit::Paths::ReadStatus::Missing)
         return DeckOnDisk::AsNoted;

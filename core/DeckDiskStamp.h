@@ -21,6 +21,9 @@ struct DeckDiskStamp {
     QString path;
     qint64 size = -1;
     QString hash;
+    /// The kind it was read or written as (rich text, else plain): it is read back with that
+    /// kind's size limit, also while the copy is being saved as the other kind.
+    bool rich = false;
     bool known() const { return !path.isEmpty(); }
 };
 inline DeckDiskStamp LoadedDeckDisk;
@@ -29,7 +32,10 @@ inline DeckDiskStamp LoadedDeckDisk;
 /// deck open for a save that can never succeed.
 inline bool DeckChangedElsewhere = false;
 
-/// Notes the deck at path as holding bytes: after its load, and after each write of our own.
+/// Notes the deck at path as holding bytes of the kind rich says: after its load, and after each
+/// write of our own.
+void NoteDeckOnDisk(const QString& path, const QByteArray& bytes, bool rich);
+/// The same for a deck of the kind RichTextSource says.
 void NoteDeckOnDisk(const QString& path, const QByteArray& bytes);
 /// Forgets the deck (it was closed).
 void ForgetDeckOnDisk();

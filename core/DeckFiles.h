@@ -43,6 +43,16 @@ bool SaveQZSFile(bool rich);
 /// and the companion file is written once, options and progress together.
 bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
+/// Why the last SaveQZSFile saved nothing, for the window that tells the user what to do: a lock
+/// of another copy wants that copy closed or its lock removed, not room on the disk.
+enum class DeckSaveRefusal {
+    None,             // saved, or nothing to save
+    Locked,           // another copy holds the edit lock, or its lock could not be proved left over
+    ChangedElsewhere, // another copy changed the deck, or it could not be read to compare
+    WriteFailed,      // a file could not be written (a full disk, a folder that cannot be written)
+};
+inline DeckSaveRefusal LastDeckSaveRefusal = DeckSaveRefusal::None;
+
 /// What one save writes, composed before any file is touched.
 struct DeckSaveBytes {
     bool writeSource = false;  // the source is rewritten, with these bytes

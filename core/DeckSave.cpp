@@ -204,7 +204,7 @@ void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save)
 {
     DeckModified = false;
     DeckFileStamp = save.stamp;
-    NoteDeckOnDisk(DeckPath, save.source);
+    NoteDeckOnDisk(DeckPath, save.source, rich);
     if (!rich)
         DeckSourceEscapes = 2;
 }
@@ -215,6 +215,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     if (showCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
+    LastDeckSaveRefusal = DeckSaveRefusal::None;
     // Under the edit lock, so that another copy's structural edit is not under way meanwhile, the
     // deck must still be the one loaded: otherwise neither it nor its progress lines are written.
     PairEditLock lock(LoadedDeckDisk.known() ? LoadedDeckDisk.path : DeckPath);
@@ -223,17 +224,24 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         const PairEditLock::State locked = lock.take(&why);
         if (locked == PairEditLock::State::HeldElsewhere || locked == PairEditLock::State::Unproven) {
             lock.release();
-            kit::Dialogs::message(QStringLiteral("Deck Being Edited"),
-                                  QStringLiteral("Another copy of the program (") + why +
-                                      QStringLiteral(") is changing ") + QDir::toNativeSeparators(DeckPath) +
-                                      QStringLiteral(".  Nothing was saved."),
-                                  kit::MsgIcon::Warning);
+            // A lock that cannot be proved left over says which file to remove, and when.
+            kit::Dialogs::message(
+                QStringLiteral("Deck Being Edited"),
+                locked == PairEditLock::State::HeldElsewhere
+                    ? QStringLiteral("Another copy of the program (") + why + QStringLiteral(") is changing ") +
+                          QDir::toNativeSeparators(DeckPath) + QStringLiteral(".  Nothing was saved.")
+                    : QStringLiteral("Another copy of the program may be changing ") +
+                          QDir::toNativeSeparators(DeckPath) + QStringLiteral(": ") + why +
+                          QStringLiteral(".  Nothing was saved."),
+                kit::MsgIcon::Warning);
+            LastDeckSaveRefusal = DeckSaveRefusal::Locked;
             if (showCursor)
                 QGuiApplication::restoreOverrideCursor();
             return false;
         }
         // A lock that cannot be made (a folder that cannot be written) does not stop the check.
         if (!DeckStillAsLoaded([&lock] { lock.release(); })) {
+            LastDeckSaveRefusal = DeckSaveRefusal::ChangedElsewhere;
             if (showCursor)
                 QGuiApplication::restoreOverrideCursor();
             return false;
@@ -249,6 +257,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     for (const auto& [path, bytes] : save.progressFiles) {
         if (!kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &error)) {
             ReportDeckWriteFailure(path, error);
+            LastDeckSaveRefusal = DeckSaveRefusal::WriteFailed;
             ok = false;
         }
     }
@@ -259,6 +268,7 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
             NoteDeckSourceWritten(rich, save);
         } else {
             ReportDeckWriteFailure(DeckPath, error);
+            LastDeckSaveRefusal = DeckSaveRefusal::WriteFailed;
             ok = false;
         }
     } else if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {

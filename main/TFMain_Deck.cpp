@@ -570,10 +570,17 @@ void TFMain::FileExitQAClick()
             FQuestion->show();
         if (answerWasUp)
             FAnswer->show();
-        kit::Dialogs::message(QStringLiteral("Q&A File Not Closed"),
-                              QStringLiteral("The file stays open so that no edits or progress are lost.  Make room "
-                                             "on the disk or make the folder writable, then close the file again"),
-                              kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
+        // The advice follows why nothing was saved: a lock is another copy's to end, or a left-over
+        // file to remove, as the message before this one said.
+        kit::Dialogs::message(
+            QStringLiteral("Q&A File Not Closed"),
+            LastDeckSaveRefusal == DeckSaveRefusal::Locked
+                ? QStringLiteral("The file stays open so that no edits or progress are lost.  Close the deck in the "
+                                 "other copy of the program, or remove the lock file named before, then close the "
+                                 "file again")
+                : QStringLiteral("The file stays open so that no edits or progress are lost.  Make room on the disk "
+                                 "or make the folder writable, then close the file again"),
+            kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
         return;
     }
 
