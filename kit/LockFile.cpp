@@ -14,10 +14,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace qm::kit {
@@ -155,6 +157,23 @@ enum class Verdict {
     Unproven,
 };
 
+std::optional<bool>& flockOnlyHereSlot()
+{
+    static std::optional<bool> slot;
+    return slot;
+}
+
+/// Whether the flocks of the file open at fd are kept by this computer alone: a FUSE file system
+/// that leaves them to the kernel (sshfs, fusefat) takes them without asking any other computer.
+bool flockOnlyHere(int fd)
+{
+    if (flockOnlyHereSlot())
+        return *flockOnlyHereSlot();
+    struct statfs fs {};
+    constexpr decltype(fs.f_type) FuseMagic = 0x65735546;
+    return ::fstatfs(fd, &fs) == 0 && fs.f_type == FuseMagic;
+}
+
 /// Why a lock that this process cannot prove left over stands in the way: the lock file, and when
 /// to remove it.
 QString unprovenText(const QString& path, const QString& because,
@@ -253,7 +272,16 @@ Verdict judge(const QString& path, QString* why)
 
     const int flockError = tryFlock(fd.get(), path);
     bool leftOver = false;
-    if (flockError == 0) {
+    if (flockError == 0 && !text.isEmpty() && info.otherComputer() && flockOnlyHere(fd.get())) {
+        // A FUSE file system (sshfs, say) keeps flocks in this computer's kernel only: that
+        // nobody here holds it says nothing of the computer it names.
+        *why = unprovenText(path, QStringLiteral("was made by %1").arg(info.holder()),
+                            QStringLiteral("no copy of the program on %1 has the deck open")
+                                .arg(info.host.isEmpty() ? QStringLiteral("that computer") : info.host))
+                   .replace(QStringLiteral("the folder keeps no file locks"),
+                            QStringLiteral("the folder's file locks reach no other computer"));
+        return Verdict::Unproven;
+    } else if (flockError == 0) {
         // Nobody holds it, whichever computer it names: a stick taken out of another computer in
         // the middle of an edit, or a folder received from someone, brings its lock along.
         leftOver = true;
@@ -443,6 +471,11 @@ Made makeNamed(const QString& path, const QByteArray& native, const QByteArray& 
 }
 
 } // namespace
+
+void LockFile::setFlockOnlyHereForTests(std::optional<bool> onlyHere)
+{
+    flockOnlyHereSlot() = onlyHere;
+}
 
 void LockFile::setUnnamedFilesForTests(bool available)
 {

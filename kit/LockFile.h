@@ -8,7 +8,8 @@
 //   holder keeps a flock on its lock for as long as it lives, so a lock nobody holds is left over,
 //   whatever process number or computer it names (in a PID namespace every run can have the same
 //   number; a stick taken out of a laptop during an edit, or a folder received from someone,
-//   brings a lock that no process anywhere holds).
+//   brings a lock that no process anywhere holds). On a FUSE file system the flocks are this
+//   computer's alone: there another computer's lock is treated as where flock fails.
 // - Where it does not (NFS without its lock daemon, some FUSE file systems): a lock of this
 //   computer (same host name and machine id) is left over only when its process is provably gone:
 //   the computer started again since (another boot id), no process of that number, one whose
@@ -30,6 +31,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm::kit {
 
@@ -64,6 +66,9 @@ public:
     /// Tests: as a file system that cannot make a file without a name (NFS, FUSE), where a lock
     /// is made empty under its name and filled after.
     static void setUnnamedFilesForTests(bool available);
+    /// Tests: whether the folder's flocks reach this computer only (a FUSE file system), in
+    /// place of asking the file system; nothing: ask it.
+    static void setFlockOnlyHereForTests(std::optional<bool> onlyHere);
 
 private:
     QString m_path;

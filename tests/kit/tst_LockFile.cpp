@@ -84,12 +84,15 @@ void TestLockFile::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // The temporary folder's file system must not decide the rows.
+    LockFile::setFlockOnlyHereForTests(false);
 }
 
 void TestLockFile::cleanup()
 {
     LockFile::setFlockForTests({});
     LockFile::setUnnamedFilesForTests(true);
+    LockFile::setFlockOnlyHereForTests(std::nullopt);
     if (m_live) {
         m_live->kill();
         m_live->waitForFinished();
@@ -136,6 +139,8 @@ void TestLockFile::leftOverOrNot_data()
         // where flock says nobody holds the lock, nobody does.
         {"other host", taken, unproven, "on the computer elsewhere.example|remove %LOCK%"},
         {"other machine id", taken, unproven, "remove %LOCK%"},
+        // sshfs and other FUSE file systems keep flocks in this computer's kernel only.
+        {"other host on FUSE", unproven, unproven, "on the computer elsewhere.example|remove %LOCK%"},
         {"empty young lock", held, held, ""},
         {"empty old lock", taken, taken, ""},
         // A file server's clock ahead of this one, a zip that keeps dates.
@@ -171,7 +176,7 @@ void TestLockFile::leftOverOrNot()
         QVERIFY(ended.waitForFinished());
         if (text.started.isEmpty())
             text.started = "12345";
-    } else if (setup.startsWith(QLatin1String("live PID")) || setup == QLatin1String("other host") ||
+    } else if (setup.startsWith(QLatin1String("live PID")) || setup.startsWith(QLatin1String("other host")) ||
                setup == QLatin1String("other machine id")) {
         text.pid = liveProcess();
         QVERIFY(text.pid > 0);
@@ -192,8 +197,10 @@ void TestLockFile::leftOverOrNot()
         text.boot = "00000000-0000-0000-0000-000000000000";
     if (setup == QLatin1String("live PID of another PID namespace"))
         text.pidSpace = "pid:[1]";
-    if (setup == QLatin1String("other host"))
+    if (setup.startsWith(QLatin1String("other host")))
         text.host = "elsewhere.example";
+    if (setup.endsWith(QLatin1String("on FUSE")))
+        LockFile::setFlockOnlyHereForTests(true);
     if (setup == QLatin1String("other machine id"))
         text.machine = "0123456789abcdef0123456789abcdef";
     if (setup.startsWith(QLatin1String("empty"))) {

@@ -9,6 +9,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairEditJournal.h"
 #include "core/PairStats.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
@@ -18,6 +19,7 @@
 #include "kit/Dialogs.h"
 #include "kit/DialogScript.h"
 #include "kit/IniFile.h"
+#include "kit/LockFile.h"
 #include "kit/Shell.h"
 #include "kit/ZipArchive.h"
 #include "main/DeckOpenRules.h"
@@ -46,6 +48,7 @@
 #include <QTextBrowser>
 #include <QScopeGuard>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -118,6 +121,8 @@ private slots:
     void testTakesItsOwnToolbarColour();
     void identityDialogTakesTheMainFont();
     void failedCompanionWriteKeepsDeckOpen();
+    void closeStoppedByALockAdvisesOnTheLock_data();
+    void closeStoppedByALockAdvisesOnTheLock();
     void deckChangedByAnotherCopyClosesWithoutWriting_data();
     void deckChangedByAnotherCopyClosesWithoutWriting();
     void deckGoneAtClose_data();
@@ -1027,6 +1032,62 @@ void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QVERIFY(bytesOf(companion) != before);
+}
+
+void TestDeckOpenClose::closeStoppedByALockAdvisesOnTheLock_data()
+{
+    QTest::addColumn<bool>("flockWorks");
+    // A lock of another computer where the folder keeps no file locks (NFS without its lock
+    // daemon): nothing proves it left over, and the user is told which file to remove.
+    QTest::newRow("no file locks") << false;
+    // Where flock works nobody holds it (a stick taken out of a laptop during an edit): taken over.
+    QTest::newRow("file locks") << true;
+}
+
+void TestDeckOpenClose::closeStoppedByALockAdvisesOnTheLock()
+{
+    QFETCH(bool, flockWorks);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QByteArray deckBefore = bytesOf(path);
+    DeckModified = true;
+    const QString lock = PairEditLockPath(path);
+    writeFile(lock, "4242\nquizmark-learner\nlaptop.example\n0123456789abcdef0123456789abcdef\nboot\n");
+    kit::LockFile::setFlockForTests([flockWorks](const QString&) { return flockWorks ? 0 : ENOLCK; });
+    kit::LockFile::setFlockOnlyHereForTests(false);
+    {
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        if (!flockWorks)
+            script.answer(QStringLiteral("Deck Being Edited")).answer(QStringLiteral("Q&A File Not Closed"));
+        m_main->ClickFileExitQA();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        if (!flockWorks) {
+            QVERIFY(DeckOpen);
+            QCOMPARE(bytesOf(path), deckBefore);
+            const QString refused = script.lastText(QStringLiteral("Deck Being Edited"));
+            QVERIFY2(refused.contains(QDir::toNativeSeparators(lock)) && refused.contains(QStringLiteral("remove")),
+                     qPrintable(refused));
+            const QString advice = script.lastText(QStringLiteral("Q&A File Not Closed"));
+            QVERIFY2(!advice.contains(QStringLiteral("Make room")) && advice.contains(QStringLiteral("lock")),
+                     qPrintable(advice));
+        }
+    }
+    kit::LockFile::setFlockForTests({});
+    kit::LockFile::setFlockOnlyHereForTests(std::nullopt);
+    if (!flockWorks) {
+        // Once the user removed the lock, the same close saves.
+        QVERIFY(QFile::remove(lock));
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        m_main->ClickFileExitQA();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    QVERIFY(!DeckOpen);
+    QVERIFY(!QFileInfo::exists(lock));
 }
 
 void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting_data()
