@@ -21,6 +21,9 @@ struct DeckDiskStamp {
     QString path;
     qint64 size = -1;
     QString hash;
+    /// The kind it was read or written as (rich text, else plain): it is read back with that
+    /// kind's size limit, also while the copy is being saved as the other kind.
+    bool rich = false;
     bool known() const { return !path.isEmpty(); }
 };
 inline DeckDiskStamp LoadedDeckDisk;
@@ -29,7 +32,10 @@ inline DeckDiskStamp LoadedDeckDisk;
 /// deck open for a save that can never succeed.
 inline bool DeckChangedElsewhere = false;
 
-/// Notes the deck at path as holding bytes: after its load, and after each write of our own.
+/// Notes the deck at path as holding bytes of the kind rich says: after its load, and after each
+/// write of our own.
+void NoteDeckOnDisk(const QString& path, const QByteArray& bytes, bool rich);
+/// The same for a deck of the kind RichTextSource says.
 void NoteDeckOnDisk(const QString& path, const QByteArray& bytes);
 /// Forgets the deck (it was closed).
 void ForgetDeckOnDisk();
@@ -43,14 +49,7 @@ enum class DeckOnDisk {
 /// AsNoted: where it went is the close's question ("Deck File Missing"), not another copy's edit.
 DeckOnDisk CompareDeckOnDisk(QString* error = nullptr);
 
-/// The check before any write of the deck or its companion: true when they may be written.
-/// Otherwise it says so ("Deck Changed by Another Copy"), and where this copy holds unsaved pair
-/// edits puts the text of its pairs on the clipboard, so that the user can keep it.
-/// beforeMessage runs before any message shows (the caller lets go of its lock there: it is not
-/// held while the user reads).
-bool DeckStillAsLoaded(const std::function<void()>& beforeMessage = {});
-
-/// The caption of the message DeckStillAsLoaded shows.
+/// The caption of the message the write gate shows when another copy changed the deck.
 inline const QString DeckChangedCaption = QStringLiteral("Deck Changed by Another Copy");
 
 } // namespace qm

@@ -18,8 +18,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace qm {
 
@@ -246,14 +251,40 @@ bool DeckNameTaken(const QString& deckPath)
     return false;
 }
 
+namespace {
+
+/// The device and inode of the file at path (not following a link), or nothing.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
+} // namespace
+
 QStringList DeckTwins(const QString& deckPath)
 {
     const DeckFileNames deck(deckPath);
     const QString own = QFileInfo(deckPath).fileName();
     QStringList twins;
     const QDir dir(deck.folder());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // A folder that takes names without regard to case (a FAT or exFAT stick, an SMB share) opens
+    // Capitals.qzs as capitals.qzs: the name listed is the deck itself, spelled as on disk, not a
+    // twin. The file decides, not its spelling: the same device and inode, or, where those say
+    // nothing (some FUSE file systems number a file anew by each name it is asked by), the one
+    // name of the folder that is the deck's without regard to case while the deck's own spelling
+    // is not listed but opens.
+    const std::optional<std::pair<dev_t, ino_t>> self = fileIdentity(deckPath);
+    const bool ownListed = names.contains(own);
+    for (const QString& name : names) {
         if (name == own || name.size() < 4)
+            continue;
+        if (self && fileIdentity(dir.filePath(name)) == self)
+            continue;
+        if (self && !ownListed && DeckFileNames::key(name) == DeckFileNames::key(own))
             continue;
         const QString ext = name.right(4);
         if (ext.compare(QLatin1String(".qzs"), Qt::CaseInsensitive) != 0 &&
@@ -507,13 +538,44 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
         QStringLiteral("^(BAK)?(\\.(QZS|QZU|QZD|INT|QZBACKUP)|[QA][0-9]+\\.(RTF|WAV|JPG)|"
                        "[A-Z0-9]{4}\\.QZD)$"),
         QRegularExpression::CaseInsensitiveOption);
+    // The temporary file of a name too long to carry its marker holds only the name's start and a
+    // hash of the whole (AtomicFile::temporaryStem).
+    static const QRegularExpression cutName(
+        QStringLiteral("~[0-9a-f]{%1}$").arg(kit::AtomicFile::CutHashLength));
+    QSet<QString> longSideNames;  // made only when a cut temporary name is met
+    bool longSideNamesMade = false;
     auto ownedHere = [&](const QString& target) {
         for (const QString& name : named)
-            if (DeckFileNames::key(target) == DeckFileNames::key(name))
+            if (DeckFileNames::key(target) == DeckFileNames::key(name) ||
+                target == kit::AtomicFile::temporaryStem(name))
                 return true;
         // A copy into an edit's waiting name that a crash cut short is this deck's leftover too.
         if (deck.isTemporaryName(target))
             return true;
+        if (cutName.match(target).hasMatch()) {
+            // The whole name cannot be had back from the hash. Where the kept start holds the
+            // whole stem, what follows it must begin one of the set's names; where the stem itself
+            // was cut, only the side files' names as the program makes them are this deck's.
+            const QString start = target.chopped(1 + kit::AtomicFile::CutHashLength);
+            if (const std::optional<QString> rest = deck.afterStem(start); rest && !deck.stem().isEmpty()) {
+                const QRegularExpressionMatch begun =
+                    set.match(*rest, 0, QRegularExpression::PartialPreferCompleteMatch);
+                return begun.hasMatch() || begun.hasPartialMatch();
+            }
+            if (!longSideNamesMade) {
+                longSideNamesMade = true;
+                for (const QString& side : {QStringLiteral("Q"), QStringLiteral("A")})
+                    for (int n = 1; n <= MaxPlainPairs; ++n)
+                        for (const QString& ext :
+                             {QStringLiteral(".RTF"), QStringLiteral(".WAV"), QStringLiteral(".JPG")}) {
+                            const QString name = deck.sideFileName(side, n, ext);
+                            const QString stem = kit::AtomicFile::temporaryStem(name);
+                            if (stem != name)
+                                longSideNames.insert(stem);
+                        }
+            }
+            return longSideNames.contains(target);
+        }
         const std::optional<QString> rest = deck.afterStem(target);
         // A deck named ".qzs" has no per-student files to tell from other decks' companions.
         static const QRegularExpression student(QStringLiteral("^[A-Z0-9]{4}\\.QZD$"),
@@ -527,7 +589,8 @@ int RemoveWriteLeftovers(const QString& deckPath, const QString& companionPath, 
         const QStringList& names = it.value();
         removed += kit::AtomicFile::removeLeftovers(it.key(), [&names](const QString& target) {
             return std::any_of(names.cbegin(), names.cend(), [&target](const QString& name) {
-                return DeckFileNames::key(target) == DeckFileNames::key(name);
+                return DeckFileNames::key(target) == DeckFileNames::key(name) ||
+                       target == kit::AtomicFile::temporaryStem(name);
             });
         });
     }

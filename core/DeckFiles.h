@@ -43,6 +43,9 @@ bool SaveQZSFile(bool rich);
 /// and the companion file is written once, options and progress together.
 bool SaveQZSFile(bool rich, kit::IniFile& companion);
 
+/// Why the last SaveQZSFile saved nothing, for the window that tells the user what to do: a lock
+/// of another copy wants that copy closed or its lock removed, not room on the disk.
+
 /// What one save writes, composed before any file is touched.
 struct DeckSaveBytes {
     bool writeSource = false;  // the source is rewritten, with these bytes

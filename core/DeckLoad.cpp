@@ -527,7 +527,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
             return failLoad(lsDamaged);
         }
         const QByteArray& bytes = file.bytes;
-        NoteDeckOnDisk(DeckPath, bytes);
+        NoteDeckOnDisk(DeckPath, bytes, true);
         DeckFileStamp = LoadedDeckDisk.hash;  // the same hash: the deck's bytes are hashed once
         kit::RichNativeError refusal;
         std::optional<kit::RichDocument> doc = kit::ReadRichNative(bytes, &refusal);
@@ -561,7 +561,7 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         }
         // Nothing past the pairs the load takes is decoded or split.
         const QByteArray& bytes = file.bytes;
-        NoteDeckOnDisk(DeckPath, bytes);
+        NoteDeckOnDisk(DeckPath, bytes, false);
         const qsizetype used = SourceBytesUpToPair(bytes, MaxPlainPairs, &questionLines);
         // The lines are read one at a time, but each is still looked at: a file of empty lines
         // is no deck, and is refused before it costs the time.
@@ -728,9 +728,9 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
         NoteCompanionLoaded(stats, companion);
 
     if (RichTextSource)
-        IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(256);
+        IntroAudio = companionKeys.readString(SettingsSection, QStringLiteral("IntroAudio")).left(MaxPathChars);
     else
-        IntroAudio = CutSourceText(headerKey(sourceText, QStringLiteral("IntroAudio")), 256);
+        IntroAudio = CutSourceText(headerKey(sourceText, QStringLiteral("IntroAudio")), MaxPathChars);
 
     if (FileKind != fkSource) {
         QFile::remove(DeckPath);

@@ -8,6 +8,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/PairLists.h"
 #include "core/PairStats.h"
+#include "core/PathLimits.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
@@ -75,7 +76,7 @@ struct OptionKey {
     OptionKey& missingAs(const int* var) { missingFrom = var; return *this; }
 };
 
-constexpr int PathChars = 256;
+constexpr int PathChars = MaxPathChars;
 
 OptionKey Int(const char* key, int& var, int missing, int width = 3)
 {
@@ -674,7 +675,9 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
         ini.mutableLines().prepend(QLatin1Char('[') + section + QLatin1Char(']'));
     }
     QList<std::pair<QString, QString>> missingKeys; // key, value
-    TOstring value(2201);
+    // A folder is written as long as the reader takes it (MaxPathChars); the categories keep
+    // their own limit below.
+    TOstring value(MaxPathChars + 1);
     SettingsWriteBatch settingsBatch;
     for (const OptionKey& k : optionTable()) {
         if (NewFile && (k.flags & NotOnNewFile))
@@ -702,7 +705,7 @@ void WriteFileOptionsTo(kit::IniFile& ini, bool NewFile)
                 value.AddText(FontStyleText(*k.intVar));
                 break;
             case Kind::Categories:
-                value.AddString(JoinIncludedCategories(IncludedCategories));
+                value.AddString(JoinIncludedCategories(IncludedCategories).left(2201));
                 break;
             }
         }

@@ -233,7 +233,7 @@ void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save)
 {
     DeckModified = false;
     DeckFileStamp = save.stamp;
-    NoteDeckOnDisk(DeckPath, save.source);
+    NoteDeckOnDisk(DeckPath, save.source, rich);
     ForgetUnsavedPairs();
     if (!rich)
         DeckSourceEscapes = 2;

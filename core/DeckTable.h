@@ -51,8 +51,8 @@ inline constexpr int SideTableCellCount = 24;
 struct TPairSideText {
     QString Category;                 // at most 21 characters
     QString Text;                     // at most 4095 characters, line breaks as CR LF
-    QString PictureFile;              // at most 256
-    QString MediaFile;                // at most 256
+    QString PictureFile;              // at most MaxPathChars
+    QString MediaFile;                // at most MaxPathChars
     std::array<QString, 3> Notes;     // hints or comments, 300 characters each
     std::array<QString, 6> Choices;   // choices or accepted fill-in answers, 300 each
     QString AnswerCode;               // from the answer side's FIB tag

@@ -2,6 +2,7 @@
 
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PathLimits.h"
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
 #include "kit/Paths.h"
@@ -176,7 +177,7 @@ QString ValidateMediaFileNamed(const QString& kind, const QString& storedName)
                               kit::MsgIcon::Error);
         return QString();
     }
-    const QString name = storedName.left(256);
+    const QString name = storedName.left(MaxPathChars);
     const QString found = row->search == Search::Picture ? FindGraphicsFile(name) : FindSoundFile(name);
 
     TOstring msg(1024);

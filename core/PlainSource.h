@@ -23,6 +23,7 @@
 // of the companion file belong to, see DeckFileStamp) and, for a Windows-1252 file whose bytes
 // would read as UTF-8, "SourceEncoding=Windows-1252".
 
+#include "core/PathLimits.h"
 #include "kit/RichDocument.h"
 #include "kit/TextCodec.h"
 
@@ -35,7 +36,7 @@ inline constexpr int SourceLineLimit = 8400;   // characters of a line the reade
 inline constexpr int SourceValueLimit = 300;   // hints, comments, choices, accepted answers
 inline constexpr int SourceTextLimit = 4095;   // a side's text
 inline constexpr int SourceCategoryLimit = 21;
-inline constexpr int SourceFileNameLimit = 256;
+inline constexpr int SourceFileNameLimit = MaxPathChars;
 inline const QString SourceEscapesKey = QStringLiteral("SourceEscapes");
 /// Header key of a file written in Windows-1252 whose bytes would otherwise read as UTF-8.
 inline const QString SourceEncodingKey = QStringLiteral("SourceEncoding");

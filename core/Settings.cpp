@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Globals.h"
+#include "core/PathLimits.h"
 #include "kit/AtomicFile.h"
 #include "kit/Dialogs.h"
 #include "kit/Folders.h"
@@ -114,8 +115,8 @@ QString ReadSettingString(const QString& key)
     QString value = cache().ini.readString(SettingsSection, key);
     // Cut between two characters, never inside one outside the basic plane: half of one would be
     // written back as a '?'.
-    if (value.size() > 256)
-        value.truncate(value[255].isHighSurrogate() ? 255 : 256);
+    if (value.size() > MaxPathChars)
+        value.truncate(value[MaxPathChars - 1].isHighSurrogate() ? MaxPathChars - 1 : MaxPathChars);
     return value;
 }
 

@@ -10,7 +10,7 @@
 
 namespace qm {
 
-/// A missing key gives an empty string. At most 256 characters are returned.
+/// A missing key gives an empty string. At most MaxPathChars characters are returned: a folder as long as the system takes is read back whole.
 QString ReadSettingString(const QString& key);
 void WriteSettingString(const QString& key, const QString& value);
 /// Whether the key is in the file (with any value, empty too).

@@ -6,6 +6,7 @@
 #include "kit/Paths.h"
 #include "kit/RenameNoReplace.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -88,21 +89,12 @@ QString randomSuffix()
     return suffix;
 }
 
-/// The start of a temporary name for path: its own name, cut short where the marker and the
-/// suffix would take the whole over the longest name a folder holds (a long member name of an
-/// archive comes close). A cut name is not matched back to its file by the clean-up of leftovers;
-/// only names far longer than any deck's come to that.
+/// The start of a temporary name for path: its own name, or, where the marker and the suffix
+/// would take the whole over the longest name a folder holds, AtomicFile::temporaryStem of it.
 QString temporaryBeside(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    QString name = path.mid(slash + 1);
-    const qsizetype room = NAME_MAX - AtomicFile::TemporaryMarker.size() - SuffixLength;
-    while (!name.isEmpty() && QFile::encodeName(name).size() > room) {
-        name.chop(1);
-        if (!name.isEmpty() && name.back().isHighSurrogate())
-            name.chop(1);
-    }
-    return path.left(slash + 1) + name;
+    return path.left(slash + 1) + AtomicFile::temporaryStem(path.mid(slash + 1));
 }
 
 /// Whether the temporary file path, open at fd with the status st, was left by a write cut short
@@ -141,6 +133,25 @@ void AtomicFile::setFailureForTests(std::function<bool(const QString&)> failWhen
 void AtomicFile::setLockFailureForTests(std::function<int(const QString&)> lockError)
 {
     lockFailSlot() = std::move(lockError);
+}
+
+QString AtomicFile::temporaryStem(const QString& targetName)
+{
+    const qsizetype room = NAME_MAX - TemporaryMarker.size() - SuffixLength;
+    if (QFile::encodeName(targetName).size() <= room)
+        return targetName;
+    // Cut on a character boundary, then "~" and a hash of the whole name, as the program cuts its
+    // other long names: two long names that begin alike keep apart, and the clean-up of leftovers
+    // finds the temporary file of a name it knows.
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(targetName.toUtf8(), QCryptographicHash::Sha256).toHex().left(CutHashLength));
+    QString cut = targetName;
+    while (!cut.isEmpty() && QFile::encodeName(cut).size() > room - 1 - CutHashLength) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut + QLatin1Char('~') + hash;
 }
 
 QString AtomicFile::temporaryTarget(QStringView fileName)

@@ -57,8 +57,16 @@ public:
     static bool rename(const QString& from, const QString& to, QString* error = nullptr);
 
     /// The target's file name when fileName is the name of one of our temporary files
-    /// ("<target>.qmtmp-" and six letters or digits), else an empty string.
+    /// ("<target>.qmtmp-" and six letters or digits), else an empty string. For a target whose name
+    /// is too long to carry the marker, it is temporaryStem of that name.
     static QString temporaryTarget(QStringView fileName);
+    /// What a temporary file's name holds of the target's file name: the name itself, or, when the
+    /// marker and suffix would take it over the longest file name (NAME_MAX bytes), its start, cut
+    /// on a character boundary, "~" and CutHashLength hexadecimal digits of a hash of the whole.
+    /// removeLeftovers hands this to owned(): compare a known name through it.
+    static QString temporaryStem(const QString& targetName);
+    /// How many hexadecimal digits of the hash follow a cut name.
+    static constexpr qsizetype CutHashLength = 12;
     /// Removes, in one listing of folder, the temporary files that writes cut short left for the
     /// targets that owned() accepts (it gets the target's file name). Only regular files are
     /// removed, never a link, and never the temporary file of a write that is still running: one

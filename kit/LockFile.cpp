@@ -14,10 +14,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace qm::kit {
@@ -155,13 +157,79 @@ enum class Verdict {
     Unproven,
 };
 
-/// Why a lock that this process cannot prove left over stands in the way.
-QString unprovenText(const QString& path, const QString& because)
+std::optional<bool>& flockOnlyHereSlot()
+{
+    static std::optional<bool> slot;
+    return slot;
+}
+
+/// Whether the flocks of the file open at fd are kept by this computer alone: a FUSE file system
+/// that leaves them to the kernel (sshfs, fusefat) takes them without asking any other computer.
+bool flockOnlyHere(int fd)
+{
+    if (flockOnlyHereSlot())
+        return *flockOnlyHereSlot();
+    struct statfs fs {};
+    constexpr decltype(fs.f_type) FuseMagic = 0x65735546;
+    return ::fstatfs(fd, &fs) == 0 && fs.f_type == FuseMagic;
+}
+
+/// Why a lock that this process cannot prove left over stands in the way: the lock file, and when
+/// to remove it.
+QString unprovenText(const QString& path, const QString& because,
+                     const QString& once = QStringLiteral("no other copy of the program runs on this computer"))
 {
     return QStringLiteral("the lock ") + shown(path) + QStringLiteral(" ") + because +
            QStringLiteral(", and the folder keeps no file locks, so this copy cannot tell whether that process still "
-                          "edits the deck.  Once no other copy of the program runs on this computer, remove ") +
-           shown(path) + QStringLiteral(" and try again");
+                          "edits the deck.  Once ") +
+           once + QStringLiteral(", remove ") + shown(path) + QStringLiteral(" and try again");
+}
+
+/// Whether an empty lock of this modification time may still be one being made. A date in the
+/// future (a file server's clock, a folder unpacked from a zip that keeps dates) says nothing of
+/// its age: it counts as old, or such a lock would stand for ever.
+bool youngEmptyLock(const struct stat& file)
+{
+    const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(file.st_mtime);
+    return age >= 0 && age < LockFile::EmptyLockSeconds;
+}
+
+/// The file name of the program that process pid runs, or an empty text where it cannot be read
+/// (another user's process shows only its short name, which is compared as far as it goes).
+QString runningProgram(qint64 pid, bool* shortName)
+{
+    *shortName = false;
+    const QByteArray proc = "/proc/" + QByteArray::number(pid);
+    char target[PATH_MAX];
+    const QByteArray exe = proc + "/exe";
+    const ssize_t length = ::readlink(exe.constData(), target, sizeof target);
+    if (length > 0 && length < ssize_t(sizeof target)) {
+        QString name = QFileInfo(QFile::decodeName(QByteArray(target, length))).fileName();
+        // A program replaced on disk while it runs (an update) is still the same program.
+        if (name.endsWith(QLatin1String(" (deleted)")))
+            name.chop(10);
+        return name;
+    }
+    // The kernel's short name: the first 15 bytes of the program's file name.
+    const QByteArray comm = readProcFile(QByteArray(proc + "/comm"), 64).trimmed();
+    *shortName = !comm.isEmpty();
+    return QString::fromUtf8(comm);
+}
+
+/// Whether the live process pid provably runs another program than the one the lock names: its
+/// number went to something else since.
+bool runsAnotherProgram(qint64 pid, const QString& recorded)
+{
+    const QString lockProgram = QFileInfo(recorded.trimmed()).fileName();
+    if (lockProgram.isEmpty())
+        return false;
+    bool shortName = false;
+    const QString running = runningProgram(pid, &shortName);
+    if (running.isEmpty())
+        return false;
+    if (!shortName)
+        return running != lockProgram;
+    return QString::fromUtf8(lockProgram.toUtf8().left(15)) != running;
 }
 
 /// Judges the lock at path by the rule in LockFile.h, removing it when it is left over.
@@ -174,8 +242,7 @@ Verdict judge(const QString& path, QString* why)
         return Verdict::None; // gone meanwhile; making the lock says what stands there
     // An empty lock may be one that is being made: its age comes before anything, and a young one
     // is not even flocked (its maker takes the flock right after making it, and would do without).
-    if (opened.st_size == 0 &&
-        QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime) < LockFile::EmptyLockSeconds) {
+    if (opened.st_size == 0 && youngEmptyLock(opened)) {
         *why = QStringLiteral("another process");
         return Verdict::Held;
     }
@@ -195,23 +262,37 @@ Verdict judge(const QString& path, QString* why)
         }
     }
     text.truncate(used);
-    if (text.isEmpty() &&
-        QDateTime::currentSecsSinceEpoch() - qint64(opened.st_mtime) < LockFile::EmptyLockSeconds) {
+    if (text.isEmpty() && youngEmptyLock(opened)) {
         *why = QStringLiteral("another process");
         return Verdict::Held; // filled in since the look above
     }
 
     const LockInfo info = LockInfo::from(text);
     *why = info.holder();
-    if (!text.isEmpty() && info.otherComputer())
-        return Verdict::Held; // its process cannot be asked here
 
     const int flockError = tryFlock(fd.get(), path);
     bool leftOver = false;
-    if (flockError == 0) {
-        leftOver = true; // nobody holds it
+    if (flockError == 0 && !text.isEmpty() && info.otherComputer() && flockOnlyHere(fd.get())) {
+        // A FUSE file system (sshfs, say) keeps flocks in this computer's kernel only: that
+        // nobody here holds it says nothing of the computer it names.
+        *why = unprovenText(path, QStringLiteral("was made by %1").arg(info.holder()),
+                            QStringLiteral("no copy of the program on %1 has the deck open")
+                                .arg(info.host.isEmpty() ? QStringLiteral("that computer") : info.host))
+                   .replace(QStringLiteral("the folder keeps no file locks"),
+                            QStringLiteral("the folder's file locks reach no other computer"));
+        return Verdict::Unproven;
+    } else if (flockError == 0) {
+        // Nobody holds it, whichever computer it names: a stick taken out of another computer in
+        // the middle of an edit, or a folder received from someone, brings its lock along.
+        leftOver = true;
     } else if (flockError == EWOULDBLOCK || flockError == EINTR) {
         return Verdict::Held;
+    } else if (!text.isEmpty() && info.otherComputer()) {
+        // Its process cannot be asked from here.
+        *why = unprovenText(path, QStringLiteral("was made by %1").arg(info.holder()),
+                            QStringLiteral("no copy of the program on %1 has the deck open")
+                                .arg(info.host.isEmpty() ? QStringLiteral("that computer") : info.host));
+        return Verdict::Unproven;
     } else if (text.isEmpty()) {
         // An old empty lock: its maker would have written its text long ago, had it lived.
         leftOver = true;
@@ -239,6 +320,9 @@ Verdict judge(const QString& path, QString* why)
             leftOver = true;
         else if (!info.started.isEmpty() && !started.isEmpty() && started != info.started)
             leftOver = true; // the number went to another process since
+        else if (runsAnotherProgram(info.pid, info.program))
+            leftOver = true; // the number went to another program since (the previous release's lock
+                             // records no start time)
         else
             return Verdict::Held;
     }
@@ -387,6 +471,11 @@ Made makeNamed(const QString& path, const QByteArray& native, const QByteArray& 
 }
 
 } // namespace
+
+void LockFile::setFlockOnlyHereForTests(std::optional<bool> onlyHere)
+{
+    flockOnlyHereSlot() = onlyHere;
+}
 
 void LockFile::setUnnamedFilesForTests(bool available)
 {

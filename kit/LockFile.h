@@ -4,19 +4,23 @@
 // rule decides when a lock found there is left over from a process that ended and may be taken
 // over:
 //
-// - Where the file system keeps flock (local disks, NFS with its lock daemon): the holder keeps a
-//   flock on its lock for as long as it lives, so a lock nobody holds is left over, whatever
-//   process number it names (in a PID namespace every run can have the same number, and a lock
-//   left by a crash would otherwise name a "running" process for ever).
+// - Where the file system keeps flock (local disks, USB sticks, NFS with its lock daemon): the
+//   holder keeps a flock on its lock for as long as it lives, so a lock nobody holds is left over,
+//   whatever process number or computer it names (in a PID namespace every run can have the same
+//   number; a stick taken out of a laptop during an edit, or a folder received from someone,
+//   brings a lock that no process anywhere holds). On a FUSE file system the flocks are this
+//   computer's alone: there another computer's lock is treated as where flock fails.
 // - Where it does not (NFS without its lock daemon, some FUSE file systems): a lock of this
 //   computer (same host name and machine id) is left over only when its process is provably gone:
-//   the computer started again since (another boot id), no process of that number, or one whose
-//   start time differs from the one the lock records. A lock naming this process's own number that
-//   this process does not hold, or made in another PID namespace, cannot be proved left over: the
-//   lock is refused with a message naming the file to remove once no other copy runs.
-// - A lock of another computer is never taken over (its processes cannot be asked from here).
+//   the computer started again since (another boot id), no process of that number, one whose
+//   start time differs from the one the lock records, or one running another program than the
+//   lock names. A lock naming this process's own number that this process does not hold, one made
+//   in another PID namespace, and one of another computer (whose processes cannot be asked from
+//   here) cannot be proved left over: the lock is refused with a message naming the file to
+//   remove, and when.
 // - An empty lock younger than EmptyLockSeconds is never touched, flock or not: it may be one
-//   being made. Its age is looked at before anything else, and no flock is taken on it.
+//   being made. Its age is looked at before anything else, and no flock is taken on it. One dated
+//   in the future (a file server's clock, a zip that keeps dates) counts as old.
 //
 // A holder fills its lock and takes the flock on a file without a name (O_TMPFILE) and only then
 // names it, so nobody sees it empty. Where the file system cannot (NFS, FUSE), it makes the lock
@@ -27,6 +31,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm::kit {
 
@@ -61,6 +66,9 @@ public:
     /// Tests: as a file system that cannot make a file without a name (NFS, FUSE), where a lock
     /// is made empty under its name and filled after.
     static void setUnnamedFilesForTests(bool available);
+    /// Tests: whether the folder's flocks reach this computer only (a FUSE file system), in
+    /// place of asking the file system; nothing: ask it.
+    static void setFlockOnlyHereForTests(std::optional<bool> onlyHere);
 
 private:
     QString m_path;

@@ -594,6 +594,8 @@ void TFMain::FileExitQAClick()
             FQuestion->show();
         if (answerWasUp)
             FAnswer->show();
+        // A lock or another copy's change never comes here (the close goes on above): what is left
+        // is a file that could not be written.
         kit::Dialogs::message(QStringLiteral("Q&A File Not Closed"),
                               QStringLiteral("The file stays open so that no edits or progress are lost.  Make room "
                                              "on the disk or make the folder writable, then close the file again"),

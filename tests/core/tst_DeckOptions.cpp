@@ -9,7 +9,9 @@
 #include "kit/Shell.h"
 #include "tests/TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -74,6 +76,8 @@ private slots:
     void writesProgramSettingsWithWidths();
     void newStudentFileGetsFixedRangeTexts();
     void roundTrip();
+    void longFoldersComeBackWhole_data();
+    void longFoldersComeBackWhole();
     void optionWithLineBreaksStaysOnItsLine_data();
     void optionWithLineBreaksStaysOnItsLine();
     void missingKeysGetDefaults();
@@ -307,6 +311,48 @@ void TestDeckOptions::roundTrip()
     QCOMPARE(IncludedCategories, (QStringList{QStringLiteral("Verbs"), QStringLiteral("Nouns")}));
     QCOMPARE(RangeName, QStringLiteral("Irregular verbs here"));
     QCOMPARE(LeitnerIntervals[3], 4);
+}
+
+void TestDeckOptions::longFoldersComeBackWhole_data()
+{
+    QTest::addColumn<int>("length"); // of the folder's whole path
+    QTest::newRow("300 characters") << 300;
+    QTest::newRow("1000 characters") << 1000;
+    QTest::newRow("nearly as long as a path may be") << 4000;
+}
+
+void TestDeckOptions::longFoldersComeBackWhole()
+{
+    // The options accept any folder that exists: the deck must open again with it.
+    QFETCH(int, length);
+    QString folder = m_dir.path();
+    while (folder.size() < length) {
+        const int room = length - int(folder.size()) - 1;
+        folder += QLatin1Char('/') + QString(qMin(room > 200 ? 100 : room, 200), QLatin1Char('g'));
+    }
+    QCOMPARE(folder.size(), length);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFileInfo(folder).isDir());
+
+    openDeck({}, 10);
+    UseGraphicsDIR = UseSoundDIR = 1;
+    GraphicsDIR = folder;
+    SoundDIR = folder + QStringLiteral("/");
+    QVERIFY(WriteFileOptions(false));
+
+    ResetProgramState();
+    DeckSettingsPath = StatsFilePath = m_path;
+    ProgramSettingsPath = m_dir.filePath(QStringLiteral("QUIZMARK.INI"));
+    openDeck({}, 10);
+    DialogScript script; // no "Options Data Error"
+    QVERIFY(ReadFileOptions());
+    QCOMPARE(GraphicsDIR, folder);
+    QCOMPARE(SoundDIR, folder + QStringLiteral("/"));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(LoadStatus, int(lsOK));
+    ValidateCaller = ValidateFromFile;
+    QCOMPARE(ValidateOptions(), 1);
+    QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 void TestDeckOptions::optionWithLineBreaksStaysOnItsLine_data()

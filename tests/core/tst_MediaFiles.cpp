@@ -174,6 +174,13 @@ void TestMediaFiles::validate_data()
     QTest::newRow("picture in a folder missing")
         << "BMP" << "" << "pics/dog.jpg" << "Missing Graphics File"
         << QStringLiteral("Quizmark cannot locate the graphics file pics/dog.jpg") + missingTail;
+    // A deck deep in folders: what the editor stored is found whole, however long the path.
+    const QString deep = QStringLiteral("pics/") + QString(150, QLatin1Char('g')) + QLatin1Char('/') +
+                         QString(150, QLatin1Char('h')) + QLatin1Char('/');
+    QTest::newRow("picture of a path over 256 characters")
+        << "BMP" << deep + QStringLiteral("cat.jpg") << deep + QStringLiteral("cat.jpg") << "" << "";
+    QTest::newRow("sound of a path over 256 characters")
+        << "MM" << deep + QStringLiteral("bell.wav") << deep + QStringLiteral("bell.wav") << "" << "";
     QTest::newRow("sound missing") << "MM" << "" << "gone.wav" << "Missing Multi-Media File"
                                    << QStringLiteral("Quizmark cannot locate the multi-media file gone.wav") +
                                           missingTail;

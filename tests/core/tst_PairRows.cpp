@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogScript.h"
+#include "kit/FileLimits.h"
 #include "tests/TestMain.h"
 
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <memory>
+#include <unistd.h>
 
 using namespace qm;
 
@@ -197,6 +199,12 @@ private slots:
     void temporaryNamesStayShort();
     void namesThatChangeWhenUpperCased_data();
     void namesThatChangeWhenUpperCased();
+    void stampReadsTheDeckAsTheKindItWasNoted_data();
+    void stampReadsTheDeckAsTheKindItWasNoted();
+    void oneFileByAnotherSpellingIsNoTwin_data();
+    void oneFileByAnotherSpellingIsNoTwin();
+    void leftoversOfLongNamesAreCleanedUp_data();
+    void leftoversOfLongNamesAreCleanedUp();
     void anotherCopysDeckIsNeverWrittenOver_data();
     void anotherCopysDeckIsNeverWrittenOver();
     void ownWritesInARowAreNeverRefused();
@@ -847,6 +855,55 @@ void TestPairRows::temporaryNamesStayShort()
     QVERIFY(DeckFileNames::isSharedTemporaryName(QStringLiteral("qm-renumber-1-1.tmp")));
 }
 
+void TestPairRows::leftoversOfLongNamesAreCleanedUp_data()
+{
+    QTest::addColumn<QString>("stem");  // the deck's file name without ".qzs"
+    QTest::addColumn<QString>("file");  // the file whose write was cut short
+    QTest::addColumn<bool>("removed");
+    const QString letters(242, QLatin1Char('L'));
+    const QString twoByte = QString(120, QChar(0x00DC));
+    QTest::newRow("deck of 246 letters") << letters << letters + QStringLiteral(".qzs") << true;
+    QTest::newRow("its companion") << letters << letters + QStringLiteral(".qzd") << true;
+    QTest::newRow("its picture") << letters << letters + QStringLiteral("Q12.JPG") << true;
+    QTest::newRow("two-byte letters") << twoByte << twoByte + QStringLiteral(".qzs") << true;
+    QTest::newRow("two-byte letters, picture") << twoByte << twoByte + QStringLiteral("A3.WAV") << true;
+    // Another deck's, whose name begins as this one's: not this deck's to remove.
+    QTest::newRow("another deck beginning alike")
+        << letters << letters + QStringLiteral("X.qzs") << false;
+    QTest::newRow("another deck's picture beginning alike")
+        << letters.left(200) << letters.left(200) + QStringLiteral("NOTES") + QString(40, QLatin1Char('N')) +
+                                    QStringLiteral("Q1.JPG")
+        << false;
+}
+
+void TestPairRows::leftoversOfLongNamesAreCleanedUp()
+{
+    // A write killed before its rename leaves its temporary file; the next open of the deck
+    // removes it, also for names too long to carry the temporary's marker whole.
+    QFETCH(QString, stem);
+    QFETCH(QString, file);
+    QFETCH(bool, removed);
+    const QString deckPath = path(stem + QStringLiteral(".qzs"));
+    QStringList temporaries;
+    kit::AtomicFile::setLockFailureForTests([&](const QString& temporary) {
+        temporaries.append(temporary);
+        return 0;
+    });
+    QString error;
+    QVERIFY2(kit::AtomicFile::write(path(file), "written", &error), qPrintable(error));
+    kit::AtomicFile::setLockFailureForTests({});
+    QCOMPARE(temporaries.size(), 1);
+    const QString leftover = temporaries.first();
+    QVERIFY(QFile::encodeName(QFileInfo(leftover).fileName()).size() <= 255);
+    // What the kill leaves: the temporary file under the name the write gave it.
+    writeBytes(leftover, "cut short");
+    QVERIFY(QFileInfo::exists(leftover));
+
+    QCOMPARE(RemoveWriteLeftovers(deckPath, CompanionPathFor(deckPath), CompanionPathFor(deckPath)), removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(leftover), !removed);
+    QCOMPARE(readBytes(path(file)), QByteArray("written"));
+}
+
 void TestPairRows::namesThatChangeWhenUpperCased_data()
 {
     QTest::addColumn<QString>("deck");
@@ -1284,6 +1341,68 @@ void TestPairRows::journalOfThePreviousReleaseIsFound()
     QString text;
     QVERIFY(PairEditBlocked(deck, &caption, &text));
     QVERIFY(text.contains(full));
+}
+
+void TestPairRows::oneFileByAnotherSpellingIsNoTwin_data()
+{
+    QTest::addColumn<bool>("sameFile"); // the second name is the deck itself, else a deck of its own
+    // On a FAT stick or an SMB share, capitals.qzs opens Capitals.qzs: one file, two spellings, as
+    // a second link to the file is here.
+    QTest::newRow("the deck itself") << true;
+    QTest::newRow("a deck of its own") << false;
+}
+
+void TestPairRows::oneFileByAnotherSpellingIsNoTwin()
+{
+    QFETCH(bool, sameFile);
+    const QString onDisk = path(QStringLiteral("Capitals.qzs"));
+    const QString opened = path(QStringLiteral("capitals.qzs"));
+    writeBytes(onDisk, plainSource(3));
+    if (sameFile)
+        QCOMPARE(::link(QFile::encodeName(onDisk).constData(), QFile::encodeName(opened).constData()), 0);
+    else
+        writeBytes(opened, plainSource(3));
+    QCOMPARE(DeckTwins(opened), sameFile ? QStringList() : QStringList{onDisk});
+
+    kit::DialogScript script;
+    if (!sameFile)
+        script.answer(QStringLiteral("Deck Names Collide"));
+    QVERIFY(openDeck(opened));
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    if (!sameFile)
+        return;
+    // Structural edits go on as in any other folder.
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {}), PairEditResult::Done);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 4);
+}
+
+void TestPairRows::stampReadsTheDeckAsTheKindItWasNoted_data()
+{
+    QTest::addColumn<bool>("noted_rich");
+    QTest::addColumn<int>("expected"); // DeckOnDisk
+    // A rich deck larger than any plain one, being saved as plain text: the check before the save
+    // reads the deck on disk as the rich deck it is.
+    QTest::newRow("noted as rich") << true << int(DeckOnDisk::AsNoted);
+    QTest::newRow("noted as plain") << false << int(DeckOnDisk::Unreadable);
+}
+
+void TestPairRows::stampReadsTheDeckAsTheKindItWasNoted()
+{
+    QFETCH(bool, noted_rich);
+    QFETCH(int, expected);
+    const QString deckPath = path(QStringLiteral("large.qzu"));
+    const qint64 size = kit::FileLimits::PlainDeck.bytes + 1;
+    {
+        QFile deck(deckPath);
+        QVERIFY(deck.open(QIODevice::WriteOnly));
+        QVERIFY(deck.resize(size)); // all zero bytes, as the stamp below notes them
+    }
+    NoteDeckOnDisk(deckPath, QByteArray(size, '\0'), noted_rich);
+    RichTextSource = false; // the kind the deck is becoming
+    QString error;
+    QCOMPARE(int(CompareDeckOnDisk(&error)), expected);
+    ForgetDeckOnDisk();
 }
 
 QM_TEST_MAIN(TestPairRows)

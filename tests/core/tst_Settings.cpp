@@ -1,6 +1,7 @@
 #include "core/Globals.h"
 #include "core/Glossary.h"
 #include "core/Settings.h"
+#include "core/PathLimits.h"
 #include "kit/DialogScript.h"
 #include "kit/Paths.h"
 #include "kit/AtomicFile.h"
@@ -32,6 +33,7 @@ private slots:
     void freshFile();
     void readSettingInt_data();
     void readSettingInt();
+    void readSettingStringLimit_data();
     void readSettingStringLimit();
     void writeSettingIntStoresAbsoluteValue();
     void keepsOtherLinesAndSections();
@@ -115,20 +117,34 @@ void TestSettings::readSettingInt()
     QCOMPARE(ReadSettingInt(QStringLiteral("Key")), expected);
 }
 
+void TestSettings::readSettingStringLimit_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("read");
+    // A folder (StartDIR and the like) is as long as the system takes a path: what the options
+    // wrote is read back whole, or the folder is another one.
+    QTest::newRow("300 characters") << 300 << 300;
+    QTest::newRow("as long as a path may be") << int(MaxPathChars) << int(MaxPathChars);
+    QTest::newRow("longer than any path") << int(MaxPathChars) + 100 << int(MaxPathChars);
+}
+
 void TestSettings::readSettingStringLimit()
 {
-    writeFile(settingsPath(), "[Quizmark]\r\nLong=" + QByteArray(300, 'z') + "\r\nPath=  /home/u/deck.qzs  \r\n");
-    QCOMPARE(ReadSettingString(QStringLiteral("Long")).size(), 256);
+    QFETCH(int, written);
+    QFETCH(int, read);
+    const QByteArray folder = '/' + QByteArray(written - 1, 'z');
+    writeFile(settingsPath(), "[Quizmark]\r\nStartDIR=" + folder + "\r\nPath=  /home/u/deck.qzs  \r\n");
+    QCOMPARE(ReadSettingString(QStringLiteral("StartDIR")), QString::fromLatin1(folder.left(read)));
     QCOMPARE(ReadSettingString(QStringLiteral("Path")), QStringLiteral("/home/u/deck.qzs"));
     // A character outside the basic plane across the limit is left out whole, and what is read
     // is written back as it was read.
-    const QString straddling = QString(255, QLatin1Char('z')) + QStringLiteral("\U0001F600z");
+    const QString straddling = QString(MaxPathChars - 1, QLatin1Char('z')) + QStringLiteral("\U0001F600z");
     WriteSettingString(QStringLiteral("Wide"), straddling);
-    const QString read = ReadSettingString(QStringLiteral("Wide"));
-    QCOMPARE(read, QString(255, QLatin1Char('z')));
-    WriteSettingString(QStringLiteral("Wide"), read);
+    const QString readBack = ReadSettingString(QStringLiteral("Wide"));
+    QCOMPARE(readBack, QString(MaxPathChars - 1, QLatin1Char('z')));
+    WriteSettingString(QStringLiteral("Wide"), readBack);
     ResetSettingsCache();
-    QCOMPARE(ReadSettingString(QStringLiteral("Wide")), read);
+    QCOMPARE(ReadSettingString(QStringLiteral("Wide")), readBack);
 }
 
 void TestSettings::writeSettingIntStoresAbsoluteValue()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -244,6 +245,9 @@ void TestAtomicFile::longestNamesAreWritten_data()
     QTest::newRow("255 ASCII bytes") << QString(251, QLatin1Char('L')) + QStringLiteral(".RTF");
     QTest::newRow("244 bytes (an archive member)") << QString(240, QLatin1Char('L')) + QStringLiteral(".RTF");
     QTest::newRow("two-byte letters up to the limit") << QString(125, QChar(0x00DC)) + QStringLiteral(".RTF");
+    QTest::newRow("a deck of 246 letters") << QString(242, QLatin1Char('D')) + QStringLiteral(".qzs");
+    QTest::newRow("letters outside the basic plane") << QString(60, QChar(0xD83D)).replace(
+        QString(1, QChar(0xD83D)), QStringLiteral("\U0001F600")) + QStringLiteral(".qzd");
 }
 
 void TestAtomicFile::longestNamesAreWritten()
@@ -251,10 +255,25 @@ void TestAtomicFile::longestNamesAreWritten()
     QFETCH(QString, name);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
+    QStringList temporaries;
+    AtomicFile::setLockFailureForTests([&](const QString& temporary) {
+        temporaries.append(QFileInfo(temporary).fileName());
+        return 0;
+    });
     QString error;
     QVERIFY2(AtomicFile::write(path, "pair", &error), qPrintable(error));
     QCOMPARE(readFile(path), QByteArray("pair"));
     QCOMPARE(entries(dir.path()), QStringList{name});
+    // The temporary name is cut as the program cuts its other long names, with a hash of the
+    // whole: the clean-up of leftovers finds it by the name it belongs to, and a name that
+    // differs only at its end gets a temporary name of its own.
+    QCOMPARE(temporaries.size(), 1);
+    QVERIFY(QFile::encodeName(temporaries.first()).size() <= NAME_MAX);
+    QCOMPARE(AtomicFile::temporaryTarget(temporaries.first()), AtomicFile::temporaryStem(name));
+    QString other = name;
+    other.insert(other.size() - 4, QLatin1Char('X'));
+    QVERIFY(AtomicFile::temporaryStem(other) != AtomicFile::temporaryStem(name));
+    QVERIFY(!AtomicFile::temporaryStem(name).back().isHighSurrogate());
 }
 
 void TestAtomicFile::leftoversGoOnlyWhenMarkedOwnedAndUnlocked()

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using qm::kit::LockFile;
@@ -42,11 +44,12 @@ struct LockText {
     QByteArray host = QSysInfo::machineHostName().toUtf8();
     QByteArray machine = QSysInfo::machineUniqueId();
     QByteArray boot = QSysInfo::bootUniqueId();
+    QByteArray program = "quizmark-learner";
     QByteArray started;       // empty: the previous release's text (Qt's five lines)
     QByteArray pidSpace;
     QByteArray bytes() const
     {
-        QByteArray text = QByteArray::number(pid) + "\nquizmark-learner\n" + host + '\n' + machine + '\n' + boot + '\n';
+        QByteArray text = QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n' + boot + '\n';
         if (!started.isEmpty())
             text += started + '\n' + pidSpace + '\n';
         return text;
@@ -66,6 +69,8 @@ private slots:
     void aLockHeldHereIsHeld_data();
     void aLockHeldHereIsHeld();
     void previousReleaseReadsTheLock();
+    void aLockAnotherProcessHoldsIsHeld_data();
+    void aLockAnotherProcessHoldsIsHeld();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -79,12 +84,15 @@ void TestLockFile::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // The temporary folder's file system must not decide the rows.
+    LockFile::setFlockOnlyHereForTests(false);
 }
 
 void TestLockFile::cleanup()
 {
     LockFile::setFlockForTests({});
     LockFile::setUnnamedFilesForTests(true);
+    LockFile::setFlockOnlyHereForTests(std::nullopt);
     if (m_live) {
         m_live->kill();
         m_live->waitForFinished();
@@ -125,10 +133,18 @@ void TestLockFile::leftOverOrNot_data()
         {"live PID of an earlier boot", taken, taken, ""},
         {"own PID not held", taken, unproven, "names this copy's own process number|remove %LOCK%"},
         {"live PID of another PID namespace", taken, unproven, "another process namespace|remove %LOCK%"},
-        {"other host", held, held, "on the computer elsewhere.example"},
-        {"other machine id", held, held, ""},
+        {"live PID of another program", taken, taken, ""},
+        {"live PID of another program, previous release's lock", taken, taken, ""},
+        // A stick taken out of another computer during an edit, a folder received from someone:
+        // where flock says nobody holds the lock, nobody does.
+        {"other host", taken, unproven, "on the computer elsewhere.example|remove %LOCK%"},
+        {"other machine id", taken, unproven, "remove %LOCK%"},
+        // sshfs and other FUSE file systems keep flocks in this computer's kernel only.
+        {"other host on FUSE", unproven, unproven, "on the computer elsewhere.example|remove %LOCK%"},
         {"empty young lock", held, held, ""},
         {"empty old lock", taken, taken, ""},
+        // A file server's clock ahead of this one, a zip that keeps dates.
+        {"empty lock dated in the future", taken, taken, ""},
         {"names no process", taken, unproven, "names no process|remove %LOCK%"},
     };
     for (const Row& row : rows) {
@@ -150,7 +166,7 @@ void TestLockFile::leftOverOrNot()
     text.started = "1";
     text.pidSpace = pidNamespace();
     QByteArray bytes;
-    bool old = false;
+    qint64 ageSeconds = 0;
     if (setup.startsWith(QLatin1String("dead PID"))) {
         QProcess ended;
         ended.start(QStringLiteral("true"), {});
@@ -160,12 +176,14 @@ void TestLockFile::leftOverOrNot()
         QVERIFY(ended.waitForFinished());
         if (text.started.isEmpty())
             text.started = "12345";
-    } else if (setup.startsWith(QLatin1String("live PID")) || setup == QLatin1String("other host") ||
+    } else if (setup.startsWith(QLatin1String("live PID")) || setup.startsWith(QLatin1String("other host")) ||
                setup == QLatin1String("other machine id")) {
         text.pid = liveProcess();
         QVERIFY(text.pid > 0);
         text.started = startTimeOf(text.pid);
         QVERIFY(!text.started.isEmpty());
+        // The live process is a copy of the program the lock names, unless the row says otherwise.
+        text.program = setup.contains(QLatin1String("another program")) ? "quizmark-learner" : "sleep";
     } else if (setup == QLatin1String("own PID not held")) {
         // In a PID namespace every copy can have this number: a live one's lock looks the same.
         text.pid = QCoreApplication::applicationPid();
@@ -179,12 +197,17 @@ void TestLockFile::leftOverOrNot()
         text.boot = "00000000-0000-0000-0000-000000000000";
     if (setup == QLatin1String("live PID of another PID namespace"))
         text.pidSpace = "pid:[1]";
-    if (setup == QLatin1String("other host"))
+    if (setup.startsWith(QLatin1String("other host")))
         text.host = "elsewhere.example";
+    if (setup.endsWith(QLatin1String("on FUSE")))
+        LockFile::setFlockOnlyHereForTests(true);
     if (setup == QLatin1String("other machine id"))
         text.machine = "0123456789abcdef0123456789abcdef";
     if (setup.startsWith(QLatin1String("empty"))) {
-        old = setup.contains(QLatin1String("old"));
+        if (setup.contains(QLatin1String("old")))
+            ageSeconds = 3600;
+        else if (setup.contains(QLatin1String("future")))
+            ageSeconds = -3600;
     } else if (setup == QLatin1String("names no process")) {
         bytes = "not a number\n";
     } else {
@@ -194,8 +217,9 @@ void TestLockFile::leftOverOrNot()
         QFile lock(lockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly));
         QCOMPARE(lock.write(bytes), bytes.size());
-        if (old)
-            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        if (ageSeconds != 0)
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
     }
 
     // Without flock (NFS without its lock daemon) every flock fails; with it, this records the
@@ -276,6 +300,60 @@ void TestLockFile::previousReleaseReadsTheLock()
     QVERIFY(!previous.tryLock(0));
     QCOMPARE(startTimeOf(pid).isEmpty(), false);
     QVERIFY(readProc(lockPath()).contains(QByteArray("\n" + startTimeOf(pid) + "\n")));
+}
+
+void TestLockFile::aLockAnotherProcessHoldsIsHeld_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("ageSeconds");
+    QTest::newRow("another computer's lock") << QByteArray("4242\nquizmark-learner\nelsewhere.example\n"
+                                                           "0123456789abcdef0123456789abcdef\nboot\n")
+                                             << qint64(0);
+    QTest::newRow("lock naming a process of another program")
+        << QByteArray::number(QCoreApplication::applicationPid()) + "\nsomething-else\n" +
+               QSysInfo::machineHostName().toUtf8() + '\n'
+        << qint64(0);
+    QTest::newRow("empty lock dated in the future") << QByteArray() << qint64(-3600);
+    QTest::newRow("empty old lock") << QByteArray() << qint64(3600);
+}
+
+void TestLockFile::aLockAnotherProcessHoldsIsHeld()
+{
+    // A real process holds the flock of a lock that would be left over were it not held: a lock
+    // is only taken over where nobody holds it, whatever it says.
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, ageSeconds);
+    {
+        QFile lock(lockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(text), text.size());
+        if (ageSeconds != 0)
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    }
+    m_live = std::make_unique<QProcess>();
+    // --no-fork: the process that holds the flock is the one ended below.
+    m_live->start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), lockPath(),
+                                            QStringLiteral("sleep"), QStringLiteral("600")});
+    QVERIFY(m_live->waitForStarted());
+    const auto heldByHelper = [this] {
+        const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0)
+            ::close(fd);
+        return held;
+    };
+    QTRY_VERIFY(heldByHelper());
+
+    LockFile lock(lockPath());
+    QString why;
+    QCOMPARE(lock.take(&why), LockFile::State::Held);
+    QCOMPARE(readProc(lockPath()), text);
+
+    // Once that process ends, nobody holds it.
+    m_live->kill();
+    QVERIFY(m_live->waitForFinished());
+    QCOMPARE(lock.take(&why), LockFile::State::Taken);
 }
 
 QM_TEST_MAIN(TestLockFile)

@@ -11,6 +11,7 @@
 #include "core/DeckWriteGate.h"
 #include "core/PairEditJournal.h"
 #include "core/Globals.h"
+#include "core/PairEditJournal.h"
 #include "core/PairStats.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
@@ -50,6 +51,7 @@
 #include <QTextBrowser>
 #include <QScopeGuard>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -122,6 +124,8 @@ private slots:
     void testTakesItsOwnToolbarColour();
     void identityDialogTakesTheMainFont();
     void failedCompanionWriteKeepsDeckOpen();
+    void closeRefusedByALockNamesItAndCloses_data();
+    void closeRefusedByALockNamesItAndCloses();
     void deckChangedByAnotherCopyClosesWithoutWriting_data();
     void deckChangedByAnotherCopyClosesWithoutWriting();
     void deckGoneAtClose_data();
@@ -1031,6 +1035,56 @@ void TestDeckOpenClose::failedCompanionWriteKeepsDeckOpen()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
     QVERIFY(bytesOf(companion) != before);
+}
+
+void TestDeckOpenClose::closeRefusedByALockNamesItAndCloses_data()
+{
+    QTest::addColumn<bool>("flockWorks");
+    // A lock of another computer where the folder keeps no file locks (NFS without its lock
+    // daemon): nothing proves it left over, and the user is told which file to remove.
+    QTest::newRow("no file locks") << false;
+    // Where flock works nobody holds it (a stick taken out of a laptop during an edit): taken over.
+    QTest::newRow("file locks") << true;
+}
+
+void TestDeckOpenClose::closeRefusedByALockNamesItAndCloses()
+{
+    QFETCH(bool, flockWorks);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QByteArray deckBefore = bytesOf(path);
+    DeckModified = true;
+    const QString lock = PairEditLockPath(path);
+    writeFile(lock, "4242\nquizmark-learner\nlaptop.example\n0123456789abcdef0123456789abcdef\nboot\n");
+    kit::LockFile::setFlockForTests([flockWorks](const QString&) { return flockWorks ? 0 : ENOLCK; });
+    kit::LockFile::setFlockOnlyHereForTests(false);
+    {
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes);
+        if (!flockWorks)
+            script.answer(QStringLiteral("Deck Being Edited"))
+                .answer(QStringLiteral("Q&A File Closed Without Saving"));
+        m_main->ClickFileExitQA();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        if (!flockWorks) {
+            // Nothing written, the lock file named with how to remove it, and the deck still
+            // closes: a lock nobody can prove left over never keeps the program from ending.
+            QCOMPARE(bytesOf(path), deckBefore);
+            const QString refused = script.lastText(QStringLiteral("Deck Being Edited"));
+            QVERIFY2(refused.contains(QDir::toNativeSeparators(lock)) && refused.contains(QStringLiteral("remove")),
+                     qPrintable(refused));
+            const QString closed = script.lastText(QStringLiteral("Q&A File Closed Without Saving"));
+            QVERIFY2(!closed.contains(QStringLiteral("Make room")), qPrintable(closed));
+        }
+    }
+    kit::LockFile::setFlockForTests({});
+    kit::LockFile::setFlockOnlyHereForTests(std::nullopt);
+    QVERIFY(!DeckOpen);
+    // Taken over and released where flock proves nobody holds it; left for the user otherwise.
+    QCOMPARE(QFileInfo::exists(lock), !flockWorks);
 }
 
 void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting_data()
