@@ -275,8 +275,10 @@ void Skins::setMainText(const QFont& font, const QColor& colour)
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(group, role, colour);
     QApplication::setPalette(palette);
+    // A style sheet fixes the font of each widget it has polished: the new application font
+    // reaches the windows already open only when the sheet is applied again, even the same one.
     const QString sheet = sheetWithMainText(currentSkin());
-    if (app->styleSheet() != sheet)
+    if (!sheet.isEmpty() || !app->styleSheet().isEmpty())
         app->setStyleSheet(sheet);
 }
 

@@ -450,9 +450,11 @@ void TestSkins::mainTextReachesEveryWindow_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("fontAlone"); // the colour chosen already, only the font new
     for (const char* name : {"None", "Blue Glow", "Meadow", "Slate"}) {
-        QTest::addRow("%s, windows made after", name) << QString::fromLatin1(name) << false;
-        QTest::addRow("%s, windows already shown", name) << QString::fromLatin1(name) << true;
+        QTest::addRow("%s, windows made after", name) << QString::fromLatin1(name) << false << false;
+        QTest::addRow("%s, windows already shown", name) << QString::fromLatin1(name) << true << false;
+        QTest::addRow("%s, windows already shown, font alone", name) << QString::fromLatin1(name) << true << true;
     }
 }
 
@@ -462,6 +464,7 @@ void TestSkins::mainTextReachesEveryWindow()
 {
     QFETCH(QString, skin);
     QFETCH(bool, before);
+    QFETCH(bool, fontAlone);
     QFont chosen(QStringLiteral("DejaVu Serif"));
     chosen.setPointSize(14);
     chosen.setBold(true);
@@ -487,9 +490,14 @@ void TestSkins::mainTextReachesEveryWindow()
         box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Caption"), QStringLiteral("Text"));
         box->show();
     };
+    if (fontAlone)
+        Skins::setMainText(QFont(QStringLiteral("DejaVu Sans"), 9), colour);
     if (before)
         make();
+    if (fontAlone)
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     Skins::setMainText(chosen, colour);
+    QCoreApplication::processEvents();
     if (!before)
         make();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
