@@ -5,6 +5,7 @@
 #include "core/PathLimits.h"
 #include "core/TOstring.h"
 #include "kit/Dialogs.h"
+#include "kit/MediaContent.h"
 #include "kit/Paths.h"
 
 #include <QFileInfo>
@@ -249,6 +250,15 @@ void ShowCannotOpenMedia(const QString& fileName, const QString& systemCause)
                                    "file again."));
         kit::Dialogs::message(QStringLiteral("Can't Open File"), msg.Text(), kit::MsgIcon::Error);
         return;
+    }
+    if (!PictureExtensions().contains(upperExtension(fileName)) && QFileInfo(fileName).isFile()) {
+        // A file named as a sound whose content is none: say what it is, not that plug-ins lack.
+        if (const QString why = kit::MediaContent::refusal(fileName); !why.isEmpty()) {
+            msg.AddText(QStringLiteral("Quizmark cannot play the file ") + fileName +
+                        QStringLiteral(": it is not a sound or video file (") + why + QStringLiteral(")."));
+            kit::Dialogs::message(QStringLiteral("Can't Open File"), msg.Text(), kit::MsgIcon::Error);
+            return;
+        }
     }
     msg.AddText(QStringLiteral("Your system indicates it doesn't know how to open the file ") + fileName +
                 QStringLiteral(". The file may be damaged, "));

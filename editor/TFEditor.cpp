@@ -304,7 +304,7 @@ void TFEditor::connectHandlers()
     connect(CBOpenToRavevAdid, &QCheckBox::toggled, this, &TFEditor::CBOpenToRavevAdidClick);
     connect(BBUpdateGrid, &QPushButton::clicked, this, &TFEditor::BBUpdateGridClick);
     setupTableView();
-    connect(BBHelp, &QPushButton::clicked, this, [] { kit::Help::show(10); });
+    connect(BBHelp, &QPushButton::clicked, this, [this] { kit::Help::show(10, this); });
 
     connect(BBSave, &QPushButton::clicked, this, &TFEditor::BBSaveClick);
     connect(BBDown, &QPushButton::clicked, this, &TFEditor::BBDownClick);

@@ -146,7 +146,7 @@ TFFind::TFFind(QWidget* parent) : QDialog(parent)
     connect(BBNextPair, &QPushButton::clicked, this, [this] { FindNextNew(true); });
     connect(BBReplace, &QPushButton::clicked, this, &TFFind::BBReplaceClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TFFind::BBCancelClick);
-    connect(BBHelp, &QPushButton::clicked, this, [] { kit::Help::show(66); });
+    connect(BBHelp, &QPushButton::clicked, this, [this] { kit::Help::show(66, this); });
     connect(CBIncludeRTF, &QCheckBox::clicked, this, &TFFind::CBIncludeRTFClick);
     connect(CBWholeWord, &QCheckBox::clicked, this, &TFFind::CBWholeWordClick);
     connect(CBMatchCase, &QCheckBox::clicked, this, &TFFind::CBMatchCaseClick);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <array>
 #include <cstring>
@@ -214,7 +215,8 @@ inline QString checkProgramSettings(const QString& folder)
 }
 
 /// A skin file: parsed, or refused; every picture left in the style sheet of what parses is named
-/// by a quoted path inside the skin's folder, and the sheet holds no escape Qt would read as one.
+/// by a quoted path inside the skin's folder, the sheet holds no escape Qt would read as one, and
+/// it sets no widget property but a few flags and choices.
 inline QString checkSkin(const QByteArray& bytes, const QString& folder)
 {
     const std::optional<kit::Skin> skin = kit::Skins::parse(QStringLiteral("Fuzz"), bytes);
@@ -228,6 +230,18 @@ inline QString checkSkin(const QByteArray& bytes, const QString& folder)
         return QString();
     if (resolved->contains(QLatin1Char('\\')))
         return QStringLiteral("a style sheet with an escape was taken");
+    // A widget property set from a skin may take text, markup or a file Qt opens unchecked: only
+    // flags and choices pass.
+    static const QStringList harmless = {QStringLiteral("alignment"), QStringLiteral("wordWrap"), QStringLiteral("flat"),
+                                         QStringLiteral("frameShape"), QStringLiteral("frameShadow"),
+                                         QStringLiteral("autoRaise")};
+    static const QRegularExpression property(QStringLiteral("qproperty-([A-Za-z0-9_-]*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (auto match = property.globalMatch(*resolved); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        if (!harmless.contains(name))
+            return QStringLiteral("a style sheet setting the property %1 was taken").arg(name);
+    }
     const QString inside = QFileInfo(skins).canonicalFilePath() + QLatin1Char('/');
     static const QString opening = QStringLiteral("url(");
     for (qsizetype at = resolved->indexOf(opening, 0, Qt::CaseInsensitive); at >= 0;

@@ -23,10 +23,13 @@ public:
     /// Every context number that has a page of its own.
     static QList<int> contexts();
 
-    /// Shows the page of a context in the help window; false when the page does not exist.
-    static bool show(int context);
+    /// Shows the page of a context in the help window; false when the page does not exist. The
+    /// window opens on top of asker's window and stays usable while a modal dialog asked (it
+    /// becomes that dialog's own window until the dialog goes), and it is put back on the screen
+    /// whole, wherever it was left.
+    static bool show(int context, QWidget* asker = nullptr);
     /// Shows the contents page.
-    static bool showContents() { return show(0); }
+    static bool showContents(QWidget* asker = nullptr) { return show(0, asker); }
     /// The help window (created on first use, kept for the run); null before.
     static QTextBrowser* window();
 };

@@ -1,11 +1,13 @@
 #include "kit/MediaPlayer.h"
 
+#include "kit/MediaContent.h"
 #include "kit/Paths.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
@@ -14,6 +16,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace qm::kit {
 
@@ -24,6 +30,15 @@ std::function<MediaBackend*()>& factorySlot()
     static std::function<MediaBackend*()> factory;
     return factory;
 }
+
+/// The media framework's parts that fetch from the network or follow the addresses a playlist
+/// or streaming manifest names: ranked out, so that a pair's file is only ever played from its
+/// own bytes.
+const char* const ConfinedFeatures[] = {
+    "souphttpsrc", "curlhttpsrc", "neonhttpsrc", "rtspsrc", "rtmpsrc", "rtmp2src", "srtsrc", "srtpdec",
+    "udpsrc", "tcpclientsrc", "giosrc", "hlsdemux", "hlsdemux2", "dashdemux", "dashdemux2",
+    "mssdemux", "mssdemux2", "playlistdemux", "webrtcbin", "uridownloader",
+};
 
 constexpr int DefaultWatchInterval = 1000;
 // Watches in a row that playing may stand still (away from its end) before it is played again,
@@ -179,6 +194,7 @@ MediaBackend* MediaPlayer::backend()
     // Qt's player starts the whole media framework (GStreamer, its plugin scan, the audio
     // server connection): a window that may never play a sound does not pay for that at start-up.
     if (!m_backend) {
+        confineFramework();
         m_backend.reset(factorySlot() ? factorySlot()() : new QtMediaBackend);
         connect(m_backend.get(), &MediaBackend::finished, this, &MediaPlayer::backendFinished);
     }
@@ -241,6 +257,22 @@ void MediaPlayer::setWatchIntervalForTests(int milliseconds)
     watchInterval() = milliseconds >= 0 ? milliseconds : DefaultWatchInterval;
 }
 
+void MediaPlayer::confineFramework()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
+    for (const char* feature : ConfinedFeatures) {
+        if (!ranks.isEmpty())
+            ranks += ',';
+        ranks += feature;
+        ranks += ":NONE";
+    }
+    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
+}
+
 bool MediaPlayer::open(const QString& path, QWidget* videoArea)
 {
     m_watch.stop();
@@ -257,6 +289,12 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
     // A pipe or a device would hold the player (and a play-and-wait) until someone writes into it.
     if (!Paths::isRegularFile(path)) {
         m_error = QStringLiteral("The file %1 is not a regular file (it is a pipe, a device or a folder).").arg(path);
+        return false;
+    }
+    // The framework decides by content, whatever the name says: a "sound" that is a playlist or a
+    // streaming manifest would have it fetch from the web or open whatever file the list names.
+    if (const QString why = MediaContent::refusal(path); !why.isEmpty()) {
+        m_error = QStringLiteral("The file %1 is not a sound or video file: %2.").arg(path, why);
         return false;
     }
     if (!backend()->open(path, videoArea)) {

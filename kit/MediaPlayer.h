@@ -88,6 +88,12 @@ public:
     /// plays silently to its end has ended, as where it is heard (false). True restores the rule.
     static void setSoundDeviceRuleForTests(bool on);
 
+    /// Ranks out the media framework's network sources and the demuxers that follow playlists
+    /// and streaming manifests (through GST_PLUGIN_FEATURE_RANK, kept with what the user set
+    /// there). Must run before the framework starts: the program calls it first thing, and a
+    /// player before it makes its first backend.
+    static void confineFramework();
+
 signals:
     /// Playing stopped by itself: the end of the media, or an error.
     void finished();

@@ -95,6 +95,34 @@ QString confinedImage(const QString& path, const QString& skinFolder)
     return canonical;
 }
 
+/// The properties a skin may set on the program's widgets through "qproperty-": flags and
+/// choices among a widget's own values. Any other property may take text, markup, a file or a
+/// whole style sheet, which Qt would read or open unchecked (a label's text may name a picture
+/// anywhere, a browser's source any file), or a size that grows without bound.
+bool allowedProperty(QStringView name)
+{
+    static const char* const allowed[] = {"alignment", "wordWrap", "flat", "frameShape", "frameShadow", "autoRaise"};
+    return std::any_of(std::begin(allowed), std::end(allowed),
+                       [name](const char* known) { return name == QLatin1String(known); });
+}
+
+/// Whether every "qproperty-" the sheet spells anywhere (in a rule, a comment or a string alike)
+/// names an allowed property.
+bool onlyAllowedProperties(const QString& styleSheet)
+{
+    static const QString prefix = QStringLiteral("qproperty-");
+    for (qsizetype at = styleSheet.indexOf(prefix, 0, Qt::CaseInsensitive); at >= 0;
+         at = styleSheet.indexOf(prefix, at + 1, Qt::CaseInsensitive)) {
+        qsizetype end = at + prefix.size();
+        while (end < styleSheet.size() && (styleSheet[end].isLetterOrNumber() || styleSheet[end] == QLatin1Char('_') ||
+                                          styleSheet[end] == QLatin1Char('-')))
+            ++end;
+        if (!allowedProperty(QStringView(styleSheet).mid(at + prefix.size(), end - at - prefix.size())))
+            return false;
+    }
+    return true;
+}
+
 QString sheetWithMainText(const Skin& skin)
 {
     if (skin.name == Skins::none() || !mainText().given)
@@ -134,6 +162,8 @@ std::optional<QString> Skins::resolveImages(const QString& styleSheet, const QSt
     // Qt's style sheet reader takes CSS escapes: "\75rl(" is a url( as well. A skin has no use
     // for them, and without them every url( is spelt with its three letters.
     if (styleSheet.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    if (!onlyAllowedProperties(styleSheet))
         return std::nullopt;
     static const QString opening = QStringLiteral("url(");
     QString out;
@@ -245,8 +275,10 @@ void Skins::setMainText(const QFont& font, const QColor& colour)
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(group, role, colour);
     QApplication::setPalette(palette);
+    // A style sheet fixes the font of each widget it has polished: the new application font
+    // reaches the windows already open only when the sheet is applied again, even the same one.
     const QString sheet = sheetWithMainText(currentSkin());
-    if (app->styleSheet() != sheet)
+    if (!sheet.isEmpty() || !app->styleSheet().isEmpty())
         app->setStyleSheet(sheet);
 }
 

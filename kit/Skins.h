@@ -43,7 +43,10 @@ public:
     /// "none" when it names anything else (an absolute path, "..", a resource, a pipe, a file too
     /// large). Qt opens a style sheet's pictures itself, outside the program's bounded reader:
     /// only what was checked here reaches it. nullopt for a sheet whose url()s cannot be told
-    /// apart safely (a backslash escape, a url( left open).
+    /// apart safely (a backslash escape, a url( left open), and for one that sets a widget
+    /// property ("qproperty-...") other than a few flags and choices (alignment, wordWrap, flat,
+    /// frameShape, frameShadow, autoRaise): the others take text, markup or a file that Qt
+    /// would read or open itself.
     static std::optional<QString> resolveImages(const QString& styleSheet, const QString& skinFolder);
 
     /// The menu and dialog font and its colour, for every window of the program whatever the skin:

@@ -5,11 +5,15 @@
 
 namespace qm {
 
-bool ShowHelpTopic(int context)
+void SetHelpFolder()
 {
-    // The shared files folder is fixed at start-up; asking here keeps every caller to one line.
     kit::Help::setFolder(SharedFilesDir + QStringLiteral("/Help Files"));
-    return kit::Help::show(context);
+}
+
+bool ShowHelpTopic(int context, QWidget* asker)
+{
+    SetHelpFolder();
+    return kit::Help::show(context, asker);
 }
 
 } // namespace qm

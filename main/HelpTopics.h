@@ -3,6 +3,8 @@
 // Help topics by context number, for every window's help button and F1 key: the pages live in
 // the shared files folder's "Help Files" (installed from data/Help Files).
 
+class QWidget;
+
 namespace qm {
 
 /// Help contexts of the windows that open help.
@@ -25,7 +27,12 @@ enum THelpContext : int {
     hcFolderPicker = 1000,
 };
 
-/// Shows the topic of context in the help window; false when its page is missing.
-bool ShowHelpTopic(int context);
+/// Points the help window at the shared files folder's help pages. Called at start-up, once the
+/// program's folders are known, so that every window's Help button and F1 find their page.
+void SetHelpFolder();
+
+/// Shows the topic of context in the help window, on top of asker's window; false when its page
+/// is missing.
+bool ShowHelpTopic(int context, QWidget* asker = nullptr);
 
 } // namespace qm

@@ -12,6 +12,7 @@
 #include "kit/Dialogs.h"
 #include "kit/Ending.h"
 #include "kit/Skins.h"
+#include "main/HelpTopics.h"
 #include "main/MenuState.h"
 #include "main/QmApplication.h"
 #include "study/SelectionHooks.h"
@@ -289,6 +290,8 @@ void TFMain::FormCreate()
     // The three program folders; a new user files folder gets the tutorial and the cheers.
     FixProgramFolders();
     InstallSharedFiles();
+    // Every window's Help button and F1 key look here, not only the Help menu's items.
+    SetHelpFolder();
     if (!MyFilesDir.isEmpty() && !QFileInfo(MyFilesDir).isDir()) {
         ForceFolder(MyFilesDir);
         for (const QString& sub : {QStringLiteral("Tutorial"), QStringLiteral("Cheers")}) {

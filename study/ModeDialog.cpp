@@ -33,7 +33,7 @@ ModeDialog::ModeDialog(const QString& caption, QWidget* parent) : QDialog(parent
     HelpBtn->setAutoDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, &ModeDialog::okClicked);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, [] { kit::Help::show(OptionsHelpContext); });
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { kit::Help::show(OptionsHelpContext, this); });
 }
 
 QHBoxLayout* ModeDialog::buttonRow()

@@ -136,7 +136,7 @@ TFOptionsDlg::TFOptionsDlg(OptionsEffects effects, kit::RichStyleSheet* styles, 
     HelpBtn->setAutoDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, &TFOptionsDlg::okClicked);
     connect(CancelBtn, &QPushButton::clicked, this, &TFOptionsDlg::cancelClicked);
-    connect(HelpBtn, &QPushButton::clicked, this, [] { kit::Help::show(DialogHelpContext); });
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { kit::Help::show(DialogHelpContext, this); });
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(OKBtn);
@@ -153,7 +153,7 @@ TFOptionsDlg::TFOptionsDlg(OptionsEffects effects, kit::RichStyleSheet* styles, 
         static const int pageContexts[] = {29, 41, 0, 3, 40, 39};
         const int page = TabbedNotebook1->currentIndex();
         const int context = page >= 0 && page < 6 ? pageContexts[page] : 0;
-        kit::Help::show(context != 0 ? context : DialogHelpContext);
+        kit::Help::show(context != 0 ? context : DialogHelpContext, this);
     });
 
     // Hints follow the program-tips option: a filter holds them back while it is off.

@@ -85,7 +85,7 @@ TFQMPrintCards::TFQMPrintCards(QWidget* parent) : QDialog(parent)
     connect(BBPrintPreview, &QPushButton::clicked, this, [this] { AnyOptionOKClick(true); });
     connect(BBCancel, &QPushButton::clicked, this, &TFQMPrintCards::BBCancelClick);
     connect(BBPrintSetup, &QPushButton::clicked, this, &TFQMPrintCards::BBPrintSetupClick);
-    connect(BBHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(hcPrintCards); });
+    connect(BBHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(hcPrintCards, this); });
 
     auto* left = new QVBoxLayout;
     left->addWidget(RGStyle);

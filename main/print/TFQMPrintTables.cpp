@@ -78,7 +78,7 @@ TFQMPrintTables::TFQMPrintTables(QWidget* parent) : QDialog(parent)
     connect(BBPrintPreview, &QPushButton::clicked, this, [this] { AnyOptionOKClick(true); });
     connect(BBCancel, &QPushButton::clicked, this, &TFQMPrintTables::BBCancelClick);
     connect(BBPrintSetup, &QPushButton::clicked, this, &TFQMPrintTables::BBPrintSetupClick);
-    connect(BBHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(hcPrintTables); });
+    connect(BBHelp, &QPushButton::clicked, this, [this] { ShowHelpTopic(hcPrintTables, this); });
 
     auto* grid = new QGridLayout;
     grid->addWidget(RGStyle, 0, 0);

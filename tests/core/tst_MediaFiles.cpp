@@ -29,6 +29,7 @@ private slots:
     void validateReadsDeckOptionsAndSource();
     void cannotOpenMessage_data();
     void cannotOpenMessage();
+    void cannotOpenMessageSaysWhatTheFileIs();
 
 private:
     QString make(const QString& folder, const QString& name);
@@ -285,6 +286,28 @@ void TestMediaFiles::cannotOpenMessage()
         QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" not in: ") + text));
     for (const char* windows : {"Windows", "Explorer", "Microsoft", "Media Player", "driver"})
         QVERIFY2(!text.contains(QLatin1String(windows)), qPrintable(text));
+}
+
+// A deck's "sound" that is a streaming playlist: the message says what the file is, not that a
+// plug-in is missing.
+void TestMediaFiles::cannotOpenMessageSaysWhatTheFileIs()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Q1.WAV"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#EXTM3U\nhttp://radio.invalid/live.m3u8\n");
+    file.close();
+    DialogScript script;
+    script.answer(QStringLiteral("Can't Open File"));
+    ShowCannotOpenMedia(path);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString text = script.lastText(QStringLiteral("Can't Open File"));
+    QVERIFY2(text.startsWith(QStringLiteral("Quizmark cannot play the file ") + path +
+                             QStringLiteral(": it is not a sound or video file (it is a playlist")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("GStreamer")), qPrintable(text));
 }
 
 QM_TEST_MAIN(TestMediaFiles)

@@ -6,7 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
+#include <QWindow>
+#include <memory>
 
 using namespace qm::kit;
 
@@ -22,6 +29,8 @@ private slots:
     void linksBetweenPagesResolve();
     void showOpensThePageInTheHelpWindow();
     void missingFolderShowsNothing();
+    void helpFromAModalDialogOpensOnTopOfIt();
+    void helpWindowComesBackOntoTheScreen();
     void topicsNamedInMessagesExist_data();
     void topicsNamedInMessagesExist();
     void everyTopicNamedInTheSourcesIsListed();
@@ -94,6 +103,63 @@ void TestHelp::showOpensThePageInTheHelpWindow()
     QVERIFY(Help::showContents());
     QCOMPARE(Help::window(), window); // one window, reused
     QCOMPARE(window->source().toLocalFile(), Help::pagePath(0));
+}
+
+// Help asked from a modal dialog is the dialog's own window while the dialog is up (a window of
+// no owner would stay behind it, out of reach), and outlives it.
+void TestHelp::helpFromAModalDialogOpensOnTopOfIt()
+{
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowTitle(QStringLiteral("Options"));
+    auto* button = new QPushButton(QStringLiteral("&Help"), dialog.get());
+    dialog->setModal(true);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(QApplication::activeModalWidget(), dialog.get());
+
+    QVERIFY(Help::show(9, button));
+    QPointer<QTextBrowser> window = Help::window();
+    QVERIFY(window);
+    QVERIFY(window->isWindow());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->parentWidget(), dialog.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowHandle()->transientParent(), dialog->windowHandle());
+
+    dialog->hide();
+    QVERIFY(window);
+    QVERIFY(window->parentWidget() == nullptr);
+    QVERIFY(window->isVisible());
+    dialog.reset();
+    QVERIFY(window);
+    QCOMPARE(window->source().toLocalFile(), Help::pagePath(9));
+    window->hide();
+}
+
+// Wherever the help window was left (a window manager places it from the bottom of the window
+// that asked), it shows whole on the screen, its size kept where the screen has room for it.
+void TestHelp::helpWindowComesBackOntoTheScreen()
+{
+    QVERIFY(Help::show(0));
+    QTextBrowser* window = Help::window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect room = window->screen()->availableGeometry();
+    const QSize size = window->size();
+    window->move(room.right() - size.width() / 3, room.bottom() - size.height() / 3);
+    window->hide();
+    QVERIFY(Help::show(10));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY2(room.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 off %5x%6")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    QCOMPARE(window->size(), size.boundedTo(room.size()));
+    window->hide();
 }
 
 void TestHelp::missingFolderShowsNothing()

@@ -87,7 +87,10 @@ private slots:
         FakeMediaBackend::uninstall();
         MediaPlayer::setSoundDeviceRuleForTests(true);
     }
+    void frameworkFollowsNoNetworkOrPlaylist();
     void missingFileIsAnErrorNotACrash();
+    void receivedFileThatIsNoMedia_data();
+    void receivedFileThatIsNoMedia();
     void playAndWaitEndsOnEndOfMedia();
     void failingMediaReportsFailure();
     void playingThatStandsStill_data();
@@ -101,6 +104,63 @@ private slots:
     void noSoundDevice_data();
     void noSoundDevice();
 };
+
+// First of all: the framework is confined before any player of this run starts it, and what
+// the user set for it is kept.
+void TestMediaPlayer::frameworkFollowsNoNetworkOrPlaylist()
+{
+    qputenv("GST_PLUGIN_FEATURE_RANK", "avdec_mp3:PRIMARY");
+    MediaPlayer::confineFramework();
+    const QList<QByteArray> ranks = qgetenv("GST_PLUGIN_FEATURE_RANK").split(',');
+    QVERIFY(ranks.contains("avdec_mp3:PRIMARY"));
+    for (const char* feature : {"souphttpsrc", "curlhttpsrc", "hlsdemux", "dashdemux", "mssdemux", "rtspsrc"})
+        QVERIFY2(ranks.contains(QByteArray(feature) + ":NONE"), feature);
+}
+
+void TestMediaPlayer::receivedFileThatIsNoMedia_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("streaming playlist") << QByteArray("#EXTM3U\n#EXTINF:-1,Radio\nhttp://radio.invalid/live.m3u8\n") << true;
+    QTest::newRow("playlist naming a pipe")
+        << QByteArray("\xEF\xBB\xBF\r\n#extm3u\r\nfile:///tmp/some-pipe\r\n") << true;
+    QTest::newRow("pls playlist") << QByteArray("[playlist]\nFile1=http://radio.invalid/a.mp3\nNumberOfEntries=1\n") << true;
+    QTest::newRow("streaming manifest")
+        << QByteArray("<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\"><BaseURL>"
+                      "http://video.invalid/</BaseURL></MPD>\n")
+        << true;
+    QTest::newRow("list of addresses") << QByteArray("http://radio.invalid/a.mp3\n") << true;
+    QTest::newRow("list of paths") << QByteArray("/dev/zero\n") << true;
+    QTest::newRow("wave") << silentWav(10) << false;
+    QTest::newRow("midi") << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26) << false;
+    QTest::newRow("mp3 with a tag") << QByteArray("ID3\x03\0\0\0\0\0\0\xFF\xFB\x90\x64\0\0\0\0", 18) << false;
+}
+
+// A pair's sound is handed to the media framework only when its first bytes can be a sound or a
+// film: a playlist or manifest named like a sound would have the framework fetch from the web or
+// open whatever it names, a pipe holding the window for good.
+void TestMediaPlayer::receivedFileThatIsNoMedia()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    FakeMediaBackend::install();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Q1.WAV"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    MediaPlayer player;
+    QCOMPARE(player.open(path), !refused);
+    if (!refused) {
+        QCOMPARE(FakeMediaBackend::log(), QStringList{QStringLiteral("open ") + path});
+        return;
+    }
+    QVERIFY(FakeMediaBackend::log().isEmpty());
+    QVERIFY2(player.errorString().contains(path) && player.errorString().contains(QLatin1String("not a sound or video")),
+             qPrintable(player.errorString()));
+    QVERIFY(!player.playAndWait());
+}
 
 void TestMediaPlayer::missingFileIsAnErrorNotACrash()
 {

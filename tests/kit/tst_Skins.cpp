@@ -56,6 +56,8 @@ private slots:
     void imagesStayInTheSkinsFolder();
     void sheetsWithEscapesRefused_data();
     void sheetsWithEscapesRefused();
+    void widgetPropertiesThatTakeTextRefused_data();
+    void widgetPropertiesThatTakeTextRefused();
     void mainTextReachesEveryWindow_data();
     void mainTextReachesEveryWindow();
     void disabledTextGreyedUnderEverySkin_data();
@@ -404,13 +406,55 @@ void TestSkins::sheetsWithEscapesRefused()
     QVERIFY(!Skins::load(m_shared->path(), QStringLiteral("Odd")).has_value());
 }
 
+void TestSkins::widgetPropertiesThatTakeTextRefused_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("label text naming a picture")
+        << QByteArray("QLabel { qproperty-text: \"<img src='%1/elsewhere.png'>\"; }") << false;
+    QTest::newRow("browser source") << QByteArray("QTextBrowser { qproperty-source: \"%1/elsewhere.png\"; }") << false;
+    QTest::newRow("upper case") << QByteArray("QLabel { QPROPERTY-text: \"<img src='%1/elsewhere.png'>\"; }") << false;
+    QTest::newRow("pixmap") << QByteArray("QLabel { qproperty-pixmap: \"%1/elsewhere.png\"; }") << false;
+    QTest::newRow("nested style sheet")
+        << QByteArray("QWidget { qproperty-styleSheet: \"QWidget { image: url(%1/elsewhere.png); }\"; }") << false;
+    QTest::newRow("window icon") << QByteArray("QWidget { qproperty-windowIcon: \"%1/elsewhere.png\"; }") << false;
+    QTest::newRow("inside a comment") << QByteArray("/* qproperty-text */ QLabel { color: red; }") << false;
+    QTest::newRow("alignment") << QByteArray("QLabel { qproperty-alignment: AlignCenter; }") << true;
+    QTest::newRow("word wrap and flat") << QByteArray("QLabel { qproperty-wordWrap: true; }\nQPushButton { qproperty-flat: true; }")
+                                        << true;
+}
+
+// A skin's widget properties could hand Qt a file anywhere to open (a pipe there would hang the
+// start for good): a sheet that sets one that takes text or a file is no skin, the plain style
+// is applied instead and the widgets keep their own texts.
+void TestSkins::widgetPropertiesThatTakeTextRefused()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, taken);
+    writeImage(m_shared->filePath(QStringLiteral("elsewhere.png")));
+    writeSkin(QStringLiteral("Props"), "PanelColor=#102030\n" + sheet.replace("%1", QFile::encodeName(m_shared->path())) + "\n");
+    QCOMPARE(Skins::load(m_shared->path(), QStringLiteral("Props")).has_value(), taken);
+
+    QLabel label(QStringLiteral("kept"));
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    const Skin applied = Skins::apply(m_shared->path(), QStringLiteral("Props"));
+    auto plain = qScopeGuard([&] { Skins::apply(m_shared->path(), Skins::none()); });
+    QCOMPARE(applied.name, taken ? QStringLiteral("Props") : Skins::none());
+    QCoreApplication::processEvents();
+    QCOMPARE(label.text(), QStringLiteral("kept"));
+    QVERIFY(label.pixmap().isNull());
+}
+
 void TestSkins::mainTextReachesEveryWindow_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("fontAlone"); // the colour chosen already, only the font new
     for (const char* name : {"None", "Blue Glow", "Meadow", "Slate"}) {
-        QTest::addRow("%s, windows made after", name) << QString::fromLatin1(name) << false;
-        QTest::addRow("%s, windows already shown", name) << QString::fromLatin1(name) << true;
+        QTest::addRow("%s, windows made after", name) << QString::fromLatin1(name) << false << false;
+        QTest::addRow("%s, windows already shown", name) << QString::fromLatin1(name) << true << false;
+        QTest::addRow("%s, windows already shown, font alone", name) << QString::fromLatin1(name) << true << true;
     }
 }
 
@@ -420,6 +464,7 @@ void TestSkins::mainTextReachesEveryWindow()
 {
     QFETCH(QString, skin);
     QFETCH(bool, before);
+    QFETCH(bool, fontAlone);
     QFont chosen(QStringLiteral("DejaVu Serif"));
     chosen.setPointSize(14);
     chosen.setBold(true);
@@ -445,9 +490,14 @@ void TestSkins::mainTextReachesEveryWindow()
         box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Caption"), QStringLiteral("Text"));
         box->show();
     };
+    if (fontAlone)
+        Skins::setMainText(QFont(QStringLiteral("DejaVu Sans"), 9), colour);
     if (before)
         make();
+    if (fontAlone)
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     Skins::setMainText(chosen, colour);
+    QCoreApplication::processEvents();
     if (!before)
         make();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));

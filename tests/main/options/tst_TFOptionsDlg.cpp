@@ -2,6 +2,8 @@
 #include "core/Globals.h"
 #include "kit/DialogScript.h"
 #include "kit/Picture.h"
+#include "kit/Help.h"
+#include "kit/Skins.h"
 #include "kit/Dialogs.h"
 #include "main/TFMain.h"
 #include "main/options/TFOptionsDlg.h"
@@ -15,6 +17,7 @@
 #include "study/TFLeitner.h"
 #include "study/RadioGroup.h"
 #include "tests/TestMain.h"
+#include "tests/main/MainFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +29,10 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
+#include <QTextBrowser>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -109,9 +115,13 @@ private slots:
     void categoryRangeAsksForCategories_data();
     void categoryRangeAsksForCategories();
     void optionsCommandOfTheMainWindow();
+    void menuFontAloneReachesOpenWindows();
+    void helpButtonWorksBeforeTheHelpMenu();
 
 private:
     void deckOf(int pairs);
+    /// Opens a deck of ten sums in the fixture's home, as the program does.
+    static void openSums(qm::test::MainFixture& fixture);
     Counted m_counted;
 };
 
@@ -129,6 +139,19 @@ void TestTFOptionsDlg::deckOf(int pairs)
     PairCount = pairs;
     for (int n = 1; n <= pairs; ++n)
         PairCategories[static_cast<size_t>(n)] = QStringLiteral("0");
+}
+
+void TestTFOptionsDlg::openSums(qm::test::MainFixture& fixture)
+{
+    const QString path = fixture.home.filePath(QStringLiteral("sums.qzs"));
+    QByteArray deck;
+    for (int n = 1; n <= 10; ++n)
+        deck += QStringLiteral("Q%1=What is %1 plus %1?\r\nA%1=%2\r\n").arg(n).arg(2 * n).toUtf8();
+    qm::test::writeFile(path, deck);
+    DeckPath = path;
+    StartFromBeginning = 1;
+    fixture.windows->main->InitQZSFile();
+    QVERIFY(DeckOpen);
 }
 
 void TestTFOptionsDlg::roundTrip_data()
@@ -985,6 +1008,95 @@ void TestTFOptionsDlg::optionsCommandOfTheMainWindow()
     main.reset();
     ResetSettingsCache();
     qm::test::FakeMediaBackend::uninstall();
+}
+
+// A new menu and dialog font with the colour left as it was reaches the windows already open
+// under the skin in force: the main window, its menu bar and menus, and the question window.
+void TestTFOptionsDlg::menuFontAloneReachesOpenWindows()
+{
+    qm::test::MainFixture fixture;
+    QVERIFY(fixture.isValid());
+    FreePairArrays();
+    qm::test::FakeMediaBackend::install();
+    auto undo = qScopeGuard([] {
+        qm::test::FakeMediaBackend::uninstall();
+        kit::Skins::apply(SharedFilesDir, kit::Skins::none());
+    });
+    TFMain* main = fixture.windows->main.get();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QVERIFY2(kit::Skins::current().name != kit::Skins::none(), "the test needs a skin in force");
+    openSums(fixture);
+    FQuestion->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FQuestion));
+    QMenu* menu = main->menuBar()->findChildren<QMenu*>().value(0);
+    QVERIFY(menu);
+    menu->ensurePolished();
+    QPushButton* questionButton = FQuestion->findChildren<QPushButton*>().value(0);
+    QVERIFY(questionButton);
+    const int before = main->menuBar()->font().pointSize();
+    const int chosenSize = before == 17 ? 19 : 17;
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSize(chosenSize);
+    {
+        DialogScript script;
+        script.modal(QStringLiteral("Quizmark Options"), [](QDialog* form) {
+            auto* dialog = static_cast<TFOptionsDlg*>(form);
+            dialog->BBMDFont->click();
+            dialog->OKBtn->click();
+            return form->result();
+        });
+        script.font(QStringLiteral("Font"), chosen);
+        main->Options1->trigger();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+    }
+    QCoreApplication::processEvents();
+    const QList<std::pair<const char*, QWidget*>> widgets = {{"main window", main},
+                                                             {"menu bar", main->menuBar()},
+                                                             {"menu", menu},
+                                                             {"question window", FQuestion},
+                                                             {"question window's button", questionButton}};
+    for (const auto& [name, widget] : widgets) {
+        widget->ensurePolished();
+        QVERIFY2(widget->font().pointSize() == chosenSize,
+                 qPrintable(QStringLiteral("%1 at %2 points").arg(QLatin1String(name)).arg(widget->font().pointSize())));
+        QCOMPARE(widget->font().family(), chosen.family());
+    }
+}
+
+// The Options dialog's Help button finds its page in a run where the Help menu was never used,
+// and the page opens on top of the dialog, which is modal.
+void TestTFOptionsDlg::helpButtonWorksBeforeTheHelpMenu()
+{
+    kit::Help::setFolder(QString());
+    qm::test::MainFixture fixture;
+    QVERIFY(fixture.isValid());
+    FreePairArrays();
+    TFMain* main = fixture.windows->main.get();
+    openSums(fixture);
+    bool shown = false;
+    QString owner;
+    QString page;
+    DialogScript script;
+    script.modal(QStringLiteral("Quizmark Options"), [&](QDialog* form) {
+        // As exec() would have it: shown and modal.
+        form->setModal(true);
+        form->show();
+        form->findChild<QPushButton*>(QStringLiteral("HelpBtn"))->click();
+        if (QTextBrowser* help = kit::Help::window()) {
+            shown = help->isVisible();
+            owner = help->parentWidget() ? help->parentWidget()->windowTitle() : QString();
+            page = help->source().fileName();
+            help->hide();
+        }
+        form->hide();
+        return int(QDialog::Rejected);
+    });
+    main->Options1->trigger();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(shown);
+    QCOMPARE(page, QStringLiteral("options.html"));
+    QCOMPARE(owner, QStringLiteral("Quizmark Options"));
 }
 
 QM_TEST_MAIN(TestTFOptionsDlg)
