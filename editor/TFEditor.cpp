@@ -33,16 +33,6 @@
 
 namespace qm {
 
-const QString NewQuestionPlaceholder = QStringLiteral("Insert your new question text here");
-const QString NewAnswerPlaceholder = QStringLiteral("Insert your new answer text here");
-
-QString AutomaticAnswerHeader()
-{
-    return QStringLiteral("For fill-in-the-blank, multiple choice and true/false answers, the text is automatically "
-                          "constructed.  If you would like to insert your own \"header\" for the automatic answer, "
-                          "you may do so by replacing this text.");
-}
-
 bool IsEditorPlaceholder(const QString& text)
 {
     return text == NewQuestionPlaceholder || text == NewAnswerPlaceholder || text == AutomaticAnswerHeader();
@@ -414,6 +404,7 @@ void TFEditor::IsDirtyClick(QObject* sender)
     if (PairLoading)
         return;
     PairEdited = true;
+    m_typedBoxes.insert(sender);
     if (m_mirroring)
         return;
     // The QuickDeck page edits the same question and answer: keep each pair of boxes in step.
@@ -433,6 +424,7 @@ void TFEditor::IsDirtyClick(QObject* sender)
         to = AMemo;
     }
     if (from && to) {
+        m_typedBoxes.insert(to);
         m_mirroring = true;
         to->setRichDocument(from->richDocument());
         m_mirroring = false;
@@ -542,6 +534,7 @@ bool TFEditor::eventFilter(QObject* watched, QEvent* event)
             return EGoToPairKeyDown(key);
         if (QMemoKeyUp(watched, key))
             return true;
+        PlaceholderKey(watched, key);
     }
     return QWidget::eventFilter(watched, event);
 }
