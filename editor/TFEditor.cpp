@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -183,8 +184,7 @@ void TFEditor::setupPanel()
     BBDown->setToolTip(QStringLiteral("Previous pair"));
     BBUp = button("BBUp", QStringLiteral("(Ctrl N)"));
     BBUp->setToolTip(QStringLiteral("Next pair"));
-    BBDown->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    BBUp->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+
     navigate->addWidget(BBDown);
     navigate->addWidget(BBUp);
     panel->addLayout(navigate);
@@ -198,7 +198,19 @@ void TFEditor::setupPanel()
     BBClose = button("BBClose", QStringLiteral("Clos&e"));
     BBAddPair = button("BBAddPair", QStringLiteral("&Insert  "));
     BBAddAtEnd = button("BBAddAtEnd", QStringLiteral("Add at End (Ctrl L)"));
-    BBAddAtEnd->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    // Ctrl+P, Ctrl+N and Ctrl+L act at once, as the key comes. A button's own shortcut clicks it
+    // a tenth of a second later (it shows the press first), and the keys the user typed meanwhile
+    // went into the pair being left instead of the next one.
+    const auto shortcut = [this](const char* keys, QPushButton* button, void (TFEditor::*handler)()) {
+        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        connect(key, &QShortcut::activated, this, [this, button, handler] {
+            if (button->isEnabled() && button->isVisible())
+                (this->*handler)();
+        });
+    };
+    shortcut("Ctrl+P", BBDown, &TFEditor::BBDownClick);
+    shortcut("Ctrl+N", BBUp, &TFEditor::BBUpClick);
+    shortcut("Ctrl+L", BBAddAtEnd, &TFEditor::BBAddAtEndClick);
     BBDeletePair = button("BBDeletePair", QStringLiteral("&Delete"));
     BBCopyPairTo = button("BBCopyPairTo", QStringLiteral("Copy Pair To..."));
     BBMovePairTo = button("BBMovePairTo", QStringLiteral("Move Pair To..."));

@@ -89,12 +89,8 @@ public:
                 QApplication::setActiveWindow(m_watched);
             if (!target)
                 continue;
-            if (keys.at(i) == QLatin1Char('^') && i + 1 < keys.size()) {
-                // Ctrl+L, the shortcut of the editor's Add at End, where the editor has the keyboard.
-                ++i;
-                if (target->window() == m_watched)
-                    m_watched->findChild<QPushButton*>(QStringLiteral("BBAddAtEnd"))->click();
-            }
+            if (keys.at(i) == QLatin1Char('^') && i + 1 < keys.size())
+                QTest::keyClick(target, keys.at(++i).toLower().toLatin1(), Qt::ControlModifier);
             else if (keys.at(i) == QLatin1Char('\t'))
                 QTest::keyClick(target, Qt::Key_Tab);
             else
