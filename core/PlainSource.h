@@ -102,6 +102,16 @@ private:
 bool ParsePlainSide(bool question, int pairNo, const QString& questionLine, const QString& answerLine,
                     int escapes);
 
+/// The texts the pair editor puts into a new pair's question and answer boxes, and the header it
+/// shows in the answer box of a choice or fill-in pair without an answer text.
+extern const QString NewQuestionPlaceholder;
+extern const QString NewAnswerPlaceholder;
+QString AutomaticAnswerHeader();
+/// Whether a side's text is only the editor's placeholder (or, for the answer, the automatic
+/// header): such a side has no text of its own. Anything the user typed around or into the
+/// placeholder is the user's text and counts.
+bool IsPlaceholderText(const QString& text, bool question);
+
 /// The two lines of pair n from its table row (no line ends).
 QString ComposeQuestionLine(int pairNo, const kit::RichTable& table, int row);
 QString ComposeAnswerLine(int pairNo, const kit::RichTable& table, int row);

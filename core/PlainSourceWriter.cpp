@@ -11,6 +11,24 @@
 
 namespace qm {
 
+const QString NewQuestionPlaceholder = QStringLiteral("Insert your new question text here");
+const QString NewAnswerPlaceholder = QStringLiteral("Insert your new answer text here");
+
+QString AutomaticAnswerHeader()
+{
+    return QStringLiteral("For fill-in-the-blank, multiple choice and true/false answers, the text is automatically "
+                          "constructed.  If you would like to insert your own \"header\" for the automatic answer, "
+                          "you may do so by replacing this text.");
+}
+
+bool IsPlaceholderText(const QString& text, bool question)
+{
+    const QString bare = text.trimmed();
+    if (question)
+        return bare == NewQuestionPlaceholder;
+    return bare == NewAnswerPlaceholder || bare == AutomaticAnswerHeader();
+}
+
 namespace {
 
 const QChar kPercent = QLatin1Char('%');
@@ -114,7 +132,7 @@ QString questionBody(const kit::RichTable& table, int row)
     if (!cellEmpty(table, row, colQPicture))
         line += QStringLiteral("<BMP>") + EscapeTagValue(cellText(table, row, colQPicture));
     const QString text = cellText(table, row, colQuestion);
-    if (!text.isEmpty() && !text.contains(QStringLiteral("Insert your new question text here")))
+    if (!text.isEmpty() && !IsPlaceholderText(text, true))
         addText(line, !line.isEmpty(), text);
     return line;
 }
@@ -137,8 +155,7 @@ QString answerBody(const kit::RichTable& table, int row)
     if (!cellEmpty(table, row, colAPicture))
         line += QStringLiteral("<BMP>") + EscapeTagValue(cellText(table, row, colAPicture));
     const QString text = cellText(table, row, colAnswer);
-    if (!text.isEmpty() && !text.contains(QStringLiteral("For fill-in-the-blank, multiple choice")) &&
-        !text.contains(QStringLiteral("Insert your new answer text here")))
+    if (!text.isEmpty() && !IsPlaceholderText(text, false))
         addText(line, !line.isEmpty(), text);
     return line;
 }

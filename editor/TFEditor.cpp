@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -32,16 +33,6 @@
 #include <algorithm>
 
 namespace qm {
-
-const QString NewQuestionPlaceholder = QStringLiteral("Insert your new question text here");
-const QString NewAnswerPlaceholder = QStringLiteral("Insert your new answer text here");
-
-QString AutomaticAnswerHeader()
-{
-    return QStringLiteral("For fill-in-the-blank, multiple choice and true/false answers, the text is automatically "
-                          "constructed.  If you would like to insert your own \"header\" for the automatic answer, "
-                          "you may do so by replacing this text.");
-}
 
 bool IsEditorPlaceholder(const QString& text)
 {
@@ -193,8 +184,7 @@ void TFEditor::setupPanel()
     BBDown->setToolTip(QStringLiteral("Previous pair"));
     BBUp = button("BBUp", QStringLiteral("(Ctrl N)"));
     BBUp->setToolTip(QStringLiteral("Next pair"));
-    BBDown->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    BBUp->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+
     navigate->addWidget(BBDown);
     navigate->addWidget(BBUp);
     panel->addLayout(navigate);
@@ -208,7 +198,19 @@ void TFEditor::setupPanel()
     BBClose = button("BBClose", QStringLiteral("Clos&e"));
     BBAddPair = button("BBAddPair", QStringLiteral("&Insert  "));
     BBAddAtEnd = button("BBAddAtEnd", QStringLiteral("Add at End (Ctrl L)"));
-    BBAddAtEnd->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    // Ctrl+P, Ctrl+N and Ctrl+L act at once, as the key comes. A button's own shortcut clicks it
+    // a tenth of a second later (it shows the press first), and the keys the user typed meanwhile
+    // went into the pair being left instead of the next one.
+    const auto shortcut = [this](const char* keys, QPushButton* button, void (TFEditor::*handler)()) {
+        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        connect(key, &QShortcut::activated, this, [this, button, handler] {
+            if (button->isEnabled() && button->isVisible())
+                (this->*handler)();
+        });
+    };
+    shortcut("Ctrl+P", BBDown, &TFEditor::BBDownClick);
+    shortcut("Ctrl+N", BBUp, &TFEditor::BBUpClick);
+    shortcut("Ctrl+L", BBAddAtEnd, &TFEditor::BBAddAtEndClick);
     BBDeletePair = button("BBDeletePair", QStringLiteral("&Delete"));
     BBCopyPairTo = button("BBCopyPairTo", QStringLiteral("Copy Pair To..."));
     BBMovePairTo = button("BBMovePairTo", QStringLiteral("Move Pair To..."));
@@ -416,6 +418,7 @@ void TFEditor::IsDirtyClick(QObject* sender)
     if (PairLoading)
         return;
     PairEdited = true;
+    m_typedBoxes.insert(sender);
     if (m_mirroring)
         return;
     // The QuickDeck page edits the same question and answer: keep each pair of boxes in step.
@@ -435,6 +438,7 @@ void TFEditor::IsDirtyClick(QObject* sender)
         to = AMemo;
     }
     if (from && to) {
+        m_typedBoxes.insert(to);
         m_mirroring = true;
         to->setRichDocument(from->richDocument());
         m_mirroring = false;
@@ -544,6 +548,7 @@ bool TFEditor::eventFilter(QObject* watched, QEvent* event)
             return EGoToPairKeyDown(key);
         if (QMemoKeyUp(watched, key))
             return true;
+        PlaceholderKey(watched, key);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,9 +2,11 @@
 
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PlainSource.h"
 #include "kit/RichDocument.h"
 #include "kit/Speller.h"
 
+#include <QSet>
 #include <QWidget>
 #include <array>
 
@@ -137,6 +139,13 @@ public:
     /// to ask about. False when the save was refused.
     bool CommitShownPair();
     void FormHide();
+    /// Loads CurrentPairNo (or prepares the new pair) in place, the window staying on the screen.
+    void reloadPair();
+    /// The shown pair is a new one nobody has typed anything into (placeholders only, no choices,
+    /// files or side files).
+    bool newPairUntouched() const;
+    /// Takes such a pair out of the deck again; false when there was none or the step failed.
+    bool dropUntouchedNewPair();
     /// The row routines behind the structural save modes (pair rows and their side files):
     /// an empty row after pair pairNo; removing pair pairNo; the copy of CopySourcePair at
     /// CopyTargetPair with the transfer side files. False when the step failed.
@@ -169,6 +178,9 @@ public:
     /// Entering QMemo, AMemo, QQDMemo or AQDMemo: a placeholder, a dummy pair's text or an empty
     /// box is selected whole in its side's default text style, so typing replaces it.
     void AQDMemoEnter(QObject* sender);
+    /// A key that types, deletes or pastes in QMemo, AMemo, QQDMemo or AQDMemo while the box holds
+    /// only its placeholder: the placeholder is selected whole first, so the key replaces it.
+    void PlaceholderKey(QObject* sender, const QKeyEvent* event);
     /// Double click in one of those four boxes: the same selection, without the entry's extras.
     void QMemoRVDblClick(QObject* sender);
     /// Entering an empty choice, accepted fill-in or comment box: typing in the answer style.
@@ -344,6 +356,12 @@ private:
     QString m_storedQPicture;
     QString m_storedAPicture;
     bool m_mirroring = false;
+    /// The boxes typed into (or changed by a command) since the pair was loaded; the others keep
+    /// their stored cells when the pair is saved.
+    QSet<const QObject*> m_typedBoxes;
+    /// The shown new pair has the choice or fill-in kind of the pair before it, not one the user
+    /// ticked for it.
+    bool m_kindInherited = false;
     /// A deck was loaded since the Table View was last built (kept while the editor is created).
     bool m_tableReloadPending = false;
 };
@@ -361,10 +379,8 @@ inline bool PlainFormatWarningDue = true;
 /// Set until the first load has finished: FormResize waits for it.
 inline bool EditorLayoutLocked = true;
 
-/// Placeholders and the automatic-answer header the editor shows in empty boxes.
-extern const QString NewQuestionPlaceholder;
-extern const QString NewAnswerPlaceholder;
-QString AutomaticAnswerHeader();
+/// Placeholders and the automatic-answer header the editor shows in empty boxes are the deck
+/// writer's (core/PlainSource.h): both must agree on what is not the user's text.
 /// Whether a box's text (paragraphs joined by CR LF) is one of those: the editor's own, never
 /// the user's.
 bool IsEditorPlaceholder(const QString& text);

@@ -192,6 +192,8 @@ void TFEditor::prepareBoxes()
 void TFEditor::FormShow()
 {
     PairLoading = true;
+    m_typedBoxes.clear();
+    m_kindInherited = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // 1. Plain-text warning, once per run.
@@ -377,7 +379,14 @@ void TFEditor::fillNewPair()
     if (CurrentPairNo > PairCount)
         BBUp->setEnabled(false);
 
-    switch (NewPairType) {
+    // The QuickDeck page has a question and an answer box only: a pair begun there cannot get
+    // the choices or blanks of the kind before it, and starts as a standard pair.
+    int kind = NewPairType;
+    const bool needsEntries = kind == ptMultipleChoice || kind == ptFillIn || kind == ptMultiFillIn;
+    if (needsEntries && Notebook->currentIndex() == pgQuickDeck)
+        kind = ptStandard;
+    m_kindInherited = kind != ptStandard && needsEntries;
+    switch (kind) {
     case ptMultipleChoice:
         setRadio(RBMultipleChoice, true);
         break;
@@ -421,10 +430,10 @@ void TFEditor::fillNewPair()
     m_storedQPicture.clear();
     m_storedAPicture.clear();
 
-    const bool trueFalse = NewPairType == ptTrueFalse || NewPairType == ptYesNo;
+    const bool trueFalse = kind == ptTrueFalse || kind == ptYesNo;
     setRadio(RBAll, trueFalse);
     setRadio(RBNone, false);
-    setRadio(RBCorrect, NewPairType == ptMultipleChoice);
+    setRadio(RBCorrect, kind == ptMultipleChoice);
 }
 
 void TFEditor::setPictureControls(bool question, const QString& rtfFile, const QString& jpgFile,

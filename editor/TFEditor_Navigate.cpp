@@ -1,5 +1,6 @@
 #include "editor/TFEditor.h"
 
+#include "core/DeckStore.h"
 #include "core/EditorDeckSave.h"
 #include "core/Globals.h"
 #include "core/PairRows.h"
@@ -88,37 +89,105 @@ void TFEditor::BBUpClick()
 void TFEditor::stepToPair(int step)
 {
     const bool wasAdding = AddingPair;
+    const int shown = CurrentPairNo;
+    const bool back = step < 0;
+    if (dropUntouchedNewPair()) {
+        // The pairs after the new one have moved up: the next of them now has its number.
+        CurrentPairNo = back ? std::max(1, shown - 1) : std::min(shown, PairCount);
+        reloadPair();
+        return;
+    }
     AddingPair = false;
-    // A refused save keeps the editor on the pair as typed: hiding and showing would reload the
-    // stored pair over the user's edits.
+    // A refused save keeps the editor on the pair as typed: a reload would put the stored pair
+    // back over the user's edits.
     if (!SaveShownPair()) {
         AddingPair = wasAdding;
         return;
     }
-    hide();
-    const bool back = step < 0;
     if (back ? CurrentPairNo > 1 : CurrentPairNo < PairCount) {
         (back ? BBUp : BBDown)->setEnabled(true);
         CurrentPairNo += back ? -1 : 1;
         if (CurrentPairNo == (back ? 1 : PairCount))
             (back ? BBDown : BBUp)->setEnabled(false);
     }
-    show();
+    reloadPair();
+}
+
+void TFEditor::reloadPair()
+{
+    // The window stays on the screen while it changes pairs: hidden and shown again, it would lose
+    // the keyboard to another window until the window manager gives it back, and what the user
+    // typed meanwhile would be lost. Keys typed during the change wait (commands let no user input
+    // through) and reach the new pair's box, in order.
+    if (!isVisible()) {
+        show();
+        return;
+    }
+    FormHide();
+    FormShow();
+}
+
+bool TFEditor::newPairUntouched() const
+{
+    if (!AddingPair || CurrentPairNo < 1 || CurrentPairNo > PairCount)
+        return false;
+    if (!IsPlaceholderText(QMemo->plainTextCRLF(), true) && !QMemo->isEmptyRich())
+        return false;
+    if (!IsPlaceholderText(AMemo->plainTextCRLF(), false) && !AMemo->isEmptyRich())
+        return false;
+    for (const QList<kit::RichEdit*>& boxes :
+         {QList<kit::RichEdit*>(EMC.begin(), EMC.end()), QList<kit::RichEdit*>(EFIB.begin(), EFIB.end()),
+          QList<kit::RichEdit*>(EH.begin(), EH.end()), QList<kit::RichEdit*>(ECMT.begin(), ECMT.end())})
+        for (const kit::RichEdit* box : boxes)
+            if (!box->isEmptyRich())
+                return false;
+    for (const QLineEdit* edit : {EQAVI, EQBMP, EAAVI, EABMP})
+        if (!edit->text().trimmed().isEmpty())
+            return false;
+    // A picture pasted for the new pair, or a sound recorded for it, is something of the user's.
+    for (const char* side : {"Q", "A"})
+        for (const char* ext : {".JPG", ".WAV", ".RTF"})
+            if (!FindSideFile(SideFilePath(DeckPath, QString::fromLatin1(side), CurrentPairNo, QString::fromLatin1(ext)))
+                     .isEmpty())
+                return false;
+    return true;
+}
+
+bool TFEditor::dropUntouchedNewPair()
+{
+    // A new pair the user left without typing anything is no pair of the deck: its empty row,
+    // put in when it was inserted, is taken out again, and study never asks it.
+    if (!newPairUntouched())
+        return false;
+    if (!PairRowsDelete(CurrentPairNo))
+        return false;  // the step said why; the empty pair stays, nothing is lost
+    deckRowsChanged();
+    AddingPair = false;
+    PairEdited = false;
+    m_kindInherited = false;
+    CurrentPairNo = std::clamp(CurrentPairNo, 1, std::max(1, PairCount));
+    return true;
 }
 
 void TFEditor::BBGoToPairClick()
 {
+    const int shown = CurrentPairNo;
+    const bool dropped = dropUntouchedNewPair();
     // The refused save has said why; the pair stays as typed.
-    if (PairEdited && !SavePair(0))
+    if (!dropped && PairEdited && !SavePair(0))
         return;
     AddingPair = false;
-    const int n = pairNumberIn(EGoToPair);
+    int n = pairNumberIn(EGoToPair);
+    // The number was read with the new pair in the deck: the pairs after it have moved up.
+    if (dropped && n > shown)
+        --n;
     if (n >= 1 && n <= PairCount) {
-        hide();
         CurrentPairNo = n;
-        show();
+        reloadPair();
         return;
     }
+    if (dropped)
+        reloadPair();
     ShowInvalidPairNumber(this);
 }
 
@@ -142,6 +211,11 @@ bool TFEditor::EGoToPairKeyDown(QKeyEvent* event)
 void TFEditor::BBAddPairClick()
 {
     WaitCursor cursor;
+    // The new pair shown is still empty: it is the pair this command would make.
+    if (newPairUntouched()) {
+        reloadPair();
+        return;
+    }
     const bool wasAdding = AddingPair;
     AddingPair = true;
     MovePair = false;
@@ -156,8 +230,7 @@ void TFEditor::BBAddPairClick()
             return;
         }
         ++CurrentPairNo;
-        hide();
-        show();
+        reloadPair();
         return;
     }
     bool reload = true;
@@ -180,18 +253,23 @@ void TFEditor::BBAddPairClick()
         return;
     }
     ++CurrentPairNo;
-    if (reload) {
-        hide();
-        show();
-    }
+    if (reload)
+        reloadPair();
 }
 
 void TFEditor::BBAddAtEndClick()
 {
+    // The new pair shown is still empty: at the end, it is the pair this command would make;
+    // inserted before the end, it is dropped for the one at the end.
+    if (newPairUntouched() && CurrentPairNo == PairCount) {
+        reloadPair();
+        return;
+    }
+    const bool dropped = dropUntouchedNewPair();
     const bool wasAdding = AddingPair;
     AddingPair = true;
     MovePair = false;
-    if (PairEdited && !SavePair(0)) {
+    if (!dropped && PairEdited && !SavePair(0)) {
         AddingPair = wasAdding;
         return;
     }
@@ -204,8 +282,7 @@ void TFEditor::BBAddAtEndClick()
         return;
     }
     ++CurrentPairNo;
-    hide();
-    show();
+    reloadPair();
     BBUp->setEnabled(false);
     letMessagesRun();
 }
@@ -218,7 +295,9 @@ void TFEditor::BBDeletePairClick()
         return;
     WaitCursor cursor;
     if (AddingPair) {
-        SavePair(0);
+        // An empty new pair has nothing to save: saving it would only warn of missing choices.
+        if (!newPairUntouched())
+            SavePair(0);
         PairEdited = false;
         AddingPair = false;
     }
@@ -312,8 +391,7 @@ void TFEditor::BBCopyPairToClick(QObject* sender)
     // A move takes the source out in the same save; the editor shows the pair that took the
     // source's place.
     CurrentPairNo = move ? std::min(plan.source, PairCount) : CurrentPairNo + 1;
-    hide();
-    show();
+    reloadPair();
 }
 
 // ---------------------------------------------------------------- the row routines of the save
@@ -350,11 +428,18 @@ void TFEditor::BBSaveClick()
 {
     WaitCursor cursor;
     letMessagesRun();
-    if (!SavePair(0))
+    const int shown = CurrentPairNo;
+    if (dropUntouchedNewPair()) {
+        CurrentPairNo = std::max(1, std::min(shown - 1, PairCount));
+    } else if (!SavePair(0)) {
         return;
+    }
     PairEdited = false;
     AddingPair = false;
-    hide();
+    // Stays on the screen while the deck is written (see reloadPair).
+    const bool visible = isVisible();
+    if (visible)
+        FormHide();
     const QString before = DeckPath;
     SaveDeckFromEditor([] {
         const int choice = EditorHooks.CheckSaveAsQZS ? EditorHooks.CheckSaveAsQZS() : 1;
@@ -367,7 +452,10 @@ void TFEditor::BBSaveClick()
         if (EditorHooks.UpdateUsedFileMenu)
             EditorHooks.UpdateUsedFileMenu();
     }
-    show();
+    if (visible)
+        FormShow();
+    else
+        show();
 }
 
 void TFEditor::BBRunPairClick()
@@ -395,6 +483,8 @@ void TFEditor::BBFindClick()
 
 bool TFEditor::SaveShownPair()
 {
+    if (dropUntouchedNewPair())
+        return true;
     return !(PairEdited || IntroChanged) || SavePair(0);
 }
 

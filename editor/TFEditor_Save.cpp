@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <functional>
+
 namespace qm {
 
 namespace {
@@ -28,6 +31,11 @@ namespace {
 constexpr int MaxPairs = 5000;
 constexpr int MaxSideLength = 4095;
 constexpr int MaxCategories = 100;
+
+void setRadio(QRadioButton* radio)
+{
+    radio->setChecked(true);
+}
 
 void untick(QRadioButton* radio)
 {
@@ -80,14 +88,21 @@ bool hasContent(const kit::RichEdit* box)
     return !box->isEmptyRich();
 }
 
+bool anyContent(const std::array<kit::RichEdit*, 6>& boxes)
+{
+    return std::any_of(boxes.begin(), boxes.end(), [](const kit::RichEdit* box) { return hasContent(box); });
+}
+
 /// The six choice or fill-in boxes into their cells from firstColumn; when all are empty the first
 /// cell gets "Dummy Answer", so the pair keeps its kind, and the result says so.
-bool boxesInto(PairRow& row, int firstColumn, const std::array<kit::RichEdit*, 6>& boxes)
+bool boxesInto(PairRow& row, int firstColumn, const std::array<kit::RichEdit*, 6>& boxes,
+               const std::function<bool(const kit::RichEdit*)>& typed)
 {
     bool any = false;
     for (int k = 0; k < 6; ++k) {
         if (hasContent(boxes[static_cast<size_t>(k)])) {
-            boxInto(row, firstColumn + k, boxes[static_cast<size_t>(k)]);
+            if (typed(boxes[static_cast<size_t>(k)]))
+                boxInto(row, firstColumn + k, boxes[static_cast<size_t>(k)]);
             any = true;
         } else {
             clearInto(row, firstColumn + k);
@@ -117,7 +132,17 @@ bool TFEditor::SavePair(int mode)
     // A pair whose load has not finished would write half of its boxes over the row.
     if (PairLoading)
         return false;
+    bool rowChanged = false;
     if (mode == 0) {
+        // A new pair that took a choice or fill-in kind over from the pair before it, and got no
+        // choices or blanks, was typed as a question and an answer (on the QuickDeck page there is
+        // nowhere to type choices): it is saved as a standard pair, not as one with a made-up
+        // "Dummy Answer". A kind the user ticked for this pair keeps the warning.
+        if (m_kindInherited && ((RBMultipleChoice->isChecked() && !anyContent(EMC)) ||
+                                (RBFillIn->isChecked() && !anyContent(EFIB)))) {
+            setRadio(RBStandard);
+            m_kindInherited = false;
+        }
         const int n = CurrentPairNo;
         if (n > MaxPairs) {
             ShowPairLimitMessage(this);
@@ -133,6 +158,14 @@ bool TFEditor::SavePair(int mode)
         if (r < DeckTable->rows)
             for (int c = 0; c < DeckColumnCount; ++c)
                 row.cells[c] = DeckTable->cell(r, c).content;
+        // A box the user did not type into since the pair was loaded keeps the cell as stored: a
+        // cell's way through an editing box and back is not byte for byte the same, and a pair
+        // only looked at must not change the deck.
+        const auto typed = [this](const kit::RichEdit* box) { return m_typedBoxes.contains(box); };
+        const auto boxOrStored = [&](int column, const kit::RichEdit* box) {
+            if (typed(box))
+                boxInto(row, column, box);
+        };
 
         // Kind columns.
         if (RBStandard->isChecked())
@@ -148,7 +181,7 @@ bool TFEditor::SavePair(int mode)
         // Choices.
         bool dummyChoice = false;
         if (RBMultipleChoice->isChecked()) {
-            dummyChoice = boxesInto(row, colChoice1, EMC);
+            dummyChoice = boxesInto(row, colChoice1, EMC, typed);
         } else {
             // A true/false or yes/no pair's kind text goes into choice 1 below.
             const bool kindText = RBTrueFalse->isChecked() || RBYesNo->isChecked();
@@ -164,7 +197,7 @@ bool TFEditor::SavePair(int mode)
         // place keeps the name stored in the row.
         for (int k = 0; k < 3; ++k) {
             if (hasContent(EH[k]))
-                boxInto(row, colHint1 + k, EH[k]);
+                boxOrStored(colHint1 + k, EH[k]);
             else
                 clearInto(row, colHint1 + k);
         }
@@ -172,8 +205,8 @@ bool TFEditor::SavePair(int mode)
         textInto(row, colQPicture, EQBMP->isEnabled() ? EQBMP->text() : m_storedQPicture);
 
         // Question text.
-        if (hasContent(QMemo) && QMemo->plainTextCRLF() != NewQuestionPlaceholder)
-            boxInto(row, colQuestion, QMemo);
+        if (hasContent(QMemo) && !IsPlaceholderText(QMemo->plainTextCRLF(), true))
+            boxOrStored(colQuestion, QMemo);
         else
             clearInto(row, colQuestion);
 
@@ -219,12 +252,12 @@ bool TFEditor::SavePair(int mode)
         // Fill-in answers.
         bool dummyFillIn = false;
         if (RBFillIn->isChecked())
-            dummyFillIn = boxesInto(row, colFillIn1, EFIB);
+            dummyFillIn = boxesInto(row, colFillIn1, EFIB, typed);
 
         // Comments and answer files.
         for (int k = 0; k < 3; ++k) {
             if (hasContent(ECMT[k]))
-                boxInto(row, colComment1 + k, ECMT[k]);
+                boxOrStored(colComment1 + k, ECMT[k]);
             else
                 clearInto(row, colComment1 + k);
         }
@@ -232,9 +265,8 @@ bool TFEditor::SavePair(int mode)
         textInto(row, colAPicture, EABMP->isEnabled() ? EABMP->text() : m_storedAPicture);
 
         // Answer text: the placeholder and the automatic-answer header are not the user's.
-        const QString answerText = AMemo->plainTextCRLF();
-        if (hasContent(AMemo) && answerText != NewAnswerPlaceholder && answerText != AutomaticAnswerHeader())
-            boxInto(row, colAnswer, AMemo);
+        if (hasContent(AMemo) && !IsPlaceholderText(AMemo->plainTextCRLF(), false))
+            boxOrStored(colAnswer, AMemo);
         else
             clearInto(row, colAnswer);
 
@@ -279,8 +311,10 @@ bool TFEditor::SavePair(int mode)
             DeckTable->insertRows(DeckTable->rows, r + 1 - DeckTable->rows);
         for (int c = 0; c < DeckColumnCount; ++c) {
             kit::RichContent& cell = DeckTable->cell(r, c).content;
-            if (!(cell == row.cells[c]))
+            if (!(cell == row.cells[c])) {
                 cell = std::move(row.cells[c]);
+                rowChanged = true;
+            }
         }
         if (static_cast<size_t>(n) < PairCategories.size())
             PairCategories[static_cast<size_t>(n)] = category.isEmpty() ? QStringLiteral("0") : category.left(20);
@@ -289,6 +323,7 @@ bool TFEditor::SavePair(int mode)
     // Step common to every mode.
     EditorPairNo = mode == 0 ? CurrentPairNo : -1;
     if (mode == 0 && CurrentPairNo > PairCount) {
+        rowChanged = true;
         ++PairCount;
         GrowPairArrays(PairCount);
         const auto p = static_cast<size_t>(PairCount);
@@ -309,15 +344,18 @@ bool TFEditor::SavePair(int mode)
     // Only a written row changes the deck here. The structural steps mark it themselves once they
     // change rows, so a refused or failed one leaves it as it was: closing then asks about no
     // unsaved edits that were never made.
-    if (mode == 0)
+    // A pair saved as it was stored changes nothing: the deck is not written for it (on a deck of
+    // thousands of pairs that write is what a user waits for at the close).
+    if (mode == 0 && rowChanged)
         DeckModified = true;
 
     bool result = true;
     switch (mode) {
     case 0:
         // Kept by number, so that a save refused later can keep this pair's texts in a file.
-        NoteUnsavedPair(CurrentPairNo);
-        if (static_cast<size_t>(CurrentPairNo) < PairEditDate.size()) {
+        if (rowChanged)
+            NoteUnsavedPair(CurrentPairNo);
+        if (rowChanged && static_cast<size_t>(CurrentPairNo) < PairEditDate.size()) {
             PairEditDate[static_cast<size_t>(CurrentPairNo)] = Today;
             PairEditTime[static_cast<size_t>(CurrentPairNo)] = TimeOfDayNumber();
         }
@@ -518,6 +556,8 @@ void TFEditor::setKindControls(bool choices, bool allNone, bool correct, bool fi
 void TFEditor::RBStandardClick()
 {
     PairEdited = true;
+    if (!PairLoading)
+        m_kindInherited = false;
     setKindControls(false, false, false, false);
     showPairKind();
 }
@@ -525,6 +565,8 @@ void TFEditor::RBStandardClick()
 void TFEditor::RBMultipleChoiceClick()
 {
     PairEdited = true;
+    if (!PairLoading)
+        m_kindInherited = false;
     setKindControls(true, true, true, false);
     showPairKind();
 }
@@ -532,6 +574,8 @@ void TFEditor::RBMultipleChoiceClick()
 void TFEditor::RBFillInClick()
 {
     PairEdited = true;
+    if (!PairLoading)
+        m_kindInherited = false;
     setKindControls(false, false, false, true);
     showPairKind();
 }
@@ -540,6 +584,8 @@ void TFEditor::RBTrueFalseClick(QObject* /*sender*/)
 {
     // The sender's own toggle has ticked it by now: the captions follow the ticked radio.
     PairEdited = true;
+    if (!PairLoading)
+        m_kindInherited = false;
     setKindControls(false, true, false, false);
     showPairKind();
     RBAll->setChecked(true);
@@ -554,6 +600,8 @@ void TFEditor::CBMC1Click()
 void TFEditor::CBConjugateClick()
 {
     PairEdited = true;
+    if (!PairLoading)
+        m_kindInherited = false;
     showPairKind();
 }
 

@@ -6,6 +6,7 @@
 #include "kit/RichEdit.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QTextCursor>
 
 namespace qm {
@@ -38,6 +39,24 @@ void TFEditor::QMemoRVDblClick(QObject* sender)
     if (text == (question ? NewQuestionPlaceholder : NewAnswerPlaceholder) ||
         text.contains(question ? QStringLiteral("dummy question") : QStringLiteral("dummy answer")) ||
         box->isEmptyRich())
+        box->prepareTyping(deckTextStyle(question ? 1 : 2), true);
+}
+
+void TFEditor::PlaceholderKey(QObject* sender, const QKeyEvent* event)
+{
+    auto* box = qobject_cast<kit::RichEdit*>(sender);
+    if (box != QMemo && box != AMemo && box != QQDMemo && box != AQDMemo)
+        return;
+    const QString typed = event->text();
+    const bool changesText = (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\r'))) ||
+                             event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+                             event->matches(QKeySequence::Paste);
+    if (!changesText)
+        return;
+    // A click into the box, or an arrow key, ends the placeholder's selection; what the user types
+    // still replaces the whole placeholder instead of going into it.
+    const bool question = box == QMemo || box == QQDMemo;
+    if (IsPlaceholderText(box->plainTextCRLF(), question))
         box->prepareTyping(deckTextStyle(question ? 1 : 2), true);
 }
 

@@ -67,6 +67,8 @@ private slots:
     void composeAfterAChangeIsAFreshCompose();
     void introSoundNameStaysOnItsLine_data();
     void introSoundNameStaysOnItsLine();
+    void onlyAPlaceholderIsNoText_data();
+    void onlyAPlaceholderIsNoText();
 };
 
 void TestDeckCompose::cleanup()
@@ -157,6 +159,44 @@ void TestDeckCompose::introSoundNameStaysOnItsLine()
     QCOMPARE(lines.filter(QStringLiteral("Q1=")).size(), 1);
     QVERIFY(!text.contains(QStringLiteral("planted")));
     QVERIFY(!text.contains(QStringLiteral("Q9=")));
+}
+
+void TestDeckCompose::onlyAPlaceholderIsNoText_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("questionLine");
+    QTest::addColumn<QString>("answerLine");
+    const QString q = NewQuestionPlaceholder;
+    const QString a = NewAnswerPlaceholder;
+    QTest::newRow("the placeholders alone") << q << a << "Q1=" << "A1=";
+    QTest::newRow("the placeholders between blanks") << QStringLiteral("  ") + q + QStringLiteral(" ")
+                                                     << a + QStringLiteral("\n") << "Q1=" << "A1=";
+    QTest::newRow("the automatic-answer header alone") << QStringLiteral("q") << AutomaticAnswerHeader() << "Q1=q"
+                                                       << "A1=";
+    // A click into the box ends the placeholder's selection, and the typing goes after it.
+    QTest::newRow("typed after the placeholders")
+        << q + QStringLiteral("What is the largest moon of Saturn?") << a + QStringLiteral("Titan")
+        << QStringLiteral("Q1=") + q + QStringLiteral("What is the largest moon of Saturn?")
+        << QStringLiteral("A1=") + a + QStringLiteral("Titan");
+    QTest::newRow("a text quoting the placeholder")
+        << QStringLiteral("Which box says \"") + q + QStringLiteral("\"?")
+        << QStringLiteral("For fill-in-the-blank, multiple choice pairs, see page 2")
+        << QStringLiteral("Q1=Which box says \"") + q + QStringLiteral("\"?")
+        << QStringLiteral("A1=For fill-in-the-blank, multiple choice pairs, see page 2");
+}
+
+// Only a side that is nothing but the editor's placeholder is empty: whatever the user typed with it
+// is the user's text and is written.
+void TestDeckCompose::onlyAPlaceholderIsNoText()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    kit::RichTable table(1, DeckColumnCount);
+    setText(table, 0, colQuestion, question);
+    setText(table, 0, colAnswer, answer);
+    QTEST(ComposeQuestionLine(1, table, 0), "questionLine");
+    QTEST(ComposeAnswerLine(1, table, 0), "answerLine");
 }
 
 #include "tst_DeckCompose.moc"

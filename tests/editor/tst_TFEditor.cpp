@@ -224,6 +224,8 @@ void TestTFEditor::unchangedPairSavesEqualCells()
                 kit::RichContent::fromPlainText(QStringLiteral("green"), i);
     }
     const Row before = rowOf(pair);
+    const int editDate = PairEditDate[static_cast<size_t>(pair)];
+    DeckModified = false;
     showPair(pair);
     QVERIFY(editor->SavePair(0));
     const Row after = rowOf(pair);
@@ -231,8 +233,9 @@ void TestTFEditor::unchangedPairSavesEqualCells()
         QVERIFY2(after[c] == before[c], qPrintable(QStringLiteral("column %1: \"%2\" became \"%3\"")
                                                        .arg(c)
                                                        .arg(before[c].plainText(), after[c].plainText())));
-    QVERIFY(DeckModified);
-    QCOMPARE(PairEditDate[static_cast<size_t>(pair)], 20240107);
+    // Saved as it was stored: nothing of the deck changed, and the deck is not written for it.
+    QVERIFY(!DeckModified);
+    QCOMPARE(PairEditDate[static_cast<size_t>(pair)], editDate);
 }
 
 void TestTFEditor::answerCodeTicks_data()

@@ -20,6 +20,9 @@
 #include "tests/main/MainFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -60,6 +63,57 @@ QByteArray readBytes(const QString& path)
 
 } // namespace
 
+/// What a window manager does with a window that is hidden and shown again: the keyboard goes to
+/// another window of the program at once, and comes back to the shown window only a few keys
+/// later (the keys typed meanwhile go to the other window).
+class WindowManagerFocus : public QObject {
+public:
+    WindowManagerFocus(QWidget* watched, QWidget* other)
+        : m_watched(watched), m_other(other)
+    {
+        watched->installEventFilter(this);
+    }
+    int hides = 0;
+    /// Keys still to go to another window before the shown window has the keyboard again.
+    int keysElsewhere = 0;
+
+    /// Types keys one by one, each to the window that has the keyboard when it comes, as the user
+    /// types without waiting: characters, "\t" for Tab, "^L" for Ctrl+L.
+    void type(const QString& keys)
+    {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QWidget* target = keysElsewhere > 0 ? m_other.data() : QApplication::focusWidget();
+            if (!target)
+                target = QApplication::activeWindow();
+            if (keysElsewhere > 0 && --keysElsewhere == 0)
+                QApplication::setActiveWindow(m_watched);
+            if (!target)
+                continue;
+            if (keys.at(i) == QLatin1Char('^') && i + 1 < keys.size())
+                QTest::keyClick(target, keys.at(++i).toLower().toLatin1(), Qt::ControlModifier);
+            else if (keys.at(i) == QLatin1Char('\t'))
+                QTest::keyClick(target, Qt::Key_Tab);
+            else
+                QTest::keyClick(target, keys.at(i).toLatin1());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == m_watched && event->type() == QEvent::Hide && !event->spontaneous()) {
+            ++hides;
+            keysElsewhere = 5;
+            QApplication::setActiveWindow(m_other);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_watched;
+    QPointer<QWidget> m_other;
+};
+
 /// The pair editor with the real main window behind it: its structural edits save the deck and
 /// leave it open, and the main window renews what its run derived from the rows.
 class TestEditorWithMain : public QObject {
@@ -84,6 +138,15 @@ private slots:
     void pairAddedAtEndShowsItsKind();
     void runAfterEditsKeepsItsPass_data();
     void runAfterEditsKeepsItsPass();
+    void pairsTypedInTurnKeepEveryKey_data();
+    void pairsTypedInTurnKeepEveryKey();
+    void untouchedNewPairIsNotAdded_data();
+    void untouchedNewPairIsNotAdded();
+    void inheritedKindWithoutEntriesIsStandard_data();
+    void inheritedKindWithoutEntriesIsStandard();
+    void typingIntoThePlaceholderReplacesIt();
+    void pairsLookedAtLeaveTheDeckUnwritten_data();
+    void pairsLookedAtLeaveTheDeckUnwritten();
 
 private:
     std::unique_ptr<test::MainFixture> m_fixture;
@@ -428,10 +491,12 @@ void TestEditorWithMain::pairAddedAtEndShowsItsKind_data()
                                     << ""
                                     << ""
                                     << "";
-    QTest::newRow("after multiple choice") << 2 << int(ptMultipleChoice) << "Type of Question: Multiple Choice"
-                                           << "Dummy Answer"
-                                           << "N"
-                                           << "Multiple Choice Error";
+    // The QuickDeck page has no boxes for choices or blanks: a pair begun there after such a pair
+    // is a standard one.
+    QTest::newRow("after multiple choice") << 2 << int(ptStandard) << "Type of Question: Standard"
+                                           << ""
+                                           << ""
+                                           << "";
     QTest::newRow("after true/false") << 3 << int(ptTrueFalse) << "Type of Question: True/False"
                                       << "TrueFalse Pair"
                                       << "A"
@@ -440,15 +505,14 @@ void TestEditorWithMain::pairAddedAtEndShowsItsKind_data()
                                   << "YesNo Pair"
                                   << "A"
                                   << "";
-    QTest::newRow("after one blank") << 5 << int(ptFillIn) << "Type of Question: Fill-in-the-Blank"
+    QTest::newRow("after one blank") << 5 << int(ptStandard) << "Type of Question: Standard"
                                      << ""
                                      << ""
-                                     << "Fill-in-the-Blank Error";
-    QTest::newRow("after several blanks")
-        << 6 << int(ptMultiFillIn) << "Type of Question: Fill-in-the-Blank, Multiple Fill-in Mode"
-        << ""
-        << ""
-        << "Fill-in-the-Blank Error";
+                                     << "";
+    QTest::newRow("after several blanks") << 6 << int(ptStandard) << "Type of Question: Standard"
+                                          << ""
+                                          << ""
+                                          << "";
 }
 
 void TestEditorWithMain::pairAddedAtEndShowsItsKind()
@@ -562,6 +626,8 @@ void TestEditorWithMain::editsRenewTheRunsPoolWithoutItsNotice()
     QVERIFY(DeckOpen);
     QVERIFY(FEditor->isVisible());
     QCOMPARE(PairCount, 6);
+    // Typed into, so that it stays when it is left.
+    FEditor->QMemo->setPlainText(QStringLiteral("new"));
     QCOMPARE(AutoMCPool.size(), 6);
     QCOMPARE(AutoMCPool.ACells[2].plainText(), QString());  // the new pair, after pair 1
     ConfirmDelete = 0;
@@ -650,6 +716,295 @@ void TestEditorWithMain::runAfterEditsKeepsItsPass()
     QVERIFY(FQuestion->isVisible());
     QVERIFY2(CurrentPairNo != 1, "the pair just asked was asked again");
     QCOMPARE(FQuestion->PLeft->text(), QString::number(leftAfter - 1));
+}
+
+
+void TestEditorWithMain::pairsTypedInTurnKeepEveryKey_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("QuickDeck page") << int(TFEditor::pgQuickDeck);
+    QTest::newRow("question page, Tab to the next box") << int(TFEditor::pgQuestion);
+}
+
+// The user types pair after pair without waiting for the editor: Ctrl+L, the question, Tab, the
+// answer, Ctrl+L, the next question. Every key reaches the box it was typed for, in order, and the
+// pairs are what was typed, though the pair the editor started on is a multiple-choice one.
+void TestEditorWithMain::pairsTypedInTurnKeepEveryKey()
+{
+    QFETCH(int, page);
+    OpenToRavevAdid = 0;  // the editor opens on the page the test shows
+    openDeck(KindPairs);
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    kit::DialogScript script;  // no dialog may come up
+    FEditor->EGoToPair->setText(QStringLiteral("2"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QVERIFY(FEditor->RBMultipleChoice->isChecked());
+    FEditor->Notebook->setCurrentIndex(page);
+    FEditor->activateWindow();
+    QTRY_VERIFY(FEditor->isActiveWindow());
+    (page == TFEditor::pgQuickDeck ? FEditor->QQDMemo : FEditor->QMemo)->setFocus();
+    WindowManagerFocus windowManager(FEditor, m_fixture->windows->main.get());
+
+    const bool quickDeck = page == TFEditor::pgQuickDeck;
+    // On the question page the answer is typed on its own page, after the choices were left empty.
+    windowManager.type(QStringLiteral("^LWhat is the largest moon of Saturn?"));
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("What is the largest moon of Saturn?"));
+    if (quickDeck) {
+        windowManager.type(QStringLiteral("\tTitan"));
+    } else {
+        FEditor->Notebook->setCurrentIndex(TFEditor::pgAnswer);
+        FEditor->AMemo->setFocus();
+        windowManager.type(QStringLiteral("Titan"));
+    }
+    QCOMPARE(FEditor->AMemo->plainTextCRLF(), QStringLiteral("Titan"));
+    if (!quickDeck)
+        FEditor->Notebook->setCurrentIndex(TFEditor::pgQuestion);
+    windowManager.type(QStringLiteral("^LHow far is a light-year?"));
+    QCOMPARE(CurrentPairNo, 8);
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("How far is a light-year?"));
+    QCOMPARE(windowManager.hides, 0);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+
+    QCOMPARE(DeckTable->cell(6, colQuestion).content.plainText(), QStringLiteral("What is the largest moon of Saturn?"));
+    QCOMPARE(DeckTable->cell(6, colAnswer).content.plainText(), QStringLiteral("Titan"));
+    // Typed as a question and an answer: a standard pair, with no made-up choice.
+    QCOMPARE(DeckTable->cell(6, colChoice1).content.plainText(), QString());
+    QCOMPARE(DeckTable->cell(6, colAnswerCode).content.plainText(), QString());
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // save the edits
+    m_fixture->windows->main->FileExitQAClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QByteArray deck = readBytes(m_deck);
+    QVERIFY(deck.contains("Q7=What is the largest moon of Saturn?\r\nA7=Titan\r\n"));
+    QVERIFY(deck.contains("Q8=How far is a light-year?\r\nA8=\r\n"));
+}
+
+void TestEditorWithMain::untouchedNewPairIsNotAdded_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("leave");  // how the new pair is left
+    QTest::addColumn<int>("pairAfter");  // the pair the editor shows afterwards (0: closed)
+    for (int page : {int(TFEditor::pgQuestion), int(TFEditor::pgQuickDeck), int(TFEditor::pgFiles)}) {
+        const QByteArray name = page == TFEditor::pgQuestion    ? "question page, "
+                                : page == TFEditor::pgQuickDeck ? "QuickDeck page, "
+                                                                : "files page, ";
+        QTest::newRow(QByteArray(name + "Close").constData()) << page << "close" << 0;
+        QTest::newRow(QByteArray(name + "previous pair").constData()) << page << "previous" << 6;
+        QTest::newRow(QByteArray(name + "go to pair 3").constData()) << page << "goto" << 3;
+        QTest::newRow(QByteArray(name + "Save").constData()) << page << "save" << 6;
+    }
+}
+
+// Add at End on a multiple-choice pair, then nothing typed: the deck keeps its six pairs, no
+// "Dummy Answer" warning comes, and study never asks an empty pair.
+void TestEditorWithMain::untouchedNewPairIsNotAdded()
+{
+    QFETCH(int, page);
+    QFETCH(QString, leave);
+    OpenToRavevAdid = 0;  // the editor opens on the page the test shows
+    openDeck(KindPairs);
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    FEditor->EGoToPair->setText(QStringLiteral("2"));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    FEditor->Notebook->setCurrentIndex(page);
+    kit::DialogScript script;
+    QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 7);
+    QCOMPARE(PairCount, 7);
+    // The deck as the insert wrote it, with its empty pair: the pair's removal writes it back.
+    const QByteArray before = readBytes(m_deck).replace("Q7=\r\nA7=\r\n", "");
+    if (leave == QLatin1String("close")) {
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    } else if (leave == QLatin1String("previous")) {
+        QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
+    } else if (leave == QLatin1String("next")) {
+        QTest::mouseClick(FEditor->BBUp, Qt::LeftButton);
+    } else if (leave == QLatin1String("goto")) {
+        FEditor->EGoToPair->setText(QStringLiteral("3"));
+        QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 6);
+    QCOMPARE(DeckTable->rows, 6);
+    QFETCH(int, pairAfter);
+    QCOMPARE(FEditor->isVisible(), pairAfter != 0);
+    if (pairAfter != 0) {
+        QCOMPARE(CurrentPairNo, pairAfter);
+        QVERIFY(!AddingPair);
+        QCOMPARE(FEditor->QMemo->plainTextCRLF(), DeckTable->cell(pairAfter - 1, colQuestion).content.plainText());
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    }
+    m_fixture->windows->main->FileExitQAClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QByteArray after = readBytes(m_deck);
+    QVERIFY(!after.contains("Q7="));
+    QVERIFY(after.contains("Q6=<FCO>%q6 ____ and ____\r\n"));
+    // The pairs as they were: only the deck's version stamp line may differ.
+    QCOMPARE(after.mid(after.indexOf("Q1=")), before.mid(before.indexOf("Q1=")));
+}
+
+void TestEditorWithMain::inheritedKindWithoutEntriesIsStandard_data()
+{
+    QTest::addColumn<int>("pairLeft");     // of KindPairs
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("choiceTyped"); // a choice (or an accepted answer) typed for the new pair
+    QTest::addColumn<bool>("kindTicked");  // the kind's radio clicked for the new pair
+    QTest::addColumn<int>("shownKind");    // the kind the new pair shows
+    QTest::addColumn<QString>("choice1");  // what the save wrote
+    QTest::addColumn<QString>("fillIn1");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("warning");
+    const int q = TFEditor::pgQuestion;
+    const int qd = TFEditor::pgQuickDeck;
+    QTest::newRow("after multiple choice, choices typed") << 2 << q << true << false << int(ptMultipleChoice)
+                                                          << "choice" << "" << "N" << "";
+    QTest::newRow("after multiple choice, no choice") << 2 << q << false << false << int(ptMultipleChoice) << ""
+                                                      << "" << "" << "";
+    QTest::newRow("multiple choice ticked, no choice")
+        << 2 << q << false << true << int(ptMultipleChoice) << "Dummy Answer" << "" << "N" << "Multiple Choice Error";
+    QTest::newRow("after one blank, answers typed") << 5 << q << true << false << int(ptFillIn) << "" << "choice"
+                                                    << "" << "";
+    QTest::newRow("after one blank, no answer") << 5 << q << false << false << int(ptFillIn) << "" << "" << ""
+                                                << "";
+    QTest::newRow("after true/false") << 3 << q << false << false << int(ptTrueFalse) << "TrueFalse Pair" << ""
+                                      << "A" << "";
+    QTest::newRow("QuickDeck after multiple choice") << 2 << qd << false << false << int(ptStandard) << "" << ""
+                                                     << "" << "";
+    QTest::newRow("QuickDeck after several blanks") << 6 << qd << false << false << int(ptStandard) << "" << ""
+                                                    << "" << "";
+    QTest::newRow("QuickDeck after yes/no") << 4 << qd << false << false << int(ptYesNo) << "YesNo Pair" << ""
+                                            << "A" << "";
+}
+
+// A new pair takes the kind of the pair left; a choice or fill-in kind it only took over and never
+// got choices or blanks for is a standard pair when saved, with no "Dummy Answer" made up for it.
+void TestEditorWithMain::inheritedKindWithoutEntriesIsStandard()
+{
+    QFETCH(int, pairLeft);
+    QFETCH(int, page);
+    QFETCH(bool, choiceTyped);
+    QFETCH(bool, kindTicked);
+    QFETCH(int, shownKind);
+    QFETCH(QString, warning);
+    OpenToRavevAdid = 0;  // the editor opens on the page the test shows
+    openDeck(KindPairs);
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    FEditor->EGoToPair->setText(QString::number(pairLeft));
+    QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    FEditor->Notebook->setCurrentIndex(page);
+    QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 7);
+    QCOMPARE(FEditor->shownPairType(), shownKind);
+    if (kindTicked) {
+        FEditor->RBStandard->click();
+        QRadioButton* radio = shownKind == ptMultipleChoice ? FEditor->RBMultipleChoice : FEditor->RBFillIn;
+        radio->click();
+    }
+    FEditor->QQDMemo->setPlainText(QStringLiteral("new question"));
+    FEditor->AQDMemo->setPlainText(QStringLiteral("new answer"));
+    if (choiceTyped)
+        (shownKind == ptMultipleChoice ? FEditor->EMC[0] : FEditor->EFIB[0])->setPlainText(QStringLiteral("choice"));
+    kit::DialogScript script;
+    if (!warning.isEmpty())
+        script.answer(warning);
+    QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);  // previous: the pair is saved
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 7);
+    QCOMPARE(DeckTable->cell(6, colQuestion).content.plainText(), QStringLiteral("new question"));
+    QCOMPARE(DeckTable->cell(6, colAnswer).content.plainText(), QStringLiteral("new answer"));
+    QTEST(DeckTable->cell(6, colChoice1).content.plainText(), "choice1");
+    QTEST(DeckTable->cell(6, colFillIn1).content.plainText(), "fillIn1");
+    QTEST(DeckTable->cell(6, colAnswerCode).content.plainText(), "code");
+}
+
+// A click into the question box ends the selection of its placeholder; what is typed then
+// replaces the placeholder all the same, and is saved.
+void TestEditorWithMain::typingIntoThePlaceholderReplacesIt()
+{
+    OpenToRavevAdid = 0;
+    openInEditor();
+    kit::DialogScript script;
+    QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+    QCOMPARE(FEditor->Notebook->currentIndex(), int(TFEditor::pgQuestion));
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), NewQuestionPlaceholder);
+    QTest::mouseClick(FEditor->QMemo->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTextCursor cursor = FEditor->QMemo->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    FEditor->QMemo->setTextCursor(cursor);  // the caret after the placeholder, nothing selected
+    QTest::keyClicks(FEditor->QMemo, QStringLiteral("What is a parsec?"));
+    QCOMPARE(FEditor->QMemo->plainTextCRLF(), QStringLiteral("What is a parsec?"));
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // save the edits
+    m_fixture->windows->main->FileExitQAClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(readBytes(m_deck).contains("Q6=What is a parsec?\r\n"));
+}
+
+void TestEditorWithMain::pairsLookedAtLeaveTheDeckUnwritten_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::addColumn<QString>("touch");  // what the user does on each pair without changing it
+    for (bool rich : {false, true}) {
+        const QByteArray kind = rich ? "rich deck, " : "plain deck, ";
+        QTest::newRow(QByteArray(kind + "pairs only looked at").constData()) << rich << "";
+        QTest::newRow(QByteArray(kind + "a right choice ticked and unticked").constData()) << rich << "tick";
+        QTest::newRow(QByteArray(kind + "a letter typed and taken back").constData()) << rich << "type";
+    }
+}
+
+// Opening the editor and going through pairs without changing them leaves the deck file as it was:
+// nothing is written at the close (on a large deck that write is what a logout waits for).
+void TestEditorWithMain::pairsLookedAtLeaveTheDeckUnwritten()
+{
+    QFETCH(bool, rich);
+    QFETCH(QString, touch);
+    openDeck(KindPairs);
+    kit::DialogScript script;
+    if (rich) {
+        // Made rich by the editor itself, with formatting the plain format does not have.
+        m_fixture->windows->main->EditFileInQMClick();
+        FEditor->QMemo->setHtml(QStringLiteral("<b>q1</b> <i>bold and italic</i>"));
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::No);  // save as rich text
+        QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
+        QVERIFY(DeckPath.endsWith(QStringLiteral(".qzu")));
+        QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+        m_fixture->windows->main->FileExitQAClick();
+        StartFromBeginning = 1;
+        m_fixture->windows->main->InitQZSFile();
+        QVERIFY(DeckOpen);
+    }
+    const QString path = DeckPath;
+    const QByteArray before = readBytes(path);
+    const QDateTime written = QFileInfo(path).lastModified();
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    for (int pair = 1; pair <= 3; ++pair) {
+        QCOMPARE(CurrentPairNo, pair);
+        if (touch == QLatin1String("tick") && FEditor->RBMultipleChoice->isChecked()) {
+            FEditor->CBMC[0]->click();
+            FEditor->CBMC[0]->click();
+        } else if (touch == QLatin1String("type")) {
+            FEditor->TabSetClick(TFEditor::pgQuestion);
+            FEditor->QMemo->setFocus();
+            QTextCursor cursor = FEditor->QMemo->textCursor();
+            cursor.movePosition(QTextCursor::End);
+            FEditor->QMemo->setTextCursor(cursor);
+            QTest::keyClick(FEditor->QMemo, Qt::Key_X);
+            QTest::keyClick(FEditor->QMemo, Qt::Key_Backspace);
+        }
+        QTest::mouseClick(FEditor->BBUp, Qt::LeftButton);
+    }
+    QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
+    QVERIFY(!DeckModified);
+    m_fixture->windows->main->FileExitQAClick();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(QFileInfo(path).lastModified(), written);
 }
 
 QM_TEST_MAIN(TestEditorWithMain)
