@@ -4,7 +4,8 @@
 // kilobytes reach (the program's own need megabytes of tiny paragraphs), so that the refusal of a
 // document making more pieces than its size allows is reached too, and a document read under them
 // must hold no more paragraphs than they allow.
-// It is also laid out as a window shows it, pictures decoded at the size they are shown at.
+// It is also laid out as a window shows it (cut to what a window lays out in about a second),
+// pictures decoded at the size they are shown at.
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 
 #include "kit/ContentLimits.h"
 #include "kit/FileLimits.h"
+#include "kit/LayoutBudget.h"
 #include "kit/RtfReader.h"
 #include "kit/RtfWriter.h"
 
@@ -41,8 +43,11 @@ qsizetype paragraphs(const qm::kit::RichContent& content)
 
 // Lays the document out as a study window does; every picture's image is no larger than the size
 // its format shows it at, and the layout decodes nothing (every picture's size is in its format).
-void layOut(const qm::kit::RichDocument& doc)
+void layOut(const qm::kit::RichDocument& read)
 {
+    // A window shows what it lays out in about a second, and the rest is cut with a note.
+    qm::kit::RichDocument doc = read;
+    qm::kit::LayoutBudget::cut(doc.content);
     QTextDocument text;
     doc.toTextDocument(text);
     text.setTextWidth(480);

@@ -280,6 +280,11 @@ public:
     /// Content with these styles into a QTextDocument (a cell shown on its own).
     static void contentToTextDocument(const RichContent& content, const RichStyleSheet& styles,
                                       QTextDocument& target, PictureDetail detail = PictureDetail::Shown);
+    /// Why a picture that the last toTextDocument or contentToTextDocument into target met could
+    /// not be drawn because it is too large (the first such reason, as a sentence's end: "the
+    /// picture is too large ..."); empty when every picture was drawn. Such a picture is shown as
+    /// a small mark.
+    static QString pictureProblem(const QTextDocument& target);
     /// The encoded bytes, as stored, of the picture an image format made by toTextDocument names;
     /// empty for an image put in the document otherwise.
     static QByteArray pictureData(const QTextCharFormat& imageFormat);

@@ -484,9 +484,10 @@ private:
     bool m_ended = false;
 
     /// Counts one more paragraph, item or cell.
-    bool piece()
+    bool piece(qint64 count = 1)
     {
-        if (++m_pieces <= m_maxPieces)
+        m_pieces += count;
+        if (m_pieces <= m_maxPieces)
             return true;
         m_tooMany = true;
         return fail(QStringLiteral("it holds more than %1 paragraphs, items and table cells, more than a document "
@@ -1072,6 +1073,9 @@ private:
         // a few bytes claiming a million rows must not make a million rows of cells.
         if (cellsSeen < 0 && claimed > (m_end - m_begin) / 3)
             return failAt(at, QStringLiteral("a table of %1 x %2 lists none of its cells").arg(rows).arg(columns));
+        // Unlisted empty cells cost as much to keep and to lay out as listed ones.
+        if (cellsSeen < 0 && !piece(claimed))
+            return false;
         if (cellsSeen >= 0 && cells.size() != claimed)
             return failAt(at, QStringLiteral("a table of %1 x %2 holds %3 cells")
                                   .arg(rows)

@@ -61,9 +61,14 @@ enum Property {
     PropPictureFormat,                                    // QByteArray, on image formats
     PropPictureData,                                      // QByteArray (encoded), on image formats
     PropPictureOwnSize,                                   // bool: the width and height are the picture's own
+    PropPictureUndrawnSize,                               // QSize: stored display size of a picture shown as a mark
 };
 
 const QString PictureScheme = QStringLiteral("qmrich");
+// Why a picture of the content could not be drawn, kept on the document it was written into.
+const char* const PictureProblemProperty = "qmPictureProblem";
+// The side, in pixels, of the mark shown for a picture that cannot be drawn.
+constexpr int UndrawnPictureSide = 32;
 
 QTextCharFormat charFormat(const RichTextStyle& s)
 {
@@ -283,7 +288,13 @@ private:
             img.setName(decoded.name);
             img.setProperty(PropPictureFormat, picture.format);
             img.setProperty(PropPictureData, picture.data);
-            if (!picture.displaySize.isEmpty()) {
+            if (!decoded.own.isValid()) {
+                // Not drawable here (too large, damaged): Qt's mark for a missing picture, at a
+                // small size rather than blown up to the size the picture would have had.
+                img.setWidth(UndrawnPictureSide);
+                img.setHeight(UndrawnPictureSide);
+                img.setProperty(PropPictureUndrawnSize, picture.displaySize);  // kept through an edit
+            } else if (!picture.displaySize.isEmpty()) {
                 img.setWidth(picture.displaySize.width());
                 img.setHeight(picture.displaySize.height());
             } else if (decoded.own.isValid()) {
@@ -315,9 +326,12 @@ private:
                           int(std::ceil(picture.displaySize.height() * ratio)));
         }
         QSize own;
-        if (std::optional<QImage> image = Picture::decode(picture.data, shown, nullptr, &own)) {
+        QString why;
+        if (std::optional<QImage> image = Picture::decode(picture.data, shown, &why, &own)) {
             m_doc.addResource(QTextDocument::ImageResource, QUrl(decoded.name), *image);
             decoded.own = own;
+        } else if (why.contains(QLatin1String("too large")) && m_doc.property(PictureProblemProperty).isNull()) {
+            m_doc.setProperty(PictureProblemProperty, why);
         }
         return *m_pictures.insert(&picture, decoded);
     }
@@ -644,7 +658,8 @@ private:
             shared = pic;
             m_pictures.insert(name, shared);
         }
-        const QSize display = (f.hasProperty(QTextFormat::ImageWidth) && f.hasProperty(QTextFormat::ImageHeight) &&
+        const QSize display = f.hasProperty(PropPictureUndrawnSize) ? f.property(PropPictureUndrawnSize).toSize()
+            : (f.hasProperty(QTextFormat::ImageWidth) && f.hasProperty(QTextFormat::ImageHeight) &&
                                !f.boolProperty(PropPictureOwnSize))
                                   ? QSize(qRound(f.width()), qRound(f.height()))
                                   : QSize();
@@ -702,6 +717,11 @@ void RichDocument::toTextDocument(QTextDocument& target, PictureDetail detail) c
     contentToTextDocument(content, styles, target, detail);
 }
 
+QString RichDocument::pictureProblem(const QTextDocument& target)
+{
+    return target.property(PictureProblemProperty).toString();
+}
+
 QByteArray RichDocument::pictureData(const QTextCharFormat& imageFormat)
 {
     return imageFormat.property(PropPictureData).toByteArray();
@@ -711,6 +731,7 @@ void RichDocument::contentToTextDocument(const RichContent& content, const RichS
                                          QTextDocument& target, PictureDetail detail)
 {
     target.clear();
+    target.setProperty(PictureProblemProperty, QVariant());
     QTextCursor cursor(&target);
     cursor.beginEditBlock();
     Writer writer(styles, target, detail);

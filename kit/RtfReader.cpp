@@ -235,9 +235,13 @@ public:
 private:
     /// Counts one more paragraph, text item or table cell (a row is counted by its cells): a paragraph of a few bytes costs
     /// a thousand once laid out, and a document may make only so many for its size.
-    void piece()
+    void piece() { pieces(1); }
+    void pieces(qint64 count)
     {
-        if (++m_pieces > m_maxPieces && m_stopped.isEmpty())
+        if (count <= 0)
+            return;
+        m_pieces += count;
+        if (m_pieces > m_maxPieces && m_stopped.isEmpty())
             m_stopped = QStringLiteral("it holds more than %1 paragraphs, text items and table cells, more than a "
                                        "document of %2 bytes can")
                             .arg(m_maxPieces)
@@ -318,6 +322,7 @@ private:
     QList<TableRow> m_rows;
     int m_tableColumns = 0;
     qsizetype m_cellsUsed = 0;
+    qint64 m_cellsWritten = 0;  // cells the rows of the open table hold, already counted as pieces
     qint64 m_pieces = 0;
     qsizetype m_bytes;
     qint64 m_maxPieces;
@@ -812,6 +817,7 @@ void RtfParser::endRow(bool withParagraph)
         return;
     }
     m_tableColumns = std::max(m_tableColumns, columns);
+    m_cellsWritten += row.cells.size();
     m_rows.append(std::move(row));
 }
 
@@ -930,6 +936,9 @@ void RtfParser::closeTable()
                 cell.rowSpan = 1 + mergedBelow[qsizetype(r) * columns + c];
         }
     }
+    // Cells that row definitions pad out cost as much to keep and to lay out as written ones.
+    pieces(qint64(rows) * columns - m_cellsWritten);
+    m_cellsWritten = 0;
     m_cellsUsed += qsizetype(rows) * columns;
     RichBlock block;
     block.kind = RichBlock::Kind::Table;

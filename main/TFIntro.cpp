@@ -5,6 +5,7 @@
 #include "kit/Dialogs.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Paths.h"
+#include "kit/LayoutBudget.h"
 #include "kit/RtfReader.h"
 #include "kit/Shell.h"
 #include "kit/WindowPlace.h"
@@ -152,9 +153,10 @@ void TFIntro::FormShow()
     // An introduction written in a text editor is shown as its plain text.
     QString error;
     bool unreadable = false;
-    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error, &unreadable))
+    if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error, &unreadable)) {
+        kit::LayoutBudget::cut(doc->content);  // a long document would hold the window for minutes
         doc->toTextDocument(*RichView1->document());
-    else if (unreadable)
+    } else if (unreadable)
         ShowCannotShowFile(error);
 
     if (IntroAudio.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "main/TFZoomRTF.h"
 
+#include "kit/LayoutBudget.h"
 #include "kit/RtfReader.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ bool TFZoomRTF::ShowFile(const QString& rtfPath, const QColor& background, bool 
     QPalette palette = RichView1->palette();
     palette.setColor(QPalette::Base, background.isValid() ? background : QApplication::palette().color(QPalette::Base));
     RichView1->setPalette(palette);
+    kit::LayoutBudget::cut(doc->content);  // a long document would hold the window for minutes
     doc->toTextDocument(*RichView1->document());
     show();
     raise();

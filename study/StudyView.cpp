@@ -27,6 +27,7 @@
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
 #include "kit/MediaPlayer.h"
+#include "kit/LayoutBudget.h"
 #include "kit/Picture.h"
 #include "kit/ThemeIcon.h"
 #include "kit/RtfReader.h"
@@ -192,16 +193,31 @@ bool LoadSideFile(QTextBrowser* view, const QString& path)
             ShowCannotShowFile(error);
         return false;
     }
+    // Laying a long document out would hold the window (and a logout) for minutes: its beginning
+    // is shown, with a note that says so.
+    kit::LayoutBudget::cut(doc->content);
     doc->toTextDocument(*view->document());
     // The view's caret has moved along with the inserted text: a long side file opens at its top.
     view->moveCursor(QTextCursor::Start);
+    const QString problem = kit::RichDocument::pictureProblem(*view->document());
+    if (!problem.isEmpty())
+        ShowCannotShowFile(QStringLiteral("A picture in the file %1 cannot be shown: %2").arg(path, problem));
     return true;
 }
 
 void ShowRichContent(QTextBrowser* view, const kit::RichContent& content, bool centre)
 {
     QTextDocument* doc = view->document();
-    kit::RichDocument::contentToTextDocument(content, WorkDocument.styles, *doc);
+    if (kit::LayoutBudget::cost(content) > kit::LayoutBudget::ShownUnits) {
+        kit::RichContent shown = content;
+        kit::LayoutBudget::cut(shown);
+        kit::RichDocument::contentToTextDocument(shown, WorkDocument.styles, *doc);
+    } else {
+        kit::RichDocument::contentToTextDocument(content, WorkDocument.styles, *doc);
+    }
+    const QString problem = kit::RichDocument::pictureProblem(*doc);
+    if (!problem.isEmpty())
+        ShowCannotShowFile(QStringLiteral("A picture of this pair cannot be shown: %1").arg(problem));
     if (!centre)
         return;
     QTextCursor cursor(doc);

@@ -1,3 +1,4 @@
+#include "kit/ContentLimits.h"
 #include "kit/RtfReader.h"
 #include "kit/RtfWriter.h"
 #include "kit/RtfTokenizer.h"
@@ -657,7 +658,17 @@ void TestRtfReader::manyRowsStayBounded()
     for (int r = 0; r < rows; ++r)
         rtf += "\\pard\\intbl r\\cell\\row";
     rtf += "}";
+    // The cells the row definitions pad out count against the file's size like written ones:
+    // 1.28 million of them in 440 KB are refused, saying why.
+    QString error;
+    QVERIFY(!ReadRtf(rtf, &error));
+    QVERIFY2(error.contains(QLatin1String("table cells")), qPrintable(error));
+    // Under limits that allow them, the tables stay bounded all the same.
+    ContentLimits generous;
+    generous.richFixedBytes = 4 * 1024 * generous.documentPieceBytes * 1024;
+    ContentLimits::setForTests(generous);
     const RichDocument doc = read(rtf);
+    ContentLimits::setForTests(ContentLimits{});
     qsizetype cells = 0;
     int lines = 0;
     for (const RichBlock& block : doc.content.blocks) {
