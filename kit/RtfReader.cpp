@@ -936,8 +936,9 @@ void RtfParser::closeTable()
                 cell.rowSpan = 1 + mergedBelow[qsizetype(r) * columns + c];
         }
     }
-    // Cells that row definitions pad out cost as much to keep and to lay out as written ones.
-    pieces(qint64(rows) * columns - m_cellsWritten);
+    // Cells that row definitions pad out cost as much to keep and to lay out as written empty
+    // ones: a cell and the paragraph that ends it (about 850 bytes laid out, measured), so two.
+    pieces(2 * (qint64(rows) * columns - m_cellsWritten));
     m_cellsWritten = 0;
     m_cellsUsed += qsizetype(rows) * columns;
     RichBlock block;
