@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/TestAnswers.h"
 #include "core/TestResults.h"
+#include "kit/BackgroundRemover.h"
 #include "kit/Clock.h"
 #include "kit/Dialogs.h"
 #include "kit/IniFile.h"
@@ -236,6 +237,8 @@ inline QString checkArchiveThroughLoad(const QString& archivePath, const QString
     if (problem.isEmpty() && loaded && !DeckPath.startsWith(WorkFolder + QLatin1Char('/')))
         problem = QStringLiteral("the loaded source %1 lies outside the work folder").arg(DeckPath);
     if (problem.isEmpty()) {
+        // A work folder an earlier open left is removed on a thread of its own: it is gone first.
+        kit::BackgroundRemover::waitUntilIdle();
         QStringList everything;
         filesBelow(folder, &everything);
         for (const QString& path : std::as_const(everything)) {
@@ -324,6 +327,8 @@ inline QString checkArchive(const QByteArray& bytes, const QString& folder, bool
     else if (total && unpackedBytes > *total)
         problem = QStringLiteral("%1 bytes unpacked from members claiming %2").arg(unpackedBytes).arg(*total);
     if (problem.isEmpty()) {
+        // A work folder an earlier open left is removed on a thread of its own: it is gone first.
+        kit::BackgroundRemover::waitUntilIdle();
         QStringList everything;
         filesBelow(folder, &everything);
         for (const QString& path : everything) {

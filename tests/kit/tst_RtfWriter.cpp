@@ -370,8 +370,10 @@ void TestRtfWriter::wideTablesReadBack_data()
     QTest::addColumn<qint64>("fixedBytes");  // what the limits allow beyond the file's size
     QTest::addColumn<qint64>("mostBytes");   // the most the written table may take
     const QByteArray sixtyFourEmpty = QByteArray("\\pard\\intbl") + QByteArray("\\cell").repeated(63);
+    // 69,120 cells that row definitions pad out of 6 KB cost as much as written ones: under a
+    // fuzz run's small limits that is refused as it is read (mostBytes -1), never half-built.
     QTest::newRow("1080 rows of empty cells, small limits") << 1080 << QByteArray("\\row\n") << qint64(8192)
-                                                            << qint64(16 * 1024);
+                                                            << qint64(-1);
     QTest::newRow("1080 rows of empty cells") << 1080 << QByteArray("\\row\n") << qint64(-1) << qint64(16 * 1024);
     QTest::newRow("1080 rows, text in the first cell") << 1080 << QByteArray("\\pard\\intbl first\\cell\\row\n")
                                                        << qint64(-1) << qint64(100 * 1024);
@@ -396,6 +398,12 @@ void TestRtfWriter::wideTablesReadBack()
     rtf += '\n' + row.repeated(rows) + "\\pard after\\par}";
     QString error;
     const std::optional<RichDocument> doc = ReadRtf(rtf, &error);
+    if (mostBytes < 0) {
+        ContentLimits::setForTests(ContentLimits{});
+        QVERIFY(!doc);
+        QVERIFY2(error.contains(QLatin1String("table cells")), qPrintable(error));
+        return;
+    }
     QVERIFY2(doc, qPrintable(error));
     QCOMPARE(doc->content.blocks.first().table->rows, rows);
     QCOMPARE(doc->content.blocks.first().table->columns, 64);

@@ -129,10 +129,12 @@ void TestLinksAndPipes::plantedFile_data()
         << "openStudent" << "DeckAB12.QZD" << "link"
         << QStringList{QStringLiteral("?Student ID=AB12"), QStringLiteral("Cannot Load File=Ok")}
         << QString(QStringLiteral("Cannot Load File:") + symlink) << false;
+    // Never written through; with no typed edit at stake the close goes on and says what stayed
+    // unsaved (the session's progress), so that a planted link cannot keep the program from ending.
     QTest::newRow("companion written at close")
         << "close" << "Deck.qzd" << "link"
-        << QStringList{QStringLiteral("Cannot Save File=Ok"), QStringLiteral("Q&A File Not Closed=Ok")}
-        << QString(QStringLiteral("Cannot Save File:") + symlink) << true;
+        << QStringList{QStringLiteral("Cannot Save File=Ok"), QStringLiteral("Q&A File Closed Without Saving=Ok")}
+        << QString(QStringLiteral("Cannot Save File:") + symlink) << false;
     QTest::newRow("backup of the deck") << "backup" << "DECKBAK.QZS" << "link"
                                         << QStringList{QStringLiteral("Backup Failed=Ok")} << QString(QStringLiteral("Backup Failed:") + symlink)
                                         << true;

@@ -101,10 +101,11 @@ void TestUnreadFiles::fileIsNeverWrittenOver_data()
             << "student file" << failure
             << QStringList{QStringLiteral("?Student ID=AB12"), QStringLiteral("Cannot Load File")};
         // Unreadable by the time the deck is closed (another copy grew it, say): the close says
-        // why it cannot save, and the deck stays open for the user to set the file right.
+        // why it cannot save and what stays unsaved, and goes on (no typed edit is at stake), so
+        // that a file nobody here can set right never keeps the program from ending.
         QTest::addRow("companion while open, %s", f.constData())
             << "companion while open" << failure
-            << QStringList{QStringLiteral("Cannot Save File"), QStringLiteral("Q&A File Not Closed")};
+            << QStringList{QStringLiteral("Cannot Save File"), QStringLiteral("Q&A File Closed Without Saving")};
         QTest::addRow("subject outline, %s", f.constData())
             << "outline" << failure << QStringList{QStringLiteral("Cannot Read File")};
     }
@@ -194,7 +195,7 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
             plant();
             before = kit::Paths::stamp(target);
             m_windows->main->FileExitQA->trigger();
-            QVERIFY(DeckOpen);
+            QVERIFY(!DeckOpen);
         }
         if (!DeckOpen)
             QVERIFY(m_windows->main->close());
