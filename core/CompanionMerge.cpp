@@ -295,6 +295,12 @@ CompanionMerge MergeCompanionChanges(kit::IniFile& companion, const QString& pro
     const kit::IniFile& diskProgress = sameFile ? diskOptions : diskProgressFile;
 
     for (const kit::IniFile* file : {&diskOptions, &diskProgress}) {
+        // A link is never written through: whatever it leads to is someone else's file.
+        if (QFileInfo(file->path()).isSymLink()) {
+            if (why)
+                *why = file->path() + QStringLiteral(" is a symbolic link");
+            return CompanionMerge::Unreadable;
+        }
         if (!file->readError().isEmpty()) {
             if (why)
                 *why = file->readError();
