@@ -8,9 +8,9 @@
 
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
-#include "kit/Dialogs.h"
-#include "kit/LargePages.h"
-#include "kit/Printing.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/LargePages.h"
+#include "kit/print/Printing.h"
 #include "main/TFMain.h"
 #include "main/print/TFQMPrintTables.h"
 #include "study/RadioGroup.h"

@@ -7,8 +7,8 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/PairStats.h"
-#include "kit/Clock.h"
-#include "kit/IniFile.h"
+#include "kit/base/Clock.h"
+#include "kit/base/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

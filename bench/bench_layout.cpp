@@ -6,8 +6,8 @@
 // its budget from what lays out in about a second. The last benchmark opens a 30 MB side file of
 // 1000-character paragraphs as the study window does (read, cut, laid out).
 
-#include "kit/LayoutBudget.h"
-#include "kit/RtfReader.h"
+#include "kit/base/LayoutBudget.h"
+#include "kit/base/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

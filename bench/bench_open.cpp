@@ -9,7 +9,7 @@
 #include "core/DeckFiles.h"
 #include "core/PlainSource.h"
 #include "editor/TFEditor.h"
-#include "kit/TextCodec.h"
+#include "kit/base/TextCodec.h"
 
 #include <QTabBar>
 #include <random>

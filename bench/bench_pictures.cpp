@@ -9,8 +9,8 @@
 #include "bench/ProgramHarness.h"
 #include "core/DeckTable.h"
 #include "editor/TFEditor.h"
-#include "kit/Picture.h"
-#include "kit/RichDocument.h"
+#include "kit/base/Picture.h"
+#include "kit/base/RichDocument.h"
 
 #include <QBuffer>
 #include <QImage>

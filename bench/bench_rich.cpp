@@ -1,7 +1,7 @@
 // Native load and save of a rich deck table of 5000 rows x 28 cells, beside a baseline that only
 // decodes the same bytes and splits them at commas.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

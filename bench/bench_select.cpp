@@ -4,7 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
-#include "kit/Clock.h"
+#include "kit/base/Clock.h"
 #include "study/Selection.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // comments) is looked at for a word to stop at, as the deck check does before it loads a pair into
 // the editor. Beside it, a baseline that only finds the words of the same texts.
 
-#include "kit/Speller.h"
+#include "kit/base/Speller.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -11,9 +11,9 @@
 #include "core/Globals.h"
 #include "core/PairStats.h"
 #include "core/PlainSource.h"
-#include "kit/AtomicFile.h"
-#include "kit/Dialogs.h"
-#include "kit/TextCodec.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,8 +14,8 @@
 #include "editor/PairTableModel.h"
 #include "editor/PairTableView.h"
 #include "editor/TFEditor.h"
-#include "kit/Dialogs.h"
-#include "kit/IniFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/IniFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 // removing the folder in place (QDir::removeRecursively, as the close once did).
 
 #include "core/CompiledArchive.h"
-#include "kit/AtomicFile.h"
-#include "kit/BackgroundRemover.h"
-#include "kit/ZipArchive.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/BackgroundRemover.h"
+#include "kit/base/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // (ordinary large decks and documents, and the shapes that make the most pieces of their bytes) is
 // read in a child process of its own, twice: with no count, for its peak resident memory (VmHWM)
 // over the pieces it makes, less what a process reading a one-pair file needs; and with the limits
-// in force, beside three times the file's size and 150 MB. kit/ContentLimits.h takes its costs
+// in force, beside three times the file's size and 150 MB. kit/base/ContentLimits.h takes its costs
 // from this table. --all adds the largest files and the time from SIGTERM to the end of a child
 // still reading them. QM_ONLY=deck|rtf|companion runs one reader's cases. Run by hand:
 // build/bench/proportion_memory [folder for the generated files, some 150 MB].
@@ -13,13 +13,13 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/ContentLimits.h"
-#include "kit/Dialogs.h"
-#include "kit/EndSignals.h"
-#include "kit/IniFile.h"
-#include "kit/Paths.h"
-#include "kit/RichDocument.h"
-#include "kit/RtfReader.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/EndSignals.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Paths.h"
+#include "kit/base/RichDocument.h"
+#include "kit/base/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/PairStats.h"
-#include "kit/IniFile.h"
+#include "kit/base/IniFile.h"
 
 #include <QFileInfo>
 #include <QHash>

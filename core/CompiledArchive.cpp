@@ -8,12 +8,12 @@
 #include "core/Settings.h"
 #include "core/TOstring.h"
 #include "core/TestResults.h"
-#include "kit/AtomicFile.h"
-#include "kit/BackgroundRemover.h"
-#include "kit/Dialogs.h"
-#include "kit/IniFile.h"
-#include "kit/Paths.h"
-#include "kit/ZipArchive.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/BackgroundRemover.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Paths.h"
+#include "kit/base/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/FileLimits.h"
-#include "kit/Paths.h"
+#include "kit/base/FileLimits.h"
+#include "kit/base/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 // WorkDocument is RichViewEdit2's (the side table, the multiple-choice pool, a test's answers).
 // The store owns them so that loading and saving need no window.
 
-#include "kit/RichDocument.h"
-#include "kit/TextCodec.h"
+#include "kit/base/RichDocument.h"
+#include "kit/base/TextCodec.h"
 
 namespace qm {
 

@@ -8,10 +8,10 @@
 #include "core/Globals.h"
 #include "core/PairEditJournal.h"
 #include "core/PairRows.h"
-#include "kit/AtomicFile.h"
-#include "kit/Ending.h"
-#include "kit/Paths.h"
-#include "kit/RichDocument.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Ending.h"
+#include "kit/base/Paths.h"
+#include "kit/base/RichDocument.h"
 
 #include <QDir>
 #include <QFile>

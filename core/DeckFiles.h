@@ -4,7 +4,7 @@
 // and the raw progress lines; SaveQZSFile writes the progress block and, when the deck was
 // changed, the source; FreePairData releases what the load allocated.
 
-#include "kit/IniFile.h"
+#include "kit/base/IniFile.h"
 
 #include <QString>
 #include <QStringList>

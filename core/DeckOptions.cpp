@@ -11,10 +11,10 @@
 #include "core/PathLimits.h"
 #include "core/Settings.h"
 #include "core/TOstring.h"
-#include "kit/Dialogs.h"
-#include "kit/IniFile.h"
-#include "kit/Shell.h"
-#include "kit/WaitCursor.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Shell.h"
+#include "kit/base/WaitCursor.h"
 
 #include <QCursor>
 #include <QDir>

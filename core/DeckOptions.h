@@ -6,7 +6,7 @@
 // the file holds them, with its width, default and special rules; reading and writing both walk it.
 
 #include "core/Globals.h"
-#include "kit/IniFile.h"
+#include "kit/base/IniFile.h"
 
 #include <QString>
 #include <QStringList>

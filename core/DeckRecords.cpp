@@ -3,7 +3,7 @@
 #include "core/DeckFileNames.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
-#include "kit/Paths.h"
+#include "kit/base/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,10 +12,10 @@
 #include "core/PairStats.h"
 #include "core/PlainSource.h"
 #include "core/QZSDataObj.h"
-#include "kit/AtomicFile.h"
-#include "kit/ContentLimits.h"
-#include "kit/Dialogs.h"
-#include "kit/TextCodec.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

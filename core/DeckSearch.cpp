@@ -4,7 +4,7 @@
 #include "core/DeckFileSet.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/Ending.h"
+#include "kit/base/Ending.h"
 
 namespace qm {
 

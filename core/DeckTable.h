@@ -6,7 +6,7 @@
 // (SideHasNoText, PicturePanelFree, PairIsFillIn, PairIsMultiFillIn, ChoiceCount, BlankCount in
 // core/Globals.h).
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QString>
 #include <array>

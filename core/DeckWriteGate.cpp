@@ -6,10 +6,10 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/PairEditJournal.h"
-#include "kit/AtomicFile.h"
-#include "kit/Dialogs.h"
-#include "kit/FileLimits.h"
-#include "kit/Folders.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/FileLimits.h"
+#include "kit/base/Folders.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "core/DeckOptions.h"
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
-#include "kit/Dialogs.h"
-#include "kit/Paths.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

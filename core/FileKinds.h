@@ -5,7 +5,7 @@
 // the same limits, so no file can reach a deck's set through them that the program would refuse
 // to read there.
 
-#include "kit/FileLimits.h"
+#include "kit/base/FileLimits.h"
 
 #include <QString>
 

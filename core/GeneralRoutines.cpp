@@ -1,8 +1,8 @@
 #include "core/GeneralRoutines.h"
 
 #include "core/Globals.h"
-#include "kit/Clock.h"
-#include "kit/Shell.h"
+#include "kit/base/Clock.h"
+#include "kit/base/Shell.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "core/Globals.h"
 #include "core/PathLimits.h"
 #include "core/TOstring.h"
-#include "kit/Dialogs.h"
-#include "kit/MediaContent.h"
-#include "kit/Paths.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/MediaContent.h"
+#include "kit/base/Paths.h"
 
 #include <QFileInfo>
 

@@ -2,12 +2,12 @@
 
 #include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
-#include "kit/AtomicFile.h"
-#include "kit/FileEntry.h"
-#include "kit/FileLimits.h"
-#include "kit/LockFile.h"
-#include "kit/Paths.h"
-#include "kit/RenameNoReplace.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/FileEntry.h"
+#include "kit/base/FileLimits.h"
+#include "kit/base/LockFile.h"
+#include "kit/base/Paths.h"
+#include "kit/base/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>

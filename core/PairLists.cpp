@@ -2,7 +2,7 @@
 
 #include "core/DeckStore.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 
 #include <QSet>
 

@@ -13,9 +13,9 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/PlainSource.h"
-#include "kit/Dialogs.h"
-#include "kit/FileEntry.h"
-#include "kit/Paths.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/FileEntry.h"
+#include "kit/base/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/TOstring.h"
-#include "kit/IniFile.h"
+#include "kit/base/IniFile.h"
 
 #include <algorithm>
 #include <array>

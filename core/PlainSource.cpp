@@ -4,7 +4,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TOstring.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 
 #include <QFileInfo>
 

@@ -24,8 +24,8 @@
 // would read as UTF-8, "SourceEncoding=Windows-1252".
 
 #include "core/PathLimits.h"
-#include "kit/RichDocument.h"
-#include "kit/TextCodec.h"
+#include "kit/base/RichDocument.h"
+#include "kit/base/TextCodec.h"
 
 #include <QString>
 #include <QStringList>

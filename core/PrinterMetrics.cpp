@@ -4,7 +4,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/ProgramPrinter.h"
 #include "core/Settings.h"
-#include "kit/Printing.h"
+#include "kit/print/Printing.h"
 
 #include <QPrinter>
 

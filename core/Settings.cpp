@@ -2,11 +2,11 @@
 
 #include "core/Globals.h"
 #include "core/PathLimits.h"
-#include "kit/AtomicFile.h"
-#include "kit/Dialogs.h"
-#include "kit/Folders.h"
-#include "kit/IniFile.h"
-#include "kit/Paths.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Folders.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

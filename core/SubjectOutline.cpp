@@ -1,8 +1,8 @@
 #include "core/SubjectOutline.h"
 
 #include "core/Globals.h"
-#include "kit/AtomicFile.h"
-#include "kit/Paths.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // The Subject Outline file ("quizmark.sub"): one line per node in tree order, each node's text
 // preceded by one TAB per level of depth, CR LF line ends. Plain functions, no widgets.
 
-#include "kit/TextCodec.h"
+#include "kit/base/TextCodec.h"
 
 #include <QList>
 #include <QString>

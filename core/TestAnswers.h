@@ -4,7 +4,7 @@
 // TestAnswerTable (column 0 the question as shown, 1 the given answer, 2 the correct answer,
 // 3..8 the entries of blanks 1..6).
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <array>
 #include <vector>

@@ -5,10 +5,10 @@
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
 #include "core/CompiledArchive.h"
-#include "kit/AtomicFile.h"
-#include "kit/Clock.h"
-#include "kit/Paths.h"
-#include "kit/ZipArchive.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Clock.h"
+#include "kit/base/Paths.h"
+#include "kit/base/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>

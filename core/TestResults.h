@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QByteArray>
 #include <QString>

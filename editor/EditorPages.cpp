@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "editor/PairTableView.h"
-#include "kit/RichEdit.h"
+#include "kit/widgets/RichEdit.h"
 #include "study/GlossaryRow.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 #include "editor/InsertSymbol.h"
 
 #include "editor/TFEditor.h"
-#include "kit/RichEdit.h"
-#include "kit/RichFormatActions.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/widgets/RichFormatActions.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "core/Globals.h"
 #include "editor/CharacterGrid.h"
 #include "editor/TFNGChar.h"
-#include "kit/Dialogs.h"
-#include "kit/RichEdit.h"
-#include "kit/RtfCodePages.h"
-#include "kit/WindowPlace.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/base/RtfCodePages.h"
+#include "kit/widgets/WindowPlace.h"
 
 #include <QComboBox>
 #include <QFontComboBox>

@@ -5,7 +5,7 @@
 // look-ups a pair); the question and answer cells stay in the deck table and become documents
 // only when the view paints them (see PairCellDelegate).
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QAbstractTableModel>
 #include <QCache>

@@ -1,8 +1,8 @@
 #include "editor/TFCopyPair.h"
 
 #include "editor/EditorHooks.h"
-#include "kit/Dialogs.h"
-#include "kit/DialogsWidgets.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/DialogsWidgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "core/Settings.h"
 #include "editor/EditorPages.h"
 #include "editor/EditorTextTools.h"
-#include "kit/Help.h"
-#include "kit/RichEdit.h"
-#include "kit/ScreenFit.h"
-#include "kit/WindowPlace.h"
+#include "kit/widgets/Help.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/widgets/ScreenFit.h"
+#include "kit/widgets/WindowPlace.h"
 
 #include <QApplication>
 #include <QCheckBox>

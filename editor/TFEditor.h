@@ -3,8 +3,8 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/PlainSource.h"
-#include "kit/RichDocument.h"
-#include "kit/Speller.h"
+#include "kit/base/RichDocument.h"
+#include "kit/base/Speller.h"
 
 #include <QSet>
 #include <QWidget>

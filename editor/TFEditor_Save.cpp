@@ -9,8 +9,8 @@
 #include "core/PlainSource.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorPages.h"
-#include "kit/Dialogs.h"
-#include "kit/RichEdit.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/RichEdit.h"
 #include "study/TFQuestion.h"
 
 #include <QApplication>

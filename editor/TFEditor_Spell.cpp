@@ -1,11 +1,11 @@
 #include "editor/TFEditor.h"
 
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/Ending.h"
-#include "kit/Folders.h"
-#include "kit/RichEdit.h"
-#include "kit/SpellDialogs.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Ending.h"
+#include "kit/base/Folders.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/widgets/SpellDialogs.h"
 
 #include <QStackedWidget>
 #include <QTextCursor>

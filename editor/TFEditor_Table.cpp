@@ -6,9 +6,9 @@
 #include "core/WarningSlots.h"
 #include "editor/PairTableModel.h"
 #include "editor/PairTableView.h"
-#include "kit/Ending.h"
-#include "kit/RichEdit.h"
-#include "kit/WaitCursor.h"
+#include "kit/base/Ending.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>

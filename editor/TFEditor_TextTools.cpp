@@ -3,7 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
-#include "kit/RichEdit.h"
+#include "kit/widgets/RichEdit.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -5,11 +5,11 @@
 #include "core/Settings.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
-#include "kit/Dialogs.h"
-#include "kit/Ending.h"
-#include "kit/Help.h"
-#include "kit/RichEdit.h"
-#include "kit/WindowPlace.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Ending.h"
+#include "kit/widgets/Help.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/widgets/WindowPlace.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "editor/TFMyAnswer.h"
 
-#include "kit/Dialogs.h"
-#include "kit/RichEdit.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/RichEdit.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -4,9 +4,9 @@
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "editor/TFGlossary.h"
-#include "kit/Keys.h"
-#include "kit/RtfCodePages.h"
-#include "kit/WindowPlace.h"
+#include "kit/widgets/Keys.h"
+#include "kit/base/RtfCodePages.h"
+#include "kit/widgets/WindowPlace.h"
 #include "study/TFQuestion.h"
 
 #include <QApplication>

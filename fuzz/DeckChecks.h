@@ -12,8 +12,8 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/RichDocument.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/RichDocument.h"
 
 #include <QDir>
 #include <QFile>

@@ -18,9 +18,9 @@
 #include "core/Settings.h"
 #include "core/SubjectOutline.h"
 #include "fuzz/DeckChecks.h"
-#include "kit/IniFile.h"
-#include "kit/RtfReader.h"
-#include "kit/Skins.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/RtfReader.h"
+#include "kit/widgets/Skins.h"
 
 #include <QDir>
 #include <QFile>

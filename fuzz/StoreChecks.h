@@ -16,11 +16,11 @@
 #include "core/Settings.h"
 #include "core/TestAnswers.h"
 #include "core/TestResults.h"
-#include "kit/BackgroundRemover.h"
-#include "kit/Clock.h"
-#include "kit/Dialogs.h"
-#include "kit/IniFile.h"
-#include "kit/ZipArchive.h"
+#include "kit/base/BackgroundRemover.h"
+#include "kit/base/Clock.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/ZipArchive.h"
 #include "tests/HostileZip.h"
 
 #include <QDir>

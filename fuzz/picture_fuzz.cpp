@@ -8,8 +8,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "kit/FileLimits.h"
-#include "kit/Picture.h"
+#include "kit/base/FileLimits.h"
+#include "kit/base/Picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // must hold no more paragraphs and items than they allow.
 
 #include "fuzz/DeckChecks.h"
-#include "kit/ContentLimits.h"
-#include "kit/RichNativeError.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/RichNativeError.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // rest cut, with the note that says so), so that no pair holds the window or a logout for long.
 
 #include "fuzz/DeckChecks.h"
-#include "kit/LayoutBudget.h"
+#include "kit/base/LayoutBudget.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

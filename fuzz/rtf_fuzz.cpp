@@ -14,11 +14,11 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "kit/ContentLimits.h"
-#include "kit/FileLimits.h"
-#include "kit/LayoutBudget.h"
-#include "kit/RtfReader.h"
-#include "kit/RtfWriter.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/FileLimits.h"
+#include "kit/base/LayoutBudget.h"
+#include "kit/base/RtfReader.h"
+#include "kit/base/RtfWriter.h"
 
 #include <cstddef>
 #include <cstdint>

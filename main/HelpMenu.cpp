@@ -2,8 +2,8 @@
 
 #include "core/Globals.h"
 #include "main/HelpTopics.h"
-#include "kit/Dialogs.h"
-#include "kit/Shell.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Shell.h"
 #include "main/ProductTexts.h"
 #include "main/TFAbout.h"
 

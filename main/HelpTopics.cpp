@@ -1,7 +1,7 @@
 #include "main/HelpTopics.h"
 
 #include "core/Globals.h"
-#include "kit/Help.h"
+#include "kit/widgets/Help.h"
 
 namespace qm {
 

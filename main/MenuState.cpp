@@ -1,7 +1,7 @@
 #include "main/MenuState.h"
 
 #include "core/Globals.h"
-#include "kit/Paths.h"
+#include "kit/base/Paths.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "main/ProgramMainBlock.h"
 
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/RenameNoReplace.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/RenameNoReplace.h"
 #include "main/TFMain.h"
 
 #include <QCoreApplication>

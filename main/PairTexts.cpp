@@ -3,7 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/RtfWriter.h"
+#include "kit/base/RtfWriter.h"
 #include "study/AnswerPanels.h"
 #include "study/AutoChoice.h"
 

@@ -5,7 +5,7 @@
 // the accepted fill-in answers. The composers read the deck table directly (a parse of their
 // own), so copying while a question is up leaves its choices and the parser's flags alone.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QString>
 

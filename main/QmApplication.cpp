@@ -1,6 +1,6 @@
 #include "main/QmApplication.h"
 
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 
 #include <QPointer>
 #include <QProxyStyle>

@@ -1,8 +1,8 @@
 #include "main/SessionEnd.h"
 
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/Ending.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Ending.h"
 #include "main/TFMain.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/EndSignals.h"
+#include "kit/base/EndSignals.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "main/StartupTrace.h"
 
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "main/TFAbout.h"
 
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "main/FormSupport.h"
 #include "main/HelpMenu.h"
 #include "main/ProductTexts.h"

@@ -1,6 +1,6 @@
 #include "main/TFGetPass.h"
 
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "main/FormSupport.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DeckDocument.h"
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QCoreApplication>
 #include <QList>

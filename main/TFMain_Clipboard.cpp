@@ -3,7 +3,7 @@
 #include "core/Globals.h"
 #include "main/PairTexts.h"
 #include "editor/TFEditor.h"
-#include "kit/RichEdit.h"
+#include "kit/widgets/RichEdit.h"
 
 #include <QClipboard>
 #include <QApplication>

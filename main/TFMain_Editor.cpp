@@ -3,7 +3,7 @@
 #include "core/Globals.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/StudyHooks.h"
 
 namespace qm {

@@ -1,7 +1,7 @@
 #include "main/TFMain.h"
 
 #include "core/Globals.h"
-#include "kit/Skins.h"
+#include "kit/widgets/Skins.h"
 #include "main/options/TFOptionsDlg.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"

@@ -5,8 +5,8 @@
 
 #include "core/Globals.h"
 #include "editor/TFEditor.h"
-#include "kit/Dialogs.h"
-#include "kit/RichEdit.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/RichEdit.h"
 #include "main/MenuState.h"
 #include "study/Selection.h"
 #include "study/StudyHooks.h"

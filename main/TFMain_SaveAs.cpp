@@ -11,9 +11,9 @@
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/WarningSlots.h"
-#include "kit/AtomicFile.h"
-#include "kit/Dialogs.h"
-#include "kit/Paths.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Paths.h"
 
 #include <QDir>
 #include <QFile>

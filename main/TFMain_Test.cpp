@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "kit/Clock.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Clock.h"
+#include "kit/base/Dialogs.h"
 #include "main/TFWarn2Min.h"
 #include "main/TestCountdown.h"
 #include "study/TFQuestion.h"

@@ -3,7 +3,7 @@
 #include "main/TFMain.h"
 
 #include "core/Globals.h"
-#include "kit/ThemeIcon.h"
+#include "kit/widgets/ThemeIcon.h"
 #include "study/StudyTimerGuard.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"

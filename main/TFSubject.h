@@ -3,7 +3,7 @@
 // The Subject Outline: the user's own tree of subjects with deck files hung below them, kept in
 // the outline file; decks are opened, edited, created, added and counted from here.
 
-#include "kit/TextCodec.h"
+#include "kit/base/TextCodec.h"
 
 #include <QDialog>
 

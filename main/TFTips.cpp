@@ -1,8 +1,8 @@
 #include "main/TFTips.h"
 
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/Skins.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/Skins.h"
 #include "main/FormSupport.h"
 #include "main/ProductTexts.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "main/FormSupport.h"
 
 #include <QCheckBox>

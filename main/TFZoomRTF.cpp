@@ -1,7 +1,7 @@
 #include "main/TFZoomRTF.h"
 
-#include "kit/LayoutBudget.h"
-#include "kit/RtfReader.h"
+#include "kit/base/LayoutBudget.h"
+#include "kit/base/RtfReader.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "kit/DialogsWidgets.h"
-#include "kit/LargePages.h"
-#include "kit/MediaPlayer.h"
+#include "kit/widgets/DialogsWidgets.h"
+#include "kit/base/LargePages.h"
+#include "kit/media/MediaPlayer.h"
 #include "main/ProgramMainBlock.h"
 
 int main(int argc, char** argv)

@@ -5,7 +5,7 @@
 // tested without a window.
 
 #include "core/Globals.h"
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QColor>
 

@@ -4,7 +4,7 @@
 // choices are the answers (or questions) of other standard pairs, and the one composer of a
 // multiple-choice pair's correct-answer text.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QList>
 #include <QString>

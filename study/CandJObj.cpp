@@ -3,8 +3,8 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
-#include "kit/Dialogs.h"
-#include "kit/MediaPlayer.h"
+#include "kit/base/Dialogs.h"
+#include "kit/media/MediaPlayer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "study/GlossaryRow.h"
 
 #include "core/Glossary.h"
-#include "kit/Ending.h"
-#include "kit/Keys.h"
+#include "kit/base/Ending.h"
+#include "kit/widgets/Keys.h"
 
 #include <QApplication>
 #include <QBoxLayout>

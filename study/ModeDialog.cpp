@@ -2,8 +2,8 @@
 
 #include "core/DeckOptions.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/Help.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/Help.h"
 #include "study/StudyHooks.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/Selection.h"
 
 namespace qm {

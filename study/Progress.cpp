@@ -5,8 +5,8 @@
 
 #include "core/DeckStore.h"
 #include "core/GeneralRoutines.h"
-#include "kit/Dialogs.h"
-#include "kit/IniFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/IniFile.h"
 #include "study/TFTimPromo.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/PairLists.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/Progress.h"
 #include "study/SelectionHooks.h"
 

@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "core/Globals.h"
-#include "kit/FlowRow.h"
-#include "kit/MediaPlayer.h"
+#include "kit/widgets/FlowRow.h"
+#include "kit/media/MediaPlayer.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
 #include "study/StudyView.h"

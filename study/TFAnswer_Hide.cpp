@@ -8,7 +8,7 @@
 
 #include "core/DeckStore.h"
 #include "core/Globals.h"
-#include "kit/MediaPlayer.h"
+#include "kit/media/MediaPlayer.h"
 #include "study/Progress.h"
 #include "study/Selection.h"
 #include "study/StudyHooks.h"

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
-#include "kit/Picture.h"
-#include "kit/Shell.h"
+#include "kit/base/Picture.h"
+#include "kit/base/Shell.h"
 #include "study/StudyHooks.h"
 
 namespace qm {

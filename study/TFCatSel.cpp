@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/PairLists.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/StudyHooks.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/RadioGroup.h"
 
 #include <QCheckBox>

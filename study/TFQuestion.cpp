@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
-#include "kit/FlowRow.h"
-#include "kit/MediaPlayer.h"
+#include "kit/widgets/FlowRow.h"
+#include "kit/media/MediaPlayer.h"
 #include "study/StudyHooks.h"
 #include "study/StudyView.h"
 #include "study/TestPanel.h"

@@ -17,8 +17,8 @@
 
 #include "core/DeckSearch.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/WaitCursor.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/WaitCursor.h"
 #include "study/PairCommands.h"
 #include "study/StudyHooks.h"
 #include "study/StudyKeys.h"

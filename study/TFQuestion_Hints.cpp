@@ -10,8 +10,8 @@
 
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/Paths.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Paths.h"
 #include "study/HintLinks.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"

@@ -13,7 +13,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
-#include "kit/MediaPlayer.h"
+#include "kit/media/MediaPlayer.h"
 #include "study/SelectionHooks.h"
 #include "study/TestGrading.h"
 #include "study/TestPanel.h"

@@ -2,8 +2,8 @@
 
 #include "core/CompiledArchive.h"
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/DialogsWidgets.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/DialogsWidgets.h"
 #include "study/StudyHooks.h"
 
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/AnswerPanels.h"
 #include "study/AutoChoice.h"
 #include "study/Grading.h"

@@ -13,7 +13,7 @@
 #include "core/DeckDocument.h"
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/TestTaking.h"
 
 namespace qm {

@@ -5,7 +5,7 @@
 #include "core/RecentFiles.h"
 #include "core/TestAnswers.h"
 #include "core/TestResults.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "study/Selection.h"
 
 #include <QWidget>

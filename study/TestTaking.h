@@ -5,7 +5,7 @@
 // test records and CurrentPairNo; the question window calls them and does what they return.
 
 #include "core/TestAnswers.h"
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QList>
 #include <QString>

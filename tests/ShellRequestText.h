@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Shell.h"
+#include "kit/base/Shell.h"
 
 namespace qm::test {
 

@@ -2,8 +2,8 @@
 
 // Small file helpers for tests that set up folders of files and look at them afterwards.
 
-#include "kit/Folders.h"
-#include "kit/IniFile.h"
+#include "kit/base/Folders.h"
+#include "kit/base/IniFile.h"
 
 #include <QByteArray>
 #include <QDateTime>

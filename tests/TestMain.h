@@ -4,7 +4,7 @@
 // the caller did not set them, and a dialog handler that fails the run on any dialog that no
 // DialogScript answered, naming its caption and text.
 
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -17,9 +17,9 @@
 #include "core/Globals.h"
 #include "core/PairRows.h"
 #include "core/Settings.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/LockFile.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/LockFile.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 Run from the project root: python3 tools/make_sample_decks.py
 Plain-text decks: each pair is (question_tags, question_text, answer_tags, answer_text); tags are
 lists of (tag, value). Texts use "\n" for line breaks; the writer applies the deck format's escapes.
-The rich-text deck (.qzu) is written in the program's native format (kit/RichNative.md). Pictures
+The rich-text deck (.qzu) is written in the program's native format (kit/base/RichNative.md). Pictures
 (PNG) and sounds (WAV) are drawn and synthesised here, so nothing comes from elsewhere; the output
 is the same on every run, and the files are committed.
 The sample test's source and configuration go to tools/sample-test/, and the capitals study deck

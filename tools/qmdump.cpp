@@ -13,13 +13,13 @@
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
-#include "kit/AtomicFile.h"
-#include "kit/BackgroundRemover.h"
-#include "kit/Paths.h"
-#include "kit/Dialogs.h"
-#include "kit/Folders.h"
-#include "kit/LargePages.h"
-#include "kit/IniFile.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/BackgroundRemover.h"
+#include "kit/base/Paths.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Folders.h"
+#include "kit/base/LargePages.h"
+#include "kit/base/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

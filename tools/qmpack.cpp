@@ -14,10 +14,10 @@
 #include "core/DeckDocument.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/AtomicFile.h"
-#include "kit/Dialogs.h"
-#include "kit/Paths.h"
-#include "kit/ZipArchive.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Paths.h"
+#include "kit/base/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>

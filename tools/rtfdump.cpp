@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "kit/RtfReader.h"
+#include "kit/base/RtfReader.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // (the handlers that enable related controls, the mode dialogs), TFOptionsDlg_Appearance.cpp
 // (colours, fonts, skins, pictures, pickers).
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QDialog>
 #include <QList>

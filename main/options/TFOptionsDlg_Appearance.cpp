@@ -1,9 +1,9 @@
 #include "main/options/TFOptionsDlg.h"
 
 #include "core/Globals.h"
-#include "kit/Dialogs.h"
-#include "kit/Picture.h"
-#include "kit/Skins.h"
+#include "kit/base/Dialogs.h"
+#include "kit/base/Picture.h"
+#include "kit/widgets/Skins.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #include "main/options/TFOptionsDlg.h"
 
 #include "core/Globals.h"
-#include "kit/ScreenFit.h"
+#include "kit/widgets/ScreenFit.h"
 #include "study/RadioGroup.h"
 
 #include <QButtonGroup>

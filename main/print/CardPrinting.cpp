@@ -4,9 +4,9 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
-#include "kit/Picture.h"
-#include "kit/Printing.h"
-#include "kit/Progress.h"
+#include "kit/base/Picture.h"
+#include "kit/print/Printing.h"
+#include "kit/widgets/Progress.h"
 #include "main/PairTexts.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -4,7 +4,7 @@
 // and scaled, and the sheets of one or both passes painted on a printer (a real one, a PDF file or
 // the preview). The layout arithmetic is in main/CardLayout.h.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 #include "main/print/CardLayout.h"
 #include "core/PrintOptions.h"
 

@@ -13,7 +13,7 @@
 // font those bytes make). What that cannot show exactly (a glyph from a fallback font, underlines,
 // backgrounds, raised text, cells laid out as documents) is laid out again by the painting thread.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QByteArray>
 #include <QColor>

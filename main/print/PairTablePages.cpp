@@ -1,6 +1,6 @@
 #include "main/print/PairTablePages.h"
 
-#include "kit/Printing.h"
+#include "kit/print/Printing.h"
 #include "main/print/CardPrinting.h"
 #include "main/print/PrintTables.h"
 

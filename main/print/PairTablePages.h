@@ -9,7 +9,7 @@
 // painted as soon as no later row can reach it. Only the rows of the pages not yet painted are
 // held.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 #include "main/print/PairTableLines.h"
 
 #include <QGlyphRun>

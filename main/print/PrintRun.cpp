@@ -5,7 +5,7 @@
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
 #include "core/ProgramPrinter.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "main/print/TFPrintPreview.h"
 #include "study/Selection.h"
 #include "study/TFAnswer.h"

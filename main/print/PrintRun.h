@@ -3,7 +3,7 @@
 // What the print commands share: the pairs a print covers, the hiding of the program's windows
 // while a print is built, and printing or previewing a built job.
 
-#include "kit/Printing.h"
+#include "kit/print/Printing.h"
 
 #include <QList>
 #include <QPointer>

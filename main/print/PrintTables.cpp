@@ -6,8 +6,8 @@
 #include "main/print/PairTablePages.h"
 #include "main/print/PairTableWorkers.h"
 
-#include "kit/Printing.h"
-#include "kit/Progress.h"
+#include "kit/print/Printing.h"
+#include "kit/widgets/Progress.h"
 
 #include <QPrinter>
 #include <QTextDocument>

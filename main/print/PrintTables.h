@@ -4,7 +4,7 @@
 // one of the two), each side composed as the clipboard copy composes it, under a heading row
 // that repeats at the top of every page.
 
-#include "kit/RichDocument.h"
+#include "kit/base/RichDocument.h"
 
 #include <QList>
 #include <QMarginsF>

@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
 #include "core/ProgramPrinter.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "main/print/CardPrinting.h"
 #include "main/print/PrintRun.h"
 #include "main/print/TFQMPrintCards.h"

@@ -3,7 +3,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/PrintOptions.h"
 #include "core/ProgramPrinter.h"
-#include "kit/Dialogs.h"
+#include "kit/base/Dialogs.h"
 #include "main/FormSupport.h"
 
 #include <QGuiApplication>

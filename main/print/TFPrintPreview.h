@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Printing.h"
+#include "kit/print/Printing.h"
 
 #include <QDialog>
 #include <QSize>

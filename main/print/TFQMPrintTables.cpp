@@ -2,8 +2,8 @@
 
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
-#include "kit/Dialogs.h"
-#include "kit/WindowPlace.h"
+#include "kit/base/Dialogs.h"
+#include "kit/widgets/WindowPlace.h"
 #include "main/FormSupport.h"
 #include "main/HelpTopics.h"
 #include "main/print/PrintRun.h"

@@ -9,9 +9,9 @@
 #include "core/Globals.h"
 #include "core/PairStats.h"
 #include "core/Settings.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/FileEntry.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/FileEntry.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

@@ -9,9 +9,9 @@
 #include "core/Globals.h"
 #include "core/PlainSource.h"
 #include "core/Settings.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/TextCodec.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/TextCodec.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

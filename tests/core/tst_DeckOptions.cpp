@@ -3,10 +3,10 @@
 #include "core/Globals.h"
 #include "core/PairStats.h"
 #include "core/Settings.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/IniFile.h"
-#include "kit/Shell.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Shell.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/IniFile.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/IniFile.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

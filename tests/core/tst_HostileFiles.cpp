@@ -7,7 +7,7 @@
 #include "core/Settings.h"
 #include "fuzz/SettingsChecks.h"
 #include "fuzz/StoreChecks.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

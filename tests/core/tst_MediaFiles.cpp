@@ -1,7 +1,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/MediaFiles.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

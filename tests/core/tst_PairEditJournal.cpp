@@ -7,8 +7,8 @@
 
 #include "fuzz/JournalChecks.h"
 #include "core/DeckTable.h"
-#include "kit/DialogScript.h"
-#include "kit/LockFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/LockFile.h"
 #include "tests/TestMain.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "core/DeckStore.h"
 #include "core/Globals.h"
 #include "core/PairLists.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestMain.h"
 
 using namespace qm;

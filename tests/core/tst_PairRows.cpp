@@ -13,9 +13,9 @@
 #include "core/DeckWriteGate.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/FileLimits.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/FileLimits.h"
 #include "tests/TestMain.h"
 
 #include <QClipboard>

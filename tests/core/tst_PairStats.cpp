@@ -2,9 +2,9 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/PairStats.h"
-#include "kit/AtomicFile.h"
-#include "kit/Clock.h"
-#include "kit/IniFile.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Clock.h"
+#include "kit/base/IniFile.h"
 #include "tests/TestMain.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestMain.h"
 
 using namespace qm;

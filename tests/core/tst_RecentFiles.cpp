@@ -1,7 +1,7 @@
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
-#include "kit/IniFile.h"
+#include "kit/base/IniFile.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

@@ -1,5 +1,5 @@
 #include "core/SubjectOutline.h"
-#include "kit/AtomicFile.h"
+#include "kit/base/AtomicFile.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

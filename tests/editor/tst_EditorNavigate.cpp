@@ -10,9 +10,9 @@
 #include "core/Settings.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFCopyPair.h"
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/RichEdit.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/widgets/RichEdit.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

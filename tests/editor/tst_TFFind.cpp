@@ -10,11 +10,11 @@
 #include "core/Settings.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
-#include "kit/DialogScript.h"
-#include "kit/EndSignals.h"
-#include "kit/Ending.h"
-#include "kit/RichEdit.h"
-#include "kit/WindowPlace.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/EndSignals.h"
+#include "kit/base/Ending.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/widgets/WindowPlace.h"
 #include "tests/TestMain.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // A spelling dictionary for tests: it knows the words it is given (without regard to case) and
 // suggests what a table says, so a check's order and choices can be followed word by word.
 
-#include "kit/Speller.h"
+#include "kit/base/Speller.h"
 
 #include <QHash>
 #include <QSet>

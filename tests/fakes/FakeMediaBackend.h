@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/MediaPlayer.h"
+#include "kit/media/MediaPlayer.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -3,7 +3,7 @@
 // reports on stdout:
 // "READY <socket>", "CLOSED" when asked to close, "STATE normal|minimized" when its state changes.
 
-#include "kit/Instances.h"
+#include "kit/widgets/Instances.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,5 +1,5 @@
-#include "kit/AtomicFile.h"
-#include "kit/Clock.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/Clock.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "kit/BackgroundRemover.h"
+#include "kit/base/BackgroundRemover.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "kit/DialogScript.h"
-#include "kit/DialogsWidgets.h"
-#include "kit/FontColorDialog.h"
-#include "kit/WindowPlace.h"
+#include "kit/base/DialogScript.h"
+#include "kit/widgets/DialogsWidgets.h"
+#include "kit/widgets/FontColorDialog.h"
+#include "kit/widgets/WindowPlace.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "kit/Folders.h"
+#include "kit/base/Folders.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

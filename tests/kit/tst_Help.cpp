@@ -1,4 +1,4 @@
-#include "kit/Help.h"
+#include "kit/widgets/Help.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "kit/AtomicFile.h"
-#include "kit/ContentLimits.h"
-#include "kit/IniFile.h"
-#include "kit/Paths.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Paths.h"
 #include "tests/OrdinaryUser.h"
 #include "tests/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "kit/Instances.h"
+#include "kit/widgets/Instances.h"
 #include "tests/TestMain.h"
 
 #include <QFile>

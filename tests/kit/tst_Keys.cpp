@@ -1,4 +1,4 @@
-#include "kit/Keys.h"
+#include "kit/widgets/Keys.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "kit/ContentLimits.h"
-#include "kit/LayoutBudget.h"
-#include "kit/RtfReader.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/LayoutBudget.h"
+#include "kit/base/RtfReader.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>

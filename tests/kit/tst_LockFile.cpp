@@ -1,4 +1,4 @@
-#include "kit/LockFile.h"
+#include "kit/base/LockFile.h"
 #include "tests/TestMain.h"
 
 #include <QCoreApplication>

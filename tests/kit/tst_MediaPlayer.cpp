@@ -1,4 +1,4 @@
-#include "kit/MediaPlayer.h"
+#include "kit/media/MediaPlayer.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
 

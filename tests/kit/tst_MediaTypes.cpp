@@ -1,5 +1,5 @@
 #include "core/MediaFiles.h"
-#include "kit/MediaPlayer.h"
+#include "kit/media/MediaPlayer.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

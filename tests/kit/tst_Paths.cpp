@@ -1,7 +1,7 @@
-#include "kit/Ending.h"
-#include "kit/IniFile.h"
-#include "kit/Paths.h"
-#include "kit/RenameNoReplace.h"
+#include "kit/base/Ending.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/Paths.h"
+#include "kit/base/RenameNoReplace.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "kit/Ending.h"
-#include "kit/FileLimits.h"
-#include "kit/Picture.h"
+#include "kit/base/Ending.h"
+#include "kit/base/FileLimits.h"
+#include "kit/base/Picture.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "kit/AtomicFile.h"
-#include "kit/DialogScript.h"
-#include "kit/Printing.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/DialogScript.h"
+#include "kit/print/Printing.h"
 #include "tests/PdfTools.h"
 #include "tests/TestMain.h"
 

@@ -1,7 +1,7 @@
-#include "kit/EndSignals.h"
-#include "kit/Ending.h"
-#include "kit/Progress.h"
-#include "kit/WindowPlace.h"
+#include "kit/base/EndSignals.h"
+#include "kit/base/Ending.h"
+#include "kit/widgets/Progress.h"
+#include "kit/widgets/WindowPlace.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

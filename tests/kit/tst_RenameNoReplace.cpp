@@ -1,5 +1,5 @@
-#include "kit/AtomicFile.h"
-#include "kit/RenameNoReplace.h"
+#include "kit/base/AtomicFile.h"
+#include "kit/base/RenameNoReplace.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

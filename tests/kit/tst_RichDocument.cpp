@@ -1,7 +1,7 @@
-#include "kit/Picture.h"
-#include "kit/RichDocument.h"
-#include "kit/RichNativeError.h"
-#include "kit/RtfReader.h"
+#include "kit/base/Picture.h"
+#include "kit/base/RichDocument.h"
+#include "kit/base/RichNativeError.h"
+#include "kit/base/RtfReader.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "kit/RichEdit.h"
+#include "kit/widgets/RichEdit.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "kit/ContentLimits.h"
-#include "kit/RtfReader.h"
-#include "kit/RtfWriter.h"
-#include "kit/RtfTokenizer.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/RtfReader.h"
+#include "kit/base/RtfWriter.h"
+#include "kit/base/RtfTokenizer.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>

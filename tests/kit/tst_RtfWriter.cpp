@@ -1,6 +1,6 @@
-#include "kit/ContentLimits.h"
-#include "kit/RtfReader.h"
-#include "kit/RtfWriter.h"
+#include "kit/base/ContentLimits.h"
+#include "kit/base/RtfReader.h"
+#include "kit/base/RtfWriter.h"
 #include "tests/TestMain.h"
 
 #include <QBuffer>

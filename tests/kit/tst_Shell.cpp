@@ -1,5 +1,5 @@
-#include "kit/Ending.h"
-#include "kit/Shell.h"
+#include "kit/base/Ending.h"
+#include "kit/base/Shell.h"
 #include "tests/TestMain.h"
 
 #include <QDir>

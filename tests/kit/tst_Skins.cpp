@@ -1,5 +1,5 @@
-#include "kit/Skins.h"
-#include "kit/FileLimits.h"
+#include "kit/widgets/Skins.h"
+#include "kit/base/FileLimits.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "kit/SpellDialogs.h"
-#include "kit/Speller.h"
+#include "kit/widgets/SpellDialogs.h"
+#include "kit/base/Speller.h"
 
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeDictionary.h"
 

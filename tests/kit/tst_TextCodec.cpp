@@ -1,4 +1,4 @@
-#include "kit/TextCodec.h"
+#include "kit/base/TextCodec.h"
 
 #include "tests/TestMain.h"
 

@@ -1,4 +1,4 @@
-#include "kit/WindowPlace.h"
+#include "kit/widgets/WindowPlace.h"
 #include "tests/TestMain.h"
 
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include "kit/Ending.h"
-#include "kit/ZipArchive.h"
+#include "kit/base/Ending.h"
+#include "kit/base/ZipArchive.h"
 #include "tests/HostileZip.h"
 #include "tests/TestMain.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 #include "tests/main/MainFixture.h"

@@ -6,7 +6,7 @@
 #include "core/TestAnswers.h"
 #include "core/TestResults.h"
 #include "editor/TFEditor.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"

@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "main/options/TFOptionsDlg.h"
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"

@@ -6,9 +6,9 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
-#include "kit/RichEdit.h"
-#include "kit/RtfReader.h"
-#include "kit/RtfWriter.h"
+#include "kit/widgets/RichEdit.h"
+#include "kit/base/RtfReader.h"
+#include "kit/base/RtfWriter.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

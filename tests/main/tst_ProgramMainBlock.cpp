@@ -1,5 +1,5 @@
-#include "kit/IniFile.h"
-#include "kit/Instances.h"
+#include "kit/base/IniFile.h"
+#include "kit/widgets/Instances.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 

@@ -1,6 +1,6 @@
 #include "main/QmApplication.h"
 
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 
 #include <QEvent>
 #include <QTest>

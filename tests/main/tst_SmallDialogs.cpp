@@ -1,7 +1,7 @@
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
 #include "editor/TFGlossary.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "main/ProductTexts.h"
 #include "main/TFAbout.h"
 #include "main/TFGetPass.h"

@@ -1,7 +1,7 @@
 #include "main/ProgramMainBlock.h"
 #include "tests/TestMain.h"
 
-#include "kit/IniFile.h"
+#include "kit/base/IniFile.h"
 
 #include <QDir>
 #include <QFile>

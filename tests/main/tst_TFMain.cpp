@@ -6,10 +6,10 @@
 
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "kit/Clock.h"
-#include "kit/DialogScript.h"
-#include "kit/IniFile.h"
-#include "kit/Skins.h"
+#include "kit/base/Clock.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/IniFile.h"
+#include "kit/widgets/Skins.h"
 #include "main/QmApplication.h"
 #include "study/TFQuestion.h"
 

@@ -1,6 +1,6 @@
 #include "core/Globals.h"
-#include "kit/DialogScript.h"
-#include "kit/Skins.h"
+#include "kit/base/DialogScript.h"
+#include "kit/widgets/Skins.h"
 #include "main/TFTips.h"
 #include "tests/TestMain.h"
 

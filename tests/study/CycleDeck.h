@@ -8,7 +8,7 @@
 #include "core/DeckOptions.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
-#include "kit/Clock.h"
+#include "kit/base/Clock.h"
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
 #include "tests/fakes/FakeMediaBackend.h"

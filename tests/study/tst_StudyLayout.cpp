@@ -1,5 +1,5 @@
-#include "kit/DialogScript.h"
-#include "kit/LayoutBudget.h"
+#include "kit/base/DialogScript.h"
+#include "kit/base/LayoutBudget.h"
 #include "study/StudyView.h"
 #include "tests/TestMain.h"
 

@@ -1,6 +1,6 @@
 #include "core/DeckStore.h"
 #include "core/Globals.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "study/FrequencyDialog.h"
 #include "study/RadioGroup.h"
 #include "study/TFCatSel.h"

@@ -1,6 +1,6 @@
 #include "core/Globals.h"
-#include "kit/DialogScript.h"
-#include "kit/DialogsWidgets.h"
+#include "kit/base/DialogScript.h"
+#include "kit/widgets/DialogsWidgets.h"
 #include "study/TFTestID.h"
 #include "tests/TestMain.h"
 

@@ -3,7 +3,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/TestAnswers.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "study/TestGrading.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"

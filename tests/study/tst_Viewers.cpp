@@ -1,6 +1,6 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
-#include "kit/Shell.h"
+#include "kit/base/Shell.h"
 #include "study/TFActualAnswer.h"
 #include "study/TFBmpview.h"
 #include "study/StudyView.h"

@@ -5,7 +5,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/PrintOptions.h"
-#include "kit/DialogScript.h"
+#include "kit/base/DialogScript.h"
 #include "study/RadioGroup.h"
 #include "tests/PdfTools.h"
 #include "tests/TestMain.h"

@@ -3,7 +3,7 @@
 #include "tests/PdfTools.h"
 #include "tests/TestMain.h"
 
-#include "kit/Printing.h"
+#include "kit/print/Printing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -9,7 +9,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
-#include "kit/Progress.h"
+#include "kit/widgets/Progress.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "kit/base/FileLimits.h"
+
+namespace qm::kit {
+
+/// How much a file of one kind may make once read. FileLimits bounds the bytes; what is built from
+/// them (a list of lines, a tree of paragraphs and cells) costs far more than its bytes when the
+/// pieces are tiny: a line of two bytes is a string of 50. A reader counts its pieces as it makes
+/// them and refuses the file once they pass its kind's limit, so that what it builds stays within
+/// three times the file's size and 150 MB. The costs below are measured, not guessed: run
+/// bench/proportion_memory after a change to what a reader builds, and set them from its table.
+struct ContentLimits {
+    /// Lines of a settings file (companion, statistics, program settings): its keys and one
+    /// progress line a pair. A deck table of 28 columns holds at most some 170,000 rows within a
+    /// rich deck's limits below; a line costs some 150 bytes with its key indexed.
+    qint64 settingsLines = 250'000;
+    /// Lines of a plain-text deck up to its 5000th pair: two lines a pair and whatever comments
+    /// and blank lines a hand-written file holds between them, 200 a pair on average.
+    qint64 plainDeckLines = 1'000'000;
+    /// Rich content (a deck, an RTF document) may make as many paragraphs, items and table cells
+    /// as twice its file's size and this pay for, spent at what one piece was measured to cost
+    /// (the file's own bytes, held while it is read, take the third time its size): 150 MB less
+    /// what the program holds before it reads a file (a process that opens a one-pair deck peaks
+    /// at 20 MB, one that shows a one-line RTF document at 27 MB).
+    qint64 richFixedBytes = 120 * FileLimits::MiB;
+    /// What one piece of a deck (.qzu) costs, its share of the file's bytes with it: peak memory of
+    /// a process that opens the deck alone, less the one-pair deck's, over the pieces
+    /// (bench/proportion_memory). Measured: 2 M one-letter items in one paragraph (20 MB) 184
+    /// bytes a piece, and some 187 while its list grows; 5000 pairs of 24 noted paragraphs (19 MB)
+    /// 155; of 12 (9.7 MB) 150; a deck table of empty cells (15 MB) 119; 2 M empty paragraphs 70.
+    /// The costliest with some room: every shape stays within three times its size and 150 MB at
+    /// the count, and the 5000-pair deck of 12 noted paragraphs (620,000 pieces) opens with
+    /// 726,000 allowed.
+    qint64 deckPieceBytes = 200;
+    /// What one piece of a document shown whole (an RTF file, a text file shown as one) costs, laid
+    /// out as the window shows it, measured alike (an empty cell counts twice, as the cell and the
+    /// paragraph that ends it): 64-cell rows of empty cells 425 bytes a piece, one-letter
+    /// paragraphs 423, a word processor's 12,000 x 5 table (14 MB) 431; prose paragraphs 697 with
+    /// their text, whose bytes pay for most of it. A 300-page report exported as a 12,000 x 5
+    /// table (9.5 MB, 192,000 pieces) opens with 283,000 allowed.
+    qint64 documentPieceBytes = 512;
+
+    /// The most pieces a deck of fileBytes may hold.
+    qint64 deckPieces(qint64 fileBytes) const { return (2 * fileBytes + richFixedBytes) / deckPieceBytes; }
+    /// The most pieces a document of fileBytes may hold.
+    qint64 documentPieces(qint64 fileBytes) const { return (2 * fileBytes + richFixedBytes) / documentPieceBytes; }
+
+    /// The limits in force: these defaults, or what a test set.
+    static const ContentLimits& current();
+    /// Tests: limits that small files pass; a default-made ContentLimits restores the defaults.
+    static void setForTests(const ContentLimits& limits);
+};
+
+} // namespace qm::kit

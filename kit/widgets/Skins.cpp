@@ -1,0 +1,290 @@
+#include "kit/widgets/Skins.h"
+
+#include "kit/base/Paths.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace qm::kit {
+
+namespace {
+
+Skin& currentSkin()
+{
+    static Skin skin{Skins::none(), QColor(), QString()};
+    return skin;
+}
+
+/// The menu and dialog text setMainText gave, if it was given.
+struct MainText {
+    QFont font;
+    QColor colour;
+    bool given = false;
+};
+
+MainText& mainText()
+{
+    static MainText text;
+    return text;
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool isCssSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\f');
+}
+
+/// Whether path, found at its canonical place canonical, is a picture Qt may open: a regular file
+/// inside the skin folder, within the size limit, whose header names a size it can show.
+bool checkedImage(const QString& canonical, const QString& folder)
+{
+    if (canonical.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
+        return false;
+    const Paths::FileRead read = Paths::read(canonical, FileLimits::SkinImage);
+    if (!read)
+        return false;
+    QBuffer buffer;
+    buffer.setData(read.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    return reader.canRead() && size.isValid() && size.width() <= Skins::MaxImageSide &&
+           size.height() <= Skins::MaxImageSide;
+}
+
+/// The canonical path of the picture a skin names by path, or an empty text when it names
+/// anything but a checked picture of the skin folder.
+QString confinedImage(const QString& path, const QString& skinFolder)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QLatin1Char(':')) ||
+        path.contains(QLatin1Char('"')) || path.contains(QLatin1Char('\'')) || hasControlCharacter(path))
+        return {};
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString& part : parts)
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return {};
+    const QString folder = QFileInfo(skinFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        return {};
+    const QString canonical = QFileInfo(QDir(skinFolder).filePath(path)).canonicalFilePath();
+    if (!checkedImage(canonical, folder) || canonical.contains(QLatin1Char('"')) || hasControlCharacter(canonical))
+        return {};
+    // On a screen of more than one device pixel a pixel, Qt looks for "<name>@2x.<ext>" (and up)
+    // beside the picture and opens it unasked: such a file, when there is one, must pass too.
+    const QFileInfo info(canonical);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = canonical.left(canonical.size() - suffix.size());
+    for (int ratio = 2; ratio <= 9; ++ratio) {
+        const QString larger = stem + QLatin1Char('@') + QString::number(ratio) + QLatin1Char('x') + suffix;
+        const QFileInfo largerInfo(larger);
+        if ((largerInfo.exists() || largerInfo.isSymLink()) && !checkedImage(largerInfo.canonicalFilePath(), folder))
+            return {};
+    }
+    return canonical;
+}
+
+/// The properties a skin may set on the program's widgets through "qproperty-": flags and
+/// choices among a widget's own values. Any other property may take text, markup, a file or a
+/// whole style sheet, which Qt would read or open unchecked (a label's text may name a picture
+/// anywhere, a browser's source any file), or a size that grows without bound.
+bool allowedProperty(QStringView name)
+{
+    static const char* const allowed[] = {"alignment", "wordWrap", "flat", "frameShape", "frameShadow", "autoRaise"};
+    return std::any_of(std::begin(allowed), std::end(allowed),
+                       [name](const char* known) { return name == QLatin1String(known); });
+}
+
+/// Whether every "qproperty-" the sheet spells anywhere (in a rule, a comment or a string alike)
+/// names an allowed property.
+bool onlyAllowedProperties(const QString& styleSheet)
+{
+    static const QString prefix = QStringLiteral("qproperty-");
+    for (qsizetype at = styleSheet.indexOf(prefix, 0, Qt::CaseInsensitive); at >= 0;
+         at = styleSheet.indexOf(prefix, at + 1, Qt::CaseInsensitive)) {
+        qsizetype end = at + prefix.size();
+        while (end < styleSheet.size() && (styleSheet[end].isLetterOrNumber() || styleSheet[end] == QLatin1Char('_') ||
+                                          styleSheet[end] == QLatin1Char('-')))
+            ++end;
+        if (!allowedProperty(QStringView(styleSheet).mid(at + prefix.size(), end - at - prefix.size())))
+            return false;
+    }
+    return true;
+}
+
+QString sheetWithMainText(const Skin& skin)
+{
+    if (skin.name == Skins::none() || !mainText().given)
+        return skin.styleSheet;
+    return skin.styleSheet + QLatin1Char('\n') + Skins::mainTextRule(mainText().colour);
+}
+
+} // namespace
+
+bool Skins::validName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1String("..")) && !hasControlCharacter(name);
+}
+
+QString Skins::skinPath(const QString& sharedFilesDir, const QString& name)
+{
+    return sharedFilesDir + QStringLiteral("/Skins/") + name + QStringLiteral(".skn");
+}
+
+std::optional<Skin> Skins::parse(const QString& name, const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    const QString first = (end < 0 ? text : text.left(end)).trimmed();
+    static const QString key = QStringLiteral("PanelColor=");
+    if (!first.startsWith(key, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QColor colour = QColor::fromString(first.mid(key.size()).trimmed());
+    if (!colour.isValid())
+        return std::nullopt;
+    return Skin{name, colour, end < 0 ? QString() : text.mid(end + 1)};
+}
+
+std::optional<QString> Skins::resolveImages(const QString& styleSheet, const QString& skinFolder)
+{
+    // Qt's style sheet reader takes CSS escapes: "\75rl(" is a url( as well. A skin has no use
+    // for them, and without them every url( is spelt with its three letters.
+    if (styleSheet.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    if (!onlyAllowedProperties(styleSheet))
+        return std::nullopt;
+    static const QString opening = QStringLiteral("url(");
+    QString out;
+    qsizetype last = 0;
+    for (qsizetype at = styleSheet.indexOf(opening, 0, Qt::CaseInsensitive); at >= 0;
+         at = styleSheet.indexOf(opening, last, Qt::CaseInsensitive)) {
+        qsizetype i = at + opening.size();
+        while (i < styleSheet.size() && isCssSpace(styleSheet[i]))
+            ++i;
+        QString path;
+        if (i < styleSheet.size() && (styleSheet[i] == QLatin1Char('"') || styleSheet[i] == QLatin1Char('\''))) {
+            const qsizetype close = styleSheet.indexOf(styleSheet[i], i + 1);
+            if (close < 0)
+                return std::nullopt;
+            path = styleSheet.mid(i + 1, close - i - 1);
+            if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\f')))
+                return std::nullopt;
+            i = close + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < styleSheet.size() && styleSheet[i] != QLatin1Char(')') && !isCssSpace(styleSheet[i])) {
+                if (styleSheet[i] == QLatin1Char('(') || styleSheet[i] == QLatin1Char('"') ||
+                    styleSheet[i] == QLatin1Char('\''))
+                    return std::nullopt;
+                ++i;
+            }
+            path = styleSheet.mid(start, i - start);
+        }
+        while (i < styleSheet.size() && isCssSpace(styleSheet[i]))
+            ++i;
+        if (i >= styleSheet.size() || styleSheet[i] != QLatin1Char(')'))
+            return std::nullopt;
+        const QString image = confinedImage(path.trimmed(), skinFolder);
+        out += QStringView(styleSheet).mid(last, at - last);
+        out += image.isEmpty() ? QStringLiteral("none") : QStringLiteral("url(\"") + image + QStringLiteral("\")");
+        last = i + 1;
+    }
+    return out + QStringView(styleSheet).mid(last);
+}
+
+std::optional<Skin> Skins::load(const QString& sharedFilesDir, const QString& name)
+{
+    if (!validName(name))
+        return std::nullopt;
+    const QString path = skinPath(sharedFilesDir, name);
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    // A link in the Skins folder to a file elsewhere is no skin of the folder's.
+    if (folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = Paths::readRegular(canonical, FileLimits::Skin);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<Skin> skin = parse(name, *bytes);
+    if (!skin)
+        return std::nullopt;
+    // A style sheet names its images relative to the current folder, which the program moves to
+    // each deck's folder: a skin's images are found beside the skin file instead.
+    const std::optional<QString> sheet = resolveImages(skin->styleSheet, folder);
+    if (!sheet)
+        return std::nullopt;
+    skin->styleSheet = *sheet;
+    return skin;
+}
+
+MainSkinChoice Skins::chooseMainSkin(const QString& stored, const QString& sharedFilesDir, const QString& currentDir)
+{
+    if (QFileInfo::exists(QDir(currentDir).filePath(QStringLiteral("noskins.txt"))))
+        return {none(), false};
+    if (!stored.isEmpty()) {
+        if (stored != none() && (!validName(stored) || !QFileInfo::exists(skinPath(sharedFilesDir, stored))))
+            return {none(), false};
+        return {stored, false};
+    }
+    return {QStringLiteral("Blue Glow"), true};
+}
+
+Skin Skins::apply(const QString& sharedFilesDir, const QString& name)
+{
+    Skin skin{none(), QColor(), QString()};
+    if (name != none())
+        if (auto loaded = load(sharedFilesDir, name))
+            skin = *loaded;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(sheetWithMainText(skin));
+    currentSkin() = skin;
+    return skin;
+}
+
+QString Skins::mainTextRule(const QColor& colour)
+{
+    // After the skin's rules, so that it outweighs the skin's own "QWidget { color: ... }"; a
+    // skin's rules for parts of a control (a menu bar's items, a selected menu item) stay the
+    // skin's. "*:disabled" outweighs "QWidget" and yields to a skin's own "QWidget:disabled".
+    return QStringLiteral("QWidget { color: %1; }\n*:disabled { color: #8C8C8C; }\n").arg(colour.name());
+}
+
+void Skins::setMainText(const QFont& font, const QColor& colour)
+{
+    mainText() = MainText{font, colour, true};
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QApplication::setFont(font);
+    // The plain style has no style sheet to carry the colour: the palette carries it, its
+    // disabled colours left as the style has them.
+    QPalette palette = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, colour);
+    QApplication::setPalette(palette);
+    // A style sheet fixes the font of each widget it has polished: the new application font
+    // reaches the windows already open only when the sheet is applied again, even the same one.
+    const QString sheet = sheetWithMainText(currentSkin());
+    if (!sheet.isEmpty() || !app->styleSheet().isEmpty())
+        app->setStyleSheet(sheet);
+}
+
+const Skin& Skins::current()
+{
+    return currentSkin();
+}
+
+} // namespace qm::kit
