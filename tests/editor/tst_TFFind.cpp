@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <csignal>

@@ -33,14 +33,14 @@ void bringForward(QWidget* widget)
 {
     QWidget* child = widget;
     for (QWidget* up = widget->parentWidget(); up; child = up, up = up->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
-            const int index = tabs->indexOf(child);
-            if (index >= 0)
-                tabs->setCurrentIndex(index);
-        } else if (auto* stack = qobject_cast<QStackedWidget*>(up)) {
-            if (stack->indexOf(child) >= 0 && !qobject_cast<QTabWidget*>(up->parentWidget()))
-                stack->setCurrentWidget(child);
-        }
+        auto* stack = qobject_cast<QStackedWidget*>(up);
+        if (!stack || stack->indexOf(child) < 0)
+            continue;
+        // A tab widget's pages lie in a stack of its own: the tab is chosen, and the bar follows.
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
     }
     QCoreApplication::processEvents();
 }
@@ -70,7 +70,7 @@ QString titleFault(QGroupBox* box)
                               .arg(label.width())
                               .arg(label.height());
     if (!box->rect().contains(label))
-        return where + QStringLiteral("outside the box");
+        return where + QStringLiteral("outside the box of %1x%2").arg(box->width()).arg(box->height());
     if (label.width() < metrics.horizontalAdvance(title) || label.height() < metrics.height())
         return where + QStringLiteral("smaller than its text");
     if (label.top() < frame.top() && label.bottom() > frame.top())
@@ -222,7 +222,7 @@ void TestChosenFontFits::groupTitlesAndCaptionsFit()
         QVERIFY(window->width() >= QFontMetrics(bold).horizontalAdvance(window->windowTitle()));
     }
     if (window != FAnswer && window != FEditor)
-        window->close();
+        delete window;
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
