@@ -611,8 +611,9 @@ void TestTFFind::clickDuringAStepStartsNoSecondStep_data()
 {
     QTest::addColumn<QChar>("queued");
     QTest::addColumn<QChar>("clicked");
-    // A click that the step's own event handling delivers (queued before the step starts, so it
-    // arrives while the step saves the edited pair and reloads it into the editor).
+    // A click that the step's own event handling delivers: queued before the step starts, it
+    // arrives while the step saves the edited pair and reloads it into the editor, as a button's
+    // Alt shortcut does (its click comes from a timer, which the editor lets run while it hides).
     QTest::newRow("replace while finding next") << QChar(u'r') << QChar(u'n');
     QTest::newRow("replace while replacing") << QChar(u'r') << QChar(u'r');
     QTest::newRow("next pair while replacing") << QChar(u'p') << QChar(u'r');
