@@ -241,10 +241,12 @@ QString Skins::groupBoxTitleRule(const QFont& font)
     // A skin gives its group boxes a fixed room above the frame for the title, enough for a
     // small font only: a large one ran over the frame's top line and into the first control.
     // The title gets a line of the font in use, wholly above the frame, and the contents start
-    // below the frame.
+    // below the frame. It starts at the box's left edge: a box is made as wide as its title, and
+    // a skin's indent of the title is not counted in that, so a narrow box cut the title's end.
     const int line = QFontMetrics(font).height();
     return QStringLiteral("QGroupBox { margin-top: %1px; padding-top: 2px; }\n"
-                          "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; }\n")
+                          "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; "
+                          "left: 0px; padding: 0px; }\n")
         .arg(line + 1);
 }
 

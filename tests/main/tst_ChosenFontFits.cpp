@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "editor/TFEditor.h"
+#include "editor/TFFind.h"
 #include "kit/DialogScript.h"
 #include "kit/Skins.h"
 #include "main/TFStats.h"
@@ -164,6 +165,13 @@ void TestChosenFontFits::groupTitlesAndCaptionsFit_data()
         return FEditor;
     }) << QStringList{QStringLiteral("Text for Question")}
                             << QStringList{};
+    QTest::newRow("find") << Opener([](TFMain& main) -> QWidget* {
+        FFind = new TFFind;  // the one instance, as the program's start makes it
+        main.EditFileInQMClick();
+        QTest::mouseClick(FEditor->BBFind, Qt::LeftButton);
+        return FFind;
+    }) << QStringList{QStringLiteral("Direction")}
+                          << QStringList{QStringLiteral("BBReplace"), QStringLiteral("BBNextPair")};
     QTest::newRow("answer") << Opener([](TFMain&) -> QWidget* {
         // The grading buttons under the answer, at the answer window's size on a 1024 x 768 screen.
         FAnswer->DE->show();
@@ -221,6 +229,8 @@ void TestChosenFontFits::groupTitlesAndCaptionsFit()
         bold.setBold(true);
         QVERIFY(window->width() >= QFontMetrics(bold).horizontalAdvance(window->windowTitle()));
     }
+    if (window == FFind)
+        FFind = nullptr;
     if (window != FAnswer && window != FEditor)
         delete window;
     QVERIFY2(script.done(), qPrintable(script.why()));
