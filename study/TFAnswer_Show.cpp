@@ -3,7 +3,6 @@
 #include "study/TFAnswer.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/DeckDocument.h"
