@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -141,10 +142,10 @@ TFFind::TFFind(QWidget* parent) : QDialog(parent)
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    connect(BBFind, &QPushButton::clicked, this, &TFFind::FindNew);
-    connect(BBFindNext, &QPushButton::clicked, this, [this] { FindNextNew(false); });
-    connect(BBNextPair, &QPushButton::clicked, this, [this] { FindNextNew(true); });
-    connect(BBReplace, &QPushButton::clicked, this, &TFFind::BBReplaceClick);
+    connect(BBFind, &QPushButton::clicked, this, [this] { runStep([this] { FindNew(); }); });
+    connect(BBFindNext, &QPushButton::clicked, this, [this] { runStep([this] { FindNextNew(false); }); });
+    connect(BBNextPair, &QPushButton::clicked, this, [this] { runStep([this] { FindNextNew(true); }); });
+    connect(BBReplace, &QPushButton::clicked, this, [this] { runStep([this] { BBReplaceClick(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &TFFind::BBCancelClick);
     connect(BBHelp, &QPushButton::clicked, this, [this] { kit::Help::show(66, this); });
     connect(CBIncludeRTF, &QCheckBox::clicked, this, &TFFind::CBIncludeRTFClick);
@@ -284,6 +285,16 @@ void TFFind::keepClearOf(const QWidget* box)
 }
 
 // ---------------------------------------------------------------- the walk
+
+template <typename Step> void TFFind::runStep(Step step)
+{
+    // A click that arrives while a step runs is dropped, as a busy button's would be: the step
+    // in progress owns the editor until it ends.
+    if (m_stepping)
+        return;
+    const QScopedValueRollback<bool> stepping(m_stepping, true);
+    step();
+}
 
 void TFFind::clearSelection()
 {

@@ -106,7 +106,13 @@ private:
     /// covers it: beside, below or above the editor, else below or above the box, always wholly
     /// on the screen.
     void keepClearOf(const QWidget* box);
+    /// Runs one search step (Find, Find Next, Find in Next Pair, Replace) unless one is running.
+    template <typename Step> void runStep(Step step);
     bool m_geometryRead = false;
+    /// A step is running: it lets events run while it reloads the editor, and a click handled
+    /// then would start a second step inside the first, hiding and showing the editor inside its
+    /// own hide or show.
+    bool m_stepping = false;
 };
 
 /// The one instance, created by the entry routine.

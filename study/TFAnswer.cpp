@@ -25,7 +25,8 @@ namespace {
 QFrame* panel(QWidget* parent, const char* name)
 {
     auto* frame = Named(new QFrame(parent), name);
-    frame->setFixedHeight(70);
+    // At least this high; FormResize makes it higher when its buttons take a second line.
+    frame->setMinimumHeight(70);
     frame->hide();
     return frame;
 }

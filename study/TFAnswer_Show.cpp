@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/DeckDocument.h"
@@ -426,8 +428,12 @@ void TFAnswer::FormResize()
         return;
     const int m = 6;
     const int t = StatusBandHeight(StatusPanel, width());
-    const int p = MC->height();
     const int w = width();
+    // The panels share one place below the text, as high as the tallest of them needs at this
+    // width: a large font puts their buttons on a second line, which a fixed height cut off.
+    int p = 0;
+    for (QFrame* panel : {DE, MC, BR})
+        p = std::max({p, panel->minimumHeight(), panel->layout() ? panel->layout()->heightForWidth(w - 1) : 0});
     const int top = t + m;
     const int h = std::max(height() - 2 * m - t - p, 20);
     StatusPanel->setGeometry(0, 0, w, t);
@@ -435,7 +441,7 @@ void TFAnswer::FormResize()
     if (!m_picture.isNull())
         image->setPixmap(ScaledStudyPicture(m_picture, image->size(), NoScale == 1));
     for (QFrame* panel : {DE, MC, BR})
-        panel->setGeometry(0, top + h + 6, w - 1, panel->height());
+        panel->setGeometry(0, top + h + 6, w - 1, p);
 }
 
 } // namespace qm

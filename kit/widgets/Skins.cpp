@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPalette>
 
@@ -125,9 +126,13 @@ bool onlyAllowedProperties(const QString& styleSheet)
 
 QString sheetWithMainText(const Skin& skin)
 {
-    if (skin.name == Skins::none() || !mainText().given)
+    if (skin.name == Skins::none())
         return skin.styleSheet;
-    return skin.styleSheet + QLatin1Char('\n') + Skins::mainTextRule(mainText().colour);
+    const QString fitted = skin.styleSheet + QLatin1Char('\n') +
+                           Skins::groupBoxTitleRule(mainText().given ? mainText().font : QApplication::font());
+    if (!mainText().given)
+        return fitted;
+    return fitted + Skins::mainTextRule(mainText().colour);
 }
 
 } // namespace
@@ -259,6 +264,20 @@ QString Skins::mainTextRule(const QColor& colour)
     // skin's rules for parts of a control (a menu bar's items, a selected menu item) stay the
     // skin's. "*:disabled" outweighs "QWidget" and yields to a skin's own "QWidget:disabled".
     return QStringLiteral("QWidget { color: %1; }\n*:disabled { color: #8C8C8C; }\n").arg(colour.name());
+}
+
+QString Skins::groupBoxTitleRule(const QFont& font)
+{
+    // A skin gives its group boxes a fixed room above the frame for the title, enough for a
+    // small font only: a large one ran over the frame's top line and into the first control.
+    // The title gets a line of the font in use, wholly above the frame, and the contents start
+    // below the frame. It starts at the box's left edge: a box is made as wide as its title, and
+    // a skin's indent of the title is not counted in that, so a narrow box cut the title's end.
+    const int line = QFontMetrics(font).height();
+    return QStringLiteral("QGroupBox { margin-top: %1px; padding-top: 2px; }\n"
+                          "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; "
+                          "left: 0px; padding: 0px; }\n")
+        .arg(line + 1);
 }
 
 void Skins::setMainText(const QFont& font, const QColor& colour)

@@ -58,6 +58,9 @@ public:
     /// The rule setMainText adds after a skin's style sheet: the text colour, and a greyed colour
     /// for disabled controls of a skin that has none of its own.
     static QString mainTextRule(const QColor& colour);
+    /// The rule every skin's sheet ends with so that a group box's title fits font: a line of it
+    /// above the frame, and the box's contents below that.
+    static QString groupBoxTitleRule(const QFont& font);
 
     /// The start-up rule: a file "noskins.txt" in currentDir gives "None" whatever was stored;
     /// a stored name whose skin file is missing gives "None"; both without writing anything.

@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <csignal>
@@ -63,6 +64,8 @@ private slots:
     void optionsAreStored();
     void searchStopsWhenTheProgramEnds_data();
     void searchStopsWhenTheProgramEnds();
+    void clickDuringAStepStartsNoSecondStep_data();
+    void clickDuringAStepStartsNoSecondStep();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -600,6 +603,54 @@ void TestTFFind::searchStopsWhenTheProgramEnds()
     kit::Ending::resetForTests();
     kit::EndSignals::forgetReceived();
     QCOMPARE(found, 0);
+}
+
+// ---------------------------------------------------------------- one step at a time
+
+void TestTFFind::clickDuringAStepStartsNoSecondStep_data()
+{
+    QTest::addColumn<QChar>("queued");
+    QTest::addColumn<QChar>("clicked");
+    // A click that the step's own event handling delivers: queued before the step starts, it
+    // arrives while the step saves the edited pair and reloads it into the editor, as a button's
+    // Alt shortcut does (its click comes from a timer, which the editor lets run while it hides).
+    QTest::newRow("replace while finding next") << QChar(u'r') << QChar(u'n');
+    QTest::newRow("replace while replacing") << QChar(u'r') << QChar(u'r');
+    QTest::newRow("next pair while replacing") << QChar(u'p') << QChar(u'r');
+}
+
+void TestTFFind::clickDuringAStepStartsNoSecondStep()
+{
+    QFETCH(QChar, queued);
+    QFETCH(QChar, clicked);
+    openDeck(1);
+    kit::DialogScript script;
+    run(QStringLiteral("cat"), QString());
+    QCOMPARE(CurrentPairNo, 2);
+    QCOMPARE(selectedBox(), QStringLiteral("QMemo:cat"));
+    m_find->EReplace->setText(QStringLiteral("dog"));
+    // The pair is edited, so the step saves it and reloads the editor before it goes on.
+    m_editor->IsDirtyClick(m_editor->QMemo);
+    QVERIFY(PairEdited);
+    auto button = [this](QChar c) {
+        return c == QLatin1Char('n') ? m_find->BBFindNext : c == QLatin1Char('p') ? m_find->BBNextPair : m_find->BBReplace;
+    };
+    QMetaObject::invokeMethod(button(queued), "click", Qt::QueuedConnection);
+    QTest::mouseClick(button(clicked), Qt::LeftButton);
+    // The queued click, had it not run inside the step, runs now: either way it is over.
+    QCoreApplication::processEvents();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // The editor is up with its pages, the walk has a match selected, and each box holds the
+    // text of the pair shown.
+    QVERIFY(m_editor->isVisible());
+    QVERIFY(m_editor->Notebook->isVisible());
+    QVERIFY(m_editor->QMemo->isVisible());
+    QVERIFY(EditorShowing);
+    QVERIFY(!selectedBox().isEmpty());
+    QVERIFY(!selectedBox().contains(QStringLiteral("two selections")));
+    QCOMPARE(m_editor->QMemo->toPlainText(),
+             DeckTable->cell(CurrentPairNo - 1, colQuestion).content.plainText());
+    QVERIFY(CurrentPairNo == 2 || CurrentPairNo == 4);
 }
 
 QM_TEST_MAIN(TestTFFind)

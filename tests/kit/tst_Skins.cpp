@@ -168,7 +168,9 @@ void TestSkins::applyAndNone()
 {
     const Skin slate = Skins::apply(m_shared->path(), QStringLiteral("Slate"));
     QCOMPARE(slate.name, QStringLiteral("Slate"));
-    QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget { color: #1E2329; }\n"));
+    // The skin's sheet, then the room for group box titles in the font in use.
+    QCOMPARE(qApp->styleSheet(),
+             QStringLiteral("QWidget { color: #1E2329; }\n\n") + Skins::groupBoxTitleRule(QApplication::font()));
     QCOMPARE(Skins::current().panelColor, QColor(0x4A, 0x55, 0x63));
 
     const Skin none = Skins::apply(m_shared->path(), QStringLiteral("None"));
