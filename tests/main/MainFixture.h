@@ -14,11 +14,16 @@ namespace qm::test {
 /// is undone in reverse order when it goes, so the next case starts from nothing of this one.
 class MainFixture {
 public:
-    MainFixture() : current(home.path())
+    /// WindowsLater: a case that sets something up first (a file the start reads, a fake player)
+    /// makes windows itself when it is ready.
+    enum class Start { WithWindows, WindowsLater };
+
+    explicit MainFixture(Start start = Start::WithWindows) : current(home.path())
     {
         ResetProgramState();
         ResetSettingsCache();
-        windows = std::make_unique<StudyWindows>();
+        if (start == Start::WithWindows)
+            windows = std::make_unique<StudyWindows>();
     }
     ~MainFixture()
     {

@@ -13,6 +13,7 @@
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/fakes/FakeMediaBackend.h"
+#include "tests/main/MainFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,53 +45,30 @@ private:
     QString copyDeck();
     void openInEditor(const QString& path);
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
 };
 
 void TestEditorFromMain::init()
 {
-    m_oldCurrent = QDir::currentPath();
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    test::usePrivateHome(m_home->path());
-    test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
+    m_fixture = std::make_unique<test::MainFixture>(test::MainFixture::Start::WindowsLater);
+    QVERIFY(m_fixture->isValid());
     PlainFormatWarningDue = false;
     test::FakeMediaBackend::install();
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_fixture->windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestEditorFromMain::cleanup()
 {
     DeckOpen = false;
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    FMain = nullptr;
-    m_main.reset(); // takes the editor with it
-    QVERIFY(!FEditor);
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
+    m_fixture->windows.reset();  // takes the editor with it
     test::FakeMediaBackend::uninstall();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 QString TestEditorFromMain::copyDeck()
 {
-    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
-    const QString path = m_home->path() + QStringLiteral("/decks/kinds.qzs");
+    QDir().mkpath(m_fixture->home.path() + QStringLiteral("/decks"));
+    const QString path = m_fixture->home.path() + QStringLiteral("/decks/kinds.qzs");
     if (!QFile::exists(path)) {
         QFile::copy(QStringLiteral(QM_FIXTURES_DIR "/editor/kinds.qzs"), path);
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -102,7 +80,7 @@ void TestEditorFromMain::openInEditor(const QString& path)
 {
     kit::DialogScript script;
     script.text(QStringLiteral("Open Quizmark Source File in Editor"), path);
-    m_main->FileOpenInEditorClick();
+    m_fixture->windows->main->FileOpenInEditorClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
     QVERIFY(FEditor);
@@ -115,8 +93,8 @@ void TestEditorFromMain::editSaveCloseAndReopen()
     openInEditor(path);
     TFEditor* editor = FEditor;
     QVERIFY(editor->windowTitle().startsWith(QStringLiteral("Quizmark Q&A Editor - Editing Pair 1 Of 10 In ")));
-    QVERIFY(!m_question->isVisible());
-    QVERIFY(!m_main->File1->menuAction()->isEnabled()); // the main window's commands wait for the editor
+    QVERIFY(!m_fixture->windows->question->isVisible());
+    QVERIFY(!m_fixture->windows->main->File1->menuAction()->isEnabled()); // the main window's commands wait for the editor
 
     // Type a new question over pair 1's.
     editor->TabSetClick(TFEditor::pgQuestion);
@@ -148,15 +126,15 @@ void TestEditorFromMain::editSaveCloseAndReopen()
     // Close: back to studying, the main window's commands back.
     QTest::mouseClick(editor->BBClose, Qt::LeftButton);
     QVERIFY(!editor->isVisible());
-    QVERIFY(m_main->File1->menuAction()->isEnabled());
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_fixture->windows->main->File1->menuAction()->isEnabled());
+    QVERIFY(m_fixture->windows->question->isVisible());
 
     // Close the deck and open it again: the edits are there.
-    m_main->FileExitQA->trigger();
+    m_fixture->windows->main->FileExitQA->trigger();
     QVERIFY(!DeckOpen);
     DeckPath = path;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     QCOMPARE(PairCount, 10);
     QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(),
@@ -173,7 +151,7 @@ void TestEditorFromMain::closingTheProgramWithTheEditorUpAsks()
     QVERIFY(DeckModified);
     kit::DialogScript script;
     script.answer(QStringLiteral("Warning"), MsgResult::Yes); // go back and save from the editor
-    QVERIFY(!m_main->FormCloseQuery());
+    QVERIFY(!m_fixture->windows->main->FormCloseQuery());
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(QStringLiteral("Warning")).contains(QStringLiteral("Then close the Editor")));
     QVERIFY(FEditor->isVisible());
@@ -217,7 +195,7 @@ void TestEditorFromMain::closingTheProgramKeepsTheEditorsPair()
                                                        : MsgResult::Ok);
     }
     QFETCH(bool, closes);
-    QCOMPARE(m_main->close(), closes);
+    QCOMPARE(m_fixture->windows->main->close(), closes);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QTEST(test::readFile(path).contains(typed.toUtf8()), "onDisk");
     QCOMPARE(DeckOpen, !closes);
@@ -236,14 +214,14 @@ void TestEditorFromMain::readOnlyDeckIsNotEdited()
         kit::DialogScript script;
         DeckPath = path;
         StartFromBeginning = 1;
-        m_main->InitQZSFile();
+        m_fixture->windows->main->InitQZSFile();
         QVERIFY2(script.done(), qPrintable(script.why()));
     }
     QVERIFY(DeckOpen);
     ReadOnlyDeck = 1;
     kit::DialogScript script;
     script.answer(QStringLiteral("Write-Protected Disk Warning"));
-    m_main->EditFileInQMClick();
+    m_fixture->windows->main->EditFileInQMClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!FEditor || !FEditor->isVisible());
 }

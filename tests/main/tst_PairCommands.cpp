@@ -12,7 +12,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,9 +64,7 @@ private slots:
     void toolbarFollowsTheMenuState();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
 
     /// A plain deck of pairs "qN"/"aN" in the private home.
     QString makeDeck(int pairs, const QString& name = QStringLiteral("deck.qzs"));
@@ -80,33 +78,23 @@ private:
 void TestPairCommands::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestPairCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    test::usePrivateHome(m_home->path());
-    test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
-    m_windows = std::make_unique<test::StudyWindows>();
+    m_fixture = std::make_unique<test::MainFixture>();
+    QVERIFY(m_fixture->isValid());
     WarningDlgEnable = QStringLiteral("1011111111");  // no plain-format warning in the editor
 }
 
 void TestPairCommands::cleanup()
 {
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 QString TestPairCommands::makeDeck(int pairs, const QString& name)
 {
-    const QString path = m_home->path() + QLatin1Char('/') + name;
+    const QString path = m_fixture->home.path() + QLatin1Char('/') + name;
     QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
     for (int n = 1; n <= pairs; ++n)
         source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
@@ -119,9 +107,9 @@ void TestPairCommands::open(const QString& path)
 {
     DeckPath = path;
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
-    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
 }
 
 void TestPairCommands::goTo(int n)
@@ -130,10 +118,10 @@ void TestPairCommands::goTo(int n)
         return;
     kit::DialogScript script;
     script.text(QStringLiteral("Enter number of Pair to go to"), QString::number(n));
-    m_windows->main->GoToPairClick(m_windows->main->GoToPair);
+    m_fixture->windows->main->GoToPairClick(m_fixture->windows->main->GoToPair);
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, n);
-    QCOMPARE(m_windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
+    QCOMPARE(m_fixture->windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of %2").arg(n).arg(PairCount));
 }
 
 QString TestPairCommands::currentQuestion() const
@@ -178,14 +166,14 @@ void TestPairCommands::readOnlyDeckOpensNoEditor()
 
     kit::DialogScript script;
     script.answer(QStringLiteral("Write-Protected Disk Warning"));
-    if (auto* button = m_windows->main->findChild<QToolButton*>(command)) {
+    if (auto* button = m_fixture->windows->main->findChild<QToolButton*>(command)) {
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
-    } else if (QAction* item = studyMenuItem(m_windows->question.get(), qPrintable(command))) {
+    } else if (QAction* item = studyMenuItem(m_fixture->windows->question.get(), qPrintable(command))) {
         QVERIFY(item->isEnabled());
         item->trigger();
     } else {
-        auto* action = m_windows->main->findChild<QAction*>(command);
+        auto* action = m_fixture->windows->main->findChild<QAction*>(command);
         QVERIFY(action);
         QVERIFY(action->isEnabled());
         action->trigger();
@@ -195,7 +183,7 @@ void TestPairCommands::readOnlyDeckOpensNoEditor()
     QVERIFY(!FEditor || !FEditor->isVisible());
     QCOMPARE(PairCount, 10);
     QCOMPARE(CurrentPairNo, 5);
-    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
 }
 
 // A compiled study file is an unpacked copy and a test is being taken: the editor commands do
@@ -208,19 +196,19 @@ void TestPairCommands::onlyASourceDeckIsEdited()
         FileKind = kind;
         ConfirmDelete = 0;
         kit::DialogScript script;
-        m_windows->main->EditCurrentPairClick();
-        m_windows->main->InsertNewPairClick();
-        m_windows->main->AddPairAtEndClick();
-        m_windows->main->CopyCurrentQAPair1Click();
-        m_windows->main->DeleteCurrentPairClick();
-        m_windows->main->EditFileInQMClick();
-        m_windows->main->SerOpenEditorSearchClick();
+        m_fixture->windows->main->EditCurrentPairClick();
+        m_fixture->windows->main->InsertNewPairClick();
+        m_fixture->windows->main->AddPairAtEndClick();
+        m_fixture->windows->main->CopyCurrentQAPair1Click();
+        m_fixture->windows->main->DeleteCurrentPairClick();
+        m_fixture->windows->main->EditFileInQMClick();
+        m_fixture->windows->main->SerOpenEditorSearchClick();
         QVERIFY2(script.done(), qPrintable(script.why()));
         QVERIFY(!FEditor || !FEditor->isVisible());
         QCOMPARE(PairCount, 10);
         QCOMPARE(CurrentPairNo, 5);
         FileKind = fkSource;
-        m_windows->main->FileExitQA->trigger();
+        m_fixture->windows->main->FileExitQA->trigger();
         QVERIFY(!DeckOpen);
     }
 }
@@ -263,8 +251,8 @@ void TestPairCommands::deleteLandsOnThePairThatExists()
     goTo(start);
     ConfirmDelete = confirm;
     if (from == QLatin1String("answer")) {
-        QTest::mouseClick(m_windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
-        QVERIFY(m_windows->answer->isVisible());
+        QTest::mouseClick(m_fixture->windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
+        QVERIFY(m_fixture->windows->answer->isVisible());
     }
 
     kit::DialogScript script;
@@ -273,10 +261,10 @@ void TestPairCommands::deleteLandsOnThePairThatExists()
     if (pairs <= 3)
         script.answer(QStringLiteral("Warning"));  // fewer than three pairs would remain
     if (from == QLatin1String("menu")) {
-        m_windows->main->DeleteCurrentPair->trigger();
+        m_fixture->windows->main->DeleteCurrentPair->trigger();
     } else {
-        QWidget* window = from == QLatin1String("question") ? static_cast<QWidget*>(m_windows->question.get())
-                                                             : static_cast<QWidget*>(m_windows->answer.get());
+        QWidget* window = from == QLatin1String("question") ? static_cast<QWidget*>(m_fixture->windows->question.get())
+                                                             : static_cast<QWidget*>(m_fixture->windows->answer.get());
         QAction* item = studyMenuItem(window, "DeleteCurrentPair1");
         QVERIFY(item && item->isEnabled());
         item->trigger();
@@ -289,8 +277,8 @@ void TestPairCommands::deleteLandsOnThePairThatExists()
     QCOMPARE(PairCount, countAfter);
     QCOMPARE(CurrentPairNo, pairAfter);
     QCOMPARE(currentQuestion(), questionAfter);
-    QVERIFY(m_windows->question->isVisible());
-    QVERIFY(!m_windows->answer->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
+    QVERIFY(!m_fixture->windows->answer->isVisible());
     QVERIFY(!FEditor || !FEditor->isVisible());
     // The deck file itself lost the pair.
     const QByteArray saved = test::readFile(DeckPath);
@@ -317,39 +305,39 @@ void TestPairCommands::browseToggleRoundTrip()
     QCOMPARE(QAMode, int(qaEqual));
     goTo(4);
     BrowsePairNo = browsePosition;
-    m_windows->question->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_windows->question.get()));
+    m_fixture->windows->question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->windows->question.get()));
 
-    QTest::keyClick(m_windows->question.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_fixture->windows->question.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(QAMode, int(qaBrowse));
     QVERIFY(BrowseModeActive());
     QCOMPARE(CurrentPairNo, browsedPair);
     QCOMPARE(ModeBeforeBrowse, int(qaEqual));
     QCOMPARE(PairBeforeBrowse, 4);
-    QVERIFY(m_windows->question->isVisible());
-    QVERIFY(!m_windows->answer->isVisible());
-    auto* next = m_windows->question->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"));
+    QVERIFY(m_fixture->windows->question->isVisible());
+    QVERIFY(!m_fixture->windows->answer->isVisible());
+    auto* next = m_fixture->windows->question->findChild<QPushButton*>(QStringLiteral("BBNextQuestion"));
     QVERIFY(next && next->isVisible());
     QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(CurrentPairNo, browsedPair + 1);
-    QCOMPARE(m_windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
+    QCOMPARE(m_fixture->windows->main->statusBar()->currentMessage(), QStringLiteral("Pair %1 of 10").arg(browsedPair + 1));
 
     // The question window's browse button does the same as the key.
-    auto* toggle = m_windows->question->findChild<QToolButton*>(QStringLiteral("SBToggleBrowse"));
+    auto* toggle = m_fixture->windows->question->findChild<QToolButton*>(QStringLiteral("SBToggleBrowse"));
     QVERIFY(toggle && toggle->isEnabled() && toggle->isVisible());
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(QAMode, int(qaEqual));
     QVERIFY(!BrowseModeActive());
     QCOMPARE(CurrentPairNo, 4);
     QCOMPARE(BrowsePairNo, browsedPair + 1);
-    QVERIFY(m_windows->question->isVisible());
-    QVERIFY(!m_windows->answer->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
+    QVERIFY(!m_fixture->windows->answer->isVisible());
     QVERIFY(!next->isVisible());
 
     // And browsing again starts where it was left.
-    m_windows->question->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_windows->question.get()));
-    QTest::keyClick(m_windows->question.get(), Qt::Key_B, Qt::ControlModifier);
+    m_fixture->windows->question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->windows->question.get()));
+    QTest::keyClick(m_fixture->windows->question.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(CurrentPairNo, browsedPair + 1);
 }
 
@@ -377,20 +365,20 @@ void TestPairCommands::leavingBrowseReadsStoredValuesSafely()
     QFETCH(int, mode);
     QFETCH(int, pair);
     open(makeDeck(10));
-    m_windows->main->EditToggleBrowseClick();
+    m_fixture->windows->main->EditToggleBrowseClick();
     QCOMPARE(QAMode, int(qaBrowse));
     ModeBeforeBrowse = storedMode;
     PairBeforeBrowse = storedPair;
 
-    m_windows->main->EditToggleBrowse->trigger();
+    m_fixture->windows->main->EditToggleBrowse->trigger();
     QCOMPARE(QAMode, mode);
     QCOMPARE(BrowseModeActive(), mode == qaFastTimed); // fast timed mode runs unscored too
     if (pair > 0)
         QCOMPARE(CurrentPairNo, pair);
     else
         QVERIFY(CurrentPairNo >= 1 && CurrentPairNo <= PairCount);
-    QVERIFY(m_windows->question->isVisible());
-    QCOMPARE(m_windows->question->Timer2->interval(), mode == qaFastTimed ? 10 : 1000);
+    QVERIFY(m_fixture->windows->question->isVisible());
+    QCOMPARE(m_fixture->windows->question->Timer2->interval(), mode == qaFastTimed ? 10 : 1000);
 }
 
 void TestPairCommands::keysWorkFromTheStudyWindows_data()
@@ -421,18 +409,18 @@ void TestPairCommands::keysWorkFromTheStudyWindows()
     QFETCH(QString, item);
     open(makeDeck(10));
     goTo(3);
-    QWidget* active = m_windows->question.get();
+    QWidget* active = m_fixture->windows->question.get();
     if (window == QLatin1String("answer")) {
-        QTest::mouseClick(m_windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
-        QVERIFY(m_windows->answer->isVisible());
-        active = m_windows->answer.get();
+        QTest::mouseClick(m_fixture->windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
+        QVERIFY(m_fixture->windows->answer->isVisible());
+        active = m_fixture->windows->answer.get();
     }
     active->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(active));
     StatusCorrect = 3;
     StatusIncorrect = 1;
 
-    auto* action = m_windows->main->findChild<QAction*>(item);
+    auto* action = m_fixture->windows->main->findChild<QAction*>(item);
     QVERIFY(action);
     QCOMPARE(action->shortcut(), keys);
     QSignalSpy triggered(action, &QAction::triggered);
@@ -447,15 +435,15 @@ void TestPairCommands::keysWorkFromTheStudyWindows()
 
     if (item == QLatin1String("EditToggleBrowse")) {
         QCOMPARE(QAMode, int(qaBrowse));
-        QVERIFY(m_windows->question->isVisible());
+        QVERIFY(m_fixture->windows->question->isVisible());
     } else if (item == QLatin1String("ResetCurrentStats1")) {
         QCOMPARE(StatusCorrect + StatusIncorrect, 0);
-        QVERIFY(m_windows->question->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
-        QVERIFY(m_windows->answer->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
+        QVERIFY(m_fixture->windows->question->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
+        QVERIFY(m_fixture->windows->answer->findChild<QLabel*>(QStringLiteral("PTotal"))->text().isEmpty());
     } else if (item == QLatin1String("GoToPair")) {
         QCOMPARE(CurrentPairNo, 8);
-        QVERIFY(m_windows->question->isVisible());
-        QVERIFY(!m_windows->answer->isVisible());
+        QVERIFY(m_fixture->windows->question->isVisible());
+        QVERIFY(!m_fixture->windows->answer->isVisible());
     } else if (item == QLatin1String("EditCurrentPair") || item == QLatin1String("CopyCurrentQAPair1")) {
         QVERIFY(FEditor && FEditor->isVisible());
         QCOMPARE(CurrentPairNo, 3);
@@ -483,12 +471,12 @@ void TestPairCommands::editKeyWinsOverTheFillInBoxes()
     QFETCH(QString, box);
     QFETCH(int, pair);
     QFETCH(bool, runs);
-    const QString path = m_home->path() + QStringLiteral("/blanks.qzs");
+    const QString path = m_fixture->home.path() + QStringLiteral("/blanks.qzs");
     test::writeFile(path, "[Quizmark]\r\nIntroAudio=\r\nQ1=<FIB>%Paris is in ____\r\nA1=<MC1>France%France\r\n"
                           "Q2=<FCO>%____ and ____\r\nA2=<MC1>red<MC2>white%\r\nQ3=q3\r\nA3=a3\r\nQ4=q4\r\nA4=a4\r\n");
     open(path);
     goTo(pair);
-    TFQuestion* question = m_windows->question.get();
+    TFQuestion* question = m_fixture->windows->question.get();
     QVERIFY(question->isVisible());
     question->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(question));
@@ -498,8 +486,8 @@ void TestPairCommands::editKeyWinsOverTheFillInBoxes()
     edit->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     if (!runs)
-        m_windows->main->EditCurrentPair->setEnabled(false);
-    QSignalSpy triggered(m_windows->main->EditCurrentPair, &QAction::triggered);
+        m_fixture->windows->main->EditCurrentPair->setEnabled(false);
+    QSignalSpy triggered(m_fixture->windows->main->EditCurrentPair, &QAction::triggered);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(triggered.count(), runs ? 1 : 0);
     if (runs) {
@@ -516,28 +504,28 @@ void TestPairCommands::editKeyWinsOverTheFillInBoxes()
 // disabled), or the pair editor up (it disables the Search menu and the study keys).
 void TestPairCommands::keysOfADisabledMenuDoNothing()
 {
-    m_windows->main->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_windows->main.get()));
-    QSignalSpy browse(m_windows->main->EditToggleBrowse, &QAction::triggered);
-    QSignalSpy goTo(m_windows->main->GoToPair, &QAction::triggered);
-    QTest::keyClick(m_windows->main.get(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(m_windows->main.get(), Qt::Key_G, Qt::ControlModifier);
+    m_fixture->windows->main->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->windows->main.get()));
+    QSignalSpy browse(m_fixture->windows->main->EditToggleBrowse, &QAction::triggered);
+    QSignalSpy goTo(m_fixture->windows->main->GoToPair, &QAction::triggered);
+    QTest::keyClick(m_fixture->windows->main.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_fixture->windows->main.get(), Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(browse.count(), 0);
     QCOMPARE(goTo.count(), 0);
 
     open(makeDeck(10));
-    m_windows->main->EditCurrentPairClick();
+    m_fixture->windows->main->EditCurrentPairClick();
     QVERIFY(FEditor->isVisible());
-    m_windows->main->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_windows->main.get()));
-    QTest::keyClick(m_windows->main.get(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(m_windows->main.get(), Qt::Key_G, Qt::ControlModifier);
+    m_fixture->windows->main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->windows->main.get()));
+    QTest::keyClick(m_fixture->windows->main.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_fixture->windows->main.get(), Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(browse.count(), 0);
     QCOMPARE(goTo.count(), 0);
     QCOMPARE(QAMode, int(qaEqual));
     // The editor's keys of this window work while it is up.
-    QSignalSpy next(m_windows->main->ENextPair, &QAction::triggered);
-    QTest::keyClick(m_windows->main.get(), Qt::Key_N, Qt::ControlModifier);
+    QSignalSpy next(m_fixture->windows->main->ENextPair, &QAction::triggered);
+    QTest::keyClick(m_fixture->windows->main.get(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(next.count(), 1);
 }
 
@@ -546,7 +534,7 @@ void TestPairCommands::keysOfADisabledMenuDoNothing()
 void TestPairCommands::editorKeepsItsOwnKeys()
 {
     open(makeDeck(10));
-    m_windows->main->EditFileInQMClick();
+    m_fixture->windows->main->EditFileInQMClick();
     QVERIFY(FEditor->isVisible());
     QCOMPARE(CurrentPairNo, 1);
     FEditor->activateWindow();
@@ -575,19 +563,19 @@ void TestPairCommands::goToFromTheAnswerRecordsNoUngradedPair()
 {
     open(makeDeck(10));
     goTo(3);
-    QTest::mouseClick(m_windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
-    QVERIFY(m_windows->answer->isVisible());
+    QTest::mouseClick(m_fixture->windows->question->findChild<QPushButton*>(QStringLiteral("BBDispAns")), Qt::LeftButton);
+    QVERIFY(m_fixture->windows->answer->isVisible());
     const int right = PairCorrectTotal[3];
     const int wrong = PairIncorrectTotal[3];
     kit::DialogScript script;
     script.text(QStringLiteral("Enter number of Pair to go to"), QStringLiteral("9"));
-    m_windows->main->GoToPair->trigger();
+    m_fixture->windows->main->GoToPair->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, 9);
     QCOMPARE(PairCorrectTotal[3], right);
     QCOMPARE(PairIncorrectTotal[3], wrong);
-    QVERIFY(m_windows->question->isVisible());
-    QVERIFY(!m_windows->answer->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
+    QVERIFY(!m_fixture->windows->answer->isVisible());
 }
 
 // "&Find Pair Containing..." asks for the text and jumps to the next pair holding it; "Find &Next
@@ -598,56 +586,56 @@ void TestPairCommands::findAndFindNextFromTheSearchMenu()
     goTo(2);
     kit::DialogScript script;
     script.text(QStringLiteral("Enter the string to search for"), QStringLiteral("a9"));
-    m_windows->main->SerFindPair->trigger();
+    m_fixture->windows->main->SerFindPair->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(CurrentPairNo, 9);
-    QCOMPARE(m_windows->question->LastSearchString, QStringLiteral("a9"));
+    QCOMPARE(m_fixture->windows->question->LastSearchString, QStringLiteral("a9"));
 
     kit::DialogScript again;
     again.answer(QStringLiteral("Continue Search?"), kit::MsgResult::Yes);
     again.answer(QStringLiteral("Only In Current Pair"));
-    m_windows->main->SerFindNextPair->trigger();
+    m_fixture->windows->main->SerFindNextPair->trigger();
     QVERIFY2(again.done(), qPrintable(again.why()));
     QCOMPARE(CurrentPairNo, 9);
-    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
 }
 
 // Ctrl+H in the question window gives the pair's hint, as its hint button does.
 void TestPairCommands::hintKeyGivesTheHint()
 {
-    const QString path = m_home->path() + QStringLiteral("/hints.qzs");
+    const QString path = m_fixture->home.path() + QStringLiteral("/hints.qzs");
     test::writeFile(path, "[Quizmark]\r\nIntroAudio=\r\nQ1=q1\r\nA1=a1\r\nQ2=<HC1>think of two%q2\r\nA2=a2\r\n"
                           "Q3=q3\r\nA3=a3\r\n");
     open(path);
     goTo(2);
-    auto* hint = m_windows->question->findChild<QToolButton*>(QStringLiteral("SBHint"));
+    auto* hint = m_fixture->windows->question->findChild<QToolButton*>(QStringLiteral("SBHint"));
     QVERIFY(hint && hint->isEnabled());
-    m_windows->question->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_windows->question.get()));
+    m_fixture->windows->question->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_fixture->windows->question.get()));
     kit::DialogScript script;
     script.modal(QStringLiteral("This is the last Hint"), [](QDialog*) { return int(QDialog::Accepted); });
-    QTest::keyClick(m_windows->question.get(), Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(m_fixture->windows->question.get(), Qt::Key_H, Qt::ControlModifier);
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 void TestPairCommands::glossarySwitchTwiceReturnsItsCaption()
 {
     open(makeDeck(5));
-    QAction* item = m_windows->main->LrnShowGlossary;
+    QAction* item = m_fixture->windows->main->LrnShowGlossary;
     QVERIFY(item->isEnabled());
     // Its menu had no command to offer before the deck; now it opens.
-    QVERIFY(m_windows->main->Learner1->menuAction()->isEnabled());
+    QVERIFY(m_fixture->windows->main->Learner1->menuAction()->isEnabled());
     const QString start = item->text();
     QCOMPARE(start, QStringLiteral("Hide &Glossary Buttons in Editor && F.I.B. Panel"));
     QCOMPARE(ShowGlossary, 1);
     item->trigger();
     QCOMPARE(item->text(), QStringLiteral("Show &Glossary Buttons in Editor && F.I.B. Panel"));
     QCOMPARE(ShowGlossary, 0);
-    QCOMPARE(m_windows->main->TutrShowGlossary->text(), item->text());
+    QCOMPARE(m_fixture->windows->main->TutrShowGlossary->text(), item->text());
     item->trigger();
     QCOMPARE(item->text(), start);
     QCOMPARE(ShowGlossary, 1);
-    QCOMPARE(m_windows->main->TutrShowGlossary->text(), start);
+    QCOMPARE(m_fixture->windows->main->TutrShowGlossary->text(), start);
 }
 
 void TestPairCommands::toolbarButtonsRunTheirCommands_data()
@@ -680,14 +668,14 @@ void TestPairCommands::toolbarButtonsRunTheirCommands()
     QFETCH(bool, editorShown);
     QFETCH(bool, deckOpenAfter);
     const QString path = makeDeck(10);
-    test::writeFile(m_home->path() + QStringLiteral("/deck.int"), "An introduction.\r\n");
+    test::writeFile(m_fixture->home.path() + QStringLiteral("/deck.int"), "An introduction.\r\n");
     {
         kit::DialogScript opening;
         opening.modal(QStringLiteral("Introduction for deck.qzs"), [](QDialog*) { return int(QDialog::Accepted); });
         open(path);
     }
     goTo(4);
-    auto* tool = m_windows->main->findChild<QToolButton*>(button);
+    auto* tool = m_fixture->windows->main->findChild<QToolButton*>(button);
     QVERIFY(tool);
     QVERIFY(tool->isEnabled());
     QVERIFY(!tool->icon().isNull());
@@ -711,12 +699,12 @@ void TestPairCommands::toolbarButtonsRunTheirCommands()
     QCOMPARE(FEditor && FEditor->isVisible(), editorShown);
     if (editorShown) {
         QCOMPARE(SavedPairNo, 4);
-        QVERIFY(!m_windows->question->isVisible());
+        QVERIFY(!m_fixture->windows->question->isVisible());
         // Closing the editor goes back to the pair the command started at.
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
         QCOMPARE(CurrentPairNo, 4);
     }
-    QVERIFY(m_windows->question->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
 }
 
 // The toolbar follows the menus: nothing to edit before a deck, the pair buttons with a source
@@ -728,7 +716,7 @@ void TestPairCommands::toolbarFollowsTheMenuState()
     const QStringList deckButtons{QStringLiteral("SBFileSave"), QStringLiteral("SBEditCurrentPair"),
                                   QStringLiteral("SBInsertPair"), QStringLiteral("SBInsertAtEnd"),
                                   QStringLiteral("SBCopyCurrentPair")};
-    auto enabled = [this](const QString& name) { return m_windows->main->findChild<QToolButton*>(name)->isEnabled(); };
+    auto enabled = [this](const QString& name) { return m_fixture->windows->main->findChild<QToolButton*>(name)->isEnabled(); };
     for (const QString& name : always)
         QVERIFY2(enabled(name), qPrintable(name));
     for (const QString& name : deckButtons + QStringList{QStringLiteral("SBReplayIntro")})
@@ -739,7 +727,7 @@ void TestPairCommands::toolbarFollowsTheMenuState()
         QVERIFY2(enabled(name), qPrintable(name));
     QVERIFY(!enabled(QStringLiteral("SBReplayIntro")));  // the deck has no introduction
 
-    m_windows->main->EditCurrentPairClick();
+    m_fixture->windows->main->EditCurrentPairClick();
     QVERIFY(FEditor->isVisible());
     for (const QString& name : always + deckButtons)
         QVERIFY2(!enabled(name), qPrintable(name));
@@ -747,7 +735,7 @@ void TestPairCommands::toolbarFollowsTheMenuState()
     for (const QString& name : always + deckButtons)
         QVERIFY2(enabled(name), qPrintable(name));
 
-    m_windows->main->FileExitQA->trigger();
+    m_fixture->windows->main->FileExitQA->trigger();
     QVERIFY(!DeckOpen);
     for (const QString& name : deckButtons)
         QVERIFY2(!enabled(name), qPrintable(name));

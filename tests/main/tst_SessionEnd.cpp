@@ -17,7 +17,7 @@
 #include "study/TFQuestion.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -63,9 +63,7 @@ private slots:
     void displayLostSavesWithoutLettingEventsRun();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QString m_deck;
     void writeDeck();
     void openDeck();
@@ -80,21 +78,15 @@ private:
 void TestSessionEnd::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
     QVERIFY(kit::EndSignals::install());
 }
 
 void TestSessionEnd::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    test::usePrivateHome(m_home->path());
-    test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
+    m_fixture = std::make_unique<test::MainFixture>(test::MainFixture::Start::WindowsLater);
+    QVERIFY(m_fixture->isValid());
     kit::EndSignals::forgetReceived();
-    m_windows = std::make_unique<test::StudyWindows>();
+    m_fixture->windows = std::make_unique<test::StudyWindows>();
 }
 
 void TestSessionEnd::cleanup()
@@ -106,16 +98,13 @@ void TestSessionEnd::cleanup()
     // application's own loop, run once, clears that for the next test.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 void TestSessionEnd::writeDeck()
 {
-    QDir().mkpath(m_home->path() + QStringLiteral("/decks"));
-    m_deck = m_home->path() + QStringLiteral("/decks/notes.qzs");
+    QDir().mkpath(m_fixture->home.path() + QStringLiteral("/decks"));
+    m_deck = m_fixture->home.path() + QStringLiteral("/decks/notes.qzs");
     QByteArray source = "[Quizmark]\r\nIntroAudio=\r\n";
     for (int n = 1; n <= 4; ++n)
         source += "Q" + QByteArray::number(n) + "=q" + QByteArray::number(n) + "\r\nA" + QByteArray::number(n) +
@@ -129,7 +118,7 @@ void TestSessionEnd::openDeck()
     writeDeck();
     DeckPath = m_deck;
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY(DeckOpen);
     // The open wrote the options and the pairs' first progress; the session's own progress (the
     // day of use among it) is written by a close only.
@@ -140,9 +129,9 @@ void TestSessionEnd::typeInEditor(const QString& edit)
 {
     kit::DialogScript script;
     if (edit == QLatin1String("new"))
-        m_windows->main->InsertNewPairClick();
+        m_fixture->windows->main->InsertNewPairClick();
     else
-        m_windows->main->EditCurrentPairClick();
+        m_fixture->windows->main->EditCurrentPairClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(FEditor && FEditor->isVisible());
     FEditor->QMemo->setFocus();
@@ -207,7 +196,7 @@ void TestSessionEnd::signalEndsAnOpenDialogsLoop()
     // close then runs once the interrupted command has returned, not inside it.
     openDeck();
     CurrentPairNo = 1;
-    m_windows->main->EditCurrentPairClick();
+    m_fixture->windows->main->EditCurrentPairClick();
     QVERIFY(FEditor && FEditor->isVisible());
     FEditor->QMemo->setFocus();
     FEditor->QMemo->moveCursor(QTextCursor::End);
@@ -294,7 +283,7 @@ void TestSessionEnd::checkpointSavesInPlaceAndRunsOn()
     {
         // The user's own close now has nothing to ask about: the pair in the editor was saved.
         kit::DialogScript script;
-        QVERIFY(m_windows->main->FormCloseQuery());
+        QVERIFY(m_fixture->windows->main->FormCloseQuery());
         QVERIFY2(script.done(), qPrintable(script.why()));
     }
     // The logout's signal then ends the program, its close saving the same again.
@@ -335,7 +324,7 @@ void TestSessionEnd::signalDuringASetupErrorStartsNoProgram()
         });
     DeckPath = m_deck;
     StartFromBeginning = 1;
-    m_windows->main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     kit::Dialogs::setHandler(previous);
     QVERIFY2(captions.contains(QStringLiteral("Q&A SetUp Data Error")), qPrintable(captions.join(u'|')));
     QVERIFY(end.requested());

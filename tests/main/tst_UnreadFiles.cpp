@@ -11,7 +11,7 @@
 #include "tests/OrdinaryUser.h"
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
-#include "tests/main/StudyWindows.h"
+#include "tests/main/MainFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -48,9 +48,7 @@ private slots:
     void fileIsNeverWrittenOver();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<test::StudyWindows> m_windows;
-    QString m_oldCurrent;
+    std::unique_ptr<test::MainFixture> m_fixture;
     QString m_dir;
     QString file(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
 };
@@ -58,28 +56,19 @@ private:
 void TestUnreadFiles::initTestCase()
 {
     QCoreApplication::setApplicationName(ProductTitle);
-    m_oldCurrent = QDir::currentPath();
 }
 
 void TestUnreadFiles::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    test::usePrivateHome(m_home->path());
-    test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
-    m_dir = m_home->path() + QStringLiteral("/decks");
-    QDir().mkpath(m_dir);
+    // The windows come in each case once the file it is about is planted: the start reads some.
+    m_fixture = std::make_unique<test::MainFixture>(test::MainFixture::Start::WindowsLater);
+    QVERIFY(m_fixture->isValid());
+    m_dir = m_fixture->folder(QStringLiteral("decks"));
 }
 
 void TestUnreadFiles::cleanup()
 {
-    m_windows.reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 void TestUnreadFiles::fileIsNeverWrittenOver_data()
@@ -165,23 +154,23 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
     if (kind == QLatin1String("settings")) {
         plant();
         before = kit::Paths::stamp(target);
-        m_windows = std::make_unique<test::StudyWindows>();
+        m_fixture->windows = std::make_unique<test::StudyWindows>();
         ReportUnreadableSettings();  // as the start-up does, once the main window shows
         ReportUnreadableSettings();
-        QVERIFY(m_windows->main->close());
+        QVERIFY(m_fixture->windows->main->close());
     } else if (kind == QLatin1String("outline")) {
-        m_windows = std::make_unique<test::StudyWindows>();
+        m_fixture->windows = std::make_unique<test::StudyWindows>();
         target = SubjectOutlineFile();
         plant();
         before = kit::Paths::stamp(target);
         {
-            TFSubject outline(m_windows->main.get());
+            TFSubject outline(m_fixture->windows->main.get());
             outline.FormShow();
             outline.FormCloseQuery();
         }
-        QVERIFY(m_windows->main->close());
+        QVERIFY(m_fixture->windows->main->close());
     } else {
-        m_windows = std::make_unique<test::StudyWindows>();
+        m_fixture->windows = std::make_unique<test::StudyWindows>();
         MultiUser = kind == QLatin1String("student file") ? 1 : 0;
         if (kind != QLatin1String("companion while open")) {
             plant();
@@ -189,16 +178,16 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
         }
         DeckPath = file(QStringLiteral("Deck.qzs"));
         StartFromBeginning = 1;
-        m_windows->main->InitQZSFile();
+        m_fixture->windows->main->InitQZSFile();
         QCOMPARE(DeckOpen, kind == QLatin1String("companion while open"));
         if (DeckOpen) {
             plant();
             before = kit::Paths::stamp(target);
-            m_windows->main->FileExitQA->trigger();
+            m_fixture->windows->main->FileExitQA->trigger();
             QVERIFY(!DeckOpen);
         }
         if (!DeckOpen)
-            QVERIFY(m_windows->main->close());
+            QVERIFY(m_fixture->windows->main->close());
     }
 
     // Told once, and nothing else.
@@ -221,7 +210,7 @@ void TestUnreadFiles::fileIsNeverWrittenOver()
     if (DeckOpen) {
         QFile::remove(target);
         QDir().rmdir(target);
-        m_windows->main->FileExitQA->trigger();
+        m_fixture->windows->main->FileExitQA->trigger();
     }
 }
 

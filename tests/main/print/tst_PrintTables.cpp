@@ -27,6 +27,7 @@
 #include "study/TFAnswer.h"
 #include "study/TFQuestion.h"
 #include "tests/fakes/FakeMediaBackend.h"
+#include "tests/main/MainFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,35 +134,20 @@ private:
     /// Fills the table dialog and presses button (an objectName) in it.
     std::function<int(QDialog*)> choose(int range, const char* button, int style = 0);
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<TFMain> m_main;
-    std::unique_ptr<TFQuestion> m_question;
-    std::unique_ptr<TFAnswer> m_answer;
+    std::unique_ptr<test::MainFixture> m_fixture;
     std::unique_ptr<TFWarningDlg> m_warning;
-    QString m_oldCurrent;
 };
 
 void TestPrintTables::init()
 {
-    m_oldCurrent = QDir::currentPath();
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    test::usePrivateHome(m_home->path());
-    test::switchOffStartupTips();
-    QDir::setCurrent(m_home->path());
-    ResetProgramState();
-    ResetSettingsCache();
+    m_fixture = std::make_unique<test::MainFixture>(test::MainFixture::Start::WindowsLater);
+    QVERIFY(m_fixture->isValid());
     ResetPrintState();
     PlainFormatWarningDue = false;
     kit::Printing::reset();
     kit::Printing::setNoPrintersForTests(true);
     test::FakeMediaBackend::install();
-    m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
-    FMain = m_main.get();
-    m_question = std::make_unique<TFQuestion>();
-    FQuestion = m_question.get();
-    m_answer = std::make_unique<TFAnswer>();
-    FAnswer = m_answer.get();
+    m_fixture->windows = std::make_unique<test::StudyWindows>();
     m_warning = std::make_unique<TFWarningDlg>();
     FWarningDlg = m_warning.get();
 }
@@ -172,17 +158,10 @@ void TestPrintTables::cleanup()
     kit::Ending::resetForTests();
     DeckOpen = false;
     m_warning.reset();
-    FQuestion = nullptr;
-    FAnswer = nullptr;
-    m_question.reset();
-    m_answer.reset();
-    FMain = nullptr;
-    m_main.reset();
+    m_fixture->windows.reset();
     kit::Printing::reset();
-    QDir::setCurrent(m_oldCurrent);
-    ResetSettingsCache();
     test::FakeMediaBackend::uninstall();
-    m_home.reset();
+    m_fixture.reset();
 }
 
 QString TestPrintTables::writeDeck(int pairs, const std::function<QString(int)>& answer)
@@ -192,7 +171,7 @@ QString TestPrintTables::writeDeck(int pairs, const std::function<QString(int)>&
         text += QStringLiteral("Q%1=Question number %1\r\n").arg(n).toUtf8();
         text += QStringLiteral("A%1=%2\r\n").arg(n).arg(answer ? answer(n) : QStringLiteral("Answer %1").arg(n)).toUtf8();
     }
-    const QString path = m_home->filePath(QStringLiteral("table.qzs"));
+    const QString path = m_fixture->home.filePath(QStringLiteral("table.qzs"));
     test::writeFile(path, text);
     return path;
 }
@@ -202,13 +181,13 @@ void TestPrintTables::openDeck(const QString& path, bool run)
     kit::DialogScript script;
     DeckPath = path;
     StartFromBeginning = 1;
-    m_main->InitQZSFile();
+    m_fixture->windows->main->InitQZSFile();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(DeckOpen);
-    m_main->show();
+    m_fixture->windows->main->show();
     if (run) {
-        m_main->RunQZSFile();
-        QTRY_VERIFY(m_question->isVisible());
+        m_fixture->windows->main->RunQZSFile();
+        QTRY_VERIFY(m_fixture->windows->question->isVisible());
     }
 }
 
@@ -236,7 +215,7 @@ std::function<int(QDialog*)> TestPrintTables::choose(int range, const char* butt
 void TestPrintTables::defaultChoicesPrintTheFirstPageOnly()
 {
     openDeck(writeDeck(150), false);
-    const QString pdf = m_home->filePath(QStringLiteral("sheet.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("sheet.pdf"));
     kit::DialogScript script;
     script.modal(dialogCaption(), [](QDialog* form) {
         auto* dialog = qobject_cast<TFQMPrintTables*>(form);
@@ -247,7 +226,7 @@ void TestPrintTables::defaultChoicesPrintTheFirstPageOnly()
         return dialog->result();
     });
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(PrintResult, DefaultPrintResult);
     QCOMPARE(test::pdfPageCount(pdf), 1);
@@ -255,7 +234,7 @@ void TestPrintTables::defaultChoicesPrintTheFirstPageOnly()
     QVERIFY(text.contains(QStringLiteral("Pair")));
     QVERIFY(text.contains(QStringLiteral("Answer 1")));
     QVERIFY(!text.contains(QStringLiteral("Question number 150")));
-    QVERIFY(m_main->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
     QVERIFY(!JumpInProgress);
 }
 
@@ -265,17 +244,17 @@ void TestPrintTables::onePrintCommandAtATime()
 {
     openDeck(writeDeck(5), false);
     kit::DialogScript script;
-    TFMain* main = m_main.get();
+    TFMain* main = m_fixture->windows->main.get();
     script.modal(dialogCaption(), [main](QDialog*) {
         main->PrintCardsClick(); // no card dialog: the script would fail on it
         main->PrintTablesClick();
         return int(QDialog::Rejected);
     });
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(PrintConfirmed, 0);
     QCOMPARE(PreviewShowing, 0);
-    QVERIFY(m_main->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
 }
 
 void TestPrintTables::allPrintsEveryPairOnceWithHeadingsOnEveryPage()
@@ -285,7 +264,7 @@ void TestPrintTables::allPrintsEveryPairOnceWithHeadingsOnEveryPage()
     // The pages expected: the same table laid out on the same page.
     ReadPrinterMetrics();
     kit::RichDocument table;
-    BuildPairTable(table, PrintPairOrder(false), psTableQA, m_main->RVStyleQ);
+    BuildPairTable(table, PrintPairOrder(false), psTableQA, m_fixture->windows->main->RVStyleQ);
     QTextDocument expected;
     PairTableTextDocument(table, expected);
     ProgramPrinter().setPageMargins(QMarginsF(13, 13, 10, 10), QPageLayout::Millimeter);
@@ -293,11 +272,11 @@ void TestPrintTables::allPrintsEveryPairOnceWithHeadingsOnEveryPage()
     const int pages = expected.pageCount();
     QVERIFY(pages >= 3);
 
-    const QString pdf = m_home->filePath(QStringLiteral("all.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("all.pdf"));
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(test::pdfPageCount(pdf), pages);
     const QMap<int, int> counts = questionCounts(test::pdfText(pdf));
@@ -318,19 +297,19 @@ void TestPrintTables::currentRangePrintsItsPairsAndLeavesTheRunAlone()
     RangeKind = rkPairRange;
     LowRange = 5;
     HighRange = 9;
-    m_main->RunQZSFile();
-    QTRY_VERIFY(m_question->isVisible());
+    m_fixture->windows->main->RunQZSFile();
+    QTRY_VERIFY(m_fixture->windows->question->isVisible());
     const int current = CurrentPairNo;
     const PairArray passStates = PairPassState;
     const int mode = QAMode, numerical = Numerical, onePass = OnePass, reverse = Reverse;
     // The deck's colour number: red in the low byte.
     const QColor panel(MWCurBkGndColor & 0xFF, (MWCurBkGndColor >> 8) & 0xFF, (MWCurBkGndColor >> 16) & 0xFF);
 
-    const QString pdf = m_home->filePath(QStringLiteral("range.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("range.pdf"));
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prCurrentRange, "BBOK"));
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
 
     const QString text = test::pdfText(pdf);
@@ -346,12 +325,12 @@ void TestPrintTables::currentRangePrintsItsPairsAndLeavesTheRunAlone()
     QCOMPARE(Numerical, numerical);
     QCOMPARE(OnePass, onePass);
     QCOMPARE(Reverse, reverse);
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
     QVERIFY(QuestionIsUp);
-    QVERIFY(!m_answer->isVisible());
-    QVERIFY(m_main->isVisible());
+    QVERIFY(!m_fixture->windows->answer->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
     // Shown again in the deck's colours.
-    QCOMPARE(m_main->Panel1->palette().color(QPalette::Window), panel);
+    QCOMPARE(m_fixture->windows->main->Panel1->palette().color(QPalette::Window), panel);
     QVERIFY(!JumpInProgress);
 }
 
@@ -379,11 +358,11 @@ void TestPrintTables::emptyRangeOrClosedDeckPrintsNothing()
         script.modal(dialogCaption(), choose(prCurrentRange, "BBOK"));
         script.answer(kit::Dialogs::applicationTitle()); // the plain message box
     }
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     if (!closed)
         QVERIFY(script.lastText(kit::Dialogs::applicationTitle()).contains(QStringLiteral("no pairs")));
-    QVERIFY(m_main->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
     QVERIFY(!JumpInProgress);
 }
 
@@ -400,11 +379,11 @@ void TestPrintTables::longPairPrintsWhole()
         return text;
     };
     openDeck(writeDeck(3, answer), false);
-    const QString pdf = m_home->filePath(QStringLiteral("long.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("long.pdf"));
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(test::pdfPageCount(pdf) >= 2);
     const QString text = test::pdfText(pdf);
@@ -434,7 +413,7 @@ void TestPrintTables::dialogKeepsTheCardFields()
         dialog->BBCancel->click();
         return dialog->result();
     });
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(PrintResult, QStringLiteral("411005155512501")); // Cancel changes nothing
 
@@ -502,7 +481,7 @@ void TestPrintTables::previewGoesBackToTheDialog()
         dialog->BBCancel->click();
         return dialog->result();
     });
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(seen.size(), 7);
     QVERIFY2(seen[0].startsWith(QStringLiteral("Page 1 of ")), qPrintable(seen[0]));
@@ -514,7 +493,7 @@ void TestPrintTables::previewGoesBackToTheDialog()
     QCOMPARE(seen[6], QStringLiteral("0"));
     QCOMPARE(PreviewShowing, 0);
     QCOMPARE(PrintConfirmed, 0);
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
     QCOMPARE(CurrentPairNo, current);
     QVERIFY(!JumpInProgress);
 }
@@ -523,7 +502,7 @@ void TestPrintTables::previewPrintGivesOneJob()
 {
     openDeck(writeDeck(150), false);
     WarningDlgEnable = QStringLiteral("1110111111"); // the preview warning switched off
-    const QString pdf = m_home->filePath(QStringLiteral("from-preview.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("from-preview.pdf"));
     int previewPages = 0;
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBPrintPreview"));
@@ -535,7 +514,7 @@ void TestPrintTables::previewPrintGivesOneJob()
         return preview->result();
     });
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(previewPages >= 3);
     QCOMPARE(test::pdfPageCount(pdf), previewPages);
@@ -553,32 +532,32 @@ void TestPrintTables::previewWarningCanBeSwitchedOff()
         form->findChild<QCheckBox*>(QStringLiteral("CBDisable"))->setChecked(true);
         return int(QDialog::Accepted);
     });
-    m_main->PrintPreviewWarning();
+    m_fixture->windows->main->PrintPreviewWarning();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(WarningDlgEnable, QStringLiteral("1110111111"));
     QVERIFY(script.seen().constFirst().caption == WarningCaption);
     // Off: no dialog at all (the strict handler fails any).
-    m_main->PrintPreviewWarning();
+    m_fixture->windows->main->PrintPreviewWarning();
     // The command that brings every warning back brings this one back.
-    m_main->findChild<QAction*>(QStringLiteral("HelpReenableWarnings"))->trigger();
+    m_fixture->windows->main->findChild<QAction*>(QStringLiteral("HelpReenableWarnings"))->trigger();
     QCOMPARE(WarningDlgEnable.at(3), QLatin1Char('1'));
 }
 
 void TestPrintTables::failedPrintIsReportedAndWindowsComeBack()
 {
     openDeck(writeDeck(5), true);
-    const QString pdf = m_home->filePath(QStringLiteral("fails.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("fails.pdf"));
     kit::AtomicFile::setFailureForTests([pdf](const QString& path) { return path == pdf; });
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, pdf);
     script.answer(QStringLiteral("Print Error"));
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(script.lastText(QStringLiteral("Print Error")).contains(QStringLiteral("could not be completed")));
     QVERIFY(!QFile::exists(pdf));
-    QVERIFY(m_main->isVisible());
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
     QVERIFY(!JumpInProgress);
 }
 
@@ -588,10 +567,10 @@ void TestPrintTables::cancelledPdfPickerEndsQuietly()
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, std::nullopt);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why())); // no error message, no second dialog
-    QVERIFY(m_main->isVisible());
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
     QVERIFY(!JumpInProgress);
     QCOMPARE(PrintConfirmed, 0);
     QCOMPARE(PreviewShowing, 0);
@@ -614,7 +593,7 @@ void TestPrintTables::testSheetPreviewShowsPageOneOnly()
         qobject_cast<TFQMPrintTables*>(form)->BBCancel->click();
         return form->result();
     });
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(pages, 1);
     // The range was that preview's only.
@@ -623,7 +602,7 @@ void TestPrintTables::testSheetPreviewShowsPageOneOnly()
 
 void TestPrintTables::printerSetupPaperIsWhatTheMetricsReport()
 {
-    QVERIFY(m_main->PrinterSetup1->isEnabled());
+    QVERIFY(m_fixture->windows->main->PrinterSetup1->isEnabled());
     kit::DialogScript script;
     script.modal(QStringLiteral("Printer Setup"), [](QDialog*) { return int(QDialog::Accepted); });
     script.modal(QStringLiteral("Page Setup"), [](QDialog* form) {
@@ -632,7 +611,7 @@ void TestPrintTables::printerSetupPaperIsWhatTheMetricsReport()
         setup->printer()->setPageOrientation(QPageLayout::Portrait);
         return int(QDialog::Accepted);
     });
-    m_main->PrinterSetup1->trigger();
+    m_fixture->windows->main->PrinterSetup1->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     // Kept in the program settings: a fresh printer (the next run) starts from A4.
     QCOMPARE(ReadSettingString(QStringLiteral("PrinterPaper")), QStringLiteral("A4"));
@@ -654,7 +633,7 @@ void TestPrintTables::rightToLeftSidesPrintRightToLeft()
     DefaultBiDirQ = 1;
     DefaultBiDirA = 0;
     kit::RichDocument table;
-    BuildPairTable(table, {1, 2}, psTableQA, m_main->RVStyleQ);
+    BuildPairTable(table, {1, 2}, psTableQA, m_fixture->windows->main->RVStyleQ);
     const kit::RichTable* t = table.firstTable();
     QVERIFY(t);
     QCOMPARE(t->rows, 3);
@@ -668,7 +647,7 @@ void TestPrintTables::rightToLeftSidesPrintRightToLeft()
     }
     // One style per direction: the sheet does not grow pair by pair.
     const int styles = table.styles.paraStyles.size();
-    BuildPairTable(table, {1, 2, 1, 2}, psTableQA, m_main->RVStyleQ);
+    BuildPairTable(table, {1, 2, 1, 2}, psTableQA, m_fixture->windows->main->RVStyleQ);
     QCOMPARE(table.styles.paraStyles.size(), styles);
     // The printed document keeps the directions.
     QTextDocument document;
@@ -704,10 +683,10 @@ void TestPrintTables::forcedFontSizeFromTheCompanionFile()
     OriginalFontSize = forced;
     QPTFontSize = size;
     kit::RichDocument table;
-    BuildPairTable(table, {1, 2, 3}, psTableQA, m_main->RVStyleQ);
+    BuildPairTable(table, {1, 2, 3}, psTableQA, m_fixture->windows->main->RVStyleQ);
     kit::RichDocument original;
     OriginalFontSize = 0;
-    BuildPairTable(original, {1, 2, 3}, psTableQA, m_main->RVStyleQ);
+    BuildPairTable(original, {1, 2, 3}, psTableQA, m_fixture->windows->main->RVStyleQ);
     QCOMPARE(table.styles.textStyles.size(), original.styles.textStyles.size());
     for (int i = 0; i < table.styles.textStyles.size(); ++i)
         QCOMPARE(table.styles.textStyles[i].pointSize,
@@ -737,9 +716,9 @@ void TestPrintTables::runCards(bool preview)
             return form->result();
         });
     } else {
-        script.text(PdfCaption, m_home->filePath(QStringLiteral("cards.pdf")));
+        script.text(PdfCaption, m_fixture->home.filePath(QStringLiteral("cards.pdf")));
     }
-    m_main->PrintCardsClick();
+    m_fixture->windows->main->PrintCardsClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
@@ -748,7 +727,7 @@ void TestPrintTables::printAllTo(const QString& pdf)
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
@@ -767,7 +746,7 @@ void TestPrintTables::tableMarginHoldsAfterCards()
     openDeck(writeDeck(20), false);
     if (cards > 0)
         runCards(cards == 2);
-    const QString pdf = m_home->filePath(QStringLiteral("after-cards.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("after-cards.pdf"));
     printAllTo(pdf);
     const QList<test::PdfWord> words = test::pdfWords(pdf, 1);
     QVERIFY(!words.isEmpty());
@@ -794,7 +773,7 @@ void TestPrintTables::printerSetupShowsTheKeptMarginsAfterCards()
         shown = setup->printer()->pageLayout().margins(QPageLayout::Millimeter);
         return setup->printer()->fullPage() ? int(QDialog::Rejected) : int(QDialog::Accepted);
     });
-    m_main->PrinterSetup1->trigger();
+    m_fixture->windows->main->PrinterSetup1->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(shown, QMarginsF(10, 10, 10, 10));
     QCOMPARE(ReadSettingString(QStringLiteral("PrinterMargins")), QStringLiteral("10,10,10,10"));
@@ -812,7 +791,7 @@ void TestPrintTables::printerSetupAsksNothingAboutFiles_data()
 void TestPrintTables::printerSetupAsksNothingAboutFiles()
 {
     QFETCH(bool, fileExists);
-    const QString last = m_home->filePath(QStringLiteral("last.pdf"));
+    const QString last = m_fixture->home.filePath(QStringLiteral("last.pdf"));
     if (fileExists) {
         test::writeFile(last, "%PDF-1.4 old");
         WriteSettingString(QStringLiteral("PrinterPDFFile"), last);
@@ -835,7 +814,7 @@ void TestPrintTables::printerSetupAsksNothingAboutFiles()
         return form->result();
     });
     script.modal(QStringLiteral("Page Setup"), [](QDialog*) { return int(QDialog::Accepted); });
-    m_main->PrinterSetup1->trigger();
+    m_fixture->windows->main->PrinterSetup1->trigger();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY2(questions.isEmpty(), qPrintable(questions.join(QLatin1Char('|'))));
     QVERIFY(!fileRowShown);
@@ -861,13 +840,13 @@ void TestPrintTables::longRowsAtPartEndsPrintWhole()
     openDeck(writeDeck(pairs, answer), false);
     ReadPrinterMetrics();
     kit::RichDocument table;
-    BuildPairTable(table, PrintPairOrder(false), psTableQA, m_main->RVStyleQ);
+    BuildPairTable(table, PrintPairOrder(false), psTableQA, m_fixture->windows->main->RVStyleQ);
     QTextDocument whole;
     PairTableTextDocument(table, whole);
     ProgramPrinter().setPageMargins(QMarginsF(13, 13, 10, 10), QPageLayout::Millimeter);
     kit::Printing::paginate(whole);
 
-    const QString pdf = m_home->filePath(QStringLiteral("long-rows.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("long-rows.pdf"));
     printAllTo(pdf);
     QCOMPARE(test::pdfPageCount(pdf), whole.pageCount());
     const QString text = test::pdfText(pdf);
@@ -893,7 +872,7 @@ void TestPrintTables::progressCountsThePages()
         maximum = step.maximum;
         return true;
     });
-    const QString pdf = m_home->filePath(QStringLiteral("progress.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("progress.pdf"));
     printAllTo(pdf);
     kit::Progress::setObserver(previous);
     const int pages = test::pdfPageCount(pdf);
@@ -927,7 +906,7 @@ void TestPrintTables::cancelledPrintLeavesNoNewFile()
     QFETCH(int, cancelAt);
     QFETCH(bool, ending);
     openDeck(writeDeck(500), true);
-    const QString pdf = m_home->filePath(QStringLiteral("cancelled.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("cancelled.pdf"));
     if (oldFile)
         test::writeFile(pdf, "old");
     int steps = 0;
@@ -942,7 +921,7 @@ void TestPrintTables::cancelledPrintLeavesNoNewFile()
     kit::DialogScript script;
     script.modal(dialogCaption(), choose(prAll, "BBOK"));
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     kit::Progress::setObserver(previous);
     kit::Ending::resetForTests();
     QVERIFY2(script.done(), qPrintable(script.why())); // no error message
@@ -950,8 +929,8 @@ void TestPrintTables::cancelledPrintLeavesNoNewFile()
     QCOMPARE(QFile::exists(pdf), oldFile);
     if (oldFile)
         QCOMPARE(test::readFile(pdf), QByteArray("old"));
-    QVERIFY(m_main->isVisible());
-    QVERIFY(m_question->isVisible());
+    QVERIFY(m_fixture->windows->main->isVisible());
+    QVERIFY(m_fixture->windows->question->isVisible());
     QCOMPARE(PrintConfirmed + PreviewShowing + PrintFromPreview, 0);
     QVERIFY(!JumpInProgress);
 }
@@ -1006,11 +985,11 @@ void TestPrintTables::printDialogsOpenCentred()
     openDeck(writeDeck(3), false);
     std::unique_ptr<QDialog> dialog;
     if (cards) {
-        auto* form = new TFQMPrintCards(m_main.get());
+        auto* form = new TFQMPrintCards(m_fixture->windows->main.get());
         dialog.reset(form);
         form->FormShow();
     } else {
-        auto* form = new TFQMPrintTables(m_main.get());
+        auto* form = new TFQMPrintTables(m_fixture->windows->main.get());
         dialog.reset(form);
         form->FormShow();
     }
@@ -1058,7 +1037,7 @@ QString TestPrintTables::writeMixedDeck(int pairs)
             text += QStringLiteral("Q%1=%2^%3\r\nA%1=%4\r\n").arg(i).arg(q, phrase(6), a);
         }
     }
-    const QString path = m_home->filePath(QStringLiteral("mixed.qzs"));
+    const QString path = m_fixture->home.filePath(QStringLiteral("mixed.qzs"));
     test::writeFile(path, text.toUtf8());
     return path;
 }
@@ -1093,7 +1072,7 @@ void TestPrintTables::everyRowStartsOnOnePage()
     openDeck(writeMixedDeck(pairs), false);
     OriginalFontSize = forced > 0 ? 1 : 0;
     QPTFontSize = forced;
-    const QString pdf = m_home->filePath(QStringLiteral("rows.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("rows.pdf"));
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -1102,7 +1081,7 @@ void TestPrintTables::everyRowStartsOnOnePage()
         PairTablePrint print;
         print.pairs = PrintPairOrder(false);
         print.style = style;
-        print.base = m_main->RVStyleQ;
+        print.base = m_fixture->windows->main->RVStyleQ;
         print.landscape = landscape;
         const double mm = TableMarginMm(margin);
         print.marginsMm = QMarginsF(mm, mm, 10, bottomMm);
@@ -1178,12 +1157,12 @@ void TestPrintTables::previewShowsEveryGridLine()
         qobject_cast<TFQMPrintTables*>(form)->BBCancel->click();
         return form->result();
     });
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!shown.isNull());
-    const QString pdf = m_home->filePath(QStringLiteral("grid.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("grid.pdf"));
     printAllTo(pdf);
-    const QList<int> printed = test::tableRules(test::pdfPageImage(pdf, 1, 100, m_home->path()));
+    const QList<int> printed = test::tableRules(test::pdfPageImage(pdf, 1, 100, m_fixture->home.path()));
     const QList<int> previewed = test::tableRules(shown);
     QVERIFY2(printed.size() > 20, qPrintable(QString::number(printed.size())));
     // The page is shown at about a third of its printed size here: the rules still stand apart.
@@ -1234,7 +1213,7 @@ void TestPrintTables::dialogShowsTheOrientationChosenInTheSetup()
     };
     if (!fromDialog) {
         setup();
-        m_main->PrinterSetup1->trigger();
+        m_fixture->windows->main->PrinterSetup1->trigger();
     }
     script.modal(dialogCaption(), [&dialogShowed, fromDialog](QDialog* form) {
         auto* dialog = qobject_cast<TFQMPrintTables*>(form);
@@ -1247,9 +1226,9 @@ void TestPrintTables::dialogShowsTheOrientationChosenInTheSetup()
     });
     if (fromDialog)
         setup();
-    const QString pdf = m_home->filePath(QStringLiteral("oriented.pdf"));
+    const QString pdf = m_fixture->home.filePath(QStringLiteral("oriented.pdf"));
     script.text(PdfCaption, pdf);
-    m_main->PrintTablesClick();
+    m_fixture->windows->main->PrintTablesClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const int expected = confirmed ? chosen : before;
     QCOMPARE(setupShowed, before);
