@@ -160,22 +160,9 @@ void adoptRecord(int n, const QString& line, bool dayChanged)
 {
     const auto i = static_cast<size_t>(n);
     const PairStatsFields f = ParsePairStatsLine(line);
-    const int timeNow = TimeOfDayNumber();
-    PairLastDate[i] = f.lastDate;
-    PairCorrectToday[i] = dayChanged ? 0 : f.correctToday;
-    PairLeitnerBox[i] = f.leitnerBox < 1 ? 1 : f.leitnerBox;
-    PairCorrectTotal[i] = f.correctTotal;
-    PairIncorrectToday[i] = dayChanged ? 0 : f.incorrectToday;
-    PairIncorrectTotal[i] = f.incorrectTotal;
-    PairLearnedDays[i] = f.learnedDays;
-    PairHistoryStatus[i] = f.historyStatus >= 4 ? f.historyStatus - 4 : f.historyStatus;
-    PairFlags[i] = f.flags >= 4 ? (f.flags - 4) & (pfPriority | pfDisabled) : f.flags;
-    PairLastTime[i] = f.lastTime == 0 ? timeNow : f.lastTime;
-    PairEditDate[i] = f.editDate == 0 ? Today : f.editDate;
-    PairEditTime[i] = f.editTime == 0 ? timeNow : f.editTime;
+    SetPairFromStatsFields(i, f, dayChanged, TimeOfDayNumber());
     if (f.id != 0)
         PairID[i] = f.id;
-    PairSpare[i] = f.spare;
 }
 
 /// Takes into the per-pair arrays the records of the pairs another copy studied (disk) since this

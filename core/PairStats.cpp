@@ -264,37 +264,31 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         }
 
         const PairStatsFields f = ParsePairStatsLine(line);
-        PairLastDate[i] = f.lastDate;
-        PairCorrectToday[i] = dayChanged ? 0 : f.correctToday;
-        PairLeitnerBox[i] = f.leitnerBox < 1 ? 1 : f.leitnerBox;
-        PairCorrectTotal[i] = f.correctTotal;
-        PairIncorrectToday[i] = dayChanged ? 0 : f.incorrectToday;
-        PairIncorrectTotal[i] = f.incorrectTotal;
-        PairLearnedDays[i] = f.learnedDays;
-        PairLastTime[i] = f.lastTime == 0 ? timeNow : f.lastTime;
-        PairEditDate[i] = f.editDate == 0 ? Today : f.editDate;
-        PairEditTime[i] = f.editTime == 0 ? timeNow : f.editTime;
+        SetPairFromStatsFields(i, f, dayChanged, timeNow);
         PairID[i] = f.id == 0 ? RandomNumber(8) : f.id;
-        PairSpare[i] = f.spare;
-
-        int history = f.historyStatus;
-        int flags = f.flags;
-        int pass = psNotAsked;
-        if (flags >= 4) {
-            flags = (flags - 4) & (pfPriority | pfDisabled);
-            if (restorePass)
-                pass = history >= 4 ? psMissed : psAsked;
-        }
-        if (history >= 4)
-            history -= 4;
-        PairHistoryStatus[i] = history;
-        PairFlags[i] = flags;
-        PairPassState[i] = pass;
+        PairPassState[i] = restorePass && f.flags >= 4 ? (f.historyStatus >= 4 ? psMissed : psAsked) : psNotAsked;
     }
 
     if (!fileChanged || DeckLoadReadOnly || CompanionSharedByTwin)
         return true;
     return stats.save(error);
+}
+
+void SetPairFromStatsFields(size_t i, const PairStatsFields& f, bool dayChanged, int timeNow)
+{
+    PairLastDate[i] = f.lastDate;
+    PairCorrectToday[i] = dayChanged ? 0 : f.correctToday;
+    PairLeitnerBox[i] = f.leitnerBox < 1 ? 1 : f.leitnerBox;
+    PairCorrectTotal[i] = f.correctTotal;
+    PairIncorrectToday[i] = dayChanged ? 0 : f.incorrectToday;
+    PairIncorrectTotal[i] = f.incorrectTotal;
+    PairLearnedDays[i] = f.learnedDays;
+    PairLastTime[i] = f.lastTime == 0 ? timeNow : f.lastTime;
+    PairEditDate[i] = f.editDate == 0 ? Today : f.editDate;
+    PairEditTime[i] = f.editTime == 0 ? timeNow : f.editTime;
+    PairSpare[i] = f.spare;
+    PairHistoryStatus[i] = f.historyStatus >= 4 ? f.historyStatus - 4 : f.historyStatus;
+    PairFlags[i] = f.flags >= 4 ? (f.flags - 4) & (pfPriority | pfDisabled) : f.flags;
 }
 
 } // namespace qm

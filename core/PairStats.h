@@ -53,6 +53,11 @@ struct PairStatsFields {
 /// reads as its leading digits (0 without any).
 PairStatsFields ParsePairStatsLine(const QString& line);
 
+/// Puts a line's fields into pair i's arrays with the read rules (the day's counters cleared when
+/// the day changed, box 1 at least, missing times and edit dates as now, the pass bits taken off
+/// the history and the flags). The pair's identifier and pass state are the caller's.
+void SetPairFromStatsFields(size_t i, const PairStatsFields& f, bool dayChanged, int timeNow);
+
 /// The line of pair pairNo from the per-pair arrays, with the interrupted-pass encoding:
 /// the history status + 4 when the pair was missed in this pass, the flags + 4 when it was asked.
 QString PairStatsLine(int pairNo);
