@@ -25,6 +25,20 @@ struct LoadGuard {
     int& m_counter;
 };
 
+/// The document pasted HTML is read into. A picture or style sheet the HTML names (a file on this
+/// computer, a web address) is never fetched: what is pasted is the clipboard's own content, and a
+/// pasted page must not read the user's files into a deck that may be shared.
+class PastedDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+/// Whether name is a picture of one of our own boxes (the names the rich document gives them).
+bool isOwnPictureName(const QUrl& name)
+{
+    return name.scheme() == QLatin1String("qmrich");
+}
+
 /// Calls f with the name of every picture of a document, tables included.
 template <typename F> void forEachPictureName(const QTextDocument& document, F&& f)
 {
@@ -221,11 +235,14 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     }
     if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
         const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
-        QTextDocument scratch;
+        PastedDocument scratch;
         QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(html, &scratch));
-        // Pictures copied from one of our boxes name resources of that box's document.
+        // Pictures copied from one of our boxes name resources of that box's document. Only those
+        // are looked up there: the box's document would read any other name from disk.
         forEachPictureName(scratch, [&](const QString& name) {
             const QUrl url(name);
+            if (!isOwnPictureName(url))
+                return;
             const QVariant own = document()->resource(QTextDocument::ImageResource, url);
             if (own.isValid())
                 scratch.addResource(QTextDocument::ImageResource, url, own);
