@@ -14,6 +14,7 @@
 
 #include "core/Globals.h"
 #include "core/Glossary.h"
+#include "core/PathLimits.h"
 #include "core/PrintOptions.h"
 #include "core/ProgramPrinter.h"
 #include "core/RecentFiles.h"
@@ -163,7 +164,7 @@ inline QString checkProgramSettings(const QString& folder)
     if (UsedFileCount < 0 || UsedFileCount > UsedFileMax)
         return QStringLiteral("%1 recent files").arg(UsedFileCount);
     for (int n = 1; n <= UsedFileMax; ++n) {
-        if (UsedFiles[n].size() > 256)
+        if (UsedFiles[n].size() > MaxPathChars)
             return QStringLiteral("recent file %1 is %2 characters long").arg(n).arg(UsedFiles[n].size());
         if (n > UsedFileCount && !UsedFiles[n].isEmpty())
             return QStringLiteral("recent file %1 lies past the count %2").arg(n).arg(UsedFileCount);

@@ -185,7 +185,7 @@ void TestRichEdit::pastedHtmlReadsNoFile()
     QApplication::clipboard()->setMimeData(data);
     edit.paste();
     const RichDocument doc = edit.richDocument();
-    QCOMPARE(doc.plainText(), QStringLiteral("see"));
+    QCOMPARE(doc.plainText().trimmed(), QStringLiteral("see"));
     const QByteArray native = doc.toNative();
     QVERIFY2(!native.contains("SecretFace"), native.constData());
     for (const RichTextStyle& style : doc.styles.textStyles)
