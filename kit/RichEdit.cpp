@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -37,6 +38,14 @@ protected:
 bool isOwnPictureName(const QUrl& name)
 {
     return name.scheme() == QLatin1String("qmrich");
+}
+
+/// Whether rich content made from pasted HTML of htmlSize characters stays in proportion to it
+/// and reads back as a document.
+bool fitsAsPasted(const RichDocument& document, qsizetype htmlSize)
+{
+    const QByteArray native = document.toNative();
+    return native.size() <= 32 * htmlSize + 32 * 1024 && RichDocument::fromNative(native).has_value();
 }
 
 /// Calls f with the name of every picture of a document, tables included.
@@ -227,6 +236,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     }
     const QString richType = QStringLiteral("application/x-qrichtext");
     std::optional<RichDocument> incoming;
+    QString asText;  // pasted HTML too costly to keep as rich content
     bool picture = false;
     if (source->hasFormat(nativeMimeType())) {
         incoming = RichDocument::contentFromNative(source->data(nativeMimeType()));
@@ -251,6 +261,16 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         picture = keepLoadedPictures(incoming->content);
         if (!picture && incoming->plainText().isEmpty())
             incoming.reset();
+        // A few bytes of HTML can spell a table of a hundred thousand columns or tables nested
+        // hundreds deep: such content is pasted as its plain text, so that the box never holds
+        // what would be out of proportion to the paste or what its deck could not read back.
+        if (incoming && !fitsAsPasted(*incoming, html.size())) {
+            // Its empty cells and levels are no text: runs of breaks become one.
+            static const QRegularExpression breaks(QStringLiteral("[\\t\\n\\x{2029}]*\\n[\\t\\n\\x{2029}]*"));
+            asText = incoming->plainText().replace(breaks, QStringLiteral("\n")).trimmed();
+            incoming.reset();
+            picture = false;
+        }
     }
     if (!incoming && source->hasImage()) {
         const QImage image = qvariant_cast<QImage>(source->imageData());
@@ -272,6 +292,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         insertRich(*incoming);
     else if (source->hasText())
         textCursor().insertText(source->text());
+    else if (!asText.isEmpty())
+        textCursor().insertText(asText);
     else
         return;
     emit mimeInserted(picture, source->hasText());

@@ -29,6 +29,8 @@ private slots:
     void pasteShowsOnlyWhatTheModelKeeps();
     void pastedHtmlReadsNoFile_data();
     void pastedHtmlReadsNoFile();
+    void pastedHtmlOutOfProportionGoesInAsText_data();
+    void pastedHtmlOutOfProportionGoesInAsText();
     void pictureCopiedBetweenBoxes();
     void prepareTypingIsNoEdit();
 };
@@ -193,6 +195,37 @@ void TestRichEdit::pastedHtmlReadsNoFile()
     for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             QVERIFY(!it.fragment().charFormat().isImageFormat());
+}
+
+void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("a cell a hundred thousand columns wide")
+        << "<table><tr><td colspan=100000>x</td></tr><tr><td colspan=99999>y</td></tr></table>";
+    QString nested;
+    for (int n = 0; n < 100; ++n)
+        nested = QStringLiteral("<table><tr><td>") + (nested.isEmpty() ? QStringLiteral("x") : nested) +
+                 QStringLiteral("</td></tr></table>");
+    QTest::newRow("tables nested a hundred deep") << nested;
+}
+
+void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText()
+{
+    // What the box holds after a paste stays in proportion to what was pasted, and its deck can
+    // read it back; else the paste is its text.
+    QFETCH(QString, html);
+    RichEdit edit;
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    const RichDocument doc = edit.richDocument();
+    QVERIFY(doc.plainText().contains(QLatin1Char('x')));
+    for (const RichBlock& block : doc.content.blocks)
+        QVERIFY(block.kind != RichBlock::Kind::Table);
+    const QByteArray native = doc.toNative();
+    QVERIFY2(native.size() < 64 * 1024, qPrintable(QString::number(native.size())));
+    QVERIFY(RichDocument::fromNative(native).has_value());
 }
 
 void TestRichEdit::pictureCopiedBetweenBoxes()
