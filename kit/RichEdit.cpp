@@ -265,8 +265,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         // hundreds deep: such content is pasted as its plain text, so that the box never holds
         // what would be out of proportion to the paste or what its deck could not read back.
         if (incoming && !fitsAsPasted(*incoming, html.size())) {
-            // Its empty cells and levels are no text: runs of breaks become one.
-            static const QRegularExpression breaks(QStringLiteral("[\\t\\n\\x{2029}]*\\n[\\t\\n\\x{2029}]*"));
+            // Its empty cells and levels are no text: a run of tabs and breaks becomes one break.
+            static const QRegularExpression breaks(QStringLiteral("[\\t\\n\\x{2029}]{2,}"));
             asText = incoming->plainText().replace(breaks, QStringLiteral("\n")).trimmed();
             incoming.reset();
             picture = false;

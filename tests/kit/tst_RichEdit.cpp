@@ -207,6 +207,8 @@ void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText_data()
         nested = QStringLiteral("<table><tr><td>") + (nested.isEmpty() ? QStringLiteral("x") : nested) +
                  QStringLiteral("</td></tr></table>");
     QTest::newRow("tables nested a hundred deep") << nested;
+    QTest::newRow("wide cells outside a table")
+        << "<ta*le><tr><td colspan=100000 rowspan=100000>x</td></tr><tr><td colspan=99999>y</td></tr></table>";
 }
 
 void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText()
