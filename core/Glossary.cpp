@@ -26,7 +26,8 @@ void LoadGlossarySet(int set)
         // An empty key already there needs no write: the file would come out the same.
         if (value.isEmpty() && !SettingExists(key))
             WriteSettingString(key, QString());
-        (question ? GlossaryQ : GlossaryA)[n] = value;
+        // Cut as when written: the settings reader keeps values as long as a path.
+        (question ? GlossaryQ : GlossaryA)[n] = GlossaryTextCut(value);
     }
 }
 

@@ -8,26 +8,33 @@
 // refused) soundly, else what went wrong.
 //
 // The first byte of an input names the file the rest is: 'I' the settings file, 'K' a skin file,
-// 'O' the Subject Outline, 'R' the record of shipped files, 'T' an introduction; any other byte
-// picks one of them by its value.
+// 'O' the Subject Outline, 'R' the record of shipped files, 'T' an introduction, 'P' the settings
+// file read for the printer choice kept there, 'S' the speller's settings file and custom
+// dictionary (split at the first form feed); any other byte picks one of them by its value.
 
 #include "core/Globals.h"
 #include "core/Glossary.h"
+#include "core/PathLimits.h"
 #include "core/PrintOptions.h"
+#include "core/ProgramPrinter.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
 #include "core/SubjectOutline.h"
 #include "fuzz/DeckChecks.h"
 #include "kit/base/IniFile.h"
 #include "kit/base/RtfReader.h"
+#include "kit/base/Speller.h"
+#include "kit/print/Printing.h"
 #include "kit/widgets/Skins.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace qm::fuzz {
@@ -157,7 +164,7 @@ inline QString checkProgramSettings(const QString& folder)
     if (UsedFileCount < 0 || UsedFileCount > UsedFileMax)
         return QStringLiteral("%1 recent files").arg(UsedFileCount);
     for (int n = 1; n <= UsedFileMax; ++n) {
-        if (UsedFiles[n].size() > 256)
+        if (UsedFiles[n].size() > MaxPathChars)
             return QStringLiteral("recent file %1 is %2 characters long").arg(n).arg(UsedFiles[n].size());
         if (n > UsedFileCount && !UsedFiles[n].isEmpty())
             return QStringLiteral("recent file %1 lies past the count %2").arg(n).arg(UsedFileCount);
@@ -304,14 +311,144 @@ inline QString checkIntroduction(const QString& path)
     return problem.isEmpty() ? QString() : QStringLiteral("the introduction: ") + problem;
 }
 
+/// A printer choice's page size and margins as numbers, for comparing: 0 for a size left to the
+/// printer.
+inline std::array<double, 6> printerChoiceNumbers(const kit::PrinterChoice& choice)
+{
+    const QSizeF mm = choice.pageSize.isValid() ? choice.pageSize.size(QPageSize::Millimeter) : QSizeF(0, 0);
+    return {mm.width(), mm.height(), choice.marginsMm.left(), choice.marginsMm.top(), choice.marginsMm.right(),
+            choice.marginsMm.bottom()};
+}
+
+inline bool sameNumbers(const std::array<double, 6>& a, const std::array<double, 6>& b, double tolerance)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::abs(a[i] - b[i]) <= tolerance))
+            return false;
+    return true;
+}
+
+/// The printer choice kept in the settings file: every value read is in range, the choice is
+/// written and read back the same, and the printer it is put on has a page to print on.
+inline QString checkPrinterChoice()
+{
+    kit::Printing::setNoPrintersForTests(true);
+    ProgramPrinter();  // installs the settings file as the choice's store
+    const auto reader = [](const QString& key) { return ReadSettingString(key); };
+    const auto writer = [](const QString& key, const QString& value) { WriteSettingString(key, value); };
+    const kit::PrinterChoice read = kit::PrinterChoice::read(reader);
+    const std::array<double, 6> numbers = printerChoiceNumbers(read);
+    for (int i = 0; i < 6; ++i) {
+        const double v = numbers[size_t(i)];
+        if (!std::isfinite(v) || v < 0 || (i >= 2 && v > 100) || (i < 2 && v != 0 && (v < 19.9 || v > 2000.1)))
+            return QStringLiteral("the printer choice was read with the number %1 (%2 of size, margins)").arg(v).arg(i);
+    }
+    if (read.printerName.contains(QLatin1Char('\n')) || read.pdfFile.contains(QLatin1Char('\n')))
+        return QStringLiteral("a printer or file name holds a line break");
+
+    read.write(writer);
+    ResetSettingsCache();
+    const kit::PrinterChoice again = kit::PrinterChoice::read(reader);
+    if (again.printerName != read.printerName || again.pdfFile != read.pdfFile || again.toPdf != read.toPdf ||
+        again.orientation != read.orientation || again.pageSize.isValid() != read.pageSize.isValid() ||
+        !sameNumbers(printerChoiceNumbers(again), numbers, 0.01))
+        return QStringLiteral("the printer choice reads back otherwise");
+    again.write(writer);
+    ResetSettingsCache();
+    const kit::PrinterChoice third = kit::PrinterChoice::read(reader);
+    if (!sameNumbers(printerChoiceNumbers(third), printerChoiceNumbers(again), 0))
+        return QStringLiteral("the printer choice changes at every write");
+
+    // Put on the printer, the choice leaves a page to print on.
+    kit::Printing::reloadSettings();
+    QPrinter& printer = kit::Printing::printer();
+    const QRectF page = printer.pageRect(QPrinter::Millimeter);
+    if (!(page.width() > 0) || !(page.height() > 0))
+        return QStringLiteral("the printer has no room inside its margins: %1 x %2 mm").arg(page.width()).arg(page.height());
+    const kit::PageMetrics m = kit::Printing::metrics();
+    if (m.dpiX <= 0 || m.dpiY <= 0 || m.pageWidth <= 0 || m.pageHeight <= 0 || m.offsetX < 0 || m.offsetY < 0 ||
+        m.offsetX >= m.pageWidth || m.offsetY >= m.pageHeight)
+        return QStringLiteral("page metrics %1 x %2, offset %3, %4").arg(m.pageWidth).arg(m.pageHeight).arg(m.offsetX).arg(m.offsetY);
+    // What the printer holds is stored as it is, and put back the same.
+    kit::Printing::saveSettings();
+    ResetSettingsCache();
+    const kit::PrinterChoice held = kit::Printing::currentChoice();
+    kit::Printing::reloadSettings();
+    if (!sameNumbers(printerChoiceNumbers(kit::Printing::currentChoice()), printerChoiceNumbers(held), 0.01))
+        return QStringLiteral("the printer's settings come back otherwise from the settings file");
+    return QString();
+}
+
+/// The speller's settings file and custom dictionary (a word a line): the language named never
+/// loads a dictionary from outside the dictionary folders, the words read are whole words in
+/// proportion to the file, and settings and words are written and read back the same. A list that
+/// could not be read is never written over.
+inline QString checkSpeller(const QByteArray& bytes, const QString& folder)
+{
+    const qsizetype split = bytes.indexOf('\f');
+    const QByteArray ini = split < 0 ? bytes : bytes.left(split);
+    const QByteArray list = split < 0 ? QByteArray() : bytes.mid(split + 1);
+    const QString dicts = folder + QStringLiteral("/dicts");
+    const QString system = folder + QStringLiteral("/system");
+    const QString elsewhere = folder + QStringLiteral("/elsewhere");
+    for (const QString& dir : {dicts, system, elsewhere})
+        QDir().mkpath(dir);
+    const QByteArray aff = "SET UTF-8\nTRY esianrtolcdugmphbyfvkwz\n";
+    const QByteArray dic = "3\nquiz\nmark\nlearner\n";
+    if (!writeSettingsInput(dicts + QStringLiteral("/speller.ini"), ini) ||
+        (split >= 0 && !writeSettingsInput(dicts + QStringLiteral("/custom.dic"), list)) ||
+        !writeSettingsInput(system + QStringLiteral("/fz_FZ.aff"), aff) ||
+        !writeSettingsInput(system + QStringLiteral("/fz_FZ.dic"), dic) ||
+        !writeSettingsInput(elsewhere + QStringLiteral("/evil.aff"), aff) ||
+        !writeSettingsInput(elsewhere + QStringLiteral("/evil.dic"), dic))
+        return QStringLiteral("cannot write the input");
+    kit::Speller::setSystemFoldersForTests({system});
+
+    kit::Speller speller(dicts);
+    const kit::SpellerOptions options = speller.options();
+    if (speller.dictionary() && !speller.availableLanguages().contains(speller.languageInUse()))
+        return QStringLiteral("the language \"%1\" loaded a dictionary from elsewhere").arg(speller.languageInUse());
+    const QStringList words = speller.personalWords();
+    if (words.size() > list.count('\n') + 1)
+        return QStringLiteral("%1 words read from %2 lines").arg(words.size()).arg(list.count('\n') + 1);
+    QSet<QString> seen;
+    for (const QString& word : words) {
+        if (word.isEmpty() || word.trimmed() != word || word.contains(QLatin1Char('\n')) || seen.contains(word))
+            return QStringLiteral("the custom dictionary gave the word \"%1\"").arg(word.left(80));
+        seen.insert(word);
+    }
+    for (qsizetype i = 0; i < words.size() && i < 20; ++i)
+        if (speller.isMisspelt(words[i]))
+            return QStringLiteral("the custom word \"%1\" counts as misspelt").arg(words[i].left(80));
+    const QString text = QString::fromUtf8(list.left(4096));
+    for (const kit::SpellWord& word : kit::Speller::words(text))
+        if (word.position < 0 || word.length <= 0 || word.position + word.length > text.size() ||
+            text.mid(word.position, word.length) != word.text)
+            return QStringLiteral("a word of the text lies outside it");
+
+    // Written and read again: the same settings and the same words.
+    if (!speller.setOptions(options))
+        return QStringLiteral("the speller's settings cannot be written");
+    const QByteArray listBefore = readDeckBytes(dicts + QStringLiteral("/custom.dic"));
+    const bool listWritten = speller.setPersonalWords(words);
+    const kit::Speller again(dicts);
+    if (!(again.options() == options))
+        return QStringLiteral("the language \"%1\" reads back as \"%2\"").arg(options.language.left(80), again.options().language.left(80));
+    if (listWritten && again.personalWords() != words)
+        return QStringLiteral("the custom dictionary reads back otherwise");
+    if (!listWritten && readDeckBytes(dicts + QStringLiteral("/custom.dic")) != listBefore)
+        return QStringLiteral("a custom dictionary that could not be read was written over");
+    return QString();
+}
+
 inline QString checkSettingsInput(const QByteArray& input, const QString& folder)
 {
     if (input.isEmpty())
         return QString();
-    static const char kinds[] = "IKORT";
+    static const char kinds[] = "IKORTPS";
     char kind = input[0];
     if (!std::strchr(kinds, kind) || kind == 0)
-        kind = kinds[uchar(input[0]) % 5];
+        kind = kinds[uchar(input[0]) % 7];
     const QByteArray bytes = input.mid(1);
 
     AnswerEveryDialog answers;
@@ -345,6 +482,15 @@ inline QString checkSettingsInput(const QByteArray& input, const QString& folder
     }
     case 'R':
         return checkShippedRecord(bytes);
+    case 'P': {
+        if (!writeSettingsInput(ProgramSettingsPath, bytes))
+            return QStringLiteral("cannot write the input");
+        const QString problem = checkPrinterChoice();
+        ResetSettingsCache();
+        return problem;
+    }
+    case 'S':
+        return checkSpeller(bytes, folder);
     default: {
         const QString path = folder + QStringLiteral("/LESSON.int");
         return writeSettingsInput(path, bytes) ? checkIntroduction(path) : QStringLiteral("cannot write the input");

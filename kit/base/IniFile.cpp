@@ -249,6 +249,10 @@ void IniFile::splitMixedLines(const QByteArray& bytes)
     // Windows file that got a UTF-8 line keeps both kinds. A line read as UTF-8 with more than
     // ASCII in it is remembered, so that it is written back as UTF-8 again, byte for byte.
     m_trailingNewline = bytes.isEmpty() || bytes.endsWith('\n');
+    // A U+FEFF that begins a line is text, as in a UTF-8 file (QString::fromUtf8 would drop it, and
+    // a key written with it would no longer be found).
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     const qsizetype n = bytes.size();
     while (start < n) {
@@ -260,7 +264,7 @@ void IniFile::splitMixedLines(const QByteArray& bytes)
             --lineEnd;
         const QByteArrayView line = QByteArrayView(bytes).sliced(start, lineEnd - start);
         if (isValidUtf8(line)) {
-            QString text = QString::fromUtf8(line);
+            QString text = decoder.decode(line);
             if (std::any_of(line.begin(), line.end(), [](char c) { return (c & 0x80) != 0; }))
                 m_utf8Lines.insert(text);
             m_lines.append(std::move(text));

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -59,7 +60,8 @@ QPageSize pageSizeFromText(const QString& text)
             return {};
         bool okW = false, okH = false;
         const double w = parts[1].toDouble(&okW), h = parts[2].toDouble(&okH);
-        if (!okW || !okH || w < MinPaperMm || w > MaxPaperMm || h < MinPaperMm || h > MaxPaperMm)
+        // Written so that "nan", which converts, fails every comparison and is refused too.
+        if (!okW || !okH || !(w >= MinPaperMm && w <= MaxPaperMm && h >= MinPaperMm && h <= MaxPaperMm))
             return {};
         return QPageSize(QSizeF(w, h), QPageSize::Millimeter);
     }
@@ -91,7 +93,7 @@ std::optional<QMarginsF> marginsFromText(const QString& text)
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         v[i] = parts[i].trimmed().toDouble(&ok);
-        if (!ok || v[i] < 0 || v[i] > MaxMarginMm)
+        if (!ok || !(v[i] >= 0 && v[i] <= MaxMarginMm))  // "nan" converts, and is refused here
             return std::nullopt;
     }
     return QMarginsF(v[0], v[1], v[2], v[3]);
@@ -315,7 +317,16 @@ void Printing::applyChoice(const PrinterChoice& choice)
     if (choice.pageSize.isValid())
         p.setPageSize(choice.pageSize);
     p.setPageOrientation(choice.orientation);
-    p.setPageMargins(choice.marginsMm, QPageLayout::Millimeter);
+    // Margins kept from a larger paper can leave no room on a small one (each margin is checked
+    // alone when read): the page then gets the default margins, shrunk to fit, rather than nothing
+    // to print on.
+    QMarginsF margins = choice.marginsMm;
+    const QSizeF sheet = p.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    if (!(margins.left() + margins.right() < sheet.width() && margins.top() + margins.bottom() < sheet.height())) {
+        const double side = std::min({10.0, sheet.width() / 4, sheet.height() / 4});
+        margins = QMarginsF(side, side, side, side);
+    }
+    p.setPageMargins(margins, QPageLayout::Millimeter);
     p.setFromTo(0, 0);
     p.setCopyCount(1);
 }

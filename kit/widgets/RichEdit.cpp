@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +25,28 @@ struct LoadGuard {
     ~LoadGuard() { --m_counter; }
     int& m_counter;
 };
+
+/// The document pasted HTML is read into. A picture or style sheet the HTML names (a file on this
+/// computer, a web address) is never fetched: what is pasted is the clipboard's own content, and a
+/// pasted page must not read the user's files into a deck that may be shared.
+class PastedDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+/// Whether name is a picture of one of our own boxes (the names the rich document gives them).
+bool isOwnPictureName(const QUrl& name)
+{
+    return name.scheme() == QLatin1String("qmrich");
+}
+
+/// Whether rich content made from pasted HTML of htmlSize characters stays in proportion to it
+/// and reads back as a document.
+bool fitsAsPasted(const RichDocument& document, qsizetype htmlSize)
+{
+    const QByteArray native = document.toNative();
+    return native.size() <= 32 * htmlSize + 32 * 1024 && RichDocument::fromNative(native).has_value();
+}
 
 /// Calls f with the name of every picture of a document, tables included.
 template <typename F> void forEachPictureName(const QTextDocument& document, F&& f)
@@ -213,6 +236,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     }
     const QString richType = QStringLiteral("application/x-qrichtext");
     std::optional<RichDocument> incoming;
+    QString asText;  // pasted HTML too costly to keep as rich content
     bool picture = false;
     if (source->hasFormat(nativeMimeType())) {
         incoming = RichDocument::contentFromNative(source->data(nativeMimeType()));
@@ -221,11 +245,14 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     }
     if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
         const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
-        QTextDocument scratch;
+        PastedDocument scratch;
         QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(html, &scratch));
-        // Pictures copied from one of our boxes name resources of that box's document.
+        // Pictures copied from one of our boxes name resources of that box's document. Only those
+        // are looked up there: the box's document would read any other name from disk.
         forEachPictureName(scratch, [&](const QString& name) {
             const QUrl url(name);
+            if (!isOwnPictureName(url))
+                return;
             const QVariant own = document()->resource(QTextDocument::ImageResource, url);
             if (own.isValid())
                 scratch.addResource(QTextDocument::ImageResource, url, own);
@@ -234,6 +261,16 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         picture = keepLoadedPictures(incoming->content);
         if (!picture && incoming->plainText().isEmpty())
             incoming.reset();
+        // A few bytes of HTML can spell a table of a hundred thousand columns or tables nested
+        // hundreds deep: such content is pasted as its plain text, so that the box never holds
+        // what would be out of proportion to the paste or what its deck could not read back.
+        if (incoming && !fitsAsPasted(*incoming, html.size())) {
+            // Its empty cells and levels are no text: a run of tabs and breaks becomes one break.
+            static const QRegularExpression breaks(QStringLiteral("[\\t\\n\\x{2029}]{2,}"));
+            asText = incoming->plainText().replace(breaks, QStringLiteral("\n")).trimmed();
+            incoming.reset();
+            picture = false;
+        }
     }
     if (!incoming && source->hasImage()) {
         const QImage image = qvariant_cast<QImage>(source->imageData());
@@ -255,6 +292,8 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         insertRich(*incoming);
     else if (source->hasText())
         textCursor().insertText(source->text());
+    else if (!asText.isEmpty())
+        textCursor().insertText(asText);
     else
         return;
     emit mimeInserted(picture, source->hasText());

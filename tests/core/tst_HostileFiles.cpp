@@ -5,6 +5,7 @@
 #include "core/DeckTable.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "fuzz/PasteChecks.h"
 #include "fuzz/SettingsChecks.h"
 #include "fuzz/StoreChecks.h"
 #include "kit/base/DialogScript.h"
@@ -137,7 +138,8 @@ void TestHostileFiles::fuzzCorpora_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("file");
-    for (const QString& target : {QStringLiteral("companion"), QStringLiteral("archive"), QStringLiteral("settings")}) {
+    for (const QString& target : {QStringLiteral("companion"), QStringLiteral("archive"), QStringLiteral("settings"),
+                                  QStringLiteral("paste")}) {
         QDirIterator it(QStringLiteral(QM_SOURCE_DIR "/fuzz/corpus/") + target, QDir::Files);
         int count = 0;
         while (it.hasNext()) {
@@ -161,6 +163,8 @@ void TestHostileFiles::fuzzCorpora()
         problem = fuzz::checkCompanion(bytes, folder);
     else if (target == QLatin1String("settings"))
         problem = fuzz::checkSettingsInput(bytes, folder);
+    else if (target == QLatin1String("paste"))
+        problem = fuzz::checkPastedHtml(bytes, folder);
     else
         problem = fuzz::checkArchiveInput(bytes, folder, folder);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));

@@ -47,6 +47,7 @@ private slots:
     void unreadableFileIsToldOnceAndNeverWrittenOver_data();
     void unreadableFileIsToldOnceAndNeverWrittenOver();
     void glossaryTextIsNeverCutInsideAPair();
+    void longGlossaryTextInTheFileIsCut();
 
     void forceFolderThreeLevels();
     void forceFolderReportsTheFolderThatFailed();
@@ -552,6 +553,15 @@ void TestSettings::glossaryTextIsNeverCutInsideAPair()
     QCOMPARE(GlossaryQ[1], QString(GlossaryTextMax - 1, QLatin1Char('a')));
     QCOMPARE(GlossaryQ[2], QString(GlossaryTextMax - 2, QLatin1Char('b')) + pair);
     QVERIFY(!test::readFile(settingsPath()).contains('?'));
+}
+
+// A glossary text made longer by hand in the settings file comes in cut, as the program writes it.
+void TestSettings::longGlossaryTextInTheFileIsCut()
+{
+    writeFile(settingsPath(), "[QUIZMARK]\r\n" + GlossaryKey(true, 3, 2).toLatin1() + "=" + QByteArray(1000, 'q') + "\r\n");
+    ResetSettingsCache();
+    LoadGlossarySet(2);
+    QCOMPARE(GlossaryQ[3], QString(GlossaryTextMax, QLatin1Char('q')));
 }
 
 QM_TEST_MAIN(TestSettings)

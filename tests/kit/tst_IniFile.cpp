@@ -127,6 +127,12 @@ void TestIniFile::linesOfEachEncoding_data()
         << QStringList{QStringLiteral("[S]"), QStringLiteral("A=\uFFFD"), QStringLiteral("B=\uFFFD")}
         << mark + "[S]\r\nA=\xEF\xBF\xBD\r\nB=\xEF\xBF\xBD\r\n";
     QTest::newRow("the mark alone") << mark << QStringList{} << mark;
+    // A file that is not UTF-8 as a whole is read a line at a time; a UTF-8 line of it that begins
+    // with U+FEFF keeps it, as in a UTF-8 file.
+    QTest::newRow("Windows-1252 file, a UTF-8 line beginning with U+FEFF")
+        << "[S]\r\nA=\xE9\r\n" + mark + "B=\xC3\xA9\r\n"
+        << QStringList{QStringLiteral("[S]"), QStringLiteral("A=\u00E9"), QStringLiteral("\uFEFFB=\u00E9")}
+        << "[S]\r\nA=\xE9\r\n" + mark + "B=\xC3\xA9\r\n";
 }
 
 void TestIniFile::linesOfEachEncoding()

@@ -49,6 +49,8 @@ private slots:
     void choiceSurvivesTheStore();
     void badStoredValuesTakeDefaults_data();
     void badStoredValuesTakeDefaults();
+    void marginsLeaveRoomOnThePaper_data();
+    void marginsLeaveRoomOnThePaper();
     void metricsFollowThePaper_data();
     void metricsFollowThePaper();
     void printsEveryPageOrTheRange_data();
@@ -110,10 +112,13 @@ void TestPrinting::badStoredValuesTakeDefaults_data()
     QTest::newRow("unknown paper") << "PrinterPaper" << "Napkin";
     QTest::newRow("custom paper too small") << "PrinterPaper" << "Custom,1,1";
     QTest::newRow("custom paper not numbers") << "PrinterPaper" << "Custom,a,b";
+    QTest::newRow("custom paper not a number") << "PrinterPaper" << "Custom,nan,nan";
+    QTest::newRow("custom paper infinite") << "PrinterPaper" << "Custom,inf,100";
     QTest::newRow("margins short") << "PrinterMargins" << "1,2,3";
     QTest::newRow("margin negative") << "PrinterMargins" << "1,-2,3,4";
     QTest::newRow("margin huge") << "PrinterMargins" << "1,2,3,4000";
     QTest::newRow("margin text") << "PrinterMargins" << "x,2,3,4";
+    QTest::newRow("margin not a number") << "PrinterMargins" << "nan,2,3,4";
     QTest::newRow("orientation") << "PrinterOrientation" << "7";
     QTest::newRow("pdf flag") << "PrintToPDF" << "yes";
 }
@@ -129,6 +134,33 @@ void TestPrinting::badStoredValuesTakeDefaults()
     QCOMPARE(read.marginsMm, defaults.marginsMm);
     QCOMPARE(read.orientation, defaults.orientation);
     QCOMPARE(read.toPdf, defaults.toPdf);
+}
+
+void TestPrinting::marginsLeaveRoomOnThePaper_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("margins");
+    QTest::addColumn<double>("keptLeft");  // the left margin the printer should get; 0: any that fits
+    QTest::newRow("margins that fit are kept") << "Custom,50,50" << "10,12,10,12" << 10.0;
+    QTest::newRow("each margin wider than the paper") << "Custom,20,20" << "100,100,100,100" << 0.0;
+    QTest::newRow("two margins wider than the paper") << "Custom,30,20" << "15,1,15,1" << 0.0;
+    QTest::newRow("margins of a larger paper") << "A6" << "60,10,60,10" << 0.0;
+}
+
+void TestPrinting::marginsLeaveRoomOnThePaper()
+{
+    // Margins kept from a larger paper must not leave a small one without room to print.
+    QFETCH(QString, paper);
+    QFETCH(QString, margins);
+    QFETCH(double, keptLeft);
+    m_store.insert(QStringLiteral("PrinterPaper"), paper);
+    m_store.insert(QStringLiteral("PrinterMargins"), margins);
+    Printing::reloadSettings();
+    const QRectF page = Printing::printer().pageRect(QPrinter::Millimeter);
+    QVERIFY2(page.width() > 0 && page.height() > 0,
+             qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+    if (keptLeft > 0)
+        QCOMPARE(Printing::currentChoice().marginsMm.left(), keptLeft);
 }
 
 void TestPrinting::metricsFollowThePaper_data()

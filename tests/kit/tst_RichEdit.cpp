@@ -2,9 +2,13 @@
 #include "tests/TestMain.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -23,6 +27,10 @@ private slots:
     void paste();
     void plainTextJoinsParagraphsWithCrLf();
     void pasteShowsOnlyWhatTheModelKeeps();
+    void pastedHtmlReadsNoFile_data();
+    void pastedHtmlReadsNoFile();
+    void pastedHtmlOutOfProportionGoesInAsText_data();
+    void pastedHtmlOutOfProportionGoesInAsText();
     void pictureCopiedBetweenBoxes();
     void prepareTypingIsNoEdit();
 };
@@ -139,6 +147,87 @@ void TestRichEdit::pasteShowsOnlyWhatTheModelKeeps()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted[0][0].toBool(), false);
     QCOMPARE(inserted[0][1].toBool(), true);
+}
+
+void TestRichEdit::pastedHtmlReadsNoFile_data()
+{
+    // %1 is a folder holding a picture and a style sheet.
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("mimeType");
+    QTest::newRow("picture by path") << "<p>see<img src=\"%1/secret.png\"></p>" << "text/html";
+    QTest::newRow("picture by file address") << "<p>see<img src=\"file://%1/secret.png\"></p>" << "text/html";
+    QTest::newRow("picture in a table") << "<table><tr><td>see<img src=\"%1/secret.png\"></td></tr></table>"
+                                        << "text/html";
+    QTest::newRow("picture from Qt's own format") << "<p>see<img src=\"%1/secret.png\"></p>"
+                                                  << "application/x-qrichtext";
+    QTest::newRow("linked style sheet") << "<html><head><link rel=\"stylesheet\" href=\"%1/secret.css\"></head>"
+                                           "<body><p>see</p></body></html>"
+                                        << "text/html";
+}
+
+void TestRichEdit::pastedHtmlReadsNoFile()
+{
+    // Pasted HTML naming a file on this computer must not read it into the deck: pictures come only
+    // from the clipboard's own data.
+    QFETCH(QString, html);
+    QFETCH(QString, mimeType);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage image(3, 3, QImage::Format_RGB32);
+    image.fill(QColor(18, 52, 86));
+    QVERIFY(image.save(dir.filePath(QStringLiteral("secret.png")), "PNG"));
+    QFile css(dir.filePath(QStringLiteral("secret.css")));
+    QVERIFY(css.open(QIODevice::WriteOnly));
+    css.write("p { font-family: \"SecretFace\"; font-weight: bold }\n");
+    css.close();
+
+    RichEdit edit;
+    auto* data = new QMimeData;
+    data->setData(mimeType, html.arg(dir.path()).toUtf8());
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    const RichDocument doc = edit.richDocument();
+    QCOMPARE(doc.plainText().trimmed(), QStringLiteral("see"));
+    const QByteArray native = doc.toNative();
+    QVERIFY2(!native.contains("SecretFace"), native.constData());
+    for (const RichTextStyle& style : doc.styles.textStyles)
+        QVERIFY(!style.bold);
+    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+}
+
+void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::newRow("a cell a hundred thousand columns wide")
+        << "<table><tr><td colspan=100000>x</td></tr><tr><td colspan=99999>y</td></tr></table>";
+    QString nested;
+    for (int n = 0; n < 100; ++n)
+        nested = QStringLiteral("<table><tr><td>") + (nested.isEmpty() ? QStringLiteral("x") : nested) +
+                 QStringLiteral("</td></tr></table>");
+    QTest::newRow("tables nested a hundred deep") << nested;
+    QTest::newRow("wide cells outside a table")
+        << "<ta*le><tr><td colspan=100000 rowspan=100000>x</td></tr><tr><td colspan=99999>y</td></tr></table>";
+}
+
+void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText()
+{
+    // What the box holds after a paste stays in proportion to what was pasted, and its deck can
+    // read it back; else the paste is its text.
+    QFETCH(QString, html);
+    RichEdit edit;
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    const RichDocument doc = edit.richDocument();
+    QVERIFY(doc.plainText().contains(QLatin1Char('x')));
+    for (const RichBlock& block : doc.content.blocks)
+        QVERIFY(block.kind != RichBlock::Kind::Table);
+    const QByteArray native = doc.toNative();
+    QVERIFY2(native.size() < 64 * 1024, qPrintable(QString::number(native.size())));
+    QVERIFY(RichDocument::fromNative(native).has_value());
 }
 
 void TestRichEdit::pictureCopiedBetweenBoxes()
