@@ -174,6 +174,11 @@ int TitleBarWidth(const QString& caption)
 {
     QFont title = QApplication::font();
     title.setBold(true);
+    // The window manager draws the title in a font of its own, often larger than the program's
+    // (openbox cut "Please Enter Your Name And Student ID" in a dialog measured at 9 points): it is
+    // measured at 11 points at least.
+    if (title.pointSizeF() > 0 && title.pointSizeF() < 11)
+        title.setPointSizeF(11);
     return QFontMetrics(title).horizontalAdvance(caption) + 120;
 }
 
