@@ -104,6 +104,9 @@ void RichEdit::setRich(const RichContent& content, const RichStyleSheet& styles)
 {
     LoadGuard guard(m_loading);
     RichDocument::contentToTextDocument(content, styles, *document());
+    // The load's inserts are no step of the user's: an undo right after it would empty the box,
+    // and a save would then write the emptied text. Undo starts at the text as loaded.
+    document()->clearUndoRedoStacks();
     document()->setModified(false);
 }
 
@@ -111,7 +114,16 @@ void RichEdit::clearRich()
 {
     LoadGuard guard(m_loading);
     document()->clear();
+    document()->clearUndoRedoStacks();
     document()->setModified(false);
+}
+
+void RichEdit::forgetProgramStep(bool hadUserSteps)
+{
+    // A box the user has not changed since its load keeps an empty history; steps the user made
+    // are kept, with the program's change on top of them.
+    if (!hadUserSteps)
+        document()->clearUndoRedoStacks();
 }
 
 void RichEdit::appendRichParagraph(const QString& text, const RichTextStyle& style, const RichParaStyle& para)
@@ -128,6 +140,7 @@ void RichEdit::appendRichParagraph(const QString& text, const RichTextStyle& sty
 void RichEdit::setParagraphDirection(Qt::LayoutDirection direction)
 {
     LoadGuard guard(m_loading);
+    const bool hadUserSteps = document()->availableUndoSteps() > 0;
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
@@ -140,6 +153,7 @@ void RichEdit::setParagraphDirection(Qt::LayoutDirection direction)
     QTextOption option = document()->defaultTextOption();
     option.setTextDirection(direction);
     document()->setDefaultTextOption(option);
+    forgetProgramStep(hadUserSteps);
 }
 
 RichDocument RichEdit::richDocument() const
@@ -162,6 +176,7 @@ bool RichEdit::isEmptyRich() const
 void RichEdit::prepareTyping(const RichTextStyle& style, bool wholeText)
 {
     LoadGuard guard(m_loading);
+    const bool hadUserSteps = document()->availableUndoSteps() > 0;
     const QTextCharFormat format = RichDocument::textStyleFormat(style);
     QTextCursor cursor(document());
     if (wholeText) {
@@ -174,6 +189,7 @@ void RichEdit::prepareTyping(const RichTextStyle& style, bool wholeText)
         cursor.setBlockCharFormat(format);
     setTextCursor(cursor);
     setCurrentCharFormat(format);
+    forgetProgramStep(hadUserSteps);
 }
 
 QString RichEdit::nativeMimeType()

@@ -62,6 +62,8 @@ protected:
 private:
     /// Inserts content given in its own style sheet at the cursor, pictures included.
     void insertRich(const RichDocument& document);
+    /// After a change made from code: the undo history stays empty when it was empty before.
+    void forgetProgramStep(bool hadUserSteps);
 
     bool m_plainOnly = false;
     int m_loading = 0;

@@ -8,6 +8,8 @@
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
+#include "editor/PairTableModel.h"
+#include "editor/PairTableView.h"
 #include "editor/TFEditor.h"
 #include "kit/base/Clock.h"
 #include "kit/base/DialogScript.h"
@@ -112,6 +114,8 @@ private slots:
     void titleShowsThePathAsOnDisk_data();
     void titleShowsThePathAsOnDisk();
     void quickDeckBoxNamesItsPage();
+    void undoStartsAtTheLoadedText_data();
+    void undoStartsAtTheLoadedText();
 
 private:
     bool openDeck();
@@ -827,6 +831,79 @@ void TestTFEditor::quickDeckBoxNamesItsPage()
     QVERIFY(tabs);
     QCOMPARE(tabs->tabText(5).remove(QLatin1Char('&')), QStringLiteral("QuickDeck"));
     QCOMPARE(editor->CBOpenToRavevAdid->text(), QStringLiteral("Open To QuickDeck"));
+}
+
+void TestTFEditor::undoStartsAtTheLoadedText_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("fromTableView"); // the pair is chosen by a click on its Table View row
+    QTest::newRow("question") << 1 << "QMemo" << int(colQuestion) << false;
+    QTest::newRow("answer") << 1 << "AMemo" << int(colAnswer) << false;
+    QTest::newRow("choice") << 2 << "EMC2" << int(colChoice1 + 1) << false;
+    QTest::newRow("accepted fill-in answer") << 5 << "EFIB1" << int(colFillIn1) << false;
+    QTest::newRow("hint") << 1 << "EH1" << int(colHint1) << false;
+    QTest::newRow("comment") << 1 << "ECMT1" << int(colComment1) << false;
+    QTest::newRow("QuickDeck question") << 1 << "QQDMemo" << int(colQuestion) << false;
+    QTest::newRow("QuickDeck answer") << 1 << "AQDMemo" << int(colAnswer) << false;
+    QTest::newRow("question of a pair clicked in Table View") << 6 << "QMemo" << int(colQuestion) << true;
+    QTest::newRow("choice of a pair clicked in Table View") << 8 << "EMC6" << int(colChoice1 + 5) << true;
+}
+
+// Undo and redo right after a load find no step to take: the box keeps the text it loaded, and
+// the save writes the pair back as it was.
+void TestTFEditor::undoStartsAtTheLoadedText()
+{
+    QFETCH(int, pair);
+    QFETCH(QString, box);
+    QFETCH(int, column);
+    QFETCH(bool, fromTableView);
+    const QString stored = cellText(pair, column);
+    QVERIFY(!stored.isEmpty());
+    // Another pair first: the boxes have been loaded more than once.
+    showPair(pair == 1 ? 2 : 1);
+    if (fromTableView) {
+        editor->TabSetClick(TFEditor::pgTableView);
+        PairTableView* view = editor->RichViewEdit1;
+        QVERIFY(view->isVisible());
+        view->showPair(pair);
+        const QRect cell = view->visualRect(view->model()->index(pair - 1, ptcQuestion));
+        QVERIFY(view->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(CurrentPairNo, pair);
+        // Keys typed on the Table View itself reach no box of the pair.
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!PairEdited);
+    } else {
+        showPair(pair);
+    }
+    auto* target = editor->findChild<kit::RichEdit*>(box);
+    QVERIFY(target);
+    const int page = box.contains(QLatin1String("QD"))                                       ? TFEditor::pgQuickDeck
+                     : box.startsWith(QLatin1String("EH")) || box.startsWith(QLatin1String("ECMT")) ? TFEditor::pgHints
+                     : box == QLatin1String("AMemo") || box.startsWith(QLatin1String("EFIB"))  ? TFEditor::pgAnswer
+                                                                                                : TFEditor::pgQuestion;
+    editor->TabSetClick(page);
+    QVERIFY(target->isVisible());
+    const QString loaded = target->plainTextCRLF();
+    QCOMPARE(loaded, stored);
+    QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(target->plainTextCRLF(), loaded);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(target->plainTextCRLF(), loaded);
+    QVERIFY(!target->document()->isUndoAvailable());
+    QVERIFY(!PairEdited);
+    QVERIFY(editor->SavePair(0));
+    QCOMPARE(cellText(pair, column), stored);
+    // What the user types is still undone, back to the loaded text and no further.
+    target->moveCursor(QTextCursor::End);
+    QTest::keyClicks(target, QStringLiteral(" more"));
+    QCOMPARE(target->plainTextCRLF(), loaded + QStringLiteral(" more"));
+    for (int k = 0; k < 8; ++k)
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(target->plainTextCRLF(), loaded);
 }
 
 QM_TEST_MAIN(TestTFEditor)
