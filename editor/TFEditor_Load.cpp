@@ -11,6 +11,7 @@
 #include "core/WarningSlots.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorTextTools.h"
+#include "editor/TFFind.h"
 #include "kit/base/Paths.h"
 #include "kit/widgets/RichEdit.h"
 #include "kit/widgets/WindowPlace.h"
@@ -337,6 +338,9 @@ void TFEditor::FormShow()
 
     // 23. Focus and placeholders.
     focusPlaceholder();
+    // A save reloads the pair: the match the find window shows stays selected for its Replace.
+    if (FFind)
+        FFind->PairReloaded();
 
     // 24.-26.
     EditorLayoutLocked = false;

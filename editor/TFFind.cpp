@@ -142,10 +142,10 @@ TFFind::TFFind(QWidget* parent) : QDialog(parent)
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    connect(BBFind, &QPushButton::clicked, this, [this] { runStep([this] { FindNew(); }); });
-    connect(BBFindNext, &QPushButton::clicked, this, [this] { runStep([this] { FindNextNew(false); }); });
-    connect(BBNextPair, &QPushButton::clicked, this, [this] { runStep([this] { FindNextNew(true); }); });
-    connect(BBReplace, &QPushButton::clicked, this, [this] { runStep([this] { BBReplaceClick(); }); });
+    connect(BBFind, &QPushButton::clicked, this, [this] { runStep(Step::Find); });
+    connect(BBFindNext, &QPushButton::clicked, this, [this] { runStep(Step::Next); });
+    connect(BBNextPair, &QPushButton::clicked, this, [this] { runStep(Step::NextPair); });
+    connect(BBReplace, &QPushButton::clicked, this, [this] { runStep(Step::Replace); });
     connect(BitBtn2, &QPushButton::clicked, this, &TFFind::BBCancelClick);
     connect(BBHelp, &QPushButton::clicked, this, [this] { kit::Help::show(66, this); });
     connect(CBIncludeRTF, &QCheckBox::clicked, this, &TFFind::CBIncludeRTFClick);
@@ -286,14 +286,47 @@ void TFFind::keepClearOf(const QWidget* box)
 
 // ---------------------------------------------------------------- the walk
 
-template <typename Step> void TFFind::runStep(Step step)
+void TFFind::runStep(Step step)
 {
-    // A click that arrives while a step runs is dropped, as a busy button's would be: the step
-    // in progress owns the editor until it ends.
-    if (m_stepping)
+    // The step in progress owns the editor until it ends; a click that arrives meanwhile is the
+    // user's next step all the same (a quick second Replace is meant for the match the first one
+    // moves to), so it waits its turn.
+    if (m_stepping) {
+        m_pending.append(step);
         return;
+    }
     const QScopedValueRollback<bool> stepping(m_stepping, true);
-    step();
+    runOne(step);
+    while (!m_pending.isEmpty()) {
+        const Step next = m_pending.takeFirst();
+        // The window was closed, the program is ending, or the search ended (its buttons went
+        // off): the clicks left have nothing to act on.
+        if (kit::Ending::active() || !isVisible()) {
+            m_pending.clear();
+            break;
+        }
+        if (next != Step::Find && !BBReplace->isEnabled())
+            continue;
+        runOne(next);
+    }
+}
+
+void TFFind::runOne(Step step)
+{
+    switch (step) {
+    case Step::Find:
+        FindNew();
+        break;
+    case Step::Next:
+        FindNextNew(false);
+        break;
+    case Step::NextPair:
+        FindNextNew(true);
+        break;
+    case Step::Replace:
+        BBReplaceClick();
+        break;
+    }
 }
 
 void TFFind::clearSelection()
@@ -337,25 +370,45 @@ bool TFFind::walkBoxes(bool skipPair)
         FindMatchPos = at;
         FindSelStart = at;
         FindSelLength = static_cast<int>(find.size());
+        FindSelPair = CurrentPairNo;
         FindMoreInBox = true;
         FindNextFrom = at + FindSelLength;
-        if (auto* rich = qobject_cast<kit::RichEdit*>(box)) {
-            FEditor->TabSetClick(pageOf(box));
-            QTextCursor cursor(rich->document());
-            cursor.setPosition(at);
-            cursor.setPosition(at + FindSelLength, QTextCursor::KeepAnchor);
-            rich->setTextCursor(cursor);
-            rich->ensureCursorVisible();
-        } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
-            combo->setFocus();
-            combo->lineEdit()->setSelection(at, FindSelLength);
-        }
+        selectMatch(box);
         kit::Ending::letEventsRun();
         keepClearOf(box);
         return true;
     }
     clearSelection();
     return false;
+}
+
+void TFFind::selectMatch(QWidget* box)
+{
+    if (auto* rich = qobject_cast<kit::RichEdit*>(box)) {
+        FEditor->TabSetClick(pageOf(box));
+        QTextCursor cursor(rich->document());
+        cursor.setPosition(FindSelStart);
+        cursor.setPosition(FindSelStart + FindSelLength, QTextCursor::KeepAnchor);
+        rich->setTextCursor(cursor);
+        rich->ensureCursorVisible();
+    } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        combo->setFocus();
+        combo->lineEdit()->setSelection(FindSelStart, FindSelLength);
+    }
+}
+
+void TFFind::PairReloaded()
+{
+    if (!FEditor || !FindLastBox || FindSelStart < 0 || FindSelPair != CurrentPairNo || AddingPair ||
+        !BBReplace->isEnabled())
+        return;
+    const QString text = boxText(FindLastBox);
+    TDeckSearchOptions exact = options();
+    exact.wholeWords = false;
+    const QString there = text.mid(FindSelStart, FindSelLength);
+    if (there.size() != EFind->text().size() || FindInText(there, EFind->text(), exact) != 0)
+        return;
+    selectMatch(FindLastBox);
 }
 
 bool TFFind::selectionIsMatch() const
@@ -386,6 +439,7 @@ void TFFind::showPair(int p)
     AddingPair = false;
     CurrentPairNo = p;
     clearSelection();
+    FindSelPair = 0;
     FindLastBox = nullptr;
     FindBoxIndex = 0;
     FindMoreInBox = false;

@@ -70,15 +70,20 @@ public:
     int FindNextFrom = 0;
     /// The box examined last; after a match, the box holding it (the target of Replace).
     QPointer<QWidget> FindLastBox;
-    /// The selected match: its start and length in FindLastBox (-1 when none is selected).
+    /// The selected match: its start and length in FindLastBox (-1 when none is selected), and
+    /// the pair it was found in.
     int FindSelStart = -1;
     int FindSelLength = 0;
+    int FindSelPair = 0;
     bool FindShowing = false;
 
     /// The editor's boxes searched, in order (the category box with its option).
     QList<QWidget*> searchBoxes() const;
     /// Whether the box's selection still is the match found last.
     bool selectionIsMatch() const;
+    /// The editor has loaded its pair again (a save, a reload): the match found last in it is
+    /// selected again when its box still holds it there, so that Replace acts on it.
+    void PairReloaded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,13 +111,18 @@ private:
     /// covers it: beside, below or above the editor, else below or above the box, always wholly
     /// on the screen.
     void keepClearOf(const QWidget* box);
-    /// Runs one search step (Find, Find Next, Find in Next Pair, Replace) unless one is running.
-    template <typename Step> void runStep(Step step);
+    enum class Step { Find, Next, NextPair, Replace };
+    /// Runs one search step, or, while one is running, queues it to run when that step ends.
+    void runStep(Step step);
+    void runOne(Step step);
+    /// Selects the match FindSelStart..FindSelLength in box, showing its page.
+    void selectMatch(QWidget* box);
     bool m_geometryRead = false;
     /// A step is running: it lets events run while it reloads the editor, and a click handled
     /// then would start a second step inside the first, hiding and showing the editor inside its
-    /// own hide or show.
+    /// own hide or show. Such clicks wait in m_pending and run, in order, when the step ends.
     bool m_stepping = false;
+    QList<Step> m_pending;
 };
 
 /// The one instance, created by the entry routine.

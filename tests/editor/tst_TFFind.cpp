@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -66,6 +67,12 @@ private slots:
     void searchStopsWhenTheProgramEnds();
     void clickDuringAStepStartsNoSecondStep_data();
     void clickDuringAStepStartsNoSecondStep();
+    void everyHighlightedMatchIsReplaced_data();
+    void everyHighlightedMatchIsReplaced();
+    void replaceRightAfterTheEditorsSave_data();
+    void replaceRightAfterTheEditorsSave();
+    void undoAfterAFindStepKeepsTheText_data();
+    void undoAfterAFindStepKeepsTheText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -611,20 +618,24 @@ void TestTFFind::clickDuringAStepStartsNoSecondStep_data()
 {
     QTest::addColumn<QChar>("queued");
     QTest::addColumn<QChar>("clicked");
+    QTest::addColumn<bool>("wraps"); // the queued click, run after the step, goes past the last match
     // A click that the step's own event handling delivers: queued before the step starts, it
     // arrives while the step saves the edited pair and reloads it into the editor, as a button's
     // Alt shortcut does (its click comes from a timer, which the editor lets run while it hides).
-    QTest::newRow("replace while finding next") << QChar(u'r') << QChar(u'n');
-    QTest::newRow("replace while replacing") << QChar(u'r') << QChar(u'r');
-    QTest::newRow("next pair while replacing") << QChar(u'p') << QChar(u'r');
+    QTest::newRow("replace while finding next") << QChar(u'r') << QChar(u'n') << false;
+    QTest::newRow("replace while replacing") << QChar(u'r') << QChar(u'r') << false;
+    QTest::newRow("next pair while replacing") << QChar(u'p') << QChar(u'r') << true;
 }
 
 void TestTFFind::clickDuringAStepStartsNoSecondStep()
 {
     QFETCH(QChar, queued);
     QFETCH(QChar, clicked);
+    QFETCH(bool, wraps);
     openDeck(1);
     kit::DialogScript script;
+    if (wraps)
+        script.answer(QStringLiteral("Continue Search?"), kit::MsgResult::Yes);
     run(QStringLiteral("cat"), QString());
     QCOMPARE(CurrentPairNo, 2);
     QCOMPARE(selectedBox(), QStringLiteral("QMemo:cat"));
@@ -651,6 +662,145 @@ void TestTFFind::clickDuringAStepStartsNoSecondStep()
     QCOMPARE(m_editor->QMemo->toPlainText(),
              DeckTable->cell(CurrentPairNo - 1, colQuestion).content.plainText());
     QVERIFY(CurrentPairNo == 2 || CurrentPairNo == 4);
+}
+
+void TestTFFind::everyHighlightedMatchIsReplaced_data()
+{
+    QTest::addColumn<int>("early"); // clicks delivered while the step of the click before runs
+    QTest::newRow("each click after the step before") << 0;
+    QTest::newRow("one click while each step runs") << 1;
+    QTest::newRow("three clicks while each step runs") << 3;
+}
+
+// Replacing through the deck with the categories included: every match the walk highlights is
+// replaced by the click that follows, however fast the clicks come, and the deck ends with none.
+void TestTFFind::everyHighlightedMatchIsReplaced()
+{
+    QFETCH(int, early);
+    openDeck(1);
+    const QString basins = QStringLiteral("river basins");
+    for (const int pair : {1, 2, 4, 5}) {
+        setCell(pair, colQCategory, basins);
+        setCell(pair, colACategory, basins);
+    }
+    setCell(2, colQuestion, QStringLiteral("the river Po"));
+    setCell(4, colAnswer, QStringLiteral("a river, a River"));
+    setCell(5, colHint1, QStringLiteral("river"));
+    MatchCase = 1;
+    WholeWords = 1;
+    IncludeCategories = 1;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Continue Search?"), kit::MsgResult::No);
+    run(QStringLiteral("river"), QString());
+    m_find->EReplace->setText(QStringLiteral("stream"));
+    // One click for each of the seven matches, no more: a click lost leaves a match behind.
+    const int matches = 7;
+    int clicks = 0;
+    while (clicks < matches) {
+        QVERIFY(m_find->BBReplace->isEnabled());
+        // Clicks that come while the step runs: the step lets events through as it saves and
+        // reloads the editor, and these are delivered then.
+        const int queued = std::min(early, matches - clicks - 1);
+        for (int k = 0; k < queued; ++k)
+            QMetaObject::invokeMethod(m_find->BBReplace, "click", Qt::QueuedConnection);
+        QTest::mouseClick(m_find->BBReplace, Qt::LeftButton);
+        clicks += 1 + queued;
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!m_find->BBReplace->isEnabled());
+    TDeckSearchOptions exact{true, true, false};
+    for (int pair = 1; pair <= PairCount; ++pair)
+        for (int column = 0; column < DeckColumnCount; ++column) {
+            const QString text = DeckTable->cell(pair - 1, column).content.plainText();
+            QVERIFY2(FindInText(text, QStringLiteral("river"), exact) < 0,
+                     qPrintable(QStringLiteral("pair %1 column %2: %3").arg(pair).arg(column).arg(text)));
+        }
+    QCOMPARE(DeckTable->cell(0, colQCategory).content.plainText(), QStringLiteral("stream basins"));
+    QCOMPARE(DeckTable->cell(4, colACategory).content.plainText(), QStringLiteral("stream basins"));
+    QCOMPARE(DeckTable->cell(3, colAnswer).content.plainText(), QStringLiteral("a stream, a River"));
+}
+
+void TestTFFind::replaceRightAfterTheEditorsSave_data()
+{
+    QTest::addColumn<QString>("clicks"); // after "&Find" from pair 3
+    QTest::addColumn<bool>("autoResetPage");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("replaced");
+    QTest::addColumn<bool>("last"); // no match after it: the search asks to go round
+    QTest::newRow("in the question") << "" << false << "QMemo:cat" << int(colQuestion) << "condog cat" << false;
+    QTest::newRow("in the answer") << "nn" << false << "AMemo:cat" << int(colAnswer) << "dog-like" << false;
+    QTest::newRow("in the answer, the load showing the question page")
+        << "nn" << true << "AMemo:cat" << int(colAnswer) << "dog-like" << false;
+    QTest::newRow("in the category") << "nnn" << false << "ECategory:cat" << int(colQCategory) << "big dog" << true;
+}
+
+// The editor's Save reloads the pair; the match the find window highlighted before it is still
+// the one the next Replace replaces.
+void TestTFFind::replaceRightAfterTheEditorsSave()
+{
+    QFETCH(QString, clicks);
+    QFETCH(bool, autoResetPage);
+    QFETCH(int, column);
+    QFETCH(bool, last);
+    openDeck(3);
+    setCell(4, colQCategory, QStringLiteral("big cat"));
+    setCell(4, colACategory, QStringLiteral("big cat"));
+    IncludeCategories = 1;
+    AutoResetPage = autoResetPage ? 1 : 0;
+    kit::DialogScript script;
+    if (last)
+        script.answer(QStringLiteral("Continue Search?"), kit::MsgResult::No);
+    run(QStringLiteral("cat"), clicks);
+    QCOMPARE(CurrentPairNo, 4);
+    QTEST(selectedBox(), "selection");
+    QTest::mouseClick(m_editor->BBSave, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 4);
+    QTEST(selectedBox(), "selection");
+    m_find->EReplace->setText(QStringLiteral("dog"));
+    QTest::mouseClick(m_find->BBReplace, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QTEST(DeckTable->cell(3, column).content.plainText(), "replaced");
+}
+
+void TestTFFind::undoAfterAFindStepKeepsTheText_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("clicks"); // 'n' Find Next, 'r' Replace
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("find shows the pair") << 1 << "" << "QMemo" << int(colQuestion) << "a cat here";
+    QTest::newRow("find next moves to the answer of the next pair")
+        << 3 << "nn" << "AMemo" << int(colAnswer) << "cat-like";
+    QTest::newRow("replace saves and reloads the pair") << 3 << "r" << "QMemo" << int(colQuestion) << "condog cat";
+}
+
+// A find step loads pairs into the boxes; undo right after it takes nothing of the loaded text
+// away, and the next save writes the pair as it was shown.
+void TestTFFind::undoAfterAFindStepKeepsTheText()
+{
+    QFETCH(int, start);
+    QFETCH(QString, clicks);
+    QFETCH(QString, box);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    openDeck(start);
+    m_find->EReplace->setText(QStringLiteral("dog"));
+    kit::DialogScript script;
+    run(QStringLiteral("cat"), clicks);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    auto* target = m_editor->findChild<kit::RichEdit*>(box);
+    QVERIFY(target);
+    QCOMPARE(target->toPlainText(), text);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(target->toPlainText(), text);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(target->toPlainText(), text);
+    QVERIFY(m_editor->SavePair(0));
+    QCOMPARE(DeckTable->cell(CurrentPairNo - 1, column).content.plainText(), text);
 }
 
 QM_TEST_MAIN(TestTFFind)
