@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTextBlock>
@@ -270,6 +271,30 @@ QVariant PairTableModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+kit::RichContent PairTableModel::textOfOneLine(const kit::RichContent& content)
+{
+    // A row one text line high shows the top of a picture and cuts off the text beside or below
+    // it: the line shows the cell's text, without its pictures and the paragraphs that held only
+    // pictures. A cell of pictures alone keeps them.
+    kit::RichContent text;
+    for (const kit::RichBlock& block : content.blocks) {
+        if (block.kind != kit::RichBlock::Kind::Paragraph) {
+            text.blocks.append(block);
+            continue;
+        }
+        kit::RichBlock kept = block;
+        const bool hadPicture = kept.inlines.removeIf([](const kit::RichInline& item) {
+            return item.kind == kit::RichInline::Kind::Picture;
+        }) > 0;
+        if (hadPicture && std::none_of(kept.inlines.cbegin(), kept.inlines.cend(), [](const kit::RichInline& item) {
+                return item.kind != kit::RichInline::Kind::Text || !item.text.trimmed().isEmpty();
+            }))
+            continue;
+        text.blocks.append(std::move(kept));
+    }
+    return text.isEmpty() ? content : text;
+}
+
 QTextDocument* PairTableModel::cellDocument(int row, int column) const
 {
     const kit::RichContent* content = cellContent(row, column);
@@ -285,7 +310,10 @@ QTextDocument* PairTableModel::cellDocument(int row, int column) const
     QTextOption option = doc->defaultTextOption();
     option.setWrapMode(m_oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc->setDefaultTextOption(option);
-    kit::RichDocument::contentToTextDocument(*content, m_styles, *doc);
+    if (m_oneLine)
+        kit::RichDocument::contentToTextDocument(textOfOneLine(*content), m_styles, *doc);
+    else
+        kit::RichDocument::contentToTextDocument(*content, m_styles, *doc);
     // A deck read right to left shows its questions or answers that way here too.
     const bool rightToLeft = column == ptcQuestion ? DefaultBiDirQ == 1 : DefaultBiDirA == 1;
     if (rightToLeft) {

@@ -81,6 +81,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const PairTableMarks& marks(int row) const { return m_marks[static_cast<size_t>(row)]; }
+    /// What a row one line high shows of a text cell: its text without pictures.
+    static kit::RichContent textOfOneLine(const kit::RichContent& content);
     /// The question or answer cell of a row as a document in the table's font size, made now or
     /// taken from a bounded cache; nullptr for other columns or a row the deck no longer has.
     QTextDocument* cellDocument(int row, int column) const;

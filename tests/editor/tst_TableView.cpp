@@ -21,7 +21,12 @@
 #include "tests/TestFiles.h"
 #include "tests/TestMain.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,6 +91,8 @@ private slots:
     void quickDeckTab();
     void quickDeckTabOnLastPairAddsPair();
     void enteringQuickDeckQuestionStopsPageReset();
+    void oneLineShowsTheTextBesideAPicture_data();
+    void oneLineShowsTheTextBesideAPicture();
 
 private:
     void openDeck(const QByteArray& source, const QString& name = QStringLiteral("marks.qzs"));
@@ -667,6 +674,73 @@ void TestTableView::enteringQuickDeckQuestionStopsPageReset()
     QCOMPARE(AutoResetPage, 0);
     QCOMPARE(kit::IniFile(ProgramSettingsPath).readString(SettingsSection, QStringLiteral("AutoResetPage"), QString()),
              QStringLiteral("0"));
+}
+
+void TestTableView::oneLineShowsTheTextBesideAPicture_data()
+{
+    QTest::addColumn<QString>("layout"); // P a picture, T the text, | a new paragraph
+    QTest::newRow("picture before the text") << "PT";
+    QTest::newRow("picture in a paragraph above the text") << "P|T";
+    QTest::newRow("pictures around the text") << "P|PTP";
+    QTest::newRow("picture after the text") << "TP";
+}
+
+// A rich question whose picture is taller than a line: a row one line high shows its text.
+void TestTableView::oneLineShowsTheTextBesideAPicture()
+{
+    QFETCH(QString, layout);
+    openDeck(deckOf({"Q1=first", "A1=one", "Q2=placeholder", "A2=two", "Q3=third", "A3=three"}));
+    QImage image(60, 160, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    auto picture = std::make_shared<kit::RichPicture>();
+    picture->data = png;
+    picture->format = "png";
+    const QString text = QStringLiteral("Which river is this?");
+    kit::RichContent question;
+    question.appendParagraph(QString(), 1, 0);
+    question.blocks.last().inlines.clear();
+    for (const QChar c : layout) {
+        if (c == QLatin1Char('|')) {
+            question.appendParagraph(QString(), 1, 0);
+            question.blocks.last().inlines.clear();
+        } else if (c == QLatin1Char('P')) {
+            question.blocks.last().inlines.append(
+                kit::RichInline{kit::RichInline::Kind::Picture, QString(), 1, QString(), picture});
+        } else {
+            question.blocks.last().inlines.append(kit::RichInline{kit::RichInline::Kind::Text, text, 1, QString(), nullptr});
+        }
+    }
+    DeckTable->cell(1, colQuestion).content = question;
+    EditorTableFontSize = 10;
+    OneLineTable = 1;
+    showPair(2);
+    m_editor->TabSetClick(TFEditor::pgTableView);
+    QVERIFY(view()->isVisible());
+    const int rowHeight = view()->rowHeight(1);
+    QVERIFY(rowHeight < image.height());
+    QTextDocument* doc = model()->cellDocument(1, ptcQuestion);
+    QVERIFY(doc);
+    doc->setTextWidth(view()->columnWidth(ptcQuestion));
+    QVERIFY(doc->size().height() > 0); // laid out
+    const QTextCursor found = doc->find(text);
+    QVERIFY(!found.isNull());
+    const QTextBlock block = found.block();
+    const QTextLine line = block.layout()->lineForTextPosition(found.selectionStart() - block.position());
+    QVERIFY(line.isValid());
+    const qreal bottom = doc->documentLayout()->blockBoundingRect(block).top() + line.y() + line.height();
+    QVERIFY2(bottom <= rowHeight, qPrintable(QStringLiteral("text ends at %1 in a row %2 high").arg(bottom).arg(rowHeight)));
+    // Rows that grow with their content show the picture with the text.
+    m_editor->CBOneLineTable->setChecked(false);
+    QTextDocument* full = model()->cellDocument(1, ptcQuestion);
+    QVERIFY(full);
+    QVERIFY(full->toPlainText().contains(QChar::ObjectReplacementCharacter));
+    QVERIFY(full->toPlainText().contains(text));
+    // The deck itself keeps its picture.
+    QCOMPARE(DeckTable->cell(1, colQuestion).content, question);
 }
 
 QM_TEST_MAIN(TestTableView)
