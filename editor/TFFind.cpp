@@ -371,6 +371,7 @@ bool TFFind::walkBoxes(bool skipPair)
         FindSelStart = at;
         FindSelLength = static_cast<int>(find.size());
         FindSelPair = CurrentPairNo;
+        FindSelText = boxText(box);
         FindMoreInBox = true;
         FindNextFrom = at + FindSelLength;
         selectMatch(box);
@@ -423,9 +424,18 @@ bool TFFind::selectionIsMatch() const
         selected = cursor.selectedText();
     } else if (const auto* combo = qobject_cast<const QComboBox*>(FindLastBox.data())) {
         const QLineEdit* line = combo->lineEdit();
-        if (!line->hasSelectedText() || line->selectionStart() != FindSelStart)
-            return false;
-        selected = line->selectedText();
+        if (line->hasSelectedText()) {
+            if (line->selectionStart() != FindSelStart)
+                return false;
+            selected = line->selectedText();
+        } else {
+            // A one-line box drops its selection whenever the focus moves inside its window (the
+            // editor's reload and window activation do that between two clicks): while its text
+            // is the text the match was found in, the match stands.
+            if (combo->currentText() != FindSelText)
+                return false;
+            selected = FindSelText.mid(FindSelStart, FindSelLength);
+        }
     } else {
         return false;
     }
@@ -574,6 +584,7 @@ void TFFind::BBReplaceClick()
             cursor.clearSelection();
             rich->setTextCursor(cursor);
         } else if (auto* combo = qobject_cast<QComboBox*>(FindLastBox.data())) {
+            combo->lineEdit()->setSelection(FindSelStart, FindSelLength);
             combo->lineEdit()->insert(replacement);
         }
         FEditor->IsDirtyClick(this);

@@ -75,6 +75,8 @@ public:
     int FindSelStart = -1;
     int FindSelLength = 0;
     int FindSelPair = 0;
+    /// The whole text of FindLastBox when the match was selected.
+    QString FindSelText;
     bool FindShowing = false;
 
     /// The editor's boxes searched, in order (the category box with its option).

@@ -667,9 +667,14 @@ void TestTFFind::clickDuringAStepStartsNoSecondStep()
 void TestTFFind::everyHighlightedMatchIsReplaced_data()
 {
     QTest::addColumn<int>("early"); // clicks delivered while the step of the click before runs
-    QTest::newRow("each click after the step before") << 0;
-    QTest::newRow("one click while each step runs") << 1;
-    QTest::newRow("three clicks while each step runs") << 3;
+    // The focus moving inside the editor between two clicks (its window activated again after a
+    // reload) takes the selection off the category's one-line box, as the window system does.
+    QTest::addColumn<bool>("focusMoves");
+    QTest::newRow("each click after the step before") << 0 << false;
+    QTest::newRow("one click while each step runs") << 1 << false;
+    QTest::newRow("three clicks while each step runs") << 3 << false;
+    QTest::newRow("the category box loses its selection") << 0 << true;
+    QTest::newRow("the category box loses its selection, quick clicks") << 1 << true;
 }
 
 // Replacing through the deck with the categories included: every match the walk highlights is
@@ -677,6 +682,7 @@ void TestTFFind::everyHighlightedMatchIsReplaced_data()
 void TestTFFind::everyHighlightedMatchIsReplaced()
 {
     QFETCH(int, early);
+    QFETCH(bool, focusMoves);
     openDeck(1);
     const QString basins = QStringLiteral("river basins");
     for (const int pair : {1, 2, 4, 5}) {
@@ -698,6 +704,8 @@ void TestTFFind::everyHighlightedMatchIsReplaced()
     int clicks = 0;
     while (clicks < matches) {
         QVERIFY(m_find->BBReplace->isEnabled());
+        if (focusMoves)
+            m_editor->ECategory->lineEdit()->deselect();
         // Clicks that come while the step runs: the step lets events through as it saves and
         // reloads the editor, and these are delivered then.
         const int queued = std::min(early, matches - clicks - 1);
