@@ -5,12 +5,12 @@
 #include "core/Globals.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace qm {
 

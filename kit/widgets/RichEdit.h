@@ -20,10 +20,10 @@ public:
     void setPlainOnly(bool plainOnly) { m_plainOnly = plainOnly; }
     bool plainOnly() const { return m_plainOnly; }
 
-    /// Replaces the content by `content` in `styles` (not an edit).
+    /// Replaces the content by `content` in `styles` (not an edit): undo starts from it afresh.
     void setRich(const RichContent& content, const RichStyleSheet& styles);
     void setRichDocument(const RichDocument& document) { setRich(document.content, document.styles); }
-    /// Empties the box (not an edit).
+    /// Empties the box (not an edit): undo starts from it afresh.
     void clearRich();
     /// Appends one paragraph of text (not an edit); an empty box takes it as its first paragraph.
     void appendRichParagraph(const QString& text, const RichTextStyle& style, const RichParaStyle& para = {});
