@@ -5,6 +5,7 @@
 
 #include "core/AppHooks.h"
 #include "core/CompiledArchive.h"
+#include "core/DeckDiskStamp.h"
 #include "core/DeckFiles.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
