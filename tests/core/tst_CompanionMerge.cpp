@@ -8,12 +8,14 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairEditJournal.h"
 #include "core/PairRows.h"
 #include "core/PairStats.h"
 #include "core/Settings.h"
 #include "kit/base/AtomicFile.h"
 #include "kit/base/DialogScript.h"
 #include "kit/base/FileEntry.h"
+#include "kit/base/LockFile.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
@@ -111,6 +113,8 @@ private slots:
     void twoCopiesStudyOneDeck();
     void progressFollowsThePairsAnotherCopyRenumbered_data();
     void progressFollowsThePairsAnotherCopyRenumbered();
+    void openWritesOnlyUnderTheLock_data();
+    void openWritesOnlyUnderTheLock();
     void unreadableCompanionIsNotWrittenOver_data();
     void unreadableCompanionIsNotWrittenOver();
     void twinSharingTheCompanionNeverWritesIt_data();
@@ -139,6 +143,7 @@ void TestCompanionMerge::init()
 void TestCompanionMerge::cleanup()
 {
     closeDeck();
+    kit::LockFile::setPauseForTests([] {});
 }
 
 void TestCompanionMerge::twoCopiesStudyOneDeck_data()
@@ -311,6 +316,65 @@ void TestCompanionMerge::progressFollowsThePairsAnotherCopyRenumbered()
     for (int n = 1; n <= PairCount; ++n)
         loaded.append(QString::number(PairLeitnerBox[static_cast<size_t>(n)]));
     QCOMPARE(loaded.join(QLatin1Char(',')), boxes);
+}
+
+void TestCompanionMerge::openWritesOnlyUnderTheLock_data()
+{
+    // What the open has to add to the companion, and the pause after which the other copy lets
+    // go of the deck's lock (0: it holds it on, saving or showing a message).
+    QTest::addColumn<QString>("companion");
+    QTest::addColumn<int>("releasedAt");
+    for (const int releasedAt : {3, 0}) {
+        const char* held = releasedAt ? "lock let go during the wait" : "lock held on";
+        QTest::addRow("no companion yet, %s", held) << "none" << releasedAt;
+        QTest::addRow("options without progress, %s", held) << "options" << releasedAt;
+    }
+}
+
+void TestCompanionMerge::openWritesOnlyUnderTheLock()
+{
+    // An open writes default options and progress lines for new pairs: never in the middle of
+    // another copy's merged save (it would write back what that copy read over what it wrote).
+    QFETCH(QString, companion);
+    QFETCH(int, releasedAt);
+    const QString deck = path(QStringLiteral("shared.qzs"));
+    const QString companionPath = CompanionPathFor(deck);
+    writeBytes(deck, plainDeck(4));
+    if (companion == QLatin1String("options")) {
+        QVERIFY(openDeck(deck));
+        QVERIFY(saveDeck());
+        closeDeck();
+        kit::IniFile file(companionPath);
+        file.mutableLines().removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Q&A")); });
+        QVERIFY(file.save());
+    }
+    const QByteArray before = readBytes(companionPath);
+
+    kit::LockFile other(PairEditLockPath(deck));
+    QString why;
+    QCOMPARE(other.take(&why), kit::LockFile::State::Taken);
+    int pauses = 0;
+    kit::LockFile::setPauseForTests([&] {
+        if (++pauses == releasedAt)
+            other.release();
+    });
+    ResetProgramState();
+    Today = 20261212;
+    kit::DialogScript quiet;
+    QVERIFY(openDeck(deck));
+    QVERIFY2(quiet.done(), qPrintable(quiet.why()));
+    QCOMPARE(PairCount, 4);
+    if (releasedAt) {
+        // Waited for, then written.
+        QVERIFY(readBytes(companionPath) != before);
+        QVERIFY(kit::IniFile(companionPath).readString(SettingsSection, QStringLiteral("NoPriority")) != QString());
+    } else {
+        // Left as it is: what the open added is in memory, and the next save writes it.
+        QCOMPARE(readBytes(companionPath), before);
+        other.release();
+        QVERIFY(saveDeck());
+        QCOMPARE(boxesIn(companionPath), QStringLiteral("1,1,1,1"));
+    }
 }
 
 void TestCompanionMerge::unreadableCompanionIsNotWrittenOver_data()
