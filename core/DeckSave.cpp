@@ -65,36 +65,35 @@ bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
                       .arg(pieces);
         if (!why.isEmpty()) {
             SayAfterGate(QStringLiteral("Cannot Save File"),
-                                  DeckPath + QStringLiteral(" was not saved: ") + why +
-                                      QStringLiteral(". The file was not changed. Shorten the longest texts (a text "
-                                                     "of many short lines, pasted from elsewhere), then save again."),
-                                  kit::MsgIcon::Error);
+                         DeckPath + QStringLiteral(" was not saved: ") + why +
+                             QStringLiteral(". The file was not changed. Shorten the longest texts (a text "
+                                            "of many short lines, pasted from elsewhere), then save again."),
+                         kit::MsgIcon::Error);
             return false;
         }
         stamp = DeckBytesStamp(bytes);
         return true;
     }
     if (DeckSourceCut) {
-        SayAfterGate(
-            QStringLiteral("Cannot Save File"),
-            DeckPath + QStringLiteral(" holds more than 5000 pairs and only the first 5000 were loaded. It is not "
-                                      "rewritten, since the pairs past 5000 would be lost; save the deck under a "
-                                      "new name to keep the edits."),
-            kit::MsgIcon::Error);
+        SayAfterGate(QStringLiteral("Cannot Save File"),
+                     DeckPath +
+                         QStringLiteral(" holds more than 5000 pairs and only the first 5000 were loaded. It is not "
+                                        "rewritten, since the pairs past 5000 would be lost; save the deck under a "
+                                        "new name to keep the edits."),
+                     kit::MsgIcon::Error);
         return false;
     }
     int failedPair = 0;
     QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, pairLimit, &failedPair);
     if (failedPair > 0) {
-        SayAfterGate(
-            QStringLiteral("Cannot Save File"),
-            QStringLiteral("Pair ") + QString::number(failedPair) +
-                QStringLiteral(" is too long to be stored in the plain-text file ") + DeckPath +
-                (pairLimit < PlainPairLimit ? QStringLiteral(" under its limit of 2000 characters a pair")
-                                            : QString()) +
-                QStringLiteral(". The file was not changed. Shorten the pair, or save the deck as a rich-text "
-                               "(.qzu) file."),
-            kit::MsgIcon::Error);
+        SayAfterGate(QStringLiteral("Cannot Save File"),
+                     QStringLiteral("Pair ") + QString::number(failedPair) +
+                         QStringLiteral(" is too long to be stored in the plain-text file ") + DeckPath +
+                         (pairLimit < PlainPairLimit ? QStringLiteral(" under its limit of 2000 characters a pair")
+                                                     : QString()) +
+                         QStringLiteral(". The file was not changed. Shorten the pair, or save the deck as a rich-text "
+                                        "(.qzu) file."),
+                     kit::MsgIcon::Error);
         return false;
     }
     // The stamp is a checksum of the text without it, in the header: a save without edits writes
@@ -113,9 +112,9 @@ bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
 void ReportDeckWriteFailure(const QString& path, const QString& error)
 {
     SayAfterGate(QStringLiteral("Cannot Save File"),
-                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
-                              QStringLiteral("). The previous version of the file was kept."),
-                          kit::MsgIcon::Error);
+                 QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
+                     QStringLiteral("). The previous version of the file was kept."),
+                 kit::MsgIcon::Error);
 }
 
 void ReportCompanionRefusal(const QString& why)
@@ -179,7 +178,8 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save, bo
     // The source is rewritten only when it was changed: an unchanged deck may have been loaded
     // with losses (pairs past 5000, cut values, dropped comment lines) that must not reach the
     // file. The unpacked source of a compiled or test deck is never written.
-    const bool rewriteSource = !deckNotOurs && ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && (rich || DeckTable);
+    const bool rewriteSource =
+        !deckNotOurs && ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && (rich || DeckTable);
     save.stamp = DeckFileStamp;
     if (rewriteSource) {
         // The limit the next open applies: the one of the companion file written here.

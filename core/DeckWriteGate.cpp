@@ -303,8 +303,9 @@ DeckWriteResult DeckWriteGate::enter()
                                                              ".qzu), or it was moved.  It was not made again."));
             release();
             return refused(DeckWriteRefusal::Changed, QStringLiteral("Deck File Missing"),
-                           deck + QStringLiteral(" is no longer there: another copy of the program removed it or "
-                                                 "saved it in the other format (.qzs or .qzu), or it was moved.  ") +
+                           deck +
+                               QStringLiteral(" is no longer there: another copy of the program removed it or "
+                                              "saved it in the other format (.qzs or .qzu), or it was moved.  ") +
                                nothingDone(m_kind));
         case DeckOnDisk::Changed: {
             DeckChangedElsewhere = true;
@@ -508,9 +509,9 @@ bool SaveWhileOpening(kit::IniFile& file, const QByteArray& asRead, QString* err
 {
     DeckWriteGate gate(DeckWriteKind::Save, ProgressLockDeck());
     if (const DeckWriteResult entered = gate.enter(); !entered.allowed())
-        return true;  // held for good: the next save writes it
+        return true; // held for good: the next save writes it
     if (kit::IniFile(file.path()).toBytes() != asRead)
-        return true;  // another copy saved meanwhile: the next save merges
+        return true; // another copy saved meanwhile: the next save merges
     return file.save(error);
 }
 

@@ -242,7 +242,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
     // Taken for writing only when a line is replaced: an untouched file keeps its key index.
     int blockStart = FindPairStatsBlockStart(stats.lines());
     bool fileChanged = false;
-    QByteArray asRead;  // the file as read, once a line of it is replaced
+    QByteArray asRead; // the file as read, once a line of it is replaced
 
     for (int n = 1; n <= PairCount; ++n) {
         const auto i = static_cast<size_t>(n);

@@ -240,8 +240,7 @@ void TestCompanionMerge::progressFollowsThePairsAnotherCopyRenumbered_data()
     QTest::newRow("text fixed there, both studied") << "text" << "2:3:100000" << "1:2:100000" << "2,3,1,1";
     QTest::newRow("pair 1 deleted there") << "delete" << "2:3:100000" << "1:2:100000;3:4:100000" << "3,4,1";
     QTest::newRow("pair inserted there after pair 2") << "insert" << "" << "3:5:100000" << "1,1,1,5,1";
-    QTest::newRow("same pair studied in both, here later")
-        << "delete" << "2:3:100000" << "2:4:110000" << "4,1,1";
+    QTest::newRow("same pair studied in both, here later") << "delete" << "2:3:100000" << "2:4:110000" << "4,1,1";
 }
 
 void TestCompanionMerge::progressFollowsThePairsAnotherCopyRenumbered()

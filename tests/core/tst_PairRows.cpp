@@ -20,14 +20,14 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <cstring>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -990,11 +990,11 @@ void TestPairRows::anotherCopysDeckIsNeverWrittenOver_data()
         // A save of a copy that only studied is not refused: its progress merges, silently.
         const bool refused = std::strcmp(write, "save") != 0;
         // Another copy inserted a pair at the top: its deck holds one pair more.
-        QTest::addRow("inserted elsewhere, then %s", write) << QStringLiteral("insert at the top")
-                                                            << QString::fromLatin1(write) << refused;
+        QTest::addRow("inserted elsewhere, then %s", write)
+            << QStringLiteral("insert at the top") << QString::fromLatin1(write) << refused;
         // The same length, other bytes: a change of one letter.
-        QTest::addRow("one letter changed elsewhere, then %s", write) << QStringLiteral("one letter")
-                                                                      << QString::fromLatin1(write) << refused;
+        QTest::addRow("one letter changed elsewhere, then %s", write)
+            << QStringLiteral("one letter") << QString::fromLatin1(write) << refused;
     }
     // Another copy saved the same deck again (a save without edits writes the same bytes): the
     // deck is still the one loaded, and nothing of the other copy's is lost.
