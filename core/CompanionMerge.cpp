@@ -224,7 +224,45 @@ int mergeProgress(const QStringList& base, const QStringList& disk, int diskDay)
     return taken;
 }
 
+/// line with the pair number number.
+QString renumbered(const QString& line, int number)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return QStringLiteral("Q&A") + QString::number(number) + line.mid(eq);
+}
+
 } // namespace
+
+QStringList ProgressInDiskOrder(const kit::IniFile& progressFile)
+{
+    const QStringList disk = progressBlock(progressFile);
+    QList<int> ourIds;
+    ourIds.reserve(PairCount);
+    for (int n = 1; n <= PairCount; ++n)
+        ourIds.append(PairID[static_cast<size_t>(n)]);
+    const QStringList ourKeys = pairKeys(ourIds);
+    QHash<QString, int> ourAt;
+    for (int k = 0; k < ourKeys.size(); ++k)
+        ourAt.insert(ourKeys[k], k + 1);
+    const QStringList diskKeys = pairKeys(idsOf(disk));
+    const QSet<QString> diskKeySet(diskKeys.begin(), diskKeys.end());
+
+    QStringList block;
+    block.reserve(disk.size());
+    for (int d = 0; d < disk.size(); ++d) {
+        int n = ourAt.value(diskKeys[d], 0);
+        // Identifiers the two copies gave on their own (an older deck, read as zeros by both):
+        // the pair at the same place, when neither of the two is known to the other copy.
+        // The identifier on disk becomes this copy's, so that the two copies agree from now on.
+        if (n == 0 && d < PairCount && !diskKeySet.contains(ourKeys[d])) {
+            n = d + 1;
+            if (const int id = ParsePairStatsLine(disk[d]).id; id != 0)
+                PairID[static_cast<size_t>(n)] = id;
+        }
+        block.append(n > 0 ? renumbered(PairStatsLine(n), d + 1) : disk[d]);
+    }
+    return block;
+}
 
 void NoteCompanionLoaded(const kit::IniFile& stats, const kit::IniFile& companion)
 {

@@ -50,6 +50,14 @@ CompanionMerge MergeCompanionChanges(kit::IniFile& companion, const QString& pro
 /// How many pairs the last merge took from disk (for tests and the user's message).
 int LastMergeTakenPairs();
 
+/// For a save whose deck on disk is another copy's (it changed or went since this copy read it):
+/// the progress block of progressFile as it is on disk, pair for pair in its order, where each
+/// pair this copy also has (matched by identifier, or by place where identifiers do not tell)
+/// takes this copy's record, which MergeCompanionChanges already made the newer of the two. A pair
+/// the other copy deleted keeps nothing; one it added keeps the record on disk. A pair matched by
+/// place takes the identifier on disk.
+QStringList ProgressInDiskOrder(const kit::IniFile& progressFile);
+
 /// Set at open when a twin deck (a.qzs beside a.qzu) uses the same companion file: that file
 /// holds at most one of the two decks' progress, so this deck never writes it.
 inline bool CompanionSharedByTwin = false;

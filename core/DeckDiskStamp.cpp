@@ -40,7 +40,7 @@ DeckOnDisk CompareDeckOnDisk(QString* error)
     const kit::FileLimit limit = LoadedDeckDisk.rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck;
     const kit::Paths::FileRead file = kit::Paths::read(LoadedDeckDisk.path, limit);
     if (file.status == kit::Paths::ReadStatus::Missing)
-        return DeckOnDisk::AsNoted;
+        return DeckOnDisk::Missing;
     if (!file) {
         if (error)
             *error = file.error;

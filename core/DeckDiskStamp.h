@@ -43,10 +43,12 @@ void ForgetDeckOnDisk();
 enum class DeckOnDisk {
     AsNoted,    // still what this copy read or wrote (or nothing noted: nothing to compare)
     Changed,    // another copy wrote it since
+    Missing,    // it is no longer there: another copy removed it, or saved it in the other format
     Unreadable, // it could not be read to compare: error says why
 };
-/// Compares the deck on disk with the noted stamp. A deck that is no longer there counts as
-/// AsNoted: where it went is the close's question ("Deck File Missing"), not another copy's edit.
+/// Compares the deck on disk with the noted stamp. A deck that is no longer there is Missing:
+/// writing it again would bring back an old deck beside the one that replaced it (a .qzu the other
+/// copy saved it as), so every write treats it as changed by another copy.
 DeckOnDisk CompareDeckOnDisk(QString* error = nullptr);
 
 /// The caption of the message the write gate shows when another copy changed the deck.

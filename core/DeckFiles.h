@@ -61,7 +61,10 @@ struct DeckSaveBytes {
 };
 /// Composes what SaveQZSFile writes, without writing. False, after a message, when the source
 /// cannot be written (the progress files are composed all the same).
-bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save);
+/// deckNotOurs: the deck on disk is another copy's (DeckWriteResult::deckNotOurs): its source is
+/// not composed, and the progress is composed in the numbering of the files on disk
+/// (ProgressInDiskOrder), keeping their version stamp; files not on disk are not composed.
+bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save, bool deckNotOurs = false);
 /// The bookkeeping once the composed source is on disk: DeckModified cleared, the new stamp kept.
 void NoteDeckSourceWritten(bool rich, const DeckSaveBytes& save);
 /// "Cannot Save File": the companion or statistics file on disk could not be read (why), so

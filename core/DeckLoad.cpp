@@ -1,4 +1,5 @@
 #include "core/DeckFiles.h"
+#include "core/DeckWriteGate.h"
 #include "core/PairEditJournal.h"
 
 #include "core/CompanionMerge.h"
@@ -441,11 +442,12 @@ bool OpenDeckFiles(const std::function<void(const QString& path, const QString& 
         IntroAudio.clear();
         if (FileKind != fkTest)
             QOnly = 0;
+        const QByteArray asRead = companion.toBytes();
         WriteFileOptionsTo(companion, false);
         QString error;
         if (CompanionSharedByTwin) {
             // Read with the options in memory; the shared file itself is left as it is.
-        } else if (!companion.save(&error)) {
+        } else if (!SaveWhileOpening(companion, asRead, &error)) {
             if (writeFailed)
                 writeFailed(DeckSettingsPath, error);
             companion = kit::IniFile();  // what is on disk has no options: the load reads it as it is

@@ -5,6 +5,7 @@
 
 #include "core/AppHooks.h"
 #include "core/DeckStore.h"
+#include "core/DeckWriteGate.h"
 #include "core/GeneralRoutines.h"
 #include "core/PairLists.h"
 #include "core/PairStats.h"
@@ -779,7 +780,7 @@ bool ReadFileOptions(kit::IniFile& ini, QString* error)
         QString why;
         if (DeckLoadReadOnly || CompanionSharedByTwin) {
             ini = std::move(withOptions);
-        } else if (withOptions.save(&why)) {
+        } else if (SaveWhileOpening(withOptions, ini.toBytes(), &why)) {
             ini = std::move(withOptions);
         } else {
             written = false;

@@ -64,37 +64,36 @@ bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
                                  "its size can be opened with")
                       .arg(pieces);
         if (!why.isEmpty()) {
-            kit::Dialogs::message(QStringLiteral("Cannot Save File"),
-                                  DeckPath + QStringLiteral(" was not saved: ") + why +
-                                      QStringLiteral(". The file was not changed. Shorten the longest texts (a text "
-                                                     "of many short lines, pasted from elsewhere), then save again."),
-                                  kit::MsgIcon::Error);
+            SayAfterGate(QStringLiteral("Cannot Save File"),
+                         DeckPath + QStringLiteral(" was not saved: ") + why +
+                             QStringLiteral(". The file was not changed. Shorten the longest texts (a text "
+                                            "of many short lines, pasted from elsewhere), then save again."),
+                         kit::MsgIcon::Error);
             return false;
         }
         stamp = DeckBytesStamp(bytes);
         return true;
     }
     if (DeckSourceCut) {
-        kit::Dialogs::message(
-            QStringLiteral("Cannot Save File"),
-            DeckPath + QStringLiteral(" holds more than 5000 pairs and only the first 5000 were loaded. It is not "
-                                      "rewritten, since the pairs past 5000 would be lost; save the deck under a "
-                                      "new name to keep the edits."),
-            kit::MsgIcon::Error);
+        SayAfterGate(QStringLiteral("Cannot Save File"),
+                     DeckPath +
+                         QStringLiteral(" holds more than 5000 pairs and only the first 5000 were loaded. It is not "
+                                        "rewritten, since the pairs past 5000 would be lost; save the deck under a "
+                                        "new name to keep the edits."),
+                     kit::MsgIcon::Error);
         return false;
     }
     int failedPair = 0;
     QString text = ComposePlainSource(*DeckTable, PairCount, IntroAudio, pairLimit, &failedPair);
     if (failedPair > 0) {
-        kit::Dialogs::message(
-            QStringLiteral("Cannot Save File"),
-            QStringLiteral("Pair ") + QString::number(failedPair) +
-                QStringLiteral(" is too long to be stored in the plain-text file ") + DeckPath +
-                (pairLimit < PlainPairLimit ? QStringLiteral(" under its limit of 2000 characters a pair")
-                                            : QString()) +
-                QStringLiteral(". The file was not changed. Shorten the pair, or save the deck as a rich-text "
-                               "(.qzu) file."),
-            kit::MsgIcon::Error);
+        SayAfterGate(QStringLiteral("Cannot Save File"),
+                     QStringLiteral("Pair ") + QString::number(failedPair) +
+                         QStringLiteral(" is too long to be stored in the plain-text file ") + DeckPath +
+                         (pairLimit < PlainPairLimit ? QStringLiteral(" under its limit of 2000 characters a pair")
+                                                     : QString()) +
+                         QStringLiteral(". The file was not changed. Shorten the pair, or save the deck as a rich-text "
+                                        "(.qzu) file."),
+                     kit::MsgIcon::Error);
         return false;
     }
     // The stamp is a checksum of the text without it, in the header: a save without edits writes
@@ -112,23 +111,32 @@ bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
 
 void ReportDeckWriteFailure(const QString& path, const QString& error)
 {
-    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
-                          QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
-                              QStringLiteral("). The previous version of the file was kept."),
-                          kit::MsgIcon::Error);
+    SayAfterGate(QStringLiteral("Cannot Save File"),
+                 QStringLiteral("The file ") + path + QStringLiteral(" could not be written (") + error +
+                     QStringLiteral("). The previous version of the file was kept."),
+                 kit::MsgIcon::Error);
 }
 
 void ReportCompanionRefusal(const QString& why)
 {
-    // Nothing of this session can reach a file that cannot be read: a close goes on, unless pair
-    // texts would be lost with it.
-    if (!DeckModified)
-        DeckChangedElsewhere = true;
-    kit::Dialogs::message(QStringLiteral("Cannot Save File"),
-                          why + QStringLiteral(".  It may hold what another copy of the program saved, so it was not "
-                                               "written over: the progress and options of this session were not "
-                                               "saved, and neither was the deck."),
-                          kit::MsgIcon::Error);
+    // Nothing of this session can reach a file that cannot be read, and no room on the disk mends
+    // that: the texts of the pairs edited go to their file, and a close goes on.
+    DeckChangedElsewhere = true;
+    QString text = why + QStringLiteral(".  It may hold what another copy of the program saved, so it was not "
+                                        "written over: the progress and options of this session were not saved, "
+                                        "and neither was the deck.");
+    if (DeckModified) {
+        QString error;
+        const QString kept = KeepUnsavedPairs(&error);
+        if (!kept.isEmpty())
+            text += QStringLiteral("  The questions, answers and other fields of the pairs you edited were written "
+                                   "to ") +
+                    QDir::toNativeSeparators(kept) + QLatin1Char('.');
+        else
+            text += QStringLiteral("  The texts of your unsaved pairs could not be written to ") +
+                    QDir::toNativeSeparators(UnsavedPairsPath()) + QStringLiteral(" (") + error + QStringLiteral(").");
+    }
+    SayAfterGate(QStringLiteral("Cannot Save File"), text, kit::MsgIcon::Error);
 }
 
 QString DeckBytesStamp(const QByteArray& bytes)
@@ -162,7 +170,7 @@ bool SaveQZSFile(bool rich)
     return SaveQZSFile(rich, companion);
 }
 
-bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
+bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save, bool deckNotOurs)
 {
     save = DeckSaveBytes{};
     bool ok = true;
@@ -170,7 +178,8 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
     // The source is rewritten only when it was changed: an unchanged deck may have been loaded
     // with losses (pairs past 5000, cut values, dropped comment lines) that must not reach the
     // file. The unpacked source of a compiled or test deck is never written.
-    const bool rewriteSource = ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && (rich || DeckTable);
+    const bool rewriteSource =
+        !deckNotOurs && ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && (rich || DeckTable);
     save.stamp = DeckFileStamp;
     if (rewriteSource) {
         // The limit the next open applies: the one of the companion file written here.
@@ -212,20 +221,35 @@ bool ComposeDeckSave(bool rich, kit::IniFile& companion, DeckSaveBytes& save)
         save.writeSource = false;
         return false;
     }
-    save.progressLines = BuildPairStatsBlock();
+    const QString progressPath = ownStats ? StatsFilePath : DeckSettingsPath;
+    bool writeProgress = true;
+    bool writeCompanion = true;
+    if (deckNotOurs) {
+        // The deck on disk is another copy's: its numbering and its version stamp stay, and this
+        // copy's records go to its pairs. Files that went with the deck are not made again.
+        const kit::IniFile disk(progressPath);
+        writeProgress = disk.existed();
+        writeCompanion = QFileInfo::exists(DeckSettingsPath);
+        save.progressLines = ProgressInDiskOrder(disk);
+        save.stamp = disk.readString(SettingsSection, DeckStampKey);
+    } else {
+        save.progressLines = BuildPairStatsBlock();
+    }
     if (ownStats) {
         kit::IniFile stats = kit::IniFile::replacing(StatsFilePath);
         stats.writeString(SettingsSection, QStringLiteral("LastDayUsed"), today);
         stampInto(stats);
         ReplacePairStatsBlock(stats, save.progressLines);
-        save.progressFiles.emplace_back(StatsFilePath, stats.toBytes());
+        if (writeProgress)
+            save.progressFiles.emplace_back(StatsFilePath, stats.toBytes());
         removeProgressLines(companion);
         companion.removeKey(SettingsSection, DeckStampKey);
     } else {
         stampInto(companion);
         ReplacePairStatsBlock(companion, save.progressLines);
     }
-    save.progressFiles.emplace_back(DeckSettingsPath, companion.toBytes());
+    if (writeCompanion)
+        save.progressFiles.emplace_back(DeckSettingsPath, companion.toBytes());
     return ok;
 }
 
@@ -246,26 +270,35 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
     // Through the gate (under the edit lock, so that another copy's structural edit is not under
-    // way meanwhile): the deck must still be the one loaded, with no interrupted edit beside it;
-    // otherwise neither it nor its progress lines are written.
-    DeckWriteGate gate(DeckWriteKind::Save);
+    // way meanwhile): the deck must still be the one loaded, with no interrupted edit beside it.
+    // One another copy changed or removed is not written; the progress still is, pair by pair
+    // into what is on disk. Every message of the save waits until the lock is released.
+    // A compiled study file's progress is guarded by the lock of its companion beside the archive:
+    // two students of one archive merge their progress as two of one source deck do.
+    DeckWriteGate gate(DeckWriteKind::Save, ProgressLockDeck());
     LastDeckWriteRefusal = DeckWriteRefusal::None;
-    if (FileKind == fkSource && LoadedDeckDisk.known()) {
-        const DeckWriteResult entered = gate.enter();
+    LastSaveMergedProgress = false;
+    DeckWriteResult entered;
+    if ((FileKind == fkSource && LoadedDeckDisk.known()) || FileKind == fkStudy) {
+        entered = gate.enter();
         if (!entered.allowed()) {
             LastDeckWriteRefusal = entered.refusal;
-            ShowDeckWriteRefusal(entered);
             if (showCursor)
                 QGuiApplication::restoreOverrideCursor();
+            ShowDeckWriteRefusal(entered);
             return false;
         }
     }
+    const bool notOurs = entered.deckNotOurs;
+    if (notOurs)
+        LastDeckWriteRefusal = DeckWriteRefusal::Changed;
 
     DeckSaveBytes save;
-    bool ok = ComposeDeckSave(rich, companion, save);
+    bool ok = ComposeDeckSave(rich, companion, save, notOurs);
     QString error;
     if (!save.companionRefusal.isEmpty()) {
         ReportCompanionRefusal(save.companionRefusal);
+        gate.release();
         if (showCursor)
             QGuiApplication::restoreOverrideCursor();
         return false;
@@ -283,8 +316,11 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
             progressWritten = false;
         }
     }
-    if (progressWritten && !save.progressFiles.empty())
-        NoteCompanionSaved(save.progressLines);
+    if (progressWritten && !save.progressFiles.empty()) {
+        // What the next merge compares with: this copy's records, in its own numbering.
+        NoteCompanionSaved(notOurs ? BuildPairStatsBlock() : save.progressLines);
+        LastSaveMergedProgress = notOurs;
+    }
 
     if (save.writeSource) {
         if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
@@ -294,13 +330,37 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
             ReportDeckWriteFailure(DeckPath, error);
             ok = false;
         }
-    } else if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
+    } else if (!notOurs && ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
         DeckModified = false;  // nothing to write
     }
 
+    gate.release();
     if (showCursor)
         QGuiApplication::restoreOverrideCursor();
-    return ok;
+    if (!notOurs)
+        return ok;
+
+    // Said after the lock is released: what was kept and what was not. A copy that only studied
+    // lost nothing, and is told nothing.
+    const bool progressKept = progressWritten && !save.progressFiles.empty();
+    if (!DeckModified && progressKept)
+        return true;
+    DeckWriteResult said = entered;
+    said.refusal = DeckWriteRefusal::Changed;
+    if (DeckModified)
+        said.text += QStringLiteral("  Your edits of its pairs were not saved.");
+    if (progressKept)
+        said.text += QStringLiteral("  Your progress (the Q&A status of each pair) and option settings were saved, "
+                                    "pair by pair, into ") +
+                     QDir::toNativeSeparators(save.progressFiles.front().first) + QLatin1Char('.');
+    else if (progressWritten)
+        said.text += QStringLiteral("  Its companion file is gone too, so your progress (the Q&A status of each "
+                                    "pair) and option settings were not saved.");
+    else
+        said.text += QStringLiteral("  Your progress (the Q&A status of each pair) and option settings could not be "
+                                    "saved either (see the message before).");
+    ShowDeckWriteRefusal(said);
+    return false;
 }
 
 void FreePairData()

@@ -10,15 +10,15 @@
 #include "kit/base/Dialogs.h"
 #include "kit/base/FileLimits.h"
 #include "kit/base/Folders.h"
+#include "kit/base/IniFile.h"
+#include "kit/base/LockFile.h"
 
-#include <QClipboard>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStringList>
 #include <set>
+#include <vector>
 
 namespace qm {
 
@@ -120,6 +120,34 @@ std::function<void(DeckWriteKind, const QString&)>& gateObserver()
     return observer;
 }
 
+/// How many gates of this copy hold a deck's lock now, and the messages waiting for them to go.
+int& gatesHolding()
+{
+    static int count = 0;
+    return count;
+}
+
+struct HeldMessage {
+    QString caption;
+    QString text;
+    kit::MsgIcon icon;
+};
+
+std::vector<HeldMessage>& heldMessages()
+{
+    static std::vector<HeldMessage> messages;
+    return messages;
+}
+
+void showHeldMessages()
+{
+    // Taken out first: a message shown may lead to another write, and its gate to messages of its own.
+    std::vector<HeldMessage> messages;
+    messages.swap(heldMessages());
+    for (const HeldMessage& m : messages)
+        kit::Dialogs::message(m.caption, m.text, m.icon);
+}
+
 } // namespace
 
 bool DeckWriteResult::refusedByAnotherCopy() const
@@ -147,13 +175,29 @@ DeckWriteGate::DeckWriteGate(DeckWriteKind kind, const QString& deckPath)
 {
 }
 
-DeckWriteGate::~DeckWriteGate() = default;
+DeckWriteGate::~DeckWriteGate()
+{
+    release();
+}
 
 void DeckWriteGate::release()
 {
     if (m_lock)
         m_lock->release();
     m_lock.reset();
+    if (m_holding) {
+        m_holding = false;
+        if (--gatesHolding() == 0)
+            showHeldMessages();
+    }
+}
+
+void SayAfterGate(const QString& caption, const QString& text, kit::MsgIcon icon)
+{
+    if (gatesHolding() > 0)
+        heldMessages().push_back(HeldMessage{caption, text, icon});
+    else
+        kit::Dialogs::message(caption, text, icon);
 }
 
 DeckWriteResult DeckWriteGate::enter()
@@ -173,7 +217,17 @@ DeckWriteResult DeckWriteGate::enter()
     // the folder.
     m_lock = std::make_unique<PairEditLock>(m_deckPath);
     QString why;
-    switch (m_lock->take(&why)) {
+    PairEditLock::State state = m_lock->take(&why);
+    // A copy saving holds the lock for a moment, and says nothing while it holds it: waited for,
+    // the window answering meanwhile, rather than refusing (a close would lose a session). A lock
+    // nothing here can prove left over may be a live copy on another computer: waited for too.
+    for (int step = 0; step < kit::LockFile::WaitSteps &&
+                       (state == PairEditLock::State::HeldElsewhere || state == PairEditLock::State::Unproven);
+         ++step) {
+        kit::LockFile::pauseBeforeRetry();
+        state = m_lock->take(&why);
+    }
+    switch (state) {
     case PairEditLock::State::Taken:
         break;
     case PairEditLock::State::HeldElsewhere:
@@ -240,9 +294,30 @@ DeckWriteResult DeckWriteGate::enter()
                                                   "program changed it, so ") +
                                (m_kind == DeckWriteKind::Save ? QStringLiteral("nothing was saved.")
                                                               : nothingDone(m_kind).toLower()));
-        case DeckOnDisk::Changed: {
-            release();
+        case DeckOnDisk::Missing:
             DeckChangedElsewhere = true;
+            if (m_kind == DeckWriteKind::Save)
+                return heldForProgress(QStringLiteral("Deck File Missing"),
+                                       deck + QStringLiteral(" is no longer there: another copy of the program "
+                                                             "removed it or saved it in the other format (.qzs or "
+                                                             ".qzu), or it was moved.  It was not made again."));
+            release();
+            return refused(DeckWriteRefusal::Changed, QStringLiteral("Deck File Missing"),
+                           deck +
+                               QStringLiteral(" is no longer there: another copy of the program removed it or "
+                                              "saved it in the other format (.qzs or .qzu), or it was moved.  ") +
+                               nothingDone(m_kind));
+        case DeckOnDisk::Changed: {
+            DeckChangedElsewhere = true;
+            // Progress is never refused: it merges pair by pair into what is on disk, under the lock.
+            if (m_kind == DeckWriteKind::Save)
+                return heldForProgress(
+                    DeckChangedCaption,
+                    withSideFilesChanged(m_kind, shownPath(LoadedDeckDisk.path) +
+                                                     QStringLiteral(" was changed by another copy of the program "
+                                                                    "since you opened it: it was not written "
+                                                                    "over.  Reopen it to see those changes.")));
+            release();
             QString what;
             switch (m_kind) {
             case DeckWriteKind::Save:
@@ -271,7 +346,25 @@ DeckWriteResult DeckWriteGate::enter()
         }
         }
     }
+    return holding();
+}
+
+DeckWriteResult DeckWriteGate::holding()
+{
+    if (m_lock && !m_holding) {
+        m_holding = true;
+        ++gatesHolding();
+    }
     return {};
+}
+
+DeckWriteResult DeckWriteGate::heldForProgress(const QString& caption, const QString& text)
+{
+    DeckWriteResult result = holding();
+    result.deckNotOurs = true;
+    result.caption = caption;
+    result.text = text;
+    return result;
 }
 
 DeckWriteResult WriteThroughGate(DeckWriteKind kind, const std::function<bool(QString* error)>& write,
@@ -294,8 +387,8 @@ void ShowDeckWriteRefusal(const DeckWriteResult& result, QWidget* parent)
     if (result.allowed())
         return;
     QString text = result.text;
-    // The pairs this copy could not write: kept in a file that outlives the program (a logout
-    // ends the clipboard with it), and on the clipboard for a paste now.
+    // The pairs this copy could not write: kept in a file that outlives the program. Not on the
+    // clipboard: what the user put there (a picture about to be pasted) is theirs.
     const bool cannotSave = result.refusal != DeckWriteRefusal::WriteFailed && result.refusal != DeckWriteRefusal::Twin;
     const QString pairs = DeckModified && cannotSave ? UnsavedPairsText() : QString();
     if (!pairs.isEmpty()) {
@@ -308,13 +401,6 @@ void ShowDeckWriteRefusal(const DeckWriteResult& result, QWidget* parent)
         else
             text += QStringLiteral("  The texts of your unsaved pairs could not be written to ") +
                     shownPath(UnsavedPairsPath()) + QStringLiteral(" (") + error + QStringLiteral(").");
-        QClipboard* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                    ? QGuiApplication::clipboard()
-                                    : nullptr;
-        if (clipboard) {
-            clipboard->setText(pairs);
-            text += QStringLiteral("  They were also put on the clipboard as text.");
-        }
     }
     kit::Dialogs::message(result.caption, text,
                           result.refusal == DeckWriteRefusal::WriteFailed ||
@@ -410,6 +496,23 @@ QString KeepUnsavedPairs(QString* error)
         return {};
     keptPairsFile() = path;
     return path;
+}
+
+QString ProgressLockDeck()
+{
+    if (FileKind == fkSource)
+        return LoadedDeckDisk.known() ? LoadedDeckDisk.path : DeckPath;
+    return DeckSettingsPath;
+}
+
+bool SaveWhileOpening(kit::IniFile& file, const QByteArray& asRead, QString* error)
+{
+    DeckWriteGate gate(DeckWriteKind::Save, ProgressLockDeck());
+    if (const DeckWriteResult entered = gate.enter(); !entered.allowed())
+        return true; // held for good: the next save writes it
+    if (kit::IniFile(file.path()).toBytes() != asRead)
+        return true; // another copy saved meanwhile: the next save merges
+    return file.save(error);
 }
 
 void SetDeckWriteGateObserverForTests(std::function<void(DeckWriteKind, const QString&)> observer)

@@ -8,14 +8,23 @@
 //   under temporary names, and a write now would strand them (an open finishes or undoes it);
 // - compares the deck on disk with what this copy loaded or last wrote (DeckDiskStamp);
 // - refuses, for the writes that touch side files, a deck whose twin shares them (DeckTwins).
+// A lock another process holds is waited for a few seconds (a copy saving holds it a moment)
+// before the gate refuses. While a gate holds the lock, nothing is shown: messages of the write
+// wait for the gate to be left (SayAfterGate), so that no copy's message box keeps the others out.
 // The answer is a result the caller must look at ([[nodiscard]]); the window shows a refusal with
 // ShowDeckWriteRefusal, which also keeps this copy's unsaved pair texts in a file.
+
+#include "kit/base/Dialogs.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QWidget;
+
+namespace qm::kit {
+class IniFile;
+}
 
 namespace qm {
 
@@ -47,6 +56,10 @@ struct [[nodiscard]] DeckWriteResult {
     DeckWriteRefusal refusal = DeckWriteRefusal::None;
     QString caption;
     QString text;
+    /// A save let through for progress only: the deck on disk is another copy's (it changed, or it
+    /// is gone), so its text is not written, and the progress merges pair by pair into the files
+    /// on disk. caption and text say why the deck itself was not written.
+    bool deckNotOurs = false;
     bool allowed() const { return refusal == DeckWriteRefusal::None; }
     /// A refusal that no retry of this copy's can mend while the other copy's state stands: the
     /// deck changed elsewhere, a lock held or unprovable, an unresolved note, a twin. A close then
@@ -58,6 +71,9 @@ struct [[nodiscard]] DeckWriteResult {
 /// The last refusal a save of the open deck met (None after a save that went through), so that
 /// a close can tell a refusal from a failed write.
 inline DeckWriteRefusal LastDeckWriteRefusal = DeckWriteRefusal::None;
+/// Whether the last save of the open deck, whose deck on disk was another copy's, merged this
+/// copy's progress into the files on disk (the close then says only what was not kept).
+inline bool LastSaveMergedProgress = false;
 
 class DeckWriteGate {
 public:
@@ -67,16 +83,26 @@ public:
     DeckWriteGate(const DeckWriteGate&) = delete;
     DeckWriteGate& operator=(const DeckWriteGate&) = delete;
 
-    /// Takes the lock and checks. While the result is allowed, the lock stays held until release()
-    /// or the gate goes; a refusal holds nothing (the user never reads it under a lock).
+    /// Takes the lock (waiting a few seconds for another process that holds it) and checks. While
+    /// the result is allowed, the lock stays held until release() or the gate goes; a refusal
+    /// holds nothing (the user never reads it under a lock). Messages said meanwhile through
+    /// SayAfterGate are shown once the last gate of this copy is left.
     DeckWriteResult enter();
     void release();
 
 private:
+    DeckWriteResult holding();
+    DeckWriteResult heldForProgress(const QString& caption, const QString& text);
+
     DeckWriteKind m_kind;
     QString m_deckPath;
     std::unique_ptr<PairEditLock> m_lock;
+    bool m_holding = false;
 };
+
+/// Shows a message of a write at once, or, while a gate of this copy holds a deck's lock, once the
+/// last one is left: another copy waiting for the lock is not kept out while the user reads it.
+void SayAfterGate(const QString& caption, const QString& text, kit::MsgIcon icon);
 
 /// Enters the gate, runs write while it is held and leaves it. write returns false with error
 /// set when it failed (WriteFailed, error as the text).
@@ -84,8 +110,9 @@ DeckWriteResult WriteThroughGate(DeckWriteKind kind, const std::function<bool(QS
                                  const QString& deckPath = {});
 
 /// Shows a refusal. Where this copy holds unsaved pair edits, their texts are first written to a
-/// file beside the program settings (UnsavedPairsPath), and the message names it; they are also
-/// put on the clipboard as before. Nothing is shown for an allowed result.
+/// file beside the program settings (UnsavedPairsPath), and the message names it. The clipboard is
+/// left as the user left it (it may hold a picture saved nowhere else). Nothing is shown for an
+/// allowed result.
 void ShowDeckWriteRefusal(const DeckWriteResult& result, QWidget* parent = nullptr);
 
 /// Notes a side file the editor wrote or deleted at once (a pasted picture): a later save that is
@@ -104,6 +131,18 @@ QString UnsavedPairsPath();
 /// Writes UnsavedPairsText there (atomically). Returns the file's path, or empty when there was
 /// nothing to keep or it could not be written (error says why).
 QString KeepUnsavedPairs(QString* error = nullptr);
+
+/// The deck whose lock guards the open deck's progress files: the source deck, or for a compiled
+/// study file (whose source is an unpacked copy of this copy's own) its companion beside the archive.
+QString ProgressLockDeck();
+
+/// A write the open of a deck makes into its companion or statistics file (default options,
+/// progress lines for new pairs): under the deck's lock, so that it does not fall between another
+/// copy's read and write of a merged save, and only while the file is still as this copy read it
+/// (asRead, the file's bytes then). Otherwise another copy saved meanwhile: nothing is written, and
+/// what the open added stays in memory for the next save, which merges it. False (error set) only
+/// when the write itself failed.
+bool SaveWhileOpening(kit::IniFile& file, const QByteArray& asRead, QString* error);
 
 /// Tests: observer is called at every entry of a gate, with its kind and deck.
 void SetDeckWriteGateObserverForTests(std::function<void(DeckWriteKind, const QString&)> observer);

@@ -4,6 +4,7 @@
 
 #include "core/CompanionMerge.h"
 #include "core/DeckStore.h"
+#include "core/DeckWriteGate.h"
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/TOstring.h"
@@ -241,6 +242,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
     // Taken for writing only when a line is replaced: an untouched file keeps its key index.
     int blockStart = FindPairStatsBlockStart(stats.lines());
     bool fileChanged = false;
+    QByteArray asRead; // the file as read, once a line of it is replaced
 
     for (int n = 1; n <= PairCount; ++n) {
         const auto i = static_cast<size_t>(n);
@@ -250,6 +252,8 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         QString line = PairStatsLines[i - 1];
         if (line == QLatin1String("Z") || NewDeckSettings || !line.contains(QLatin1Char('='))) {
             line = DefaultPairStatsLine(n, tail, defaultId);
+            if (!fileChanged)
+                asRead = stats.toBytes();
             QStringList& fileLines = stats.mutableLines();
             if (blockStart < 0) {
                 blockStart = static_cast<int>(fileLines.size());
@@ -271,7 +275,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
 
     if (!fileChanged || DeckLoadReadOnly || CompanionSharedByTwin)
         return true;
-    return stats.save(error);
+    return SaveWhileOpening(stats, asRead, error);
 }
 
 void SetPairFromStatsFields(size_t i, const PairStatsFields& f, bool dayChanged, int timeNow)

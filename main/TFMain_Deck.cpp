@@ -579,12 +579,45 @@ void TFMain::FileExitQAClick()
     // the answer shows): none may tick into the next deck.
     StopStudyTimers();
 
-    // A deck another copy changed since it was loaded, or one another copy holds or may hold
-    // (its lock), or one with an interrupted edit beside it, cannot be saved now at all: the user
-    // was told why, and the close goes on, saying what stays unsaved, rather than keep the deck
-    // open for a save that cannot succeed (the program could never end).
+    // A deck another copy changed or removed since it was loaded is not written over: its
+    // progress merges into the files on disk, and the edits this copy cannot save go to a file
+    // (the save said so). One with an interrupted edit beside it cannot be saved now at all: the
+    // close goes on, saying what stays unsaved, rather than keep the deck open for a save that
+    // cannot succeed (the program could never end). A lock another copy still holds after the
+    // save waited for it is the user's to decide: try again, close without saving, or keep it open.
     LastDeckWriteRefusal = DeckWriteRefusal::None;
-    const bool saved = FileKind == fkTest || choice != 1 || saveOnClose();
+    bool saved = FileKind == fkTest || choice != 1 || saveOnClose();
+    for (bool triedAgain = false; !saved && (LastDeckWriteRefusal == DeckWriteRefusal::LockHeld ||
+                                             LastDeckWriteRefusal == DeckWriteRefusal::LockUnproven);) {
+        kit::MsgResult answer = kit::MsgResult::Yes;
+        if (kit::Dialogs::unattended()) {
+            // Nobody to ask (a logout): one more wait, then what cannot be saved is said and kept.
+            if (triedAgain)
+                break;
+        } else {
+            answer = kit::Dialogs::message(
+                QStringLiteral("Try Saving Again?"),
+                QDir::toNativeSeparators(DeckPath) +
+                    QStringLiteral(" could not be saved: another copy of the program holds it (see the message "
+                                   "before).  Click \"Yes\" to try again, \"No\" to close it WITHOUT SAVING the "
+                                   "edits, the option settings and the Q&A status changes of this session, or "
+                                   "\"Cancel\" to keep it open"),
+                kit::MsgIcon::Warning, kit::MsgButtons::YesNoCancel, this);
+        }
+        if (answer == kit::MsgResult::No)
+            break;
+        if (answer != kit::MsgResult::Yes) {
+            DeckOpen = true;
+            if (questionWasUp)
+                FQuestion->show();
+            if (answerWasUp)
+                FAnswer->show();
+            return;
+        }
+        triedAgain = true;
+        LastDeckWriteRefusal = DeckWriteRefusal::None;
+        saved = saveOnClose();
+    }
     const bool refusedForGood =
         !saved && (DeckChangedElsewhere || DeckWriteResult{LastDeckWriteRefusal, {}, {}}.refusedByAnotherCopy());
     if (!saved && !refusedForGood) {
@@ -602,7 +635,8 @@ void TFMain::FileExitQAClick()
                               kit::MsgIcon::Warning, kit::MsgButtons::Ok, this);
         return;
     }
-    if (refusedForGood)
+    // A save that merged the progress already said what it could not keep.
+    if (refusedForGood && !LastSaveMergedProgress)
         sayClosedUnsaved();
 
     FreePairData();

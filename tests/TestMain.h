@@ -5,6 +5,7 @@
 // DialogScript answered, naming its caption and text.
 
 #include "kit/base/Dialogs.h"
+#include "kit/base/LockFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +38,8 @@ template <typename TestClass> int runTests(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     installStrictDialogHandler();
+    // A lock another process holds is tried again at once: no test waits on the clock.
+    kit::LockFile::setPauseForTests([] {});
     // A test writes only in its own temporary folders. It runs in an empty current folder of its
     // own, so that a relative path it builds by mistake never reaches the folder it was started
     // from (the work tree), and whatever lands there fails the run.

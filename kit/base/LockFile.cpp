@@ -1,16 +1,19 @@
 #include "kit/base/LockFile.h"
 
+#include "kit/base/Ending.h"
 #include "kit/base/FileDescriptor.h"
 #include "kit/base/FileEntry.h"
 #include "kit/base/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <climits>
@@ -480,6 +483,34 @@ void LockFile::setFlockOnlyHereForTests(std::optional<bool> onlyHere)
 void LockFile::setUnnamedFilesForTests(bool available)
 {
     unnamedFilesOffSlot() = !available;
+}
+
+namespace {
+
+std::function<void()>& pauseOverride()
+{
+    static std::function<void()> pause;
+    return pause;
+}
+
+} // namespace
+
+void LockFile::pauseBeforeRetry()
+{
+    if (pauseOverride()) {
+        pauseOverride()();
+        return;
+    }
+    QDeadlineTimer step(WaitStepMs);
+    while (!step.hasExpired()) {
+        Ending::letEventsRun(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(10);
+    }
+}
+
+void LockFile::setPauseForTests(std::function<void()> pause)
+{
+    pauseOverride() = std::move(pause);
 }
 
 void LockFile::setFlockForTests(std::function<int(const QString&)> errorFor)

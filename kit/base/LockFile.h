@@ -59,6 +59,19 @@ public:
     /// An empty lock file younger than this may be one being made.
     static constexpr qint64 EmptyLockSeconds = 10;
 
+    /// A writer that finds the lock held by another process (a copy saving, which holds it for a
+    /// moment) tries again WaitSteps times, a pause of WaitStepMs apart, before it gives up: about
+    /// four seconds, more than any save of an ordinary deck takes.
+    static constexpr int WaitSteps = 40;
+    static constexpr int WaitStepMs = 100;
+    /// One such pause. The window's own events run meanwhile (it paints, and a logout's signal is
+    /// heard); the user's input waits until the write is done. Once the program is ending it only
+    /// sleeps.
+    static void pauseBeforeRetry();
+    /// Tests: replaces the pause (an empty function: the real one). The test main installs one
+    /// that returns at once, so that no test waits on the clock; a test may install one that
+    /// releases the other process's lock after a few pauses.
+    static void setPauseForTests(std::function<void()> pause);
     /// Tests: every flock this class takes, on its own lock or to look at another's, first asks
     /// the function, which returns the errno to fail with (0: the real flock is taken), as a file
     /// system without locks (ENOLCK) makes it. Pass an empty function to switch it off.

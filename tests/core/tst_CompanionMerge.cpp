@@ -6,12 +6,16 @@
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
+#include "core/DeckTable.h"
 #include "core/Globals.h"
+#include "core/PairEditJournal.h"
+#include "core/PairRows.h"
 #include "core/PairStats.h"
 #include "core/Settings.h"
 #include "kit/base/AtomicFile.h"
 #include "kit/base/DialogScript.h"
 #include "kit/base/FileEntry.h"
+#include "kit/base/LockFile.h"
 #include "tests/TestMain.h"
 
 #include <QDir>
@@ -107,6 +111,10 @@ private slots:
     void cleanup();
     void twoCopiesStudyOneDeck_data();
     void twoCopiesStudyOneDeck();
+    void progressFollowsThePairsAnotherCopyRenumbered_data();
+    void progressFollowsThePairsAnotherCopyRenumbered();
+    void openWritesOnlyUnderTheLock_data();
+    void openWritesOnlyUnderTheLock();
     void unreadableCompanionIsNotWrittenOver_data();
     void unreadableCompanionIsNotWrittenOver();
     void twinSharingTheCompanionNeverWritesIt_data();
@@ -135,6 +143,7 @@ void TestCompanionMerge::init()
 void TestCompanionMerge::cleanup()
 {
     closeDeck();
+    kit::LockFile::setPauseForTests([] {});
 }
 
 void TestCompanionMerge::twoCopiesStudyOneDeck_data()
@@ -217,6 +226,154 @@ void TestCompanionMerge::twoCopiesStudyOneDeck()
     for (int n = 1; n <= PairCount; ++n)
         loaded.append(QString::number(PairLeitnerBox[static_cast<size_t>(n)]));
     QCOMPARE(loaded.join(QLatin1Char(',')), boxes);
+}
+
+void TestCompanionMerge::progressFollowsThePairsAnotherCopyRenumbered_data()
+{
+    // What the other copy did to the deck's text (and studied) while this copy studied it; the
+    // boxes of the merged file, in the other copy's numbering.
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("studiedThere");
+    QTest::addColumn<QString>("studiedHere");
+    QTest::addColumn<QString>("boxes");
+    QTest::newRow("text fixed there") << "text" << "" << "1:2:100000;4:3:100000" << "2,1,1,3";
+    QTest::newRow("text fixed there, both studied") << "text" << "2:3:100000" << "1:2:100000" << "2,3,1,1";
+    QTest::newRow("pair 1 deleted there") << "delete" << "2:3:100000" << "1:2:100000;3:4:100000" << "3,4,1";
+    QTest::newRow("pair inserted there after pair 2") << "insert" << "" << "3:5:100000" << "1,1,1,5,1";
+    QTest::newRow("same pair studied in both, here later") << "delete" << "2:3:100000" << "2:4:110000" << "4,1,1";
+}
+
+void TestCompanionMerge::progressFollowsThePairsAnotherCopyRenumbered()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, studiedThere);
+    QFETCH(QString, studiedHere);
+    QFETCH(QString, boxes);
+    const QString deck = path(QStringLiteral("shared.qzs"));
+    const QString companion = CompanionPathFor(deck);
+    writeBytes(deck, plainDeck(4));
+    QVERIFY(openDeck(deck));
+    QVERIFY(saveDeck());
+    closeDeck();
+    const QByteArray before = readBytes(companion);
+    const QByteArray deckBefore = readBytes(deck);
+
+    // The other copy (a teacher) changes the deck's text and saves.
+    ResetProgramState();
+    Today = 20261212;
+    QVERIFY(openDeck(deck));
+    study(studiedThere);
+    if (edit == QLatin1String("text")) {
+        DeckTable->cell(2, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("fixed"));
+        DeckModified = true;
+    } else {
+        QCOMPARE(int(RunPairEdit(edit == QLatin1String("delete") ? PairEdit::Delete : PairEdit::Insert,
+                                 edit == QLatin1String("delete") ? 1 : 2, {})),
+                 int(PairEditResult::Done));
+    }
+    QVERIFY(saveDeck());
+    closeDeck();
+    const QByteArray theirDeck = readBytes(deck);
+    const QByteArray theirCompanion = readBytes(companion);
+    QVERIFY(theirDeck != deckBefore);
+
+    // This copy opened the old deck before, studied only, and closes after: nothing to say, the
+    // deck stays the other copy's, and the progress goes to the pairs by identifier.
+    writeBytes(deck, deckBefore);
+    writeBytes(companion, before);
+    ResetProgramState();
+    Today = 20261212;
+    QVERIFY(openDeck(deck));
+    study(studiedHere);
+    writeBytes(deck, theirDeck);
+    writeBytes(companion, theirCompanion);
+    kit::DialogScript quiet;
+    QVERIFY(saveDeck());
+    QVERIFY2(quiet.done(), qPrintable(quiet.why()));
+    QCOMPARE(readBytes(deck), theirDeck);
+    QCOMPARE(boxesIn(companion), boxes);
+    // The other copy's version stamp stays: its next open finds its own progress.
+    const QString theirStamp = [&] {
+        const QString file = path(QStringLiteral("theirs.qzd"));
+        writeBytes(file, theirCompanion);
+        return kit::IniFile(file).readString(SettingsSection, DeckStampKey);
+    }();
+    QCOMPARE(kit::IniFile(companion).readString(SettingsSection, DeckStampKey), theirStamp);
+    QVERIFY(!theirStamp.isEmpty());
+    // A second save of this copy writes the same.
+    QVERIFY(saveDeck());
+    QCOMPARE(boxesIn(companion), boxes);
+    closeDeck();
+
+    // The other deck opens with it, the progress on its pairs.
+    ResetProgramState();
+    Today = 20261212;
+    kit::DialogScript reopen;
+    QVERIFY(openDeck(deck));
+    QVERIFY2(reopen.done(), qPrintable(reopen.why()));
+    QStringList loaded;
+    for (int n = 1; n <= PairCount; ++n)
+        loaded.append(QString::number(PairLeitnerBox[static_cast<size_t>(n)]));
+    QCOMPARE(loaded.join(QLatin1Char(',')), boxes);
+}
+
+void TestCompanionMerge::openWritesOnlyUnderTheLock_data()
+{
+    // What the open has to add to the companion, and the pause after which the other copy lets
+    // go of the deck's lock (0: it holds it on, saving or showing a message).
+    QTest::addColumn<QString>("companion");
+    QTest::addColumn<int>("releasedAt");
+    for (const int releasedAt : {3, 0}) {
+        const char* held = releasedAt ? "lock let go during the wait" : "lock held on";
+        QTest::addRow("no companion yet, %s", held) << "none" << releasedAt;
+        QTest::addRow("options without progress, %s", held) << "options" << releasedAt;
+    }
+}
+
+void TestCompanionMerge::openWritesOnlyUnderTheLock()
+{
+    // An open writes default options and progress lines for new pairs: never in the middle of
+    // another copy's merged save (it would write back what that copy read over what it wrote).
+    QFETCH(QString, companion);
+    QFETCH(int, releasedAt);
+    const QString deck = path(QStringLiteral("shared.qzs"));
+    const QString companionPath = CompanionPathFor(deck);
+    writeBytes(deck, plainDeck(4));
+    if (companion == QLatin1String("options")) {
+        QVERIFY(openDeck(deck));
+        QVERIFY(saveDeck());
+        closeDeck();
+        kit::IniFile file(companionPath);
+        file.mutableLines().removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Q&A")); });
+        QVERIFY(file.save());
+    }
+    const QByteArray before = readBytes(companionPath);
+
+    kit::LockFile other(PairEditLockPath(deck));
+    QString why;
+    QCOMPARE(other.take(&why), kit::LockFile::State::Taken);
+    int pauses = 0;
+    kit::LockFile::setPauseForTests([&] {
+        if (++pauses == releasedAt)
+            other.release();
+    });
+    ResetProgramState();
+    Today = 20261212;
+    kit::DialogScript quiet;
+    QVERIFY(openDeck(deck));
+    QVERIFY2(quiet.done(), qPrintable(quiet.why()));
+    QCOMPARE(PairCount, 4);
+    if (releasedAt) {
+        // Waited for, then written.
+        QVERIFY(readBytes(companionPath) != before);
+        QVERIFY(kit::IniFile(companionPath).readString(SettingsSection, QStringLiteral("NoPriority")) != QString());
+    } else {
+        // Left as it is: what the open added is in memory, and the next save writes it.
+        QCOMPARE(readBytes(companionPath), before);
+        other.release();
+        QVERIFY(saveDeck());
+        QCOMPARE(boxesIn(companionPath), QStringLiteral("1,1,1,1"));
+    }
 }
 
 void TestCompanionMerge::unreadableCompanionIsNotWrittenOver_data()

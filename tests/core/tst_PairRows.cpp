@@ -20,13 +20,14 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -986,12 +987,14 @@ void TestPairRows::anotherCopysDeckIsNeverWrittenOver_data()
 
     const char* writes[] = {"save", "save with an unsaved pair", "insert", "delete", "copy", "move"};
     for (const char* write : writes) {
+        // A save of a copy that only studied is not refused: its progress merges, silently.
+        const bool refused = std::strcmp(write, "save") != 0;
         // Another copy inserted a pair at the top: its deck holds one pair more.
-        QTest::addRow("inserted elsewhere, then %s", write) << QStringLiteral("insert at the top")
-                                                            << QString::fromLatin1(write) << true;
+        QTest::addRow("inserted elsewhere, then %s", write)
+            << QStringLiteral("insert at the top") << QString::fromLatin1(write) << refused;
         // The same length, other bytes: a change of one letter.
-        QTest::addRow("one letter changed elsewhere, then %s", write) << QStringLiteral("one letter")
-                                                                      << QString::fromLatin1(write) << true;
+        QTest::addRow("one letter changed elsewhere, then %s", write)
+            << QStringLiteral("one letter") << QString::fromLatin1(write) << refused;
     }
     // Another copy saved the same deck again (a save without edits writes the same bytes): the
     // deck is still the one loaded, and nothing of the other copy's is lost.
@@ -1047,19 +1050,35 @@ void TestPairRows::anotherCopysDeckIsNeverWrittenOver()
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!lockedDuringMessage);
     QCOMPARE(done, !refused);
+    if (other == QLatin1String("same bytes"))
+        return;
+    // Nothing of the deck written: the other copy's deck and every side file as they were; a save
+    // merges its progress into the companion, pair by pair.
+    const bool save = write.startsWith(QLatin1String("save"));
+    QMap<QString, QByteArray> after = folder();
+    QMap<QString, QByteArray> expected = before;
+    if (save) {
+        after.remove(QStringLiteral("deck.qzd"));
+        expected.remove(QStringLiteral("deck.qzd"));
+    }
+    QCOMPARE(after, expected);
     if (!refused)
         return;
-    // Nothing written: the other copy's deck, the companion, every side file as they were.
-    QCOMPARE(folder(), before);
     const QString text = script.lastText(DeckChangedCaption);
-    QVERIFY2(text.contains(deck + QStringLiteral(" was changed by another copy of the program since you opened it. "
-                                                 "Reopen it to see those changes; your change was not saved")),
-             qPrintable(text));
-    // Pair text this copy has not saved is kept on the clipboard, and the message says so.
+    if (save)
+        QVERIFY2(text.contains(deck + QStringLiteral(" was changed by another copy of the program since you opened it: "
+                                                     "it was not written over.  Reopen it to see those changes.  "
+                                                     "Your edits of its pairs were not saved.  Your progress")),
+                 qPrintable(text));
+    else
+        QVERIFY2(text.contains(deck + QStringLiteral(" was changed by another copy of the program since you opened "
+                                                     "it. Reopen it to see those changes; your change was not saved")),
+                 qPrintable(text));
+    // The clipboard is the user's: nothing is put there.
     const bool unsaved = write == QLatin1String("save with an unsaved pair");
-    QCOMPARE(text.contains(QStringLiteral("clipboard")), unsaved);
-    if (unsaved && QGuiApplication::clipboard())
-        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Q2: my new question")));
+    QVERIFY(!text.contains(QStringLiteral("clipboard")));
+    if (QGuiApplication::clipboard())
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     // The clipboard dies with the program: the texts are kept in a file beside the settings too.
     const QStringList kept = QDir(path(QStringLiteral("settings"))).entryList({QStringLiteral("Unsaved pairs*")});
     QCOMPARE(kept.size(), unsaved ? 1 : 0);

@@ -501,6 +501,10 @@ void TestEditorAttach::pictureOfAnotherCopyIsLeftAlone()
         QVERIFY(kit::AtomicFile::write(PairEditJournalPath(deckPath), "interrupted"));
     }
     QGuiApplication::clipboard()->setImage(testPicture(120, 80, QColor(200, 40, 40)));
+    // This copy holds an edit it has not saved: a refusal keeps its text in a file, and leaves the
+    // picture on the clipboard, saved nowhere else, as the user left it.
+    DeckModified = true;
+    NoteUnsavedPair(2);
 
     int entered = 0;
     SetDeckWriteGateObserverForTests([&entered](DeckWriteKind kind, const QString&) {
@@ -519,6 +523,9 @@ void TestEditorAttach::pictureOfAnotherCopyIsLeftAlone()
     if (!refusal.isEmpty()) {
         QCOMPARE(test::readFile(picture), theirs);
         QVERIFY(dialogs.lastText(refusal).contains(QDir::toNativeSeparators(deckPath)));
+        QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+        QVERIFY2(dialogs.lastText(refusal).contains(QStringLiteral("were written to")),
+                 qPrintable(dialogs.lastText(refusal)));
     } else if (button == QLatin1String("BQDeletePasted")) {
         QVERIFY(!QFile::exists(picture));
     } else {
@@ -543,7 +550,7 @@ void TestEditorAttach::refusedSaveNamesThePastedPicture()
     QVERIFY(!SaveQZSFile(false, companion));
     QVERIFY2(dialogs.done(), qPrintable(dialogs.why()));
     const QString text = dialogs.lastText(DeckChangedCaption);
-    QVERIFY2(text.contains(QStringLiteral("your change was not saved")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Your edits of its pairs were not saved")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("were written at once")) && text.contains(QDir::toNativeSeparators(picture)),
              qPrintable(text));
 }

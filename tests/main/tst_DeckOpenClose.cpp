@@ -5,6 +5,7 @@
 
 #include "core/AppHooks.h"
 #include "core/CompiledArchive.h"
+#include "core/DeckDiskStamp.h"
 #include "core/DeckFiles.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
@@ -36,6 +37,9 @@
 #include "study/TFTestID.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -130,6 +134,13 @@ private slots:
     void deckChangedByAnotherCopyClosesWithoutWriting();
     void deckGoneAtClose_data();
     void deckGoneAtClose();
+    void closeWaitsForALockHeldAMoment_data();
+    void closeWaitsForALockHeldAMoment();
+    void saveSaysNothingUnderTheLock();
+    void progressMergesIntoAnotherCopysDeck_data();
+    void progressMergesIntoAnotherCopysDeck();
+    void deckAnotherCopyRemovedIsNotMadeAgain();
+    void unreadableCompanionKeepsTheTextsAndCloses();
     void recentFileMenuOpensAndDropsMissing();
     void tutorialFromFileOpenKeepsProgress();
     void optionsReopenKeepsThePair();
@@ -196,6 +207,7 @@ void TestDeckOpenClose::cleanup()
 {
     SetDeckWritableForTests({});
     kit::AtomicFile::setFailureForTests({});
+    kit::LockFile::setPauseForTests([] {});
     kit::Shell::setRunnerForTests({});
     FQuestion = nullptr;
     FAnswer = nullptr;
@@ -1066,6 +1078,7 @@ void TestDeckOpenClose::closeRefusedByALockNamesItAndCloses()
         script.answer(QStringLiteral("Warning"), MsgResult::Yes);
         if (!flockWorks)
             script.answer(QStringLiteral("Deck Being Edited"))
+                .answer(QStringLiteral("Try Saving Again?"), MsgResult::No)
                 .answer(QStringLiteral("Q&A File Closed Without Saving"));
         m_main->ClickFileExitQA();
         QVERIFY2(script.done(), qPrintable(script.why()));
@@ -1094,9 +1107,8 @@ void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting_data()
     QTest::addColumn<QString>("refusal"); // the caption of the save's refusal
     for (const bool edited : {false, true}) {
         const char* what = edited ? "with unsaved edits" : "progress only";
-        QTest::addRow("deck changed, %s", what) << QStringLiteral("changed") << edited
-                                                << QStringLiteral("Deck Changed by Another Copy");
-        // Another copy holds the edit lock (or this one cannot tell whether it is left over).
+        // Another copy holds the edit lock for good (or this one cannot tell whether it is left
+        // over), and the user closes without saving.
         QTest::addRow("lock held, %s", what) << QStringLiteral("lock") << edited
                                              << QStringLiteral("Deck Being Edited");
         // Another copy was killed during an insert: its side files wait under temporary names.
@@ -1121,10 +1133,7 @@ void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting()
     const QString companion = DeckSettingsPath;
     QByteArray theirs = bytesOf(path);
     kit::LockFile lock(PairEditLockPath(path));
-    if (other == QLatin1String("changed")) {
-        theirs.append("Q99=theirs\r\nA99=theirs\r\n");
-        QVERIFY(kit::AtomicFile::write(path, theirs));
-    } else if (other == QLatin1String("lock")) {
+    if (other == QLatin1String("lock")) {
         QString why;
         QCOMPARE(lock.take(&why), kit::LockFile::State::Taken);
     } else {
@@ -1138,14 +1147,22 @@ void TestDeckOpenClose::deckChangedByAnotherCopyClosesWithoutWriting()
     DeckModified = edited;
     PairCorrectTotal[2] = 5;
 
+    // A picture the user copied stays on the clipboard, whatever is refused.
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+
     kit::DialogScript script;
     if (edited)
         script.answer(QStringLiteral("Warning"), MsgResult::Yes);
     script.answer(refusal);
+    if (other == QLatin1String("lock"))
+        script.answer(QStringLiteral("Try Saving Again?"), MsgResult::No);
     script.answer(QStringLiteral("Q&A File Closed Without Saving"));
     m_main->ClickFileExitQA();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QVERIFY(!DeckOpen);
+    QCOMPARE(QGuiApplication::clipboard()->image(), picture);
     QCOMPARE(bytesOf(path), theirs);
     QCOMPARE(bytesOf(companion), companionBefore);
     QVERIFY(script.lastText(refusal).contains(QStringLiteral("Nothing was saved")) ||
@@ -1203,6 +1220,279 @@ void TestDeckOpenClose::deckGoneAtClose()
     } else {
         QVERIFY(!DeckOpen);
     }
+}
+
+namespace {
+
+/// The progress lines of a companion file, as on disk.
+QStringList progressLines(const QString& path)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(bytesOf(path)).split(QStringLiteral("\r\n")))
+        for (const QString& part : line.split(QLatin1Char('\n')))
+            if (part.startsWith(QStringLiteral("Q&A")) && part.contains(QLatin1Char('=')))
+                lines.append(part);
+    return lines;
+}
+
+} // namespace
+
+void TestDeckOpenClose::closeWaitsForALockHeldAMoment_data()
+{
+    // Another copy holds the deck's lock while this one closes (its own save, its message box):
+    // the pause after which it lets go (0: never), and the answer to the question that follows
+    // when the wait was not long enough.
+    QTest::addColumn<int>("releasedAt");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("released during the wait") << 3 << -1 << true;
+    QTest::newRow("held on: try again, then released") << kit::LockFile::WaitSteps + 2 << int(MsgResult::Yes) << true;
+    QTest::newRow("held on: close without saving") << 0 << int(MsgResult::No) << false;
+    QTest::newRow("held on: keep the deck open") << 0 << int(MsgResult::Cancel) << false;
+}
+
+void TestDeckOpenClose::closeWaitsForALockHeldAMoment()
+{
+    QFETCH(int, releasedAt);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QByteArray before = bytesOf(companion);
+    kit::LockFile other(PairEditLockPath(path));
+    QString why;
+    QCOMPARE(other.take(&why), kit::LockFile::State::Taken);
+    int pauses = 0;
+    kit::LockFile::setPauseForTests([&] {
+        if (++pauses == releasedAt)
+            other.release();
+    });
+    PairCorrectTotal[2] = 5;  // a session of study, nothing edited
+
+    kit::DialogScript script;
+    if (answer >= 0)
+        script.answer(QStringLiteral("Deck Being Edited")).answer(QStringLiteral("Try Saving Again?"), MsgResult(answer));
+    if (MsgResult(answer) == MsgResult::No)
+        script.answer(QStringLiteral("Q&A File Closed Without Saving"));
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // The gate waited its whole time before it gave up.
+    QVERIFY2(pauses >= std::min(releasedAt > 0 ? releasedAt : kit::LockFile::WaitSteps, kit::LockFile::WaitSteps),
+             qPrintable(QString::number(pauses)));
+    QCOMPARE(DeckOpen, MsgResult(answer) == MsgResult::Cancel);
+    if (saved) {
+        QCOMPARE(ParsePairStatsLine(progressLines(companion).value(1)).correctTotal, 5);
+    } else {
+        QCOMPARE(bytesOf(companion), before);
+        if (DeckOpen)
+            QCOMPARE(PairCorrectTotal[2], 5);  // nothing lost: the next close may save it
+    }
+}
+
+void TestDeckOpenClose::saveSaysNothingUnderTheLock()
+{
+    // A message box the user leaves open must not hold the deck's lock: every other copy that
+    // closes meanwhile would wait for it in vain.
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    DeckModified = true;
+    kit::AtomicFile::setFailureForTests([](const QString&) { return true; });
+    QStringList heldDuring;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes)
+        .answer(QStringLiteral("Cannot Save File"))
+        .answer(QStringLiteral("Cannot Save File"))
+        .answer(QStringLiteral("Q&A File Not Closed"));
+    const kit::Dialogs::Handler scripted = kit::Dialogs::setHandler({});
+    kit::Dialogs::setHandler([&](const kit::DialogRequest& request, QDialog* form) {
+        kit::LockFile probe(PairEditLockPath(path));
+        QString why;
+        if (probe.take(&why) != kit::LockFile::State::Taken)
+            heldDuring.append(request.caption);
+        probe.release();
+        return scripted(request, form);
+    });
+    m_main->ClickFileExitQA();
+    kit::Dialogs::setHandler(scripted);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY2(heldDuring.isEmpty(), qPrintable(heldDuring.join(QStringLiteral(", "))));
+    QVERIFY(DeckOpen);
+}
+
+void TestDeckOpenClose::progressMergesIntoAnotherCopysDeck_data()
+{
+    // What another copy did to the deck's text while this one studied it, and whether this copy
+    // edited the text too.
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("typo fixed, studied only") << QStringLiteral("typo") << false;
+    QTest::newRow("pair deleted and one added, studied only") << QStringLiteral("renumbered") << false;
+    QTest::newRow("typo fixed, with edits of its own") << QStringLiteral("typo") << true;
+    QTest::newRow("pair deleted and one added, with edits of its own") << QStringLiteral("renumbered") << true;
+}
+
+void TestDeckOpenClose::progressMergesIntoAnotherCopysDeck()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, edited);
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QStringList loaded = progressLines(companion);
+    QCOMPARE(loaded.size(), 3);
+    const int firstId = ParsePairStatsLine(loaded[0]).id;
+    const int secondId = ParsePairStatsLine(loaded[1]).id;
+
+    // The other copy's save: its deck, and its companion in its own numbering.
+    QByteArray theirs;
+    QString theirCompanion = QString::fromUtf8(bytesOf(companion));
+    QString theirNew;
+    if (other == QLatin1String("typo")) {
+        theirs = QByteArray(ThreePairs).replace("What is two plus two?", "What is two and two?");
+    } else {
+        theirs = "Q1=What is two plus two?\r\nA1=4\r\nQ2=What is three plus three?\r\nA2=6\r\nQ3=new\r\nA3=new\r\n";
+        // Pair 1 deleted, the others moved up, a new pair at the end with a record of its own.
+        const int savedId = PairID[1];
+        const int savedTotal = PairCorrectTotal[1];
+        PairID[1] = 4242;
+        PairCorrectTotal[1] = 9;
+        theirNew = PairStatsLine(1);
+        theirNew.replace(0, theirNew.indexOf(QLatin1Char('=')), QStringLiteral("Q&A3"));
+        PairID[1] = savedId;
+        PairCorrectTotal[1] = savedTotal;
+        QString second = loaded[1];
+        second.replace(0, second.indexOf(QLatin1Char('=')), QStringLiteral("Q&A1"));
+        QString third = loaded[2];
+        third.replace(0, third.indexOf(QLatin1Char('=')), QStringLiteral("Q&A2"));
+        theirCompanion.replace(loaded[0] + QStringLiteral("\r\n") + loaded[1] + QStringLiteral("\r\n") + loaded[2],
+                               second + QStringLiteral("\r\n") + third + QStringLiteral("\r\n") + theirNew);
+        QVERIFY(theirCompanion.contains(theirNew));
+    }
+    QVERIFY(kit::AtomicFile::write(path, theirs));
+    QVERIFY(kit::AtomicFile::write(companion, theirCompanion.toUtf8()));
+
+    // This copy's session: pairs 1 and 2 studied, perhaps pair 3's text edited.
+    PairCorrectTotal[1] = 7;
+    PairCorrectTotal[2] = 5;
+    if (edited) {
+        DeckTable->cell(2, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+        NoteUnsavedPair(3);
+    }
+    DeckModified = edited;
+
+    kit::DialogScript script;
+    if (edited)
+        script.answer(QStringLiteral("Warning"), MsgResult::Yes).answer(DeckChangedCaption);
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    // The other copy's deck stays as it wrote it.
+    QCOMPARE(bytesOf(path), theirs);
+    const QStringList merged = progressLines(companion);
+    if (other == QLatin1String("typo")) {
+        QCOMPARE(merged.size(), 3);
+        QCOMPARE(ParsePairStatsLine(merged[0]).correctTotal, 7);
+        QCOMPARE(ParsePairStatsLine(merged[1]).correctTotal, 5);
+    } else {
+        // In the other copy's numbering: the deleted pair keeps nothing, the added one its record.
+        QCOMPARE(merged.size(), 3);
+        QCOMPARE(ParsePairStatsLine(merged[0]).id, secondId);
+        QCOMPARE(ParsePairStatsLine(merged[0]).correctTotal, 5);
+        QVERIFY(merged[0].startsWith(QStringLiteral("Q&A1=")));
+        QCOMPARE(merged[2], theirNew);
+        for (const QString& line : merged)
+            QVERIFY(ParsePairStatsLine(line).id != firstId);
+    }
+    if (edited) {
+        // Said: the edits were not saved (their texts are in a file), the progress was.
+        const QString said = script.lastText(DeckChangedCaption);
+        QVERIFY2(said.contains(QStringLiteral("Your edits of its pairs were not saved")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("progress")) && said.contains(QStringLiteral("were saved")),
+                 qPrintable(said));
+        const QRegularExpressionMatch kept = QRegularExpression(QStringLiteral("written to (.*\\.txt)\\.")).match(said);
+        QVERIFY2(kept.hasMatch(), qPrintable(said));
+        QVERIFY(bytesOf(kept.captured(1)).contains("Q3: my new question"));
+    }
+}
+
+void TestDeckOpenClose::deckAnotherCopyRemovedIsNotMadeAgain()
+{
+    // Another copy saved the deck as .qzu (the .qzs is gone; the companion is the .qzu's now).
+    // This copy's save of its edited .qzs makes no twin beside it, stamps nothing of its own into
+    // the companion, and its progress still goes to the pairs there.
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QString converted = m_home->path() + QStringLiteral("/decks/notes.qzu");
+    QVERIFY(QFile::rename(path, converted));
+    const QByteArray theirDeck = bytesOf(converted);
+    QString theirCompanion = QString::fromUtf8(bytesOf(companion));
+    theirCompanion.replace(QStringLiteral("[QUIZMARK]\r\n"),
+                           QStringLiteral("[QUIZMARK]\r\n") + DeckStampKey + QStringLiteral("=0123456789abcdef\r\n"));
+    QVERIFY(theirCompanion.contains(QStringLiteral("0123456789abcdef")));
+    QVERIFY(kit::AtomicFile::write(companion, theirCompanion.toUtf8()));
+
+    DeckTable->cell(0, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+    NoteUnsavedPair(1);
+    DeckModified = true;
+    PairCorrectTotal[2] = 5;
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Deck File Missing"));
+    QVERIFY(!m_main->SaveInPlace());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(bytesOf(converted), theirDeck);
+    const QString after = QString::fromUtf8(bytesOf(companion));
+    QVERIFY2(after.contains(DeckStampKey + QStringLiteral("=0123456789abcdef")), qPrintable(after));
+    QCOMPARE(ParsePairStatsLine(progressLines(companion).value(1)).correctTotal, 5);
+    const QString said = script.lastText(QStringLiteral("Deck File Missing"));
+    QVERIFY2(said.contains(QStringLiteral("not made again")) && said.contains(QStringLiteral("were not saved")),
+             qPrintable(said));
+}
+
+void TestDeckOpenClose::unreadableCompanionKeepsTheTextsAndCloses()
+{
+    // The companion on disk is no companion file (something else wrote there): it is not written
+    // over, the pair texts go to their file, and the deck closes; no advice about a full disk.
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    QVERIFY(kit::AtomicFile::write(companion, "not a companion file\n"));
+    const QByteArray deckBefore = bytesOf(path);
+    DeckTable->cell(1, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+    NoteUnsavedPair(2);
+    DeckModified = true;
+
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Warning"), MsgResult::Yes)
+        .answer(QStringLiteral("Cannot Save File"))
+        .answer(QStringLiteral("Q&A File Closed Without Saving"));
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QCOMPARE(bytesOf(companion), QByteArray("not a companion file\n"));
+    QCOMPARE(bytesOf(path), deckBefore);
+    const QString said = script.lastText(QStringLiteral("Cannot Save File"));
+    const QRegularExpressionMatch kept = QRegularExpression(QStringLiteral("written to (.*\\.txt)\\.")).match(said);
+    QVERIFY2(kept.hasMatch(), qPrintable(said));
+    QVERIFY(bytesOf(kept.captured(1)).contains("Q2: my new question"));
+    QVERIFY(!script.lastText(QStringLiteral("Q&A File Closed Without Saving")).contains(QStringLiteral("Make room")));
 }
 
 void TestDeckOpenClose::recentFileMenuOpensAndDropsMissing()
