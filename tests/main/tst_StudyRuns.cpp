@@ -111,6 +111,7 @@ private:
     std::unique_ptr<test::StudyWindows> m_windows;
     QString m_oldCurrent;
     QString m_summary; // the last pass summary shown
+    quint32 m_steps = 0;
 };
 
 void TestStudyRuns::initTestCase()
@@ -142,6 +143,7 @@ void TestStudyRuns::init()
     SetFixedRandomSeedForTests(20240107u);
     m_windows = std::make_unique<test::StudyWindows>();
     m_summary.clear();
+    m_steps = 0;
 }
 
 void TestStudyRuns::cleanup()
@@ -175,6 +177,9 @@ void TestStudyRuns::step(const QString& what)
 {
     TFQuestion* question = m_windows->question.get();
     TFAnswer* answer = m_windows->answer.get();
+    // Every selection seeds its generator from the clock: each step its own fixed seed, so that the
+    // rolls differ from step to step and a run is still repeatable.
+    SetFixedRandomSeedForTests(++m_steps * 2654435761u);
     DialogScript script;
     if (OnePass == 1)
         script.answer(QStringLiteral("Continuation"), MsgResult::Yes)

@@ -942,9 +942,17 @@ void TestTFOptionsDlg::fewerLeitnerBoxesThenOk()
 void TestTFOptionsDlg::leitnerSettingsTitleAndHelp()
 {
     TFLeitner leitner;
+    // The dialog in a small font of its own, where its controls take less room than the title; the
+    // title bar draws the caption in the desktop's font.
+    QFont small = QApplication::font();
+    small.setPointSizeF(5);
+    leitner.setFont(small);
     leitner.show();
-    QVERIFY2(leitner.width() >= kit::TitleBarWidth(leitner.windowTitle()),
-             qPrintable(QStringLiteral("%1 < %2").arg(leitner.width()).arg(kit::TitleBarWidth(leitner.windowTitle()))));
+    const int title = kit::TitleBarWidth(leitner.windowTitle());
+    QVERIFY2(leitner.width() >= title, qPrintable(QStringLiteral("%1 < %2").arg(leitner.width()).arg(title)));
+    // Nor can the user or the window manager make it narrower.
+    QVERIFY2(leitner.minimumWidth() >= title,
+             qPrintable(QStringLiteral("%1 < %2").arg(leitner.minimumWidth()).arg(title)));
     QCOMPARE(kit::Help::pageFor(leitner.helpContext()), QStringLiteral("leitner.html"));
     TFHistory history;
     QCOMPARE(kit::Help::pageFor(history.helpContext()), QStringLiteral("options.html"));
