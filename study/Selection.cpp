@@ -533,7 +533,7 @@ bool attempt(const Group& g, bool acceptSinglePrevious, std::initializer_list<co
 // just asked, or another group's. When the lists hold only the pair just asked, a group used up
 // is reopened for another pair, as a roll on it would; when every other group is used up the pass
 // is complete. The pair just asked comes again only when it is the only pair that can be asked.
-Flow onlyPreviousLeft(const Group& g, std::initializer_list<const Group*> others, int mode, int depth)
+Flow pickNumericalInPass(const Group& g, std::initializer_list<const Group*> others, int mode, int depth)
 {
     if (pickNumericalAvoidingPrevious(g, others) || eligibleInMode(mode) <= 1)
         return Flow::Continue;
@@ -580,7 +580,7 @@ Flow continuePass(int mode, int depth)
             const Group& g = useOther ? other : favoured;
             const Group& rest = useOther ? favoured : other;
             if (*g.count > 0)
-                return onlyPreviousLeft(g, {&rest}, mode, depth);
+                return pickNumericalInPass(g, {&rest}, mode, depth);
             if (*rest.rollover == 1) {
                 PassComplete = true;
             } else {
@@ -622,7 +622,7 @@ Flow continuePass(int mode, int depth)
             others[1] = &lt;
         }
         if (*g->count > 0)
-            return onlyPreviousLeft(*g, {others[0], others[1]}, mode, depth);
+            return pickNumericalInPass(*g, {others[0], others[1]}, mode, depth);
         if (*others[0]->rollover == 1 && *others[1]->rollover == 1) {
             PassComplete = true;
         } else {
