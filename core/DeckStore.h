@@ -15,6 +15,7 @@ enum TPassState : int {
     psNotAsked = 0,
     psAsked = 1,
     psMissed = 2,
+    psRight = 3, // asked and answered right; psAsked: asked and not (yet) answered
 };
 
 /// Learned category of the history mode.

@@ -102,7 +102,9 @@ QString PairStatsLine(int n)
     const int pass = PairPassState[i];
     if (pass == psMissed && history < 4)
         history += 4;
-    if ((pass == psAsked || pass == psMissed) && flags <= 3)
+    // Only an answered pair is marked asked: a resumed pass asks again the pair that was on the
+    // screen unanswered, and a pair passed over by a jump.
+    if ((pass == psRight || pass == psMissed) && flags <= 3)
         flags += 4;
     const std::array<qint64, 14> values = {
         PairLastDate[i], PairCorrectToday[i], PairLeitnerBox[i], PairCorrectTotal[i], PairIncorrectToday[i],
@@ -270,7 +272,7 @@ bool LoadPairStatistics(kit::IniFile& stats, const kit::IniFile& companion, QStr
         const PairStatsFields f = ParsePairStatsLine(line);
         SetPairFromStatsFields(i, f, dayChanged, timeNow);
         PairID[i] = f.id == 0 ? RandomNumber(8) : f.id;
-        PairPassState[i] = restorePass && f.flags >= 4 ? (f.historyStatus >= 4 ? psMissed : psAsked) : psNotAsked;
+        PairPassState[i] = restorePass && f.flags >= 4 ? (f.historyStatus >= 4 ? psMissed : psRight) : psNotAsked;
     }
 
     if (!fileChanged || DeckLoadReadOnly || CompanionSharedByTwin)

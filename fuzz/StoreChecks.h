@@ -101,7 +101,7 @@ inline QString pairStatsProblem()
         if (PairCorrectToday[n] < 0 || PairIncorrectToday[n] < 0 || PairCorrectTotal[n] < 0 ||
             PairIncorrectTotal[n] < 0 || PairLearnedDays[n] < 0)
             return QStringLiteral("pair %1 has a negative counter").arg(n);
-        if (PairPassState[n] < 0 || PairPassState[n] > 2)
+        if (PairPassState[n] < 0 || PairPassState[n] > psRight)
             return QStringLiteral("pair %1 has pass state %2").arg(n).arg(PairPassState[n]);
     }
     return QString();

@@ -567,6 +567,10 @@ void TFMain::FileExitQAClick()
     if (FileKind == fkTest && !SaveTestResults())
         return;
 
+    // A grade the answer window shows is the student's: it is recorded while the deck still takes
+    // grades, so that it is saved with the rest.
+    if (FAnswer)
+        FAnswer->RecordShownGrade();
     // (The pair editor's window closes here when it exists.)
     DeckOpen = false;
     const bool questionWasUp = FQuestion && FQuestion->isVisible();

@@ -3,6 +3,7 @@
 #include "core/DeckOptions.h"
 #include "core/Globals.h"
 #include "kit/base/Dialogs.h"
+#include "kit/widgets/DialogsWidgets.h"
 #include "kit/widgets/Help.h"
 #include "study/StudyHooks.h"
 
@@ -13,15 +14,12 @@
 
 namespace qm {
 
-namespace {
-// The options dialog's help topic: these dialogs are its mode-specific pages.
-constexpr int OptionsHelpContext = 9;
-} // namespace
-
 ModeDialog::ModeDialog(const QString& caption, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Wide enough for the whole caption in the window manager's title bar.
+    setMinimumWidth(kit::TitleBarWidth(caption));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
@@ -33,7 +31,7 @@ ModeDialog::ModeDialog(const QString& caption, QWidget* parent) : QDialog(parent
     HelpBtn->setAutoDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, &ModeDialog::okClicked);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { kit::Help::show(OptionsHelpContext, this); });
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { kit::Help::show(m_helpContext, this); });
 }
 
 QHBoxLayout* ModeDialog::buttonRow()

@@ -19,6 +19,8 @@ public:
     explicit ModeDialog(const QString& caption, QWidget* parent = nullptr);
 
     int ShowModal();
+    /// The help context its Help button opens.
+    int helpContext() const { return m_helpContext; }
 
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -36,8 +38,13 @@ protected:
     /// The edit's integer; a text that is not one is reported and focused, and gives false.
     static bool readNumber(QLineEdit* edit, int& value);
 
+    /// A mode with a help page of its own opens that page instead of the options dialog's.
+    void setHelpContext(int context) { m_helpContext = context; }
+
 private:
     void okClicked();
+    // The options dialog's help topic: these dialogs are its mode-specific pages.
+    int m_helpContext = 9;
 };
 
 /// Runs ValidateOptions with the given caller name over option values just stored; when they do

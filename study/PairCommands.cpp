@@ -37,8 +37,12 @@ int groupOf(int n)
 
 void setPass(int from, int to, int state)
 {
-    for (int k = std::max(from, 1); k <= to && k < static_cast<int>(PairPassState.size()); ++k)
-        PairPassState[static_cast<size_t>(k)] = state;
+    for (int k = std::max(from, 1); k <= to && k < static_cast<int>(PairPassState.size()); ++k) {
+        int& pass = PairPassState[static_cast<size_t>(k)];
+        // Passing over a pair answered in this pass keeps its answer for the pass's summary.
+        if (state != psAsked || pass == psNotAsked)
+            pass = state;
+    }
 }
 
 } // namespace

@@ -176,9 +176,16 @@ int roll()
     return SelectionRoll;
 }
 
+// The first candidate in the direction of travel, passing over the pair asked just before: a pair
+// put back into the pass (the priority-list button, a promotion, a reopened group of one) would
+// otherwise come again at once. That pair only when it is the list's only one. The first pick of
+// a run has no pair asked before it.
 int pickNumerical(const PairArray& list, int count)
 {
-    return Reverse == 1 ? list[count] : list[1];
+    const int first = Reverse == 1 ? list[count] : list[1];
+    if (count < 2 || first != PreviousPairNo || FirstPick)
+        return first;
+    return Reverse == 1 ? list[count - 1] : list[2];
 }
 
 // Draws until the pair differs from the one asked before, unless it is the only candidate.
@@ -387,6 +394,39 @@ Flow leitnerDeadEnd()
     return Flow::Continue;
 }
 
+// A group that still offers a pair other than the one asked before.
+bool offersAnotherPair(const Group& g)
+{
+    return *g.count > 1 || (*g.count == 1 && ((*g.list)[1] != PreviousPairNo || FirstPick));
+}
+
+// Modes 2-4 in numerical order: the group's first pair that was not just asked; when the group
+// offers only that pair, the first pair of another group that offers one. False when no group
+// does (then the group's own pair is taken).
+bool pickNumericalAvoidingPrevious(const Group& g, std::initializer_list<const Group*> others)
+{
+    if (!offersAnotherPair(g)) {
+        for (const Group* h : others) {
+            if (offersAnotherPair(*h)) {
+                CurrentPairNo = pickNumerical(*h->list, *h->count);
+                return true;
+            }
+        }
+        CurrentPairNo = pickNumerical(*g.list, *g.count);
+        return false;
+    }
+    CurrentPairNo = pickNumerical(*g.list, *g.count);
+    return true;
+}
+
+// The eligible pairs of the mode's groups, asked in this pass or not.
+int eligibleInMode(int mode)
+{
+    if (mode == qaHistory)
+        return eligible.unlearned + eligible.shortTerm + eligible.longTerm;
+    return eligible.favoured + eligible.other;
+}
+
 // Modes 2 and 3: the favoured group and the other one.
 std::pair<Group, Group> twoGroups(int mode)
 {
@@ -415,7 +455,10 @@ Flow firstPick(int mode)
         const bool useFavoured = (r <= FavouredPercent && *favoured.count > 0) || *other.count == 0;
         const Group& g = useFavoured ? favoured : other;
         const int count = *g.count;
-        CurrentPairNo = pickInOrder(*g.list, count);
+        if (Numerical == 1)
+            pickNumericalAvoidingPrevious(g, {useFavoured ? &other : &favoured});
+        else
+            CurrentPairNo = pickInOrder(*g.list, count);
         if (count == 1)
             g.reset();
         return Flow::Continue;
@@ -434,7 +477,10 @@ Flow firstPick(int mode)
         else if ((u <= r && r<u + s&& * st.count> 0) || *lt.count == 0)
             g = &st;
         const int count = *g->count;
-        CurrentPairNo = pickInOrder(*g->list, count);
+        if (Numerical == 1)
+            pickNumericalAvoidingPrevious(*g, {g == &un ? &st : &un, g == &lt ? &st : &lt});
+        else
+            CurrentPairNo = pickInOrder(*g->list, count);
         if (count == 1)
             g->reset();
         return Flow::Continue;
@@ -443,7 +489,13 @@ Flow firstPick(int mode)
         if (AllCandidateCount == 0 && leitnerDeadEnd() == Flow::Stop)
             return Flow::Stop;
         // The pair asked longest ago comes first; the direction does not apply.
-        CurrentPairNo = Numerical == 1 ? AllCandidates[1] : pickRandom(AllCandidates, AllCandidateCount);
+        if (Numerical == 1) {
+            const int first = AllCandidates[1];
+            CurrentPairNo =
+                AllCandidateCount > 1 && first == PreviousPairNo && !FirstPick ? AllCandidates[2] : first;
+        } else {
+            CurrentPairNo = pickRandom(AllCandidates, AllCandidateCount);
+        }
         return Flow::Continue;
     default:
         return Flow::Stop;
@@ -477,10 +529,30 @@ bool attempt(const Group& g, bool acceptSinglePrevious, std::initializer_list<co
     return true;
 }
 
-// A group that still offers a pair other than the one asked before.
-bool offersAnotherPair(const Group& g)
+// Modes 2-4 in numerical order, continuing a pass with group g rolled: its first pair that was not
+// just asked, or another group's. When the lists hold only the pair just asked, a group used up
+// is reopened for another pair, as a roll on it would; when every other group is used up the pass
+// is complete. The pair just asked comes again only when it is the only pair that can be asked.
+Flow pickNumericalInPass(const Group& g, std::initializer_list<const Group*> others, int mode, int depth)
 {
-    return *g.count > 1 || (*g.count == 1 && (*g.list)[1] != PreviousPairNo);
+    if (pickNumericalAvoidingPrevious(g, others) || eligibleInMode(mode) <= 1)
+        return Flow::Continue;
+    for (const Group* h : others) {
+        if (*h->rollover == 1 || *h->count > 0)
+            continue;
+        *h->rollover = 1;
+        h->reset();
+        if (offersAnotherPair(*h)) {
+            CurrentPairNo = pickNumerical(*h->list, *h->count);
+            return Flow::Continue;
+        }
+    }
+    if (std::all_of(others.begin(), others.end(), [](const Group* h) { return *h->rollover == 1; })) {
+        PassComplete = true;
+        selectNextPair(depth + 1);
+        return Flow::Stop;
+    }
+    return Flow::Continue;
 }
 
 // Continuing a pass.
@@ -507,10 +579,8 @@ Flow continuePass(int mode, int depth)
             const bool useOther = r > FavouredPercent;
             const Group& g = useOther ? other : favoured;
             const Group& rest = useOther ? favoured : other;
-            if (*g.count > 0) {
-                CurrentPairNo = pickNumerical(*g.list, *g.count);
-                return Flow::Continue;
-            }
+            if (*g.count > 0)
+                return pickNumericalInPass(g, {&rest}, mode, depth);
             if (*rest.rollover == 1) {
                 PassComplete = true;
             } else {
@@ -551,10 +621,8 @@ Flow continuePass(int mode, int depth)
             g = &st;
             others[1] = &lt;
         }
-        if (*g->count > 0) {
-            CurrentPairNo = pickNumerical(*g->list, *g->count);
-            return Flow::Continue;
-        }
+        if (*g->count > 0)
+            return pickNumericalInPass(*g, {others[0], others[1]}, mode, depth);
         if (*others[0]->rollover == 1 && *others[1]->rollover == 1) {
             PassComplete = true;
         } else {
@@ -598,8 +666,8 @@ void closeSelection(int depth)
 {
     if (SingleCandidateReopened) {
         SingleCandidateReopened = false;
-    } else if (validPair(CurrentPairNo) && PairPassState[CurrentPairNo] != psMissed) {
-        // A pair already missed in this pass stays missed when it is asked again.
+    } else if (validPair(CurrentPairNo) && PairPassState[CurrentPairNo] == psNotAsked) {
+        // A pair already answered in this pass keeps its answer when it is asked again.
         PairPassState[CurrentPairNo] = psAsked;
     }
     PreviousPairNo = CurrentPairNo;
@@ -664,7 +732,7 @@ void selectNextPair(int depth)
                 if (PairPassState[i] == psMissed)
                     PairPassState[i] = psNotAsked;
             // The pairs answered right stay asked: they are not part of this pass's summary.
-            PassCarriedOver = countPassState(psAsked);
+            PassCarriedOver = countPassState(psRight);
         }
         BuildCandidateLists();
         if (firstPick(mode) == Flow::Stop)
@@ -1102,11 +1170,11 @@ QString PassSummaryText(int& missed)
     QString text;
     missed = 0;
     if (QAMode == qaEqual) {
-        // Counted by pass state: a pair asked twice in the pass is one pair, and the pairs carried
-        // over as right into a missed-only pass are not part of it.
+        // The answers of the pass: a pair asked but never answered (on the screen when the deck
+        // closed, left by a jump) is not counted; a pair answered twice in the pass is one pair; the
+        // pairs carried over as right into a missed-only pass are not part of it.
         missed = countPassState(psMissed);
-        const int asked = std::max(missed, countPassState(psAsked) + missed - PassCarriedOver);
-        const int correct = asked - missed;
+        const int correct = std::max(0, countPassState(psRight) - PassCarriedOver);
         text = QStringLiteral("You Got ");
         if (correct == 0)
             text += QStringLiteral("No Questions correct and ");

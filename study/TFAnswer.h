@@ -61,6 +61,10 @@ public:
     /// Whether the last showing could read and grade the pair (a pair whose answer side cannot
     /// be read is not recorded).
     bool graded() const { return m_graded; }
+    /// Records the grade the window shows (a pair graded on showing) for the shown pair, once: the
+    /// deck's close calls it before the deck stops taking grades, so that closing the deck or this
+    /// window keeps what the student saw. Nothing for a pair waiting for the student's own grade.
+    void RecordShownGrade();
 
     // status
     QFrame* StatusPanel = nullptr;
@@ -141,8 +145,14 @@ private:
     void clearShownPair();
     void showOnly(QFrame* panel);
 
+    /// Promotes or demotes the shown pair by AnswerCorrect and marks it answered in the pass.
+    void recordGrade();
+
     kit::MediaPlayer* m_player = nullptr;
     bool m_graded = false;
+    bool m_verdictShown = false;   // this showing graded the pair itself (right or wrong image)
+    bool m_passReopened = false;   // the priority-list button put the pair back into the pass
+    int m_recordedPair = 0;        // the pair whose shown grade a close recorded
     bool m_recordOnHide = true;
     int m_goToTarget = 0;
     bool m_resizing = false;

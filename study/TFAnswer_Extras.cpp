@@ -172,7 +172,7 @@ void TFAnswer::FormClose()
     m_player->close();
     for (QToolButton* b : MP2Buttons)
         b->setEnabled(false);
-    // Closing the answer closes the deck; the deck's close records nothing for this answer.
+    // Closing the answer closes the deck; the deck's close records the grade shown here first.
     if (DeckOpen && SelectionHooks.ExitDeckCommand)
         SelectionHooks.ExitDeckCommand();
 }
@@ -267,6 +267,7 @@ void TFAnswer::BBAddToList1Click()
     if (editorOpenRefuses())
         return;
     const bool on = TogglePriority(CurrentPairNo);
+    m_passReopened = true;
     const QString caption =
         on ? QStringLiteral("&Remove Pair from Priority List") : QStringLiteral("&Add Pair to Priority List");
     BBAddToList1->setText(caption);

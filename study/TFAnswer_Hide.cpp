@@ -17,6 +17,32 @@
 
 namespace qm {
 
+void TFAnswer::recordGrade()
+{
+    const bool inPass = CurrentPairNo >= 1 && CurrentPairNo < int(PairPassState.size());
+    if (AnswerCorrect) {
+        // Answered in this pass (the summary counts it), unless the priority-list button has just
+        // put the pair back into the pass to be asked again.
+        if (inPass && !m_passReopened)
+            PairPassState[CurrentPairNo] = psRight;
+        PromotePair();
+    } else {
+        if (inPass)
+            PairPassState[CurrentPairNo] = psMissed;
+        DemotePair();
+    }
+}
+
+void TFAnswer::RecordShownGrade()
+{
+    if (!isVisible() || !m_graded || !m_verdictShown || !m_recordOnHide || !DeckOpen || TryAgain != 0 ||
+        PreviewFromEditor || AutoPilot != 0 || QAMode < qaEqual || QAMode > qaLeitner)
+        return;
+    recordGrade();
+    m_recordOnHide = false;
+    m_recordedPair = CurrentPairNo;
+}
+
 void TFAnswer::FormHide()
 {
     // The exit-deck command stays enabled: the deck is still open (its close disables it).
@@ -37,15 +63,8 @@ void TFAnswer::FormHide()
     if ((QAMode >= qaEqual && QAMode <= qaLeitner) || PreviewFromEditor) {
         if (TryAgain == 0 && DeckOpen && !PreviewFromEditor) {
             // A pair whose answer could not be read was never graded: nothing to record.
-            if (AutoPilot == 0 && m_graded && record) {
-                if (AnswerCorrect) {
-                    PromotePair();
-                } else {
-                    if (CurrentPairNo >= 1 && CurrentPairNo < int(PairPassState.size()))
-                        PairPassState[CurrentPairNo] = psMissed;
-                    DemotePair();
-                }
-            }
+            if (AutoPilot == 0 && m_graded && record)
+                recordGrade();
             if (jump) {
                 // The grade above was the shown pair's; the jump's target is shown next.
                 if (jumpValid)

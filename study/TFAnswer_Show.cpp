@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/DeckDocument.h"
 #include "core/DeckStore.h"
@@ -72,11 +73,20 @@ void TFAnswer::FormShow()
         setFont(StudyHooks.MainFont());
     SetViewBackground(Memo1, ACurBkGndColor);
     Memo1->setLayoutDirection(DefaultBiDirA ? Qt::RightToLeft : Qt::LeftToRight);
+    // Shown again, unanswered, after a close that recorded its grade kept the deck open (its save
+    // failed): that grade counts once. A new run clears AnswerShownOnce, so a close that went
+    // through leaves nothing behind for the next deck.
+    const bool recordedAlready =
+        std::exchange(m_recordedPair, 0) == CurrentPairNo && CurrentPairNo != 0 && AnswerShownOnce;
     QuestionIsUp = false;
     AnswerShownOnce = true;
     AnswerCorrect = false;
     CommentClickCount = 0;
     m_graded = false;
+    m_verdictShown = false;
+    m_passReopened = false;
+    if (recordedAlready)
+        m_recordOnHide = false;
     // 3.-8.
     applyColoursAndCaptions();
     placeWindow();
@@ -114,6 +124,7 @@ void TFAnswer::FormShow()
         Image2->hide();
         Image3->hide();
     }
+    m_verdictShown = verdict.has_value();
     // 13.
     if (AutoPilot == 1) {
         Image2->hide();

@@ -21,6 +21,9 @@ namespace qm {
 
 namespace {
 
+// The help topic "Leitner Box System".
+constexpr int LeitnerHelpContext = 42;
+
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption)
 {
     auto* box = new QCheckBox(caption, parent);
@@ -48,6 +51,7 @@ void LowerLeitnerBoxes(int boxCount)
 TFLeitner::TFLeitner(QWidget* parent) : ModeDialog(QStringLiteral("Options For Leitner Box System Mode"), parent)
 {
     setObjectName(QStringLiteral("TFLeitner"));
+    setHelpContext(LeitnerHelpContext);
 
     SELeitner = new QSpinBox(this);
     SELeitner->setObjectName(QStringLiteral("SELeitner"));

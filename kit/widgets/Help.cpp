@@ -34,6 +34,7 @@ constexpr HelpTopic Topics[] = {
     {39, "options-view.html"},      // options: "&View" page
     {40, "study-modes.html"},       // options: "&Q&&A Modes" page
     {41, "options-folders.html"},   // options: "&Directories" page
+    {42, "leitner.html"},           // the Leitner mode's settings: the "Leitner Box System" topic
     {51, "efficient-study.html"},   // "&Make Study More Efficient"
     {66, "find-replace.html"},      // the editor's find and replace
     {79, "print-cards.html"},       // printing flash cards

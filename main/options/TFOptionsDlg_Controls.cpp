@@ -141,7 +141,20 @@ void TFOptionsDlg::BBFrequencyClick()
     case qaPriorityList: TFList(this).ShowModal(); break;
     case qaRange: TFRange(this).ShowModal(); break;
     case qaHistory: TFHistory(this).ShowModal(); break;
-    case qaLeitner: TFLeitner(this).ShowModal(); break;
+    case qaLeitner: {
+        const int boxes = LeitnerBoxCount;
+        TFLeitner(this).ShowModal();
+        // Fewer boxes move the pairs of the boxes above into the new highest one at once, and the
+        // stored range follows: the range shown here must follow too, or OK would refuse it.
+        if (LeitnerBoxCount < boxes)
+            for (QLineEdit* edit : {EditLowLeitner, EditHighLeitner}) {
+                bool ok = false;
+                const int box = edit->text().trimmed().toInt(&ok);
+                if (ok && box > LeitnerBoxCount)
+                    edit->setText(QString::number(LeitnerBoxCount));
+            }
+        break;
+    }
     default: break;
     }
 }

@@ -756,7 +756,9 @@ void TestPairRows::editedDeckIsWhatAFreshOpenGives()
         PairLeitnerBox[i] = 1 + n % 5;
         PairHistoryStatus[i] = n % 3;
         PairFlags[i] = n == 2 ? pfPriority : n == 4 ? pfDisabled : 0;
-        PairPassState[i] = n % 3;
+        // Answered right, missed, not asked: what a save keeps of a pass (a pair only shown is
+        // asked again after a reopen).
+        PairPassState[i] = n % 3 == 1 ? psRight : n % 3;
         PairLastDate[i] = 20261200 + n;
         PairSpare[i] = n;
     }

@@ -110,8 +110,11 @@ void TestPairStats::composeLine_data()
     QTest::addColumn<QString>("expected");
     // 58 characters after "=": 8 2 1 4 2 2 1 1 1 6 8 6 8 8, right-aligned with blanks.
     QTest::newRow("not asked") << 0 << QStringLiteral("Q&A12=20240115 32  17 0 4111 9300520231201 8000012345678       0");
-    QTest::newRow("asked: flags + 4") << 1
-                                      << QStringLiteral("Q&A12=20240115 32  17 0 4115 9300520231201 8000012345678       0");
+    // Asked and not answered (on the screen at the save): a resumed pass asks it again.
+    QTest::newRow("asked, not answered") << 1
+                                         << QStringLiteral("Q&A12=20240115 32  17 0 4111 9300520231201 8000012345678       0");
+    QTest::newRow("answered right: flags + 4")
+        << 3 << QStringLiteral("Q&A12=20240115 32  17 0 4115 9300520231201 8000012345678       0");
     QTest::newRow("missed: history and flags + 4")
         << 2 << QStringLiteral("Q&A12=20240115 32  17 0 4155 9300520231201 8000012345678       0");
 }
@@ -226,10 +229,10 @@ void TestPairStats::readRules_data()
     asked.flags = 5;
     QTest::newRow("asked, Resume 0: flags lose 4, not asked")
         << lineOf(1, asked) << 20240310 << 0 << false << QList<int>{0, 0, 1, 1, 1, 0};
-    QTest::newRow("asked, Resume 1: asked")
-        << lineOf(1, asked) << 20240310 << 1 << false << QList<int>{0, 0, 1, 1, 1, 1};
-    QTest::newRow("asked, quiet reopen: asked")
-        << lineOf(1, asked) << 20240310 << 0 << true << QList<int>{0, 0, 1, 1, 1, 1};
+    QTest::newRow("asked, Resume 1: answered right")
+        << lineOf(1, asked) << 20240310 << 1 << false << QList<int>{0, 0, 1, 1, 1, 3};
+    QTest::newRow("asked, quiet reopen: answered right")
+        << lineOf(1, asked) << 20240310 << 0 << true << QList<int>{0, 0, 1, 1, 1, 3};
     Fields missed;
     missed.history = 6;
     missed.flags = 4;
@@ -378,7 +381,7 @@ void TestPairStats::saveRoundTrip()
     openDeck({QStringLiteral("[QUIZMARK]"), QStringLiteral("Resume=  1"), lineOf(1, a), lineOf(2, b)}, 2);
     QVERIFY(LoadPairStatistics());
     QCOMPARE(PairPassState[1], int(psMissed));
-    QCOMPARE(PairPassState[2], int(psAsked));
+    QCOMPARE(PairPassState[2], int(psRight));
     // The interrupted pass comes back out exactly as it went in.
     QCOMPARE(BuildPairStatsBlock(), (QStringList{lineOf(1, a), lineOf(2, b)}));
 }

@@ -52,8 +52,8 @@ void TestHelp::everyContextHasAnExistingPage_data()
 {
     QTest::addColumn<int>("context");
     // Contents, tutorial, options and its pages, editor, printing, question window, find and
-    // replace, other products, study more efficiently, the folder picker.
-    for (int context : {0, 3, 6, 9, 10, 11, 16, 24, 29, 39, 40, 41, 51, 66, 79, 1000})
+    // replace, other products, study more efficiently, the folder picker, the Leitner topic.
+    for (int context : {0, 3, 6, 9, 10, 11, 16, 24, 29, 39, 40, 41, 42, 51, 66, 79, 1000})
         QTest::addRow("context %d", context) << context;
 }
 

@@ -257,7 +257,7 @@ void TestProgress::promoteDemote()
     PairLearnedDays[1] = learnedDays;
     PairLastDate[1] = lastDate;
     PairLeitnerBox[1] = box;
-    PairPassState[1] = right ? psAsked : psMissed;
+    PairPassState[1] = right ? psRight : psMissed;
     NoPromotionSwitch = noPromotion;
     LeitnerPromoteBeforeDue = promoteBeforeDue;
     LeitnerAllowRetry = allowRetry;

@@ -278,8 +278,9 @@ void TestSelection::passWalk()
         QCOMPARE(script.seen().size(), 2);
         const QString tail =
             QStringLiteral("That completes this run-through of Capitals.qzs. Do you want to run it again?");
+        // Nothing was answered in this walk: the summary counts answers, not the pairs shown.
         QCOMPARE(script.lastText(QStringLiteral("Continuation")),
-                 mode == 1 ? QStringLiteral("You Got 7 Questions correct and none incorrect on that pass. ") + tail
+                 mode == 1 ? QStringLiteral("You Got No Questions correct and none incorrect on that pass. ") + tail
                            : tail);
     }
 }
@@ -464,7 +465,8 @@ void TestSelection::favouredGroupOnlyRollsOverIntoNewPass()
         selectNext();
         QCOMPARE(CurrentPairNo, expected);
     }
-    // Mode 4 numerical with everything unlearned: one group, its pairs in order, pass after pass.
+    // Mode 4 numerical with everything unlearned: one group, its pairs in order, pass after pass;
+    // the new pass passes over pair 1, asked just before, and takes it next.
     QAMode = qaHistory;
     ModeChanged = 1;
     QList<int> seen;
@@ -472,7 +474,7 @@ void TestSelection::favouredGroupOnlyRollsOverIntoNewPass()
         selectNext();
         seen << CurrentPairNo;
     }
-    QCOMPARE(seen, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
+    QCOMPARE(seen, QList<int>({2, 1, 3, 4, 5, 6, 7, 8, 1, 2}));
     QCOMPARE(PassComplete, false);
 }
 
@@ -731,29 +733,33 @@ void TestSelection::passSummary_data()
 {
     QTest::addColumn<int>("asked");
     QTest::addColumn<int>("missed");
+    QTest::addColumn<int>("unanswered"); // of the asked pairs, the last ones were shown, not answered
     QTest::addColumn<int>("passAskedCount");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("7 right 3 wrong") << 10 << 3 << 10
+    QTest::newRow("7 right 3 wrong") << 10 << 3 << 0 << 10
                                      << QStringLiteral("You Got 7 Questions correct and 3 incorrect on that pass. ");
     QTest::newRow("re-asked pairs do not count twice")
-        << 10 << 3 << 16 << QStringLiteral("You Got 7 Questions correct and 3 incorrect on that pass. ");
-    QTest::newRow("one right") << 3 << 2 << 3
+        << 10 << 3 << 0 << 16 << QStringLiteral("You Got 7 Questions correct and 3 incorrect on that pass. ");
+    QTest::newRow("one right") << 3 << 2 << 0 << 3
                                << QStringLiteral("You Got 1 Question correct and 2 incorrect on that pass. ");
-    QTest::newRow("none right") << 4 << 4 << 4
+    QTest::newRow("none right") << 4 << 4 << 0 << 4
                                 << QStringLiteral("You Got No Questions correct and 4 incorrect on that pass. ");
-    QTest::newRow("none wrong") << 5 << 0 << 5
+    QTest::newRow("none wrong") << 5 << 0 << 0 << 5
                                 << QStringLiteral("You Got 5 Questions correct and none incorrect on that pass. ");
+    QTest::newRow("pairs shown and not answered are not counted")
+        << 10 << 3 << 2 << 10 << QStringLiteral("You Got 5 Questions correct and 3 incorrect on that pass. ");
 }
 
 void TestSelection::passSummary()
 {
     QFETCH(int, asked);
     QFETCH(int, missed);
+    QFETCH(int, unanswered);
     QFETCH(int, passAskedCount);
     QFETCH(QString, summary);
     makeDeck(12);
     for (int i = 1; i <= asked; ++i)
-        PairPassState[i] = i <= missed ? psMissed : psAsked;
+        PairPassState[i] = i <= missed ? psMissed : i > asked - unanswered ? psAsked : psRight;
     PassAskedCount = passAskedCount;
     int gotMissed = -1;
     QCOMPARE(PassSummaryText(gotMissed),
@@ -781,8 +787,8 @@ void TestSelection::endOfPassWithMissedOnlyPass()
     QList<int> sorted = firstPass;
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(sorted, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    for (int p : {2, 5, 9})
-        PairPassState[p] = psMissed; // the answer window's mark
+    for (int p = 1; p <= 10; ++p)
+        PairPassState[p] = p == 2 || p == 5 || p == 9 ? psMissed : psRight; // the answer window's marks
 
     kit::DialogScript script;
     script.answer(QStringLiteral("Continuation"), MsgResult::Yes)
@@ -799,6 +805,7 @@ void TestSelection::endOfPassWithMissedOnlyPass()
     missedPass << CurrentPairNo;
     std::sort(missedPass.begin(), missedPass.end());
     QCOMPARE(missedPass, QList<int>({2, 5, 9}));
+    PairPassState[2] = PairPassState[9] = psRight;
     PairPassState[5] = psMissed;
 
     kit::DialogScript close;

@@ -267,7 +267,7 @@ void TestStudyWindows::choicePair()
     QTest::mouseClick(aButton("BBNextQ"), Qt::LeftButton);
     QCOMPARE(PairCorrectTotal[2], right ? 1 : 0);
     QCOMPARE(PairIncorrectTotal[2], right ? 0 : 1);
-    QCOMPARE(PairPassState[2], right ? int(psAsked) : int(psMissed));
+    QCOMPARE(PairPassState[2], right ? int(psRight) : int(psMissed));
     QVERIFY(question->isVisible());
 }
 

@@ -2,6 +2,7 @@
 #include "core/Globals.h"
 #include "kit/base/DialogScript.h"
 #include "kit/base/Picture.h"
+#include "kit/widgets/DialogsWidgets.h"
 #include "kit/widgets/Help.h"
 #include "kit/widgets/Skins.h"
 #include "kit/base/Dialogs.h"
@@ -35,6 +36,7 @@
 #include <QTextBrowser>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +111,9 @@ private slots:
     void skinList();
     void modeSettingsOpenTheCheckedModesDialog_data();
     void modeSettingsOpenTheCheckedModesDialog();
+    void fewerLeitnerBoxesThenOk_data();
+    void fewerLeitnerBoxesThenOk();
+    void leitnerSettingsTitleAndHelp();
     void automaticFillInWinsOverMultipleChoice();
     void compiledStudyFileKeepsItsFolders();
     void folderPicker();
@@ -872,6 +877,85 @@ void TestTFOptionsDlg::modeSettingsOpenTheCheckedModesDialog()
     dialog.BBFrequencyClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     QCOMPARE(script.seen().size(), caption.isEmpty() ? 0 : 1);
+}
+
+void TestTFOptionsDlg::fewerLeitnerBoxesThenOk_data()
+{
+    QTest::addColumn<int>("lowBox");
+    QTest::addColumn<int>("highBox");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("answer"); // to "Decrease Number of Leitner Boxes?"
+    QTest::addColumn<int>("expectedLow");
+    QTest::addColumn<int>("expectedHigh");
+    QTest::addColumn<int>("expectedBoxes");
+    QTest::newRow("5 boxes to 3, range 1-5") << 1 << 5 << 3 << int(MsgResult::Yes) << 1 << 3 << 3;
+    QTest::newRow("5 boxes to 3, range 4-5") << 4 << 5 << 3 << int(MsgResult::Yes) << 3 << 3 << 3;
+    QTest::newRow("5 boxes to 4, range 2-3 kept") << 2 << 3 << 4 << int(MsgResult::Yes) << 2 << 3 << 4;
+    QTest::newRow("declined: nothing changes") << 1 << 5 << 3 << int(MsgResult::No) << 1 << 5 << 5;
+}
+
+// Options, Mode-specific Settings, fewer Leitner boxes, then OK in Options: the range the Options
+// dialog shows follows the lowered highest box, so OK stores it and closes.
+void TestTFOptionsDlg::fewerLeitnerBoxesThenOk()
+{
+    QFETCH(int, lowBox);
+    QFETCH(int, highBox);
+    QFETCH(int, boxes);
+    QFETCH(int, answer);
+    DeckOpen = true;
+    QAMode = qaLeitner;
+    RangeKind = rkLeitnerBoxes;
+    LeitnerBoxCount = 5;
+    LowLeitner = lowBox;
+    HighLeitner = highBox;
+    for (size_t n = 1; n <= 10; ++n)
+        PairLeitnerBox[n] = static_cast<int>((n - 1) % 5) + 1;
+    TFOptionsDlg dialog(m_counted.effects());
+    DialogScript script;
+    int okResult = -1;
+    script.modal(dialog.windowTitle(), [&](QDialog* form) {
+        dialog.BBFrequency->click();
+        dialog.OKBtn->click();
+        okResult = form->result();
+        if (okResult != QDialog::Accepted)
+            dialog.CancelBtn->click();
+        return form->result();
+    });
+    script.modal(TFLeitner().windowTitle(), [boxes](QDialog* form) {
+        form->findChild<QSpinBox*>(QStringLiteral("SELeitner"))->setValue(boxes);
+        form->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return form->result();
+    });
+    script.answer(QStringLiteral("Decrease Number of Leitner Boxes?"), MsgResult(answer));
+    dialog.ShowModal();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(okResult, int(QDialog::Accepted));
+    QTEST(LeitnerBoxCount, "expectedBoxes");
+    QTEST(LowLeitner, "expectedLow");
+    QTEST(HighLeitner, "expectedHigh");
+    for (size_t n = 1; n <= 10; ++n)
+        QVERIFY(PairLeitnerBox[n] <= LeitnerBoxCount);
+}
+
+// The Leitner settings dialog is wide enough for its whole caption in a title bar, and its Help
+// opens the Leitner topic.
+void TestTFOptionsDlg::leitnerSettingsTitleAndHelp()
+{
+    TFLeitner leitner;
+    // The dialog in a small font of its own, where its controls take less room than the title; the
+    // title bar draws the caption in the desktop's font.
+    QFont small = QApplication::font();
+    small.setPointSizeF(5);
+    leitner.setFont(small);
+    leitner.show();
+    const int title = kit::TitleBarWidth(leitner.windowTitle());
+    QVERIFY2(leitner.width() >= title, qPrintable(QStringLiteral("%1 < %2").arg(leitner.width()).arg(title)));
+    // Nor can the user or the window manager make it narrower.
+    QVERIFY2(leitner.minimumWidth() >= title,
+             qPrintable(QStringLiteral("%1 < %2").arg(leitner.minimumWidth()).arg(title)));
+    QCOMPARE(kit::Help::pageFor(leitner.helpContext()), QStringLiteral("leitner.html"));
+    TFHistory history;
+    QCOMPARE(kit::Help::pageFor(history.helpContext()), QStringLiteral("options.html"));
 }
 
 void TestTFOptionsDlg::automaticFillInWinsOverMultipleChoice()
