@@ -1,9 +1,10 @@
 #include "kit/widgets/RichEdit.h"
 
+#include "kit/base/PastedHtml.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -245,6 +246,14 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     }
     if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
         const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
+        // Qt reads HTML whole, at whatever cost its tables, spans and nesting ask for, with nothing
+        // else running: what is out of proportion is found from the tags first, and goes in as its
+        // text before Qt builds anything.
+        if (!PastedHtml::fitsAsRich(html))
+            asText = PastedHtml::text(html);
+    }
+    if (!incoming && asText.isEmpty() && (source->hasFormat(richType) || source->hasHtml())) {
+        const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
         PastedDocument scratch;
         QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(html, &scratch));
         // Pictures copied from one of our boxes name resources of that box's document. Only those
@@ -265,9 +274,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         // hundreds deep: such content is pasted as its plain text, so that the box never holds
         // what would be out of proportion to the paste or what its deck could not read back.
         if (incoming && !fitsAsPasted(*incoming, html.size())) {
-            // Its empty cells and levels are no text: a run of tabs and breaks becomes one break.
-            static const QRegularExpression breaks(QStringLiteral("[\\t\\n\\x{2029}]{2,}"));
-            asText = incoming->plainText().replace(breaks, QStringLiteral("\n")).trimmed();
+            asText = PastedHtml::text(html);
             incoming.reset();
             picture = false;
         }
