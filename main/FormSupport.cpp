@@ -1,6 +1,7 @@
 #include "main/FormSupport.h"
 
 #include "core/Globals.h"
+#include "kit/base/Dialogs.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -50,6 +51,21 @@ QColor MainPanelColor()
         return main->palette().color(QPalette::Window);
     }
     return QApplication::palette().color(QPalette::Window);
+}
+
+kit::Skin ApplyChosenSkin()
+{
+    QString why;
+    const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin, &why);
+    static QString told;
+    if (!why.isEmpty() && told != MainSkin + QLatin1Char('\n') + why) {
+        told = MainSkin + QLatin1Char('\n') + why;
+        kit::Dialogs::message(QStringLiteral("Skin Not Used"),
+                              QStringLiteral("The skin \"") + MainSkin + QStringLiteral("\" is not used: ") + why +
+                                  QStringLiteral(". The plain style is used instead; choose another skin in Options."),
+                              kit::MsgIcon::Warning);
+    }
+    return skin;
 }
 
 } // namespace qm
