@@ -1,5 +1,6 @@
 #include "kit/widgets/RichEdit.h"
 
+#include "kit/base/Dialogs.h"
 #include "kit/base/PastedHtml.h"
 
 #include <QBuffer>
@@ -230,7 +231,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     if (m_plainOnly) {
         const QString text = withoutObjectMarks(source->text());
         if (!text.isEmpty()) {
-            textCursor().insertText(text);
+            insertPastedText(text);
             emit mimeInserted(false, true);
         }
         return;
@@ -298,12 +299,36 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     if (incoming)
         insertRich(*incoming);
     else if (source->hasText())
-        textCursor().insertText(source->text());
+        insertPastedText(source->text());
     else if (!asText.isEmpty())
-        textCursor().insertText(asText);
+        insertPastedText(asText);
     else
         return;
     emit mimeInserted(picture, source->hasText());
+}
+
+void RichEdit::insertPastedText(const QString& text)
+{
+    // A spreadsheet of a million cells is megabytes of text: the box lays all of it out at once,
+    // with nothing else running. What goes in stops, at a line's end where it can, at what a
+    // window lays out at once, and the user is told.
+    const qsizetype limit = MaxPastedCharacters;
+    if (text.size() <= limit) {
+        textCursor().insertText(text);
+        return;
+    }
+    qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+    if (cut < limit / 2)
+        cut = limit;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    textCursor().insertText(text.left(cut));
+    Dialogs::message(QStringLiteral("Paste Cut Short"),
+                     QStringLiteral("What was pasted holds %1 characters: only its first %2 were pasted, as much "
+                                    "text as a box shows at once.")
+                         .arg(text.size())
+                         .arg(cut),
+                     MsgIcon::Information);
 }
 
 void RichEdit::insertRich(const RichDocument& incoming)

@@ -1,4 +1,5 @@
 #include "kit/widgets/RichEdit.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ private slots:
     void pastedHtmlOutOfProportionGoesInTabSeparated_data();
     void pastedHtmlOutOfProportionGoesInTabSeparated();
     void spreadsheetRangeAWindowShowsPastesAsTable();
+    void pastedTextCutAtWhatABoxShows_data();
+    void pastedTextCutAtWhatABoxShows();
     void pictureCopiedBetweenBoxes();
     void prepareTypingIsNoEdit();
 };
@@ -312,6 +315,49 @@ void TestRichEdit::spreadsheetRangeAWindowShowsPastesAsTable()
     QCOMPARE(table->rows, 80);
     QCOMPARE(table->columns, 20);
     QCOMPARE(table->cell(79, 19).content.plainText(), QStringLiteral("79.19"));
+}
+
+void TestRichEdit::pastedTextCutAtWhatABoxShows_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<bool>("plainOnly");
+    QTest::newRow("text") << false << false;
+    QTest::newRow("text into a plain-text deck's box") << false << true;
+    QTest::newRow("a spreadsheet's HTML alone") << true << false;
+}
+
+void TestRichEdit::pastedTextCutAtWhatABoxShows()
+{
+    // Megabytes of text would be laid out at once with nothing else running: a paste stops at
+    // what a window shows, at a line's end, and says so.
+    QFETCH(bool, html);
+    QFETCH(bool, plainOnly);
+    const int rows = 80'000;  // 1.28 M characters as text
+    QString text;
+    QString markup = QStringLiteral("<table>");
+    for (int r = 0; r < rows; ++r) {
+        text += QStringLiteral("row %1\tcell\n").arg(r, 6, 10, QLatin1Char('0'));
+        markup += QStringLiteral("<tr><td>row %1</td><td>cell</td></tr>").arg(r, 6, 10, QLatin1Char('0'));
+    }
+    RichEdit edit;
+    edit.setPlainOnly(plainOnly);
+    auto* data = new QMimeData;
+    if (html)
+        data->setHtml(markup + QStringLiteral("</table>"));
+    else
+        data->setText(text);
+    QApplication::clipboard()->setMimeData(data);
+    qm::kit::DialogScript script;
+    script.answer(QStringLiteral("Paste Cut Short"));
+    edit.paste();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString held = edit.toPlainText();
+    QVERIFY2(held.size() <= RichEdit::MaxPastedCharacters, qPrintable(QString::number(held.size())));
+    QVERIFY(held.size() > RichEdit::MaxPastedCharacters / 2);
+    QVERIFY(held.startsWith(QStringLiteral("row 000000\tcell\nrow 000001\tcell\n")));
+    QVERIFY2(held.endsWith(QStringLiteral("\tcell\n")) || held.endsWith(QStringLiteral("\tcell")),
+             qPrintable(held.right(30)));
+    QVERIFY(script.lastText(QStringLiteral("Paste Cut Short")).contains(QString::number(held.size())));
 }
 
 void TestRichEdit::pictureCopiedBetweenBoxes()
