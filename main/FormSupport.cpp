@@ -4,6 +4,7 @@
 #include "kit/base/Dialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPalette>
 #include <QWidget>
 
@@ -58,7 +59,10 @@ kit::Skin ApplyChosenSkin()
     QString why;
     const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin, &why);
     static QString told;
-    if (!why.isEmpty() && told != MainSkin + QLatin1Char('\n') + why) {
+    // A skin whose file is gone stands for the plain style without a word, as at start-up; one
+    // that is there and refused is said so.
+    const bool there = QFileInfo::exists(kit::Skins::skinPath(SharedFilesDir, MainSkin));
+    if (!why.isEmpty() && there && told != MainSkin + QLatin1Char('\n') + why) {
         told = MainSkin + QLatin1Char('\n') + why;
         kit::Dialogs::message(QStringLiteral("Skin Not Used"),
                               QStringLiteral("The skin \"") + MainSkin + QStringLiteral("\" is not used: ") + why +

@@ -302,7 +302,8 @@ public:
             if (!closeUpTo({"tr"}))
                 push(QStringLiteral("table")), push(QStringLiteral("tr")), currentTable().startRow();
         } else if (name == QLatin1String("tr")) {
-            if (!closeUpTo({"table", "thead", "tbody", "tfoot"}))
+            // A row group is inside a table, or at the top with no table open at all.
+            if (m_tables.isEmpty() || !closeUpTo({"table", "thead", "tbody", "tfoot"}))
                 push(QStringLiteral("table"));
         } else if (isRowGroup(name)) {
             closeUpTo({"table"});

@@ -90,6 +90,7 @@ void TestPastedHtml::cellsCountedAsQtBuildsThem_data()
     QTest::newRow("misspelt table") << QStringLiteral("<ta*le><tr><td colspan=50>x</td></tr></table>");
     QTest::newRow("row groups") << QStringLiteral("<table><thead><tr><th>h</th><th>i</th></tr></thead><tbody><tr>"
                                                   "<td>a</td><td>b</td></tr></tbody></table>");
+    QTest::newRow("row group outside a table") << QStringLiteral("<thead><tr><td>a</td><td>b</td></tr></thead>");
     QTest::newRow("table in a cell") << QStringLiteral("<table><tr><td><table><tr><td>a</td><td>b</td></tr></table>"
                                                        "</td><td>c</td></tr></table>");
     QTest::newRow("unclosed cells and rows") << QStringLiteral("<table><tr><td>a<td>b<td>c<tr><td>d</table>");
