@@ -245,11 +245,23 @@ namespace {
 
 bool openCompiledUnguarded();
 
+bool& companionTaken()
+{
+    static bool taken = false;
+    return taken;
+}
+
 } // namespace
+
+bool CompanionTakenFromArchive()
+{
+    return companionTaken();
+}
 
 bool OpenCompiledQZSFile()
 {
     const QString archivePath = DeckPath;
+    companionTaken() = false;
     try {
         return openCompiledUnguarded();
     } catch (const std::bad_alloc&) {
@@ -400,7 +412,7 @@ bool openCompiledUnguarded()
             } else if (!QFileInfo::exists(StatsFilePath) || NewDeckSettings) {
                 // Replaced in one step: a failed copy must not leave the student without a file.
                 if (const auto member = kit::Paths::readRegular(unpacked, kit::FileLimits::Settings))
-                    kit::AtomicFile::write(StatsFilePath, *member);
+                    companionTaken() = kit::AtomicFile::write(StatsFilePath, *member);
                 QFile::remove(unpacked);
             } else {
                 QFile::remove(unpacked);

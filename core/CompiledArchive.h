@@ -21,6 +21,9 @@ QString CurrentArchivePassword();
 /// unpacked source. Returns false after any failure, with its message shown (none on a cancel);
 /// the unpacked files are removed then.
 bool OpenCompiledQZSFile();
+/// Whether the last OpenCompiledQZSFile put a study archive's options member in place of the
+/// statistics file: what was read from that file before is then stale.
+bool CompanionTakenFromArchive();
 
 /// The options every test runs with: fixed values, then the display keys of the test's
 /// configuration file.

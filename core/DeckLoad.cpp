@@ -485,6 +485,10 @@ static bool loadQZSFileUnguarded(kit::IniFile&& given)
             LoadingDeck = false;
             return false;
         }
+        // The teacher's options member has taken the companion's place on disk: the copy read
+        // before the unpack (default options, for a first open) is stale, and is read again.
+        if (CompanionTakenFromArchive())
+            given = kit::IniFile();
     }
 
     RichTextSource = DeckPath.endsWith(QStringLiteral(".qzu"), Qt::CaseInsensitive);

@@ -11,6 +11,7 @@
 // "@DIR@" in the HTML stands for a folder holding a picture and a style sheet nobody pasted.
 
 #include "fuzz/DeckChecks.h"
+#include "kit/base/PastedHtml.h"
 #include "kit/base/RichDocument.h"
 #include "kit/widgets/RichEdit.h"
 
@@ -89,6 +90,15 @@ inline QString checkPastedHtml(const QByteArray& input, const QString& folder)
     }
     QString html = QString::fromUtf8(input.mid(1));
     html.replace(QLatin1String("@DIR@"), folder);
+
+    // The look before Qt reads anything: its text never outgrows the HTML, and what it lets
+    // through as rich content is within the limits it states.
+    if (kit::PastedHtml::text(html).size() > html.size())
+        return QStringLiteral("the text of %1 characters of HTML is longer").arg(html.size());
+    const kit::PastedHtmlShape shape = kit::PastedHtml::measure(html);
+    if (kit::PastedHtml::fitsAsRich(shape, html.size()) &&
+        (shape.depth > kit::PastedHtml::MaxDepth || shape.tableDepth > kit::PastedHtml::MaxTableDepth))
+        return QStringLiteral("HTML nested %1 deep (tables %2) lets through").arg(shape.depth).arg(shape.tableDepth);
 
     QMimeData mime;
     if (how & 1)

@@ -1,8 +1,10 @@
 #include "main/FormSupport.h"
 
 #include "core/Globals.h"
+#include "kit/base/Dialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPalette>
 #include <QWidget>
 
@@ -50,6 +52,24 @@ QColor MainPanelColor()
         return main->palette().color(QPalette::Window);
     }
     return QApplication::palette().color(QPalette::Window);
+}
+
+kit::Skin ApplyChosenSkin()
+{
+    QString why;
+    const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin, &why);
+    static QString told;
+    // A skin whose file is gone stands for the plain style without a word, as at start-up; one
+    // that is there and refused is said so.
+    const bool there = QFileInfo::exists(kit::Skins::skinPath(SharedFilesDir, MainSkin));
+    if (!why.isEmpty() && there && told != MainSkin + QLatin1Char('\n') + why) {
+        told = MainSkin + QLatin1Char('\n') + why;
+        kit::Dialogs::message(QStringLiteral("Skin Not Used"),
+                              QStringLiteral("The skin \"") + MainSkin + QStringLiteral("\" is not used: ") + why +
+                                  QStringLiteral(". The plain style is used instead; choose another skin in Options."),
+                              kit::MsgIcon::Warning);
+    }
+    return skin;
 }
 
 } // namespace qm

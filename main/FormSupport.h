@@ -4,6 +4,8 @@
 // The main window is the top-level widget named "TFMain"; before it exists the application's
 // font and palette stand in.
 
+#include "kit/widgets/Skins.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -20,5 +22,10 @@ QFont SettingsMainFont();
 QColor SettingsMainFontColor();
 /// The background colour of the main window's toolbar panel Panel1.
 QColor MainPanelColor();
+/// Applies the skin MainSkin names. A skin whose file is there but is not used is said so, with
+/// the reason, once for each skin and reason (the start-up tips and the main window both apply
+/// it); the plain style stands in. A skin whose file is gone stands for the plain style unsaid,
+/// as the start-up rule has it.
+kit::Skin ApplyChosenSkin();
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "kit/widgets/Skins.h"
+#include "main/FormSupport.h"
 #include "main/options/TFOptionsDlg.h"
 #include "study/StudyHooks.h"
 #include "study/StudyTimerGuard.h"
@@ -108,7 +109,7 @@ int TFMain::RunOptionsDialog()
             ApplyDefaultFont(document->styles, index, chosen);
     };
     effects.applySkin = [this] {
-        const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin);
+        const kit::Skin skin = ApplyChosenSkin();
         setBackground(Panel1, skin.panelColor.isValid() ? skin.panelColor : QApplication::palette().color(QPalette::Window));
     };
     effects.skinColor = [] { return kit::Skins::current().panelColor; };

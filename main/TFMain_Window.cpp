@@ -79,7 +79,7 @@ QSize TFMain::ClampMainSize(const QSize& size)
 
 void TFMain::FormShow()
 {
-    const kit::Skin skin = kit::Skins::apply(SharedFilesDir, MainSkin);
+    const kit::Skin skin = ApplyChosenSkin();
     // Every window, menu and message box takes the main font and colour, under a skin too. This
     // goes before the panel's colour: a new style sheet gives each window back the palette it had
     // before the last one, and would take the panel's colour away.

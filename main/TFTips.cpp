@@ -184,7 +184,7 @@ void TFTips::FormShow()
     // show before the main window has taken either. The skin is the application's style sheet, so
     // one already in force is not set again.
     if (MainSkin != kit::Skins::none() && kit::Skins::current().name != MainSkin)
-        kit::Skins::apply(SharedFilesDir, MainSkin);
+        ApplyChosenSkin();
     const QFont font = SettingsMainFont();
     kit::Skins::setMainText(font, SettingsMainFontColor());
     setFont(font);

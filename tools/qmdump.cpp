@@ -130,20 +130,16 @@ int dump(const QStringList& args)
         return fail(why);
     };
 
-    const kit::IniFile found(DeckSettingsPath);
-    if (!found.readError().isEmpty())
-        return failLoad(found.readError());
-    if (FileKind != fkTest && !found.hasKey(SettingsSection, QStringLiteral("NoPriority"))) {
-        NewDeckSettings = true;
-        IntroAudio.clear();
-        QOnly = 0;
-        QString error;
-        if (!WriteFileOptions(false, &error))
-            return failLoad(QStringLiteral("cannot write ") + DeckSettingsPath + QStringLiteral(": ") + error);
-    }
-
+    // The program's own open, step by step: default options into a companion that has none, a
+    // study archive's options member in their place, the companion read once.
+    QString writeError;
     LoadStatus = lsOK;
-    if (!LoadQZSFile())
+    const bool loaded = OpenDeckFiles([&writeError](const QString& path, const QString& error) {
+        writeError = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + error;
+    });
+    if (!writeError.isEmpty())
+        return failLoad(writeError);
+    if (!loaded)
         return failLoad(QStringLiteral("cannot load ") + deck);
     if (LoadStatus == lsBadOptions)
         return failLoad(DeckSettingsPath + QStringLiteral(" holds invalid options"));

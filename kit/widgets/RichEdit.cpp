@@ -1,9 +1,11 @@
 #include "kit/widgets/RichEdit.h"
 
+#include "kit/base/Dialogs.h"
+#include "kit/base/PastedHtml.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -245,7 +247,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     if (m_plainOnly) {
         const QString text = withoutObjectMarks(source->text());
         if (!text.isEmpty()) {
-            textCursor().insertText(text);
+            insertPastedText(text);
             emit mimeInserted(false, true);
         }
         return;
@@ -260,6 +262,14 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
             picture = keepLoadedPictures(incoming->content);
     }
     if (!incoming && (source->hasFormat(richType) || source->hasHtml())) {
+        const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
+        // Qt reads HTML whole, at whatever cost its tables, spans and nesting ask for, with nothing
+        // else running: what is out of proportion is found from the tags first, and goes in as its
+        // text before Qt builds anything.
+        if (!PastedHtml::fitsAsRich(html))
+            asText = PastedHtml::text(html);
+    }
+    if (!incoming && asText.isEmpty() && (source->hasFormat(richType) || source->hasHtml())) {
         const QString html = source->hasFormat(richType) ? QString::fromUtf8(source->data(richType)) : source->html();
         PastedDocument scratch;
         QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(html, &scratch));
@@ -281,9 +291,7 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
         // hundreds deep: such content is pasted as its plain text, so that the box never holds
         // what would be out of proportion to the paste or what its deck could not read back.
         if (incoming && !fitsAsPasted(*incoming, html.size())) {
-            // Its empty cells and levels are no text: a run of tabs and breaks becomes one break.
-            static const QRegularExpression breaks(QStringLiteral("[\\t\\n\\x{2029}]{2,}"));
-            asText = incoming->plainText().replace(breaks, QStringLiteral("\n")).trimmed();
+            asText = PastedHtml::text(html);
             incoming.reset();
             picture = false;
         }
@@ -307,12 +315,36 @@ void RichEdit::insertFromMimeData(const QMimeData* source)
     if (incoming)
         insertRich(*incoming);
     else if (source->hasText())
-        textCursor().insertText(source->text());
+        insertPastedText(source->text());
     else if (!asText.isEmpty())
-        textCursor().insertText(asText);
+        insertPastedText(asText);
     else
         return;
     emit mimeInserted(picture, source->hasText());
+}
+
+void RichEdit::insertPastedText(const QString& text)
+{
+    // A spreadsheet of a million cells is megabytes of text: the box lays all of it out at once,
+    // with nothing else running. What goes in stops, at a line's end where it can, at what a
+    // window lays out at once, and the user is told.
+    const qsizetype limit = MaxPastedCharacters;
+    if (text.size() <= limit) {
+        textCursor().insertText(text);
+        return;
+    }
+    qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+    if (cut < limit / 2)
+        cut = limit;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    textCursor().insertText(text.left(cut));
+    Dialogs::message(QStringLiteral("Paste Cut Short"),
+                     QStringLiteral("What was pasted holds %1 characters: only its first %2 were pasted, as much "
+                                    "text as a box shows at once.")
+                         .arg(text.size())
+                         .arg(cut),
+                     MsgIcon::Information);
 }
 
 void RichEdit::insertRich(const RichDocument& incoming)

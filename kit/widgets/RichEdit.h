@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/base/LayoutBudget.h"
 #include "kit/base/RichDocument.h"
 
 #include <QTextEdit>
@@ -53,6 +54,8 @@ public:
     /// The clipboard type holding a selection of ours in the native snippet format, pictures
     /// included (HTML names a picture by a resource of the box it came from).
     static QString nativeMimeType();
+    /// The most characters a paste puts in: what a window lays out at once (LayoutBudget).
+    static constexpr qsizetype MaxPastedCharacters = LayoutBudget::ShownUnits / LayoutBudget::CharUnits;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -64,6 +67,8 @@ private:
     void insertRich(const RichDocument& document);
     /// After a change made from code: the undo history stays empty when it was empty before.
     void forgetProgramStep(bool hadUserSteps);
+    /// Inserts pasted text, cut at MaxPastedCharacters (and said so).
+    void insertPastedText(const QString& text);
 
     bool m_plainOnly = false;
     int m_loading = 0;

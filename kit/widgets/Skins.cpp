@@ -10,8 +10,11 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPalette>
+#include <QPixmapCache>
+#include <QSet>
 
 #include <algorithm>
+#include <climits>
 
 namespace qm::kit {
 
@@ -48,8 +51,9 @@ bool isCssSpace(QChar c)
 }
 
 /// Whether path, found at its canonical place canonical, is a picture Qt may open: a regular file
-/// inside the skin folder, within the size limit, whose header names a size it can show.
-bool checkedImage(const QString& canonical, const QString& folder)
+/// inside the skin folder, within the size limit, whose header names a size it can show; size
+/// takes that size.
+bool checkedImage(const QString& canonical, const QString& folder, QSize* shown = nullptr)
 {
     if (canonical.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
         return false;
@@ -61,14 +65,23 @@ bool checkedImage(const QString& canonical, const QString& folder)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
+    if (shown)
+        *shown = size;
     return reader.canRead() && size.isValid() && size.width() <= Skins::MaxImageSide &&
            size.height() <= Skins::MaxImageSide;
 }
 
-/// The canonical path of the picture a skin names by path, or an empty text when it names
-/// anything but a checked picture of the skin folder.
-QString confinedImage(const QString& path, const QString& skinFolder)
+qint64 pixelsOf(QSize size)
 {
+    return qint64(size.width()) * size.height();
+}
+
+/// The canonical path of the picture a skin names by path, or an empty text when it names
+/// anything but a checked picture of the skin folder. pixels takes its pixels and those of its
+/// larger versions.
+QString confinedImage(const QString& path, const QString& skinFolder, qint64& pixels)
+{
+    pixels = 0;
     if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QLatin1Char(':')) ||
         path.contains(QLatin1Char('"')) || path.contains(QLatin1Char('\'')) || hasControlCharacter(path))
         return {};
@@ -80,8 +93,11 @@ QString confinedImage(const QString& path, const QString& skinFolder)
     if (folder.isEmpty())
         return {};
     const QString canonical = QFileInfo(QDir(skinFolder).filePath(path)).canonicalFilePath();
-    if (!checkedImage(canonical, folder) || canonical.contains(QLatin1Char('"')) || hasControlCharacter(canonical))
+    QSize size;
+    if (!checkedImage(canonical, folder, &size) || canonical.contains(QLatin1Char('"')) ||
+        hasControlCharacter(canonical))
         return {};
+    qint64 found = pixelsOf(size);
     // On a screen of more than one device pixel a pixel, Qt looks for "<name>@2x.<ext>" (and up)
     // beside the picture and opens it unasked: such a file, when there is one, must pass too.
     const QFileInfo info(canonical);
@@ -90,9 +106,14 @@ QString confinedImage(const QString& path, const QString& skinFolder)
     for (int ratio = 2; ratio <= 9; ++ratio) {
         const QString larger = stem + QLatin1Char('@') + QString::number(ratio) + QLatin1Char('x') + suffix;
         const QFileInfo largerInfo(larger);
-        if ((largerInfo.exists() || largerInfo.isSymLink()) && !checkedImage(largerInfo.canonicalFilePath(), folder))
-            return {};
+        if (largerInfo.exists() || largerInfo.isSymLink()) {
+            QSize largerSize;
+            if (!checkedImage(largerInfo.canonicalFilePath(), folder, &largerSize))
+                return {};
+            found += pixelsOf(largerSize);
+        }
     }
+    pixels = found;
     return canonical;
 }
 
@@ -162,14 +183,24 @@ std::optional<Skin> Skins::parse(const QString& name, const QByteArray& bytes)
     return Skin{name, colour, end < 0 ? QString() : text.mid(end + 1)};
 }
 
-std::optional<QString> Skins::resolveImages(const QString& styleSheet, const QString& skinFolder)
+std::optional<QString> Skins::resolveImages(const QString& styleSheet, const QString& skinFolder, QString* why,
+                                           qint64* pixels)
 {
+    auto refuse = [why](const QString& reason) -> std::optional<QString> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     // Qt's style sheet reader takes CSS escapes: "\75rl(" is a url( as well. A skin has no use
     // for them, and without them every url( is spelt with its three letters.
     if (styleSheet.contains(QLatin1Char('\\')))
-        return std::nullopt;
+        return refuse(QStringLiteral("its style sheet holds a backslash, which a skin may not use"));
     if (!onlyAllowedProperties(styleSheet))
-        return std::nullopt;
+        return refuse(QStringLiteral("its style sheet sets a widget property (\"qproperty-\") other than alignment, "
+                                     "wordWrap, flat, frameShape, frameShadow and autoRaise"));
+    const QString unreadable = QStringLiteral("a url( of its style sheet is not closed or cannot be read safely");
+    QSet<QString> counted;
+    qint64 total = 0;
     static const QString opening = QStringLiteral("url(");
     QString out;
     qsizetype last = 0;
@@ -182,17 +213,17 @@ std::optional<QString> Skins::resolveImages(const QString& styleSheet, const QSt
         if (i < styleSheet.size() && (styleSheet[i] == QLatin1Char('"') || styleSheet[i] == QLatin1Char('\''))) {
             const qsizetype close = styleSheet.indexOf(styleSheet[i], i + 1);
             if (close < 0)
-                return std::nullopt;
+                return refuse(unreadable);
             path = styleSheet.mid(i + 1, close - i - 1);
             if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\f')))
-                return std::nullopt;
+                return refuse(unreadable);
             i = close + 1;
         } else {
             const qsizetype start = i;
             while (i < styleSheet.size() && styleSheet[i] != QLatin1Char(')') && !isCssSpace(styleSheet[i])) {
                 if (styleSheet[i] == QLatin1Char('(') || styleSheet[i] == QLatin1Char('"') ||
                     styleSheet[i] == QLatin1Char('\''))
-                    return std::nullopt;
+                    return refuse(unreadable);
                 ++i;
             }
             path = styleSheet.mid(start, i - start);
@@ -200,34 +231,55 @@ std::optional<QString> Skins::resolveImages(const QString& styleSheet, const QSt
         while (i < styleSheet.size() && isCssSpace(styleSheet[i]))
             ++i;
         if (i >= styleSheet.size() || styleSheet[i] != QLatin1Char(')'))
-            return std::nullopt;
-        const QString image = confinedImage(path.trimmed(), skinFolder);
+            return refuse(unreadable);
+        qint64 imagePixels = 0;
+        const QString image = confinedImage(path.trimmed(), skinFolder, imagePixels);
+        if (!image.isEmpty() && !counted.contains(image)) {
+            counted.insert(image);
+            total += imagePixels;
+            if (total > MaxPicturePixels)
+                return refuse(QStringLiteral("its pictures have more than %1 pixels together (\"%2\" has %3), more "
+                                             "than a skin's pictures may have")
+                                  .arg(MaxPicturePixels)
+                                  .arg(path.trimmed())
+                                  .arg(imagePixels));
+        }
         out += QStringView(styleSheet).mid(last, at - last);
         out += image.isEmpty() ? QStringLiteral("none") : QStringLiteral("url(\"") + image + QStringLiteral("\")");
         last = i + 1;
     }
+    if (pixels)
+        *pixels = total;
     return out + QStringView(styleSheet).mid(last);
 }
 
-std::optional<Skin> Skins::load(const QString& sharedFilesDir, const QString& name)
+std::optional<Skin> Skins::load(const QString& sharedFilesDir, const QString& name, QString* why)
 {
-    if (!validName(name))
+    auto refuse = [why](const QString& reason) -> std::optional<Skin> {
+        if (why)
+            *why = reason;
         return std::nullopt;
+    };
+    if (!validName(name))
+        return refuse(QStringLiteral("its name cannot name a file of the Skins folder"));
     const QString path = skinPath(sharedFilesDir, name);
     const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return refuse(path + QStringLiteral(" does not exist"));
     // A link in the Skins folder to a file elsewhere is no skin of the folder's.
     if (folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = Paths::readRegular(canonical, FileLimits::Skin);
+        return refuse(path + QStringLiteral(" is a link to a file outside the Skins folder"));
+    QString error;
+    const std::optional<QByteArray> bytes = Paths::readRegular(canonical, FileLimits::Skin, &error);
     if (!bytes)
-        return std::nullopt;
+        return refuse(path + QStringLiteral(" cannot be read: ") + error);
     std::optional<Skin> skin = parse(name, *bytes);
     if (!skin)
-        return std::nullopt;
+        return refuse(path + QStringLiteral(" does not begin with a line \"PanelColor=\" and a colour"));
     // A style sheet names its images relative to the current folder, which the program moves to
     // each deck's folder: a skin's images are found beside the skin file instead.
-    const std::optional<QString> sheet = resolveImages(skin->styleSheet, folder);
+    const std::optional<QString> sheet = resolveImages(skin->styleSheet, folder, why, &skin->picturePixels);
     if (!sheet)
         return std::nullopt;
     skin->styleSheet = *sheet;
@@ -246,12 +298,16 @@ MainSkinChoice Skins::chooseMainSkin(const QString& stored, const QString& share
     return {QStringLiteral("Blue Glow"), true};
 }
 
-Skin Skins::apply(const QString& sharedFilesDir, const QString& name)
+Skin Skins::apply(const QString& sharedFilesDir, const QString& name, QString* why)
 {
     Skin skin{none(), QColor(), QString()};
     if (name != none())
-        if (auto loaded = load(sharedFilesDir, name))
+        if (auto loaded = load(sharedFilesDir, name, why))
             skin = *loaded;
+    // Room in Qt's picture cache for every picture of the skin besides what the program keeps
+    // there itself: a picture that does not fit is decoded again for each widget its rule reaches.
+    static const int plainLimit = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(int(std::min<qint64>(plainLimit + skin.picturePixels * 4 / 1024 + 1024, INT_MAX)));
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(sheetWithMainText(skin));
     currentSkin() = skin;

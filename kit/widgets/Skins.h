@@ -14,6 +14,8 @@ struct Skin {
     QString name;
     QColor panelColor;
     QString styleSheet;
+    /// The pixels of the pictures the style sheet names.
+    qint64 picturePixels = 0;
 };
 
 /// Which skin the main window starts with, and whether the settings file gets it written back.
@@ -32,22 +34,32 @@ public:
     static QString skinPath(const QString& sharedFilesDir, const QString& name);
     /// The largest picture, in pixels each way, a skin may name.
     static constexpr int MaxImageSide = 4096;
+    /// The most pixels a skin's pictures may have together (each counted once, its larger
+    /// versions for fine screens with it): 16 MiB decoded, a full-screen background and its
+    /// borders. Qt decodes a style sheet's picture for every widget the rule reaches unless the
+    /// decoded picture fits its picture cache (10 MiB): apply() makes room there for all of a
+    /// skin's pictures, so that each is decoded once (a 4096 x 4096 border picture decoded for
+    /// each of 40 buttons took a minute, once 0.2 s).
+    static constexpr qint64 MaxPicturePixels = 2048 * 2048;
     /// Parses a skin file; nullopt when it cannot be read or has no "PanelColor=" first line.
     static std::optional<Skin> parse(const QString& name, const QByteArray& bytes);
     /// Loads a skin file of the Skins folder (nullopt for a name validName refuses, a file that is
     /// not a regular file inside that folder, or a style sheet resolveImages refuses); the images
     /// its style sheet names by relative paths (url(Arrows/up.png)) are taken from that folder.
-    static std::optional<Skin> load(const QString& sharedFilesDir, const QString& name);
+    /// A skin refused gives the reason in why, to tell the user.
+    static std::optional<Skin> load(const QString& sharedFilesDir, const QString& name, QString* why = nullptr);
     /// styleSheet with every url(...) made an absolute, quoted path of a picture inside
     /// skinFolder that is a regular file within FileLimits::SkinImage and MaxImageSide, or made
     /// "none" when it names anything else (an absolute path, "..", a resource, a pipe, a file too
     /// large). Qt opens a style sheet's pictures itself, outside the program's bounded reader:
     /// only what was checked here reaches it. nullopt for a sheet whose url()s cannot be told
-    /// apart safely (a backslash escape, a url( left open), and for one that sets a widget
+    /// apart safely (a backslash escape, a url( left open), for one that sets a widget
     /// property ("qproperty-...") other than a few flags and choices (alignment, wordWrap, flat,
     /// frameShape, frameShadow, autoRaise): the others take text, markup or a file that Qt
-    /// would read or open itself.
-    static std::optional<QString> resolveImages(const QString& styleSheet, const QString& skinFolder);
+    /// would read or open itself; and for one whose pictures have more than MaxPicturePixels
+    /// together. why, when given, takes the reason; pixels the pictures' pixels.
+    static std::optional<QString> resolveImages(const QString& styleSheet, const QString& skinFolder,
+                                                QString* why = nullptr, qint64* pixels = nullptr);
 
     /// The menu and dialog font and its colour, for every window of the program whatever the skin:
     /// the application's font, and a rule of the program's after the skin's own (a skin's rules
@@ -69,8 +81,8 @@ public:
                                          const QString& currentDir);
 
     /// Applies the skin to the application ("None", or a skin that cannot be loaded: the plain
-    /// style). Returns the skin applied.
-    static Skin apply(const QString& sharedFilesDir, const QString& name);
+    /// style, and why says why when given). Returns the skin applied.
+    static Skin apply(const QString& sharedFilesDir, const QString& name, QString* why = nullptr);
     /// The skin applied last (the plain one before any).
     static const Skin& current();
 };

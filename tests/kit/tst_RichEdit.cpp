@@ -1,4 +1,5 @@
 #include "kit/widgets/RichEdit.h"
+#include "kit/base/DialogScript.h"
 #include "tests/TestMain.h"
 
 #include <QApplication>
@@ -31,6 +32,11 @@ private slots:
     void pastedHtmlReadsNoFile();
     void pastedHtmlOutOfProportionGoesInAsText_data();
     void pastedHtmlOutOfProportionGoesInAsText();
+    void pastedHtmlOutOfProportionGoesInTabSeparated_data();
+    void pastedHtmlOutOfProportionGoesInTabSeparated();
+    void spreadsheetRangeAWindowShowsPastesAsTable();
+    void pastedTextCutAtWhatABoxShows_data();
+    void pastedTextCutAtWhatABoxShows();
     void pictureCopiedBetweenBoxes();
     void prepareTypingIsNoEdit();
 };
@@ -50,6 +56,23 @@ RichDocument styledDocument()
     doc.content.appendParagraph(QStringLiteral("Bold and centred"), b, c);
     doc.content.appendParagraph(QStringLiteral("plain\tafter a tab"), 0, 0);
     return doc;
+}
+
+/// A spreadsheet range as a spreadsheet puts it on the clipboard; every cell holds its row and
+/// column.
+QString spreadsheetRange(int rows, int columns)
+{
+    QString html = QStringLiteral("<html><head><style>td { font-family: Calibri; }</style></head><body>"
+                                  "<table border=0 cellspacing=0><col width=64 span=%1>")
+                       .arg(columns);
+    for (int r = 0; r < rows; ++r) {
+        html += QStringLiteral("<tr height=20>");
+        for (int c = 0; c < columns; ++c)
+            html += QStringLiteral("<td class=xl65 style='border:.5pt solid windowtext'>%1</td>")
+                        .arg(QStringLiteral("%1.%2").arg(r).arg(c));
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table></body></html>");
 }
 
 } // namespace
@@ -228,6 +251,113 @@ void TestRichEdit::pastedHtmlOutOfProportionGoesInAsText()
     const QByteArray native = doc.toNative();
     QVERIFY2(native.size() < 64 * 1024, qPrintable(QString::number(native.size())));
     QVERIFY(RichDocument::fromNative(native).has_value());
+}
+
+void TestRichEdit::pastedHtmlOutOfProportionGoesInTabSeparated_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");  // what the clipboard offers as plain text beside the HTML
+    QTest::addColumn<QString>("expected");
+    const QString range = spreadsheetRange(1000, 20);
+    QString tabbed;
+    for (int r = 0; r < 1000; ++r) {
+        QStringList row;
+        for (int c = 0; c < 20; ++c)
+            row << QStringLiteral("%1.%2").arg(r).arg(c);
+        tabbed += row.join(QLatin1Char('\t')) + (r < 999 ? QStringLiteral("\n") : QString());
+    }
+    QTest::newRow("spreadsheet range, HTML alone") << range << QString() << tabbed;
+    QTest::newRow("spreadsheet range with its own text") << range << QStringLiteral("as the sheet has it")
+                                                         << QStringLiteral("as the sheet has it");
+    QString deep;
+    for (int n = 0; n < 300; ++n)
+        deep += QStringLiteral("<span>");
+    deep += QStringLiteral("<b>deep</b> <td>cell</td>");
+    QTest::newRow("elements nested 300 deep") << deep << QString() << QStringLiteral("deep\ncell");
+}
+
+void TestRichEdit::pastedHtmlOutOfProportionGoesInTabSeparated()
+{
+    // Qt is never asked to read what is out of proportion: the box takes the text the clipboard
+    // offers, or else the HTML's own, a table's cells separated by tabs and its rows by breaks.
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    RichEdit edit;
+    QSignalSpy inserted(&edit, &RichEdit::mimeInserted);
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    if (!text.isEmpty())
+        data->setText(text);
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    const RichDocument doc = edit.richDocument();
+    QCOMPARE(doc.plainText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), expected);
+    for (const RichBlock& block : doc.content.blocks)
+        QVERIFY(block.kind != RichBlock::Kind::Table);
+    for (const RichTextStyle& style : doc.styles.textStyles)
+        QVERIFY(!style.bold);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][0].toBool(), false);
+}
+
+void TestRichEdit::spreadsheetRangeAWindowShowsPastesAsTable()
+{
+    RichEdit edit;
+    auto* data = new QMimeData;
+    data->setHtml(spreadsheetRange(80, 20));
+    data->setText(QStringLiteral("the sheet's own text"));
+    QApplication::clipboard()->setMimeData(data);
+    edit.paste();
+    const RichDocument doc = edit.richDocument();
+    const RichTable* table = doc.firstTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows, 80);
+    QCOMPARE(table->columns, 20);
+    QCOMPARE(table->cell(79, 19).content.plainText(), QStringLiteral("79.19"));
+}
+
+void TestRichEdit::pastedTextCutAtWhatABoxShows_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<bool>("plainOnly");
+    QTest::newRow("text") << false << false;
+    QTest::newRow("text into a plain-text deck's box") << false << true;
+    QTest::newRow("a spreadsheet's HTML alone") << true << false;
+}
+
+void TestRichEdit::pastedTextCutAtWhatABoxShows()
+{
+    // Megabytes of text would be laid out at once with nothing else running: a paste stops at
+    // what a window shows, at a line's end, and says so.
+    QFETCH(bool, html);
+    QFETCH(bool, plainOnly);
+    const int rows = 80'000;  // 1.28 M characters as text
+    QString text;
+    QString markup = QStringLiteral("<table>");
+    for (int r = 0; r < rows; ++r) {
+        text += QStringLiteral("row %1\tcell\n").arg(r, 6, 10, QLatin1Char('0'));
+        markup += QStringLiteral("<tr><td>row %1</td><td>cell</td></tr>").arg(r, 6, 10, QLatin1Char('0'));
+    }
+    RichEdit edit;
+    edit.setPlainOnly(plainOnly);
+    auto* data = new QMimeData;
+    if (html)
+        data->setHtml(markup + QStringLiteral("</table>"));
+    else
+        data->setText(text);
+    QApplication::clipboard()->setMimeData(data);
+    qm::kit::DialogScript script;
+    script.answer(QStringLiteral("Paste Cut Short"));
+    edit.paste();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const QString held = edit.toPlainText();
+    QVERIFY2(held.size() <= RichEdit::MaxPastedCharacters, qPrintable(QString::number(held.size())));
+    QVERIFY(held.size() > RichEdit::MaxPastedCharacters / 2);
+    QVERIFY(held.startsWith(QStringLiteral("row 000000\tcell\nrow 000001\tcell\n")));
+    QVERIFY2(held.endsWith(QStringLiteral("\tcell\n")) || held.endsWith(QStringLiteral("\tcell")),
+             qPrintable(held.right(30)));
+    QVERIFY(script.lastText(QStringLiteral("Paste Cut Short")).contains(QString::number(held.size())));
 }
 
 void TestRichEdit::pictureCopiedBetweenBoxes()

@@ -3,6 +3,7 @@
 #include "tests/TestMain.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace qm::kit;
@@ -62,6 +65,9 @@ private slots:
     void mainTextReachesEveryWindow();
     void disabledTextGreyedUnderEverySkin_data();
     void disabledTextGreyedUnderEverySkin();
+    void refusedSkinSaysWhy_data();
+    void refusedSkinSaysWhy();
+    void pictureDecodedOnceForEveryWidget();
 
 private:
     void writeSkin(const QString& name, const QByteArray& bytes);
@@ -568,6 +574,113 @@ void TestSkins::disabledTextGreyedUnderEverySkin()
         QVERIFY2(distance(off, on) >= 120, qPrintable(off.name() + QStringLiteral(" beside ") + on.name()));
         QVERIFY2(distance(off, background) >= 120, qPrintable(off.name() + QStringLiteral(" on ") + background.name()));
     }
+}
+
+void TestSkins::refusedSkinSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("skin");
+    QTest::addColumn<QSize>("picture");  // Pics/a.png, when valid; Pics/b.png is always 1500 x 1500
+    QTest::addColumn<QString>("why");    // empty: the skin is used
+    const QByteArray border = "PanelColor=#102030\nQPushButton { border-image: url(Pics/a.png) 2 2 2 2; }\n";
+    QTest::newRow("picture of 4096 x 4096") << border << QSize(4096, 4096) << QStringLiteral("pixels together");
+    QTest::newRow("picture of 2048 x 2048") << border << QSize(2048, 2048) << QString();
+    QTest::newRow("picture one pixel more") << border << QSize(2049, 2048) << QStringLiteral("\"Pics/a.png\" has");
+    QTest::newRow("two pictures too many pixels together")
+        << QByteArray("PanelColor=#102030\nQPushButton { border-image: url(Pics/a.png); }\n"
+                      "QCheckBox { background-image: url(Pics/b.png); }\n")
+        << QSize(1500, 1500) << QStringLiteral("\"Pics/b.png\" has");
+    QTest::newRow("one picture named twice counts once")
+        << QByteArray("PanelColor=#102030\nQPushButton { border-image: url(Pics/b.png); }\n"
+                      "QCheckBox { background-image: url( 'Pics/b.png' ); }\n")
+        << QSize() << QString();
+    QTest::newRow("no panel colour") << QByteArray("QWidget { color: red; }\n") << QSize()
+                                     << QStringLiteral("\"PanelColor=\"");
+    QTest::newRow("escape") << QByteArray("PanelColor=#102030\nQWidget { background: \\75rl(x.png); }\n") << QSize()
+                            << QStringLiteral("backslash");
+    QTest::newRow("property that takes text")
+        << QByteArray("PanelColor=#102030\nQLabel { qproperty-text: \"x\"; }\n") << QSize()
+        << QStringLiteral("qproperty-");
+    QTest::newRow("url left open") << QByteArray("PanelColor=#102030\nQWidget { image: url(\"a.png); }\n") << QSize()
+                                   << QStringLiteral("url(");
+}
+
+void TestSkins::refusedSkinSaysWhy()
+{
+    // A skin the program will not use is named with the reason, to be told; the plain style
+    // is used meanwhile. A skin's pictures are bounded in pixels: Qt decodes them itself.
+    QFETCH(QByteArray, skin);
+    QFETCH(QSize, picture);
+    QFETCH(QString, why);
+    const QString skins = m_shared->filePath(QStringLiteral("Skins"));
+    if (picture.isValid())
+        writeImage(QDir(skins).filePath(QStringLiteral("Pics/a.png")), picture);
+    writeImage(QDir(skins).filePath(QStringLiteral("Pics/b.png")), QSize(1500, 1500));
+    writeSkin(QStringLiteral("Chosen"), skin);
+    QString reason;
+    const Skin applied = Skins::apply(m_shared->path(), QStringLiteral("Chosen"), &reason);
+    const auto restore = qScopeGuard([&] { Skins::apply(m_shared->path(), Skins::none()); });
+    if (why.isEmpty()) {
+        QCOMPARE(applied.name, QStringLiteral("Chosen"));
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QVERIFY(qApp->styleSheet().contains(QLatin1String("url(")));
+    } else {
+        QCOMPARE(applied.name, Skins::none());
+        QVERIFY2(reason.contains(why), qPrintable(reason));
+        QVERIFY(!qApp->styleSheet().contains(QLatin1String("url(")));
+    }
+    QString missing;
+    QVERIFY(!Skins::load(m_shared->path(), QStringLiteral("Absent"), &missing));
+    QVERIFY2(missing.contains(QLatin1String("does not exist")), qPrintable(missing));
+}
+
+void TestSkins::pictureDecodedOnceForEveryWidget()
+{
+    // A large border picture is decoded once for all the widgets its rule reaches, not once for
+    // each. Shown: the picture is replaced on disk by one of another colour, of the same size and
+    // time, between the first widget and the second; a second decode would show the new colour.
+    const QString skins = m_shared->filePath(QStringLiteral("Skins"));
+    const QString path = QDir(skins).filePath(QStringLiteral("Pics/big.png"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto pngOf = [](QColor colour) {
+        QImage image(2048, 2048, QImage::Format_RGB32);  // 16 MiB decoded: more than Qt's cache holds
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QByteArray red = pngOf(Qt::red);
+    QByteArray blue = pngOf(Qt::blue);
+    // Bytes after a PNG's end are no part of it.
+    red.append(QByteArray(std::max<qsizetype>(0, blue.size() - red.size()), '\0'));
+    blue.append(QByteArray(std::max<qsizetype>(0, red.size() - blue.size()), '\0'));
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    write(red);
+    struct stat first {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &first), 0);
+    writeSkin(QStringLiteral("Big"), "PanelColor=#102030\nQPushButton { border-image: url(Pics/big.png) 0 0 0 0 "
+                                     "stretch stretch; }\n");
+    QString why;
+    QCOMPARE(Skins::apply(m_shared->path(), QStringLiteral("Big"), &why).name, QStringLiteral("Big"));
+    const auto restore = qScopeGuard([&] { Skins::apply(m_shared->path(), Skins::none()); });
+    auto centreOf = [](QWidget& widget) {
+        widget.resize(60, 30);
+        const QImage shot = widget.grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, shot.height() / 2));
+    };
+    QPushButton one(QStringLiteral(" "));
+    QCOMPARE(centreOf(one), QColor(Qt::red));
+
+    write(blue);
+    const struct timespec times[2] = {first.st_atim, first.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    QPushButton two(QStringLiteral(" "));
+    QCOMPARE(centreOf(two), QColor(Qt::red));
 }
 
 QM_TEST_MAIN(TestSkins)

@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QScopeGuard>
 #include <QTimer>
@@ -119,6 +120,8 @@ private slots:
     void multiUser_data();
     void multiUser();
     void demoArchiveOpensAndClosesCleanly();
+    void teachersPackedOptionsBecomeTheCompanion_data();
+    void teachersPackedOptionsBecomeTheCompanion();
     void wrongArchivePasswordOpensNothing();
     void closeQuestion_data();
     void closeQuestion();
@@ -791,6 +794,64 @@ void TestDeckOpenClose::demoArchiveOpensAndClosesCleanly()
     QVERIFY(!QFileInfo::exists(WorkFolderRoot()));
     QCOMPARE(bytesOf(archive), archiveBytes);
     QVERIFY(bytesOf(SharedFilesDir + QStringLiteral("/EXAMPLES/MULTIPLY.QZD")).contains("Q&A1="));
+}
+
+void TestDeckOpenClose::teachersPackedOptionsBecomeTheCompanion_data()
+{
+    QTest::addColumn<QByteArray>("companion");  // beside the archive before the open; null: none
+    QTest::addColumn<int>("center");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("frequency");
+    QTest::newRow("first open") << QByteArray() << 1 << 17 << 33;
+    QTest::newRow("companion without options")
+        << QByteArray("[QUIZMARK]\r\nQFontSize=  14\r\n") << 1 << 17 << 33;
+    // The student's own file, once it has options, is theirs: the member is not used again.
+    QTest::newRow("student's own options kept")
+        << QByteArray("[QUIZMARK]\r\nNoPriority=  0\r\nCenter=  0\r\nNumSeconds=  9\r\nFrequency=  60\r\n") << 0 << 9
+        << 60;
+}
+
+void TestDeckOpenClose::teachersPackedOptionsBecomeTheCompanion()
+{
+    // A compiled study archive carries the teacher's options: at the first open they become the
+    // student's companion file, in memory, on screen and on disk.
+    QFETCH(QByteArray, companion);
+    QFETCH(int, center);
+    QFETCH(int, seconds);
+    QFETCH(int, frequency);
+    const QString archive = deck(QStringLiteral("TAUGHT.QZZ"),
+                                 packed({{QStringLiteral("TAUGHT.QZS"), ThreePairs},
+                                         {QStringLiteral("TAUGHT.QZG"), "[QUIZMARK]\r\nNoPriority=  0\r\nCenter=  1\r\n"
+                                                                       "NumSeconds=  17\r\nFrequency=  33\r\n"}}));
+    const QString companionPath = CompanionPathFor(archive);
+    if (!companion.isNull())
+        writeFile(companionPath, companion);
+
+    kit::DialogScript script;
+    DeckPath = archive;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(DeckOpen);
+    QCOMPARE(FileKind, int(fkStudy));
+    QCOMPARE(Center, center);
+    QCOMPARE(NumSeconds, seconds);
+    QCOMPARE(Frequency, frequency);
+    QVERIFY(m_question->isVisible());
+    const Qt::Alignment shown = m_question->Memo1->document()->begin().blockFormat().alignment();
+    QCOMPARE(bool(shown & Qt::AlignHCenter), center == 1);
+
+    auto onDisk = [&] {
+        const kit::IniFile file(companionPath);
+        return QList<int>{file.readInt(SettingsSection, QStringLiteral("Center"), -1),
+                          file.readInt(SettingsSection, QStringLiteral("NumSeconds"), -1),
+                          file.readInt(SettingsSection, QStringLiteral("Frequency"), -1)};
+    };
+    const QList<int> expected{center, seconds, frequency};
+    QCOMPARE(onDisk(), expected);
+    m_main->ClickFileExitQA();
+    QVERIFY(!DeckOpen);
+    QCOMPARE(onDisk(), expected);
 }
 
 void TestDeckOpenClose::wrongArchivePasswordOpensNothing()

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "kit/base/Clock.h"
 #include "kit/base/DialogScript.h"
+#include "kit/base/Folders.h"
 #include "kit/base/IniFile.h"
 #include "kit/widgets/Skins.h"
 #include "main/QmApplication.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,6 +51,7 @@ private slots:
     void notWritableAppDataEndsWithoutSettings();
     void tipsCancelledAtStartEndsWithoutSettings();
     void noskinsFileGivesNoneWithoutWriting();
+    void refusedSkinIsSaidOnce();
     void firstStartCopiesTutorialAndCheers();
     void exceptionIsShownAndProgramGoesOn();
 
@@ -417,6 +420,40 @@ void TestTFMain::noskinsFileGivesNoneWithoutWriting()
     QVERIFY(!kit::IniFile(settingsPath()).hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("MainSkin")));
     window.show();
     QVERIFY(qApp->styleSheet().isEmpty());
+}
+
+void TestTFMain::refusedSkinIsSaidOnce()
+{
+    // A skin whose picture Qt would decode at a cost out of all proportion is not used, and the
+    // user is told so once, not left with the plain style unexplained.
+    writeSettings("[QUIZMARK]\r\nMainSkin=Huge\r\nEnableStartupTips=0\r\n");
+    TFMain* made = nullptr;
+    {
+        kit::DialogScript script;
+        script.answer(QStringLiteral("Skin Not Used"));
+        // The skin's files go into the shared folder the start fills, before the window shows.
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        const QString skins = kit::Folders::sharedFiles() + QStringLiteral("/Skins");
+        QVERIFY(QDir().mkpath(skins));
+        QVERIFY(picture.save(skins + QStringLiteral("/huge.png"), "PNG"));
+        QFile skin(skins + QStringLiteral("/Huge.skn"));
+        QVERIFY(skin.open(QIODevice::WriteOnly));
+        skin.write("PanelColor=#204060\nQPushButton { border-image: url(huge.png) 4 4 4 4; }\n");
+        skin.close();
+        made = new TFMain({QStringLiteral("quizmark-learner")});
+        made->FormShow();
+        QVERIFY2(script.done(), qPrintable(script.why()));
+        const QString said = script.lastText(QStringLiteral("Skin Not Used"));
+        QVERIFY2(said.contains(QLatin1String("\"Huge\"")) && said.contains(QLatin1String("pixels")), qPrintable(said));
+    }
+    std::unique_ptr<TFMain> window(made);
+    QCOMPARE(MainSkin, QStringLiteral("Huge"));
+    QCOMPARE(kit::Skins::current().name, kit::Skins::none());
+    // Shown again (the tips, the options dialog), the same skin is not told about twice.
+    kit::DialogScript quiet;
+    window->FormShow();
+    QVERIFY2(quiet.done(), qPrintable(quiet.why()));
 }
 
 void TestTFMain::firstStartCopiesTutorialAndCheers()
