@@ -9,6 +9,7 @@
 
 #include "kit/base/Ending.h"
 #include "kit/base/Picture.h"
+#include "kit/base/PictureClaim.h"
 #include "kit/base/RichDocument.h"
 
 #include <QBuffer>
@@ -330,8 +331,13 @@ private:
         if (std::optional<QImage> image = Picture::decode(picture.data, shown, &why, &own)) {
             m_doc.addResource(QTextDocument::ImageResource, QUrl(decoded.name), *image);
             decoded.own = own;
-        } else if (why.contains(QLatin1String("too large")) && m_doc.property(PictureProblemProperty).isNull()) {
-            m_doc.setProperty(PictureProblemProperty, why);
+        } else {
+            // A reader that refused the picture for its size may not have said so: the header's
+            // claim does.
+            if (!why.contains(QLatin1String("too large")))
+                why = PictureClaim::tooLarge(picture.data);
+            if (!why.isEmpty() && m_doc.property(PictureProblemProperty).isNull())
+                m_doc.setProperty(PictureProblemProperty, why);
         }
         return *m_pictures.insert(&picture, decoded);
     }
