@@ -75,6 +75,10 @@ QTextCharFormat charFormat(const RichTextStyle& s)
 {
     QTextCharFormat f;
     f.setFontFamilies(QStringList{s.fontFamily});
+    // A style is its family, size and style set, nothing else: a style name ("Bold", as a font
+    // dialog names the face chosen) left to the view's own font would pick that face and turn
+    // the deck's text bold whenever the menus' font was chosen bold.
+    f.setFontStyleName(QString());
     f.setFontPointSize(s.pointSize);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic);

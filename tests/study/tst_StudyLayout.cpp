@@ -1,6 +1,7 @@
 #include "kit/base/ContentLimits.h"
 #include "kit/base/DialogScript.h"
 #include "kit/base/LayoutBudget.h"
+#include "core/DeckDocument.h"
 #include "study/StudyView.h"
 #include "tests/TestMain.h"
 
@@ -111,6 +112,8 @@ private slots:
     void claimedSizeInSideFileIsSaid();
     void refusedSideFileIsSaid_data();
     void refusedSideFileIsSaid();
+    void windowFontStaysOutOfTheText_data();
+    void windowFontStaysOutOfTheText();
 
 private:
     QTemporaryDir m_dir;
@@ -295,6 +298,49 @@ void TestStudyLayout::refusedSideFileIsSaid()
         return;
     const QString text = script.lastText(QStringLiteral("Cannot Show File"));
     QVERIFY2(text.contains(QLatin1String("MANYQ1.RTF")) && text.contains(said), qPrintable(text));
+}
+
+void TestStudyLayout::windowFontStaysOutOfTheText_data()
+{
+    QTest::addColumn<QString>("styleName");  // as a font dialog names the face chosen
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("bold face chosen by its name") << QStringLiteral("Bold") << true << false;
+    QTest::newRow("italic face chosen by its name") << QStringLiteral("Italic") << false << true;
+    QTest::newRow("bold by weight") << QString() << true << false;
+}
+
+// The menu and dialog font is the study windows' own font; a pair's text is shown in its text
+// styles alone (plain question and answer styles here), whatever face the menus were given.
+void TestStudyLayout::windowFontStaysOutOfTheText()
+{
+    QFETCH(QString, styleName);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    const kit::RichStyleSheet before = WorkDocument.styles;
+    kit::RichTextStyle menu;
+    menu.fontFamily = QStringLiteral("Arial");
+    menu.pointSize = 8;
+    kit::RichTextStyle question = menu;
+    question.pointSize = 12;
+    WorkDocument.styles.textStyles = {menu, question, question};
+    QFont menuFont(QStringLiteral("DejaVu Sans"), 10);
+    menuFont.setBold(bold);
+    menuFont.setItalic(italic);
+    if (!styleName.isEmpty())
+        menuFont.setStyleName(styleName);
+    QWidget window;
+    window.setFont(menuFont);
+    auto* view = new QTextBrowser(&window);
+    ShowRichContent(view, kit::RichContent::fromPlainText(QStringLiteral("What is the capital of Italy?"), 1), false);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(3);
+    const QFont shown = cursor.charFormat().font().resolve(view->document()->defaultFont());
+    WorkDocument.styles = before;
+    QCOMPARE(shown.styleName(), QString());
+    QCOMPARE(shown.bold(), false);
+    QCOMPARE(shown.italic(), false);
+    QCOMPARE(shown.pointSizeF(), 12.0);
 }
 
 QM_TEST_MAIN(TestStudyLayout)
