@@ -296,8 +296,8 @@ void TestMediaFiles::cannotOpenMessageSaysWhatTheFileIs_data()
     QTest::newRow("streaming playlist") << QByteArray("#EXTM3U\nhttp://radio.invalid/live.m3u8\n")
                                         << QStringLiteral("it is a playlist");
     QTest::newRow("streaming manifest after a comment")
-        << QByteArray("<!-- made by the packager -->\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\">"
-                      "<BaseURL>http://video.invalid/</BaseURL></MPD>\n")
+        << QByteArray("<!-- made by the packager -->\n<MPD type=\"static\"><Period><AdaptationSet><SegmentTemplate "
+                      "media=\"seg-$Number$.m4s\" initialization=\"init.mp4\"/></AdaptationSet></Period></MPD>\n")
         << QStringLiteral("it is a playlist or a streaming manifest");
     QTest::newRow("session description")
         << QByteArray("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=Radio\r\nc=IN IP4 239.1.2.3/32\r\nm=audio 5004 RTP/AVP 96\r\n")

@@ -137,8 +137,8 @@ void TestMediaPlayer::receivedFileThatIsNoMedia_data()
     QTest::newRow("mp3 with a tag") << QByteArray("ID3\x03\0\0\0\0\0\0\xFF\xFB\x90\x64\0\0\0\0", 18) << false;
     QTest::newRow("mp3 without a tag") << QByteArray("\xFF\xFB\x90\x64\0\0\0\0", 8) << false;
     QTest::newRow("manifest after a comment")
-        << QByteArray("<!-- packager 2.1 -->\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\"><BaseURL>"
-                      "http://video.invalid/</BaseURL></MPD>\n")
+        << QByteArray("<!-- packager 2.1 -->\n<MPD type=\"static\"><Period><AdaptationSet><SegmentTemplate "
+                      "media=\"seg-$Number$.m4s\" initialization=\"init.mp4\"/></AdaptationSet></Period></MPD>\n")
         << true;
     QTest::newRow("session description")
         << QByteArray("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=Radio\r\nc=IN IP4 239.1.2.3/32\r\nm=audio 5004 RTP/AVP 96\r\n")
