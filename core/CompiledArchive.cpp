@@ -227,6 +227,13 @@ void RemoveUnpackedArchive()
     WorkFolder.clear();
 }
 
+void SweepRemovedArchives()
+{
+    if (SharedFilesDir.isEmpty())
+        return;
+    kit::BackgroundRemover::sweep(RemovedFolderBin());
+}
+
 bool IsValidStudentID(const QString& id)
 {
     if (id.isEmpty())
@@ -285,7 +292,7 @@ bool openCompiledUnguarded()
     // run can never be taken for a successful unpack.
     RemoveUnpackedArchive();
     // What an earlier run had no time to remove (it ended while removing) goes now, unwaited for.
-    kit::BackgroundRemover::sweep(RemovedFolderBin());
+    SweepRemovedArchives();
     const QString root = WorkFolderRoot();
     if (!ForceFolder(root).isEmpty()) {
         Dialogs::show(QStringLiteral("Cannot unpack ") + archivePath);

@@ -33,6 +33,9 @@ void ReadTestConfig(const QString& configPath);
 QString WorkFolderRoot();
 /// Removes the folder the open archive was unpacked into (WorkFolder), if any.
 void RemoveUnpackedArchive();
+/// Has what an earlier run left being removed (it ended while removing an unpacked archive)
+/// removed now, in the background.
+void SweepRemovedArchives();
 
 /// Letters and digits only: what may become part of a file name.
 bool IsValidStudentID(const QString& id);

@@ -255,7 +255,7 @@ void ShowCannotOpenMedia(const QString& fileName, const QString& systemCause)
         // A file named as a sound whose content is none: say what it is, not that plug-ins lack.
         if (const QString why = kit::MediaContent::refusal(fileName); !why.isEmpty()) {
             msg.AddText(QStringLiteral("Quizmark cannot play the file ") + fileName +
-                        QStringLiteral(": it is not a sound or video file (") + why + QStringLiteral(")."));
+                        QStringLiteral(": it is not a sound or video file Quizmark plays (") + why + QStringLiteral(")."));
             kit::Dialogs::message(QStringLiteral("Can't Open File"), msg.Text(), kit::MsgIcon::Error);
             return;
         }

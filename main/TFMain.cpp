@@ -412,6 +412,9 @@ void TFMain::AppReadInfo()
             AppException(QString::fromLocal8Bit(error.what()));
         }
     }
+    // An earlier run that ended (a logout) while removing an unpacked archive left the rest of
+    // it aside: removed now, in the background, so the start does not wait for it.
+    SweepRemovedArchives();
     readIntWrittenBack(QStringLiteral("UseStartDIR"), UseStartDIR, 0);
     readIntWrittenBack(QStringLiteral("AutoResetPage"), AutoResetPage, 0);
     readIntWrittenBack(QStringLiteral("OpenToRavevAdid"), OpenToRavevAdid, 1);

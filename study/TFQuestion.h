@@ -215,6 +215,7 @@ private:
     void showText();
     /// The test panel and the stored answer for the question being shown (TFQuestion_Test.cpp).
     void showTestState();
+    void letAnswerKeysAnswer();
     void startSound();
     void focusAnswerPanel();
     void clearShownPair();

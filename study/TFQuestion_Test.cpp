@@ -83,6 +83,25 @@ void TFQuestion::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+// The test panel's "&F" and "&Next Unanswered  " share their keys with "&False" and "&No": a key
+// two buttons share only moves the focus between them, so Alt+F on a true/false question would
+// go to Forward instead of answering. While an answer button of the question shows, its key is
+// its own; the moving button keeps its caption and takes its key back on the next question.
+void TFQuestion::letAnswerKeysAnswer()
+{
+    auto* panel = static_cast<qm::TestPanel*>(TestPanel);
+    QList<QKeySequence> answerKeys;
+    for (QFrame* answers : {DE, MC, FI, CO})
+        if (answers->isVisibleTo(this))
+            for (const QAbstractButton* button : answers->findChildren<QAbstractButton*>())
+                if (button->isVisibleTo(this))
+                    answerKeys << QKeySequence::mnemonic(button->text());
+    for (QPushButton* move : {panel->BBSkip, panel->BBNextUnanswered, panel->BBForward, panel->BBBack}) {
+        const QKeySequence own = QKeySequence::mnemonic(move->text());
+        move->setShortcut(answerKeys.contains(own) ? QKeySequence() : own);
+    }
+}
+
 void TFQuestion::showTestState()
 {
     static_cast<qm::TestPanel*>(TestPanel)->ShowForCurrentQuestion(TimeLimitEnabled == 1);
@@ -92,6 +111,7 @@ void TFQuestion::showTestState()
         b->setText(enter);
     if (BBMCAll->text() == QLatin1String("&Check My Answer"))
         BBMCAll->setText(enter);
+    letAnswerKeysAnswer();
     StoreShownQuestion(CurrentSide.TextData ? *CurrentSide.TextData : kit::RichContent(), SideHasNoText != 0);
 
     if (CurrentPairNo < 1 || static_cast<size_t>(CurrentPairNo) >= TestAnswers.size())

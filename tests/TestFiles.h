@@ -134,6 +134,14 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+/// The first bytes of a wave file: what a sound played through a fake media backend holds, since
+/// the player hands the framework only files that begin as a sound or film it plays.
+inline QByteArray soundBytes()
+{
+    return QByteArray("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1F\0\0\x80\x3E\0\0\x02\0\x10\0data\0\0\0\0",
+                      44);
+}
+
 /// The bytes of path, or "<missing>" when it cannot be read.
 inline QByteArray readFile(const QString& path)
 {

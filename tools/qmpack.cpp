@@ -7,7 +7,9 @@
 // or QUIZ.QZU) and a test's rules in the member of the same stem with "CFG" (QUIZ.CFG): an archive
 // packed otherwise opens as "holds no deck", so it is refused here, where the teacher can mend it.
 // For a test, pairs that a test cannot mark (standard, self-graded pairs: no answer code and no
-// accepted answer) are named in a warning: they are recorded as unanswered.
+// accepted answer) are named in a warning: they are recorded as unanswered. For both kinds, the
+// pictures and sounds the pairs name that are not packed are named in a warning: a student would
+// get "Missing Graphics File" (or no sound) for them.
 
 #include "core/CompiledArchive.h"
 #include "core/DeckFiles.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace qm;
@@ -41,10 +44,17 @@ QString replaceLastChar(const QString& name, QChar c)
     return name.left(name.size() - 1) + c;
 }
 
-/// The numbers of the pairs of the deck at source that a test cannot mark, or nullopt with the
-/// reason when the deck does not load. The deck is loaded from a copy in a folder of its own, so
-/// that nothing (a companion file) is written beside the teacher's deck.
-std::optional<QList<int>> pairsATestCannotMark(const QString& source, QString* why)
+/// What packing needs to know of the deck at source: the pairs a test cannot mark, and the
+/// pictures and sounds its pairs name (bare names, each with the first pair naming it).
+struct DeckCheck {
+    QList<int> unmarkable;
+    QList<std::pair<QString, int>> named;
+};
+
+/// Loads the deck at source, or nullopt with the reason when it does not load. The deck is loaded
+/// from a copy in a folder of its own, so that nothing (a companion file) is written beside the
+/// teacher's deck.
+std::optional<DeckCheck> checkDeck(const QString& source, QString* why)
 {
     QTemporaryDir work;
     if (!work.isValid()) {
@@ -78,14 +88,24 @@ std::optional<QList<int>> pairsATestCannotMark(const QString& source, QString* w
             *why = QStringLiteral("the deck does not load");
         return std::nullopt;
     }
-    QList<int> unmarkable;
+    DeckCheck check;
     for (int n = 1; n <= PairCount; ++n) {
         const QString code = ReadAnswerCode(DeckTable->cell(n - 1, colAnswerCode).content.plainText());
         const bool accepted = !DeckTable->cell(n - 1, colFillIn1).content.plainText().isEmpty();
         if (code.isEmpty() && !accepted)
-            unmarkable.append(n);
+            check.unmarkable.append(n);
+        // In an archive every file is found by its bare name, whatever folder the pair named.
+        for (int column : {int(colQPicture), int(colQMedia), int(colAPicture), int(colAMedia)}) {
+            QString name = DeckTable->cell(n - 1, column).content.plainText().trimmed();
+            name = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+            const bool known = std::any_of(check.named.cbegin(), check.named.cend(), [&name](const auto& entry) {
+                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!name.isEmpty() && !known)
+                check.named.append({name, n});
+        }
     }
-    return unmarkable;
+    return check;
 }
 
 QString pairList(const QList<int>& pairs)
@@ -144,17 +164,35 @@ int main(int argc, char** argv)
             return refuse(QStringLiteral("a test needs its settings file %1 (section [Test Options]) named after "
                                          "its deck: qmpack %2 %3 %1")
                               .arg(configName.toUpper(), outputName, sourceName));
-        QString why;
-        const std::optional<QList<int>> unmarkable = pairsATestCannotMark(args[1], &why);
-        if (!unmarkable)
-            return refuse(QStringLiteral("%1: %2").arg(sourceName, why));
-        if (!unmarkable->isEmpty())
-            std::fprintf(stderr,
-                         "qmpack: warning: %s: %lld pair(s) a test cannot mark (standard pairs, graded by the "
-                         "student in study, with no answer code and no accepted answer): %s. A test records "
-                         "them as unanswered (2).\n",
-                         qPrintable(sourceName), static_cast<long long>(unmarkable->size()),
-                         qPrintable(pairList(*unmarkable)));
+    }
+    QString why;
+    const std::optional<DeckCheck> check = checkDeck(args[1], &why);
+    if (!check)
+        return refuse(QStringLiteral("%1: %2").arg(sourceName, why));
+    if (test && !check->unmarkable.isEmpty())
+        std::fprintf(stderr,
+                     "qmpack: warning: %s: %lld pair(s) a test cannot mark (standard pairs, graded by the "
+                     "student in study, with no answer code and no accepted answer): %s. A test records "
+                     "them as unanswered (2).\n",
+                     qPrintable(sourceName), static_cast<long long>(check->unmarkable.size()),
+                     qPrintable(pairList(check->unmarkable)));
+    QStringList missing;
+    for (const auto& [name, pair] : check->named) {
+        const bool packed = std::any_of(memberNames.cbegin(), memberNames.cend(), [&name](const QString& member) {
+            return member.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!packed)
+            missing.append(QStringLiteral("%1 (pair %2)").arg(name).arg(pair));
+    }
+    if (!missing.isEmpty()) {
+        QString shown = QStringList(missing.mid(0, 20)).join(QStringLiteral(", "));
+        if (missing.size() > 20)
+            shown += QStringLiteral(" and %1 more").arg(missing.size() - 20);
+        std::fprintf(stderr,
+                     "qmpack: warning: %s: %lld picture or sound file(s) its pairs name are not packed: %s. "
+                     "A student gets \"Missing Graphics File\" (or no sound) for them: name them after the "
+                     "deck to pack them.\n",
+                     qPrintable(sourceName), static_cast<long long>(missing.size()), qPrintable(shown));
     }
 
     const QString temporary = output + QStringLiteral(".part");
@@ -178,7 +216,6 @@ int main(int argc, char** argv)
         }
     }
     QFile::remove(output);
-    QString why;
     if (!qm::kit::AtomicFile::rename(temporary, output, &why)) {
         std::fprintf(stderr, "qmpack: cannot write %s: %s\n", qPrintable(output), qPrintable(why));
         return 1;

@@ -27,9 +27,18 @@ namespace {
 /// is set. Errors are ignored: another copy of the program may be removing the same bin.
 void removeTree(const std::string& root, const std::atomic<bool>& stopping)
 {
-    std::vector<std::string> pending{root};
+    struct Pending {
+        std::string path;
+        bool readBefore = false;
+    };
+    std::vector<Pending> pending{{root}};
     while (!pending.empty() && !stopping.load()) {
-        const std::string folder = pending.back();
+        // A folder is read at most twice: once to find its sub-folders, once after them. What is
+        // still in it then could not be removed (a sub-folder we have no right to empty, a path
+        // too long to open): it is given up, not read again for ever.
+        const std::string folder = pending.back().path;
+        const bool secondReading = pending.back().readBefore;
+        pending.back().readBefore = true;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             // A link or a file where a folder was: it goes as it is; gone already: nothing to do.
@@ -60,14 +69,16 @@ void removeTree(const std::string& root, const std::atomic<bool>& stopping)
                 type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
             }
             if (type == DT_DIR) {
-                pending.push_back(folder + '/' + name);
-                hasFolders = true;
+                if (!secondReading) {
+                    pending.push_back({folder + '/' + name});
+                    hasFolders = true;
+                }
             } else {
                 ::unlinkat(::dirfd(dir), name, 0);
             }
         }
         ::closedir(dir);
-        // A folder with sub-folders is read once more after them, then goes.
+        // A folder with sub-folders is read once more after them, then goes (or is given up).
         if (!hasFolders) {
             ::rmdir(folder.c_str());
             pending.pop_back();
@@ -75,14 +86,50 @@ void removeTree(const std::string& root, const std::atomic<bool>& stopping)
     }
 }
 
+/// Removes what is in bin, the program's own bin: a bin that is a link, or a folder of another
+/// user's, is left alone, so a sweep never reaches beyond it.
+void sweepBin(const std::string& bin, const std::atomic<bool>& stopping)
+{
+    const int fd = ::open(bin.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        if (stopping.load())
+            return;
+        removeTree(bin + '/' + name, stopping);
+    }
+}
+
+struct Job {
+    std::string path;
+    bool sweep = false;
+};
+
 class Worker {
 public:
     ~Worker() { stop(); }
 
-    void add(std::string path)
+    void add(std::string path, bool sweep = false)
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(path));
+        m_queue.push_back({std::move(path), sweep});
         if (!m_thread.joinable()) {
             m_stopping = false;
             m_thread = std::thread([this] { run(); });
@@ -119,11 +166,14 @@ private:
             m_wake.wait(lock, [this] { return m_stopping.load() || !m_queue.empty(); });
             if (m_stopping.load())
                 break;
-            const std::string path = std::move(m_queue.front());
+            const Job job = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
             lock.unlock();
-            removeTree(path, m_stopping);
+            if (job.sweep)
+                sweepBin(job.path, m_stopping);
+            else
+                removeTree(job.path, m_stopping);
             lock.lock();
             m_busy = false;
             if (m_queue.empty())
@@ -136,7 +186,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<std::string> m_queue;
+    std::deque<Job> m_queue;
     std::atomic<bool> m_stopping{false};
     bool m_busy = false;
     std::thread m_thread;
@@ -174,10 +224,10 @@ bool BackgroundRemover::remove(const QString& folder, const QString& bin)
 
 void BackgroundRemover::sweep(const QString& bin)
 {
-    const QDir dir(bin);
-    const QStringList left = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString& name : left)
-        worker().add(QFile::encodeName(dir.filePath(name)).toStdString());
+    // Even listing a bin of thousands of entries is left to the thread: a start-up or an open
+    // does not wait for it.
+    if (!bin.isEmpty())
+        worker().add(QFile::encodeName(bin).toStdString(), true);
 }
 
 void BackgroundRemover::stop()

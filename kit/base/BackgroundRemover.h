@@ -17,7 +17,9 @@ public:
     /// Moves folder into bin (made when missing) and has it removed there. False when it could not
     /// be moved (no such folder, another disk): the caller removes it itself.
     static bool remove(const QString& folder, const QString& bin);
-    /// Has whatever an earlier run left in bin removed.
+    /// Has whatever an earlier run left in bin removed, on the thread (the listing too). A bin
+    /// that is a link or another user's folder is left alone; a folder in it that cannot be
+    /// emptied (no right to, a path too long) is given up after its second reading.
     static void sweep(const QString& bin);
     /// Stops the thread between two files and waits for it. Later calls start it again.
     static void stop();

@@ -17,9 +17,10 @@ public:
     /// since it was checked does not hold the window); nullopt when it cannot be read or is no
     /// regular file.
     static std::optional<QByteArray> head(const QString& path, qsizetype size = HeadBytes);
-    /// Why a file whose first bytes are head is no sound or video (a playlist, a streaming
-    /// manifest, a web page, text that names files or addresses), for a message; empty when it
-    /// may be one.
+    /// Empty when the first bytes are those of a sound or film type the program plays (WAVE,
+    /// MIDI, AIFF, AU, MPEG audio, AVI, MPEG, QuickTime, ASF); otherwise what the file is, as far
+    /// as they tell (a playlist, a manifest, a session description, a picture, text, a type the
+    /// program does not play), for a message.
     static QString notMedia(const QByteArray& head);
     /// notMedia() of the file at path, or why it could not be read; empty when it may be played.
     static QString refusal(const QString& path);

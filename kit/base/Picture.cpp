@@ -1,4 +1,5 @@
 #include "kit/base/Picture.h"
+#include "kit/base/PictureClaim.h"
 
 #include "kit/base/AtomicFile.h"
 #include "kit/base/Ending.h"
@@ -251,6 +252,10 @@ std::optional<QImage> Picture::read(const QString& path, QString* error, bool* u
     }
     QString why;
     std::optional<QImage> image = decode(file.bytes, &why);
+    // A reader that refused the picture for its size may not have said so: the header's claim does.
+    if (!image && !why.contains(QLatin1String("too large")))
+        if (const QString claim = PictureClaim::tooLarge(file.bytes); !claim.isEmpty())
+            why = claim;
     if (!image)
         setError(error, QStringLiteral("The picture file %1 cannot be shown: %2").arg(path, why));
     if (!image && unreadable)

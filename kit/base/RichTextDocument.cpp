@@ -9,6 +9,7 @@
 
 #include "kit/base/Ending.h"
 #include "kit/base/Picture.h"
+#include "kit/base/PictureClaim.h"
 #include "kit/base/RichDocument.h"
 
 #include <QBuffer>
@@ -74,6 +75,10 @@ QTextCharFormat charFormat(const RichTextStyle& s)
 {
     QTextCharFormat f;
     f.setFontFamilies(QStringList{s.fontFamily});
+    // A style is its family, size and style set, nothing else: a style name ("Bold", as a font
+    // dialog names the face chosen) left to the view's own font would pick that face and turn
+    // the deck's text bold whenever the menus' font was chosen bold.
+    f.setFontStyleName(QString());
     f.setFontPointSize(s.pointSize);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic);
@@ -330,8 +335,13 @@ private:
         if (std::optional<QImage> image = Picture::decode(picture.data, shown, &why, &own)) {
             m_doc.addResource(QTextDocument::ImageResource, QUrl(decoded.name), *image);
             decoded.own = own;
-        } else if (why.contains(QLatin1String("too large")) && m_doc.property(PictureProblemProperty).isNull()) {
-            m_doc.setProperty(PictureProblemProperty, why);
+        } else {
+            // A reader that refused the picture for its size may not have said so: the header's
+            // claim does.
+            if (!why.contains(QLatin1String("too large")))
+                why = PictureClaim::tooLarge(picture.data);
+            if (!why.isEmpty() && m_doc.property(PictureProblemProperty).isNull())
+                m_doc.setProperty(PictureProblemProperty, why);
         }
         return *m_pictures.insert(&picture, decoded);
     }

@@ -1385,17 +1385,24 @@ std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error)
 
 namespace {
 
-std::optional<RichDocument> readRtfBytes(const QString& path, const QByteArray& bytes, QString* error)
+std::optional<RichDocument> readRtfBytes(const QString& path, const QByteArray& bytes, QString* error,
+                                         bool* unreadable)
 {
     QString reason;
     try {
         auto doc = ReadRtf(bytes, &reason);
         if (!doc && error)
             *error = QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+        // A document refused for what it holds (more than its size allows, nesting too deep) is
+        // one the program cannot show, as a file too large to read is: the user is told why.
+        if (!doc && unreadable)
+            *unreadable = LooksLikeRtf(bytes);
         return doc;
     } catch (const std::bad_alloc&) {
         if (error)
             *error = QStringLiteral("%1: there is not enough memory to show it.").arg(path);
+        if (unreadable)
+            *unreadable = true;
         return std::nullopt;
     }
 }
@@ -1420,7 +1427,7 @@ std::optional<QByteArray> readDocumentFile(const QString& path, QString* error, 
 std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error, bool* unreadable)
 {
     const std::optional<QByteArray> bytes = readDocumentFile(path, error, unreadable);
-    return bytes ? readRtfBytes(path, *bytes, error) : std::nullopt;
+    return bytes ? readRtfBytes(path, *bytes, error, unreadable) : std::nullopt;
 }
 
 std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* error, bool* unreadable)
@@ -1430,7 +1437,7 @@ std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* erro
         return std::nullopt;
     const QByteArray& fileBytes = *bytes;
     if (LooksLikeRtf(fileBytes.left(4096)))
-        return readRtfBytes(path, fileBytes, error);
+        return readRtfBytes(path, fileBytes, error, unreadable);
     try {
         // One paragraph a line, each of two pieces, within what a document of this size may make.
         const qint64 maxLines = ContentLimits::current().documentPieces(fileBytes.size()) / 2;
@@ -1440,6 +1447,8 @@ std::optional<RichDocument> ReadRtfOrTextFile(const QString& path, QString* erro
                              .arg(QFileInfo(path).fileName())
                              .arg(maxLines)
                              .arg(fileBytes.size());
+            if (unreadable)
+                *unreadable = true;
             return std::nullopt;
         }
         RichDocument doc;

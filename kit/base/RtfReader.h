@@ -24,7 +24,8 @@ std::optional<RichDocument> ReadRtf(const QByteArray& rtf, QString* error = null
 
 /// ReadRtf on a file's bytes; a file that cannot be read is an error naming the file.
 /// unreadable (when given) says the file itself could not be read (missing, a pipe, a device, a
-/// folder, too large), as against bytes that are not a document.
+/// folder, too large) or holds a document refused for what it holds (more than its size allows,
+/// more than memory allows), as against bytes that are not a document.
 std::optional<RichDocument> ReadRtfFile(const QString& path, QString* error = nullptr, bool* unreadable = nullptr);
 
 /// ReadRtfFile for a file a user may have written in a text editor: bytes that are not RTF are

@@ -294,7 +294,7 @@ bool MediaPlayer::open(const QString& path, QWidget* videoArea)
     // The framework decides by content, whatever the name says: a "sound" that is a playlist or a
     // streaming manifest would have it fetch from the web or open whatever file the list names.
     if (const QString why = MediaContent::refusal(path); !why.isEmpty()) {
-        m_error = QStringLiteral("The file %1 is not a sound or video file: %2.").arg(path, why);
+        m_error = QStringLiteral("The file %1 is not a sound or video file Quizmark plays: %2.").arg(path, why);
         return false;
     }
     if (!backend()->open(path, videoArea)) {

@@ -29,6 +29,7 @@ private slots:
     void validateReadsDeckOptionsAndSource();
     void cannotOpenMessage_data();
     void cannotOpenMessage();
+    void cannotOpenMessageSaysWhatTheFileIs_data();
     void cannotOpenMessageSaysWhatTheFileIs();
 
 private:
@@ -288,16 +289,40 @@ void TestMediaFiles::cannotOpenMessage()
         QVERIFY2(!text.contains(QLatin1String(windows)), qPrintable(text));
 }
 
-// A deck's "sound" that is a streaming playlist: the message says what the file is, not that a
-// plug-in is missing.
+void TestMediaFiles::cannotOpenMessageSaysWhatTheFileIs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("streaming playlist") << QByteArray("#EXTM3U\nhttp://radio.invalid/live.m3u8\n")
+                                        << QStringLiteral("it is a playlist");
+    QTest::newRow("streaming manifest after a comment")
+        << QByteArray("<!-- made by the packager -->\n<MPD type=\"static\"><Period><AdaptationSet><SegmentTemplate "
+                      "media=\"seg-$Number$.m4s\" initialization=\"init.mp4\"/></AdaptationSet></Period></MPD>\n")
+        << QStringLiteral("it is a playlist or a streaming manifest");
+    QTest::newRow("session description")
+        << QByteArray("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=Radio\r\nc=IN IP4 239.1.2.3/32\r\nm=audio 5004 RTP/AVP 96\r\n")
+        << QStringLiteral("it is a session description");
+    QTest::newRow("picture named as a sound") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)
+                                              << QStringLiteral("it is a JPEG picture");
+    QTest::newRow("sound of a type not played") << QByteArray("OggS\0\x02\0\0\0\0\0\0\0\0", 14)
+                                                << QStringLiteral("it is an Ogg sound or film, a type Quizmark does not play");
+    QTest::newRow("plain text") << QByteArray("Say it after me: bonjour\n") << QStringLiteral("it is text");
+    QTest::newRow("unknown bytes") << QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8)
+                                   << QStringLiteral("its content is none of the types Quizmark plays");
+}
+
+// A deck's "sound" that holds something else: the message says what the file is, not that a
+// plug-in is missing (installing one would change nothing).
 void TestMediaFiles::cannotOpenMessageSaysWhatTheFileIs()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, what);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Q1.WAV"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#EXTM3U\nhttp://radio.invalid/live.m3u8\n");
+    file.write(bytes);
     file.close();
     DialogScript script;
     script.answer(QStringLiteral("Can't Open File"));
@@ -305,7 +330,7 @@ void TestMediaFiles::cannotOpenMessageSaysWhatTheFileIs()
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QString text = script.lastText(QStringLiteral("Can't Open File"));
     QVERIFY2(text.startsWith(QStringLiteral("Quizmark cannot play the file ") + path +
-                             QStringLiteral(": it is not a sound or video file (it is a playlist")),
+                             QStringLiteral(": it is not a sound or video file Quizmark plays (") + what),
              qPrintable(text));
     QVERIFY2(!text.contains(QLatin1String("GStreamer")), qPrintable(text));
 }

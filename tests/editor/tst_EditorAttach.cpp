@@ -621,7 +621,7 @@ void TestEditorAttach::playSideMedia()
     QDir(dir->path()).mkpath(QStringLiteral("sounds"));
     SoundDIR = dir->filePath(QStringLiteral("sounds/"));
     for (const char* file : {"bell.wav", "broken.wav", "clip.avi", "run.sh", "sounds/chime.mp3"})
-        test::writeFile(dir->filePath(QLatin1String(file)), QByteArray("data"));
+        test::writeFile(dir->filePath(QLatin1String(file)), test::soundBytes());
     showPair(1);
     QLineEdit* box = button == QLatin1String("BQPAVI") ? editor->EQAVI : editor->EAAVI;
     box->setText(name);
@@ -667,7 +667,7 @@ void TestEditorAttach::playEnabledOnlyWithAFile()
     QFETCH(bool, question);
     QFETCH(QString, recorded);
     if (!recorded.isEmpty())
-        test::writeFile(dir->filePath(recorded), QByteArray("RIFF"));
+        test::writeFile(dir->filePath(recorded), test::soundBytes());
     showPair(1);
     QLineEdit* box = question ? editor->EQAVI : editor->EAAVI;
     QPushButton* play = button(question ? QStringLiteral("BQPAVI") : QStringLiteral("BAPAVI"));
@@ -695,7 +695,7 @@ void TestEditorAttach::playerFailureIsReportedOnce()
     QFETCH(bool, onPlay);
     QFETCH(QString, file);
     QFETCH(bool, late);
-    test::writeFile(dir->filePath(file), QByteArray("data"));
+    test::writeFile(dir->filePath(file), test::soundBytes());
     LateFailingBackend::failOnPlay() = onPlay;
     if (late)
         kit::MediaPlayer::setBackendFactoryForTests([] { return new LateFailingBackend; });
@@ -866,7 +866,7 @@ void TestEditorAttach::noteRouting()
     SoundDIR = dir->filePath(QStringLiteral("sounds"));
     for (const char* name : {"notes.txt", "notes.pdf", "unreachable.pdf", "run.desktop", "bell.wav", "broken.wav",
                              "undecodable.mid", "setup.exe", "sounds/chime.mp3"})
-        test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
+        test::writeFile(dir->filePath(QLatin1String(name)), test::soundBytes());
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
     QFile(dir->filePath(QStringLiteral("tool.sh")))
         .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -2,6 +2,7 @@
 #include "tests/TestMain.h"
 #include "tests/fakes/FakeMediaBackend.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,6 +135,24 @@ void TestMediaPlayer::receivedFileThatIsNoMedia_data()
     QTest::newRow("wave") << silentWav(10) << false;
     QTest::newRow("midi") << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26) << false;
     QTest::newRow("mp3 with a tag") << QByteArray("ID3\x03\0\0\0\0\0\0\xFF\xFB\x90\x64\0\0\0\0", 18) << false;
+    QTest::newRow("mp3 without a tag") << QByteArray("\xFF\xFB\x90\x64\0\0\0\0", 8) << false;
+    QTest::newRow("manifest after a comment")
+        << QByteArray("<!-- packager 2.1 -->\n<MPD type=\"static\"><Period><AdaptationSet><SegmentTemplate "
+                      "media=\"seg-$Number$.m4s\" initialization=\"init.mp4\"/></AdaptationSet></Period></MPD>\n")
+        << true;
+    QTest::newRow("session description")
+        << QByteArray("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=Radio\r\nc=IN IP4 239.1.2.3/32\r\nm=audio 5004 RTP/AVP 96\r\n")
+        << true;
+    QTest::newRow("reference movie list") << QByteArray("[Reference]\nRef1=rtsp://video.invalid/a.mov\n") << true;
+    QTest::newRow("riff of another kind") << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) << true;
+    QTest::newRow("ogg") << QByteArray("OggS\0\x02\0\0\0\0\0\0\0\0", 14) << true;
+    // Every sound and film the program is shipped to play passes.
+    const QDir fixtures(QStringLiteral(QM_FIXTURES_DIR "/media"));
+    for (const QString& name : fixtures.entryList(QDir::Files)) {
+        QFile file(fixtures.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::newRow(qPrintable(QStringLiteral("fixture ") + name)) << file.read(4096) << false;
+    }
 }
 
 // A pair's sound is handed to the media framework only when its first bytes can be a sound or a
@@ -194,7 +213,7 @@ void TestMediaPlayer::failingMediaReportsFailure()
     const QString path = dir.filePath(QStringLiteral("broken.wav"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("junk");
+    f.write(QByteArray("RIFF\x04\0\0\0WAVEjunk", 16));  // a wave's header, damaged after it
     f.close();
     MediaPlayer player;
     QVERIFY(!player.open(path));

@@ -54,9 +54,9 @@ void TestTFIntro::init()
     qm::test::writeFile(path(QStringLiteral("deck/lesson.int")),
                         "{\\rtf1\\ansi Welcome to the lesson. "
                         "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt more}}}");
-    qm::test::writeFile(path(QStringLiteral("deck/here.wav")), "RIFF");
-    qm::test::writeFile(path(QStringLiteral("sounds/there.wav")), "RIFF");
-    qm::test::writeFile(path(QStringLiteral("abs.wav")), "RIFF");
+    qm::test::writeFile(path(QStringLiteral("deck/here.wav")), qm::test::soundBytes());
+    qm::test::writeFile(path(QStringLiteral("sounds/there.wav")), qm::test::soundBytes());
+    qm::test::writeFile(path(QStringLiteral("abs.wav")), qm::test::soundBytes());
     m_opened.clear();
     Shell::setRunnerForTests([this](const Shell::Request& request) {
         m_opened << request.program;
@@ -177,7 +177,7 @@ void TestTFIntro::unplayableSoundIsReported()
 {
     QFETCH(QString, sound);
     QFETCH(bool, beforeShowing);
-    qm::test::writeFile(path(QStringLiteral("deck/") + sound), "RIFF");
+    qm::test::writeFile(path(QStringLiteral("deck/") + sound), qm::test::soundBytes());
     DeckPath = path(QStringLiteral("deck/lesson.qzt"));
     FileKind = fkTest;
     DeckDir = path(QStringLiteral("deck"));

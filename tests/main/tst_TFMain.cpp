@@ -6,7 +6,9 @@
 
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "kit/base/BackgroundRemover.h"
 #include "kit/base/Clock.h"
+#include "kit/base/Folders.h"
 #include "kit/base/DialogScript.h"
 #include "kit/base/Folders.h"
 #include "kit/base/IniFile.h"
@@ -37,6 +39,7 @@ private slots:
     void cleanup();
     void startWritesEveryDefaultKey();
     void startKeepsStoredValues();
+    void startRemovesWhatAnEndLeftAside();
     void closeWritesWindowSettingsWithWidths();
     void clampRule_data();
     void clampRule();
@@ -178,6 +181,24 @@ void TestTFMain::startKeepsStoredValues()
     QVERIFY(!ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips")) ||
             ini.readInt(QStringLiteral("QUIZMARK"), QStringLiteral("EnableStartupTips"), 9) == 0);
     QVERIFY(!ini.hasKey(QStringLiteral("QUIZMARK"), QStringLiteral("WFontColor")));  // not written back
+}
+
+// A logout while a large archive was being removed left thousands of its files aside: the next
+// start removes them, not the next archive opened (which may be never).
+void TestTFMain::startRemovesWhatAnEndLeftAside()
+{
+    const QString bin = kit::Folders::sharedFiles() + QStringLiteral("/TEMP/QMgone");
+    for (int i = 0; i < 30; ++i) {
+        const QString path = bin + QStringLiteral("/a1b2c3d4/sub%1/Q%2.RTF").arg(i % 4).arg(i);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left");
+    }
+    TFMain window({QStringLiteral("quizmark-learner")});
+    QCOMPARE(SharedFilesDir + QStringLiteral("/TEMP/QMgone"), bin);
+    kit::BackgroundRemover::waitUntilIdle();
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), QStringList());
 }
 
 void TestTFMain::closeWritesWindowSettingsWithWidths()

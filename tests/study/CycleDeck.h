@@ -11,6 +11,7 @@
 #include "kit/base/Clock.h"
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
+#include "tests/TestFiles.h"
 #include "tests/fakes/FakeMediaBackend.h"
 
 #include <QDateTime>
@@ -20,8 +21,9 @@
 
 namespace qm::test {
 
-/// Opens the fixture deck in dir as the open deck (no window is made). extraFiles are created,
-/// empty, beside the deck first (sounds and pictures the deck names). A failure is a test failure.
+/// Opens the fixture deck in dir as the open deck (no window is made). extraFiles are created
+/// beside the deck first (sounds and pictures the deck names): a sound holds the first bytes of a
+/// wave file, anything else nothing. A failure is a test failure.
 inline void openCycleDeck(const QTemporaryDir& dir, const QStringList& extraFiles = {})
 {
     SharedFilesDir = dir.path() + QStringLiteral("/shared");
@@ -34,6 +36,8 @@ inline void openCycleDeck(const QTemporaryDir& dir, const QStringList& extraFile
     for (const QString& name : extraFiles) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        if (name.endsWith(QLatin1String(".WAV"), Qt::CaseInsensitive))
+            file.write(soundBytes());
     }
     DeckPath = deckPath;
     DeckDir = dir.path() + QLatin1Char('/');

@@ -131,7 +131,7 @@ void TestCheersAndJeers::makeFiles(const QString& folder, const QStringList& nam
 {
     QDir().mkpath(path(folder));
     for (const QString& name : names)
-        qm::test::writeFile(path(folder + QLatin1Char('/') + name), "RIFF");
+        qm::test::writeFile(path(folder + QLatin1Char('/') + name), qm::test::soundBytes());
 }
 
 // ---------------------------------------------------------------- the object
@@ -224,7 +224,7 @@ void TestCheersAndJeers::listing()
     else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(full).constData(), 0600), 0);
     else
-        qm::test::writeFile(full, "RIFF");
+        qm::test::writeFile(full, qm::test::soundBytes());
 
     const QStringList files = TCandJObj::ListFiles(folder, Kind::Cheer);
     QCOMPARE(files, listed ? QStringList{QFileInfo(full).absoluteFilePath()} : QStringList{});

@@ -358,7 +358,7 @@ void TestStudyHints::routing()
     SoundDIR = base + QStringLiteral("/sounds");
     for (const char* name : {"notes.txt", "notes.pdf", "unreachable.pdf", "run.desktop", "bell.wav", "broken.wav",
                              "undecodable.mid", "SETUP.EXE", "sounds/chime.mp3", "nodevice-short.wav"})
-        test::writeFile(dir->filePath(QLatin1String(name)), QByteArray("data"));
+        test::writeFile(dir->filePath(QLatin1String(name)), test::soundBytes());
     test::writeFile(dir->filePath(QStringLiteral("tool.sh")), QByteArray("#!/bin/sh\nexit 0\n"));
     test::writeFile(dir->filePath(QStringLiteral("start.desktop")), QByteArray("[Desktop Entry]\nExec=true\n"));
     test::writeFile(dir->filePath(QStringLiteral("REAL.PDF")), QByteArray("#!/usr/bin/env python3\nprint(1)\n"));
@@ -421,7 +421,7 @@ void TestStudyHints::timersStopDuringAMediaHint()
     question = std::make_unique<TFQuestion>();
     FQuestion = question.get();
     TimerWatchingBackend::ticking().clear();
-    test::writeFile(dir->filePath(QStringLiteral("bell.wav")), QByteArray("data"));
+    test::writeFile(dir->filePath(QStringLiteral("bell.wav")), test::soundBytes());
     UseTimer = 1;
     NumSeconds = 30;
     setHints(1, {QStringLiteral("bell.wav"), QStringLiteral("more")});

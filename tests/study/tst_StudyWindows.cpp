@@ -570,7 +570,7 @@ void TestStudyWindows::sideSoundPlays()
 {
     test::FakeMediaBackend::playsOn() = true;
     const QString wav = dir->filePath(QStringLiteral("CYCLEQ1.WAV"));
-    test::writeFile(wav, QByteArray("RIFF"));
+    test::writeFile(wav, test::soundBytes());
     showPair(1);
     QVERIFY2(test::FakeMediaBackend::log().contains(QStringLiteral("open ") + wav),
              qPrintable(test::FakeMediaBackend::log().join(QLatin1Char('|'))));
@@ -604,7 +604,7 @@ void TestStudyWindows::unplayableSoundIsReported()
     QFETCH(bool, clickPlay);
     AutoPlayAudio = autoPlay;
     StudyHooks.SetExitDeckEnabled = [](bool) {};
-    test::writeFile(dir->filePath(file), QByteArray("data"));
+    test::writeFile(dir->filePath(file), test::soundBytes());
     DeckTable->cell(0, answerSide ? colAMedia : colQMedia).content = kit::RichContent::fromPlainText(file);
     kit::DialogScript script;
     script.answer(QStringLiteral("Can't Open File"));
@@ -635,7 +635,7 @@ void TestStudyWindows::noSoundDeviceSaidOnce()
     kit::MediaPlayer::setWatchIntervalForTests(0);
     for (int n : {1, 2}) {
         const QString file = QStringLiteral("short%1.wav").arg(n);
-        test::writeFile(dir->filePath(file), QByteArray("data"));
+        test::writeFile(dir->filePath(file), test::soundBytes());
         DeckTable->cell(n - 1, colQMedia).content = kit::RichContent::fromPlainText(file);
     }
     kit::DialogScript script;
@@ -777,7 +777,7 @@ void TestStudyWindows::noMediaPlayerUntilASoundPlays()
     showPair(1);
     QVERIFY(questionText().contains(QStringLiteral("capital of Italy")));
     QCOMPARE(test::FakeMediaBackend::made(), 0);
-    test::writeFile(dir->filePath(QStringLiteral("CYCLEQ1.WAV")), QByteArray("RIFF"));
+    test::writeFile(dir->filePath(QStringLiteral("CYCLEQ1.WAV")), test::soundBytes());
     question->hide();
     showPair(1);
     QCOMPARE(test::FakeMediaBackend::made(), 1);

@@ -35,6 +35,13 @@ const QByteArray kTest = "[Quizmark]\r\nIntroAudio=\r\n"
                          "Q6=<FIB>%The capital of France is ____\r\n"
                          "A6=<MC1>Paris%Paris\r\n";
 
+// True/false and yes/no questions between plain ones, for the keys of their buttons.
+const QByteArray kChoiceKeys = "[Quizmark]\r\nIntroAudio=\r\n"
+                               "Q1=<MC1>TrueFalse Pair%The sun is a star.\r\nA1=<FIB>A%True\r\n"
+                               "Q2=<MC1>YesNo Pair%Is ice colder than steam?\r\nA2=<FIB>A%Yes\r\n"
+                               "Q3=Three?\r\nA3=3\r\n"
+                               "Q4=Four?\r\nA4=4\r\n";
+
 } // namespace
 
 /// Taking a one-pass test in the real question window.
@@ -50,6 +57,8 @@ private slots:
     void otherDecksCloseUnlessPreviewing();
     void standardPairMovesOnUnmarked_data();
     void standardPairMovesOnUnmarked();
+    void answerKeysAnswer_data();
+    void answerKeysAnswer();
 
 private:
     void loadTest(const QByteArray& deck);
@@ -229,6 +238,52 @@ void TestTestQuestionWindow::standardPairMovesOnUnmarked()
         QVERIFY(!DeckOpen);
         QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("GMS11212.QZR"))));
     }
+}
+
+void TestTestQuestionWindow::answerKeysAnswer_data()
+{
+    QTest::addColumn<int>("pair");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("stored");  // the answer given; empty: none, the test moved on
+    QTest::addColumn<int>("shownAfter");  // the question moved to; 0: an answer was given
+    QTest::newRow("Alt+F on true/false: False") << 1 << int(Qt::Key_F) << "False" << 0;
+    QTest::newRow("Alt+T on true/false: True") << 1 << int(Qt::Key_T) << "True" << 0;
+    QTest::newRow("Alt+N on yes/no: No") << 2 << int(Qt::Key_N) << "No" << 0;
+    QTest::newRow("Alt+F on a fill-in question: forward") << 3 << int(Qt::Key_F) << "" << 4;
+    QTest::newRow("Alt+F after a true/false question: forward") << -3 << int(Qt::Key_F) << "" << 4;
+    QTest::newRow("Alt+N on a fill-in question: next unanswered") << 3 << int(Qt::Key_N) << "" << 4;
+}
+
+// A key that an answer button of the question shares with a button of the test panel ("&False"
+// and "&F", "&No" and "&Next Unanswered  ") answers; on other questions it moves as before.
+void TestTestQuestionWindow::answerKeysAnswer()
+{
+    QFETCH(int, pair);
+    QFETCH(int, key);
+    QFETCH(QString, stored);
+    QFETCH(int, shownAfter);
+    loadTest(kChoiceKeys);
+    OnePassTest = 0;
+    if (pair < 0) {
+        // Reached from a true/false question, whose keys must not stay with the answer buttons.
+        CurrentPairNo = 1;
+        m_question->show();
+        m_question->hide();
+        pair = -pair;
+    }
+    CurrentPairNo = pair;
+    m_question->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_question.get()));
+    kit::DialogScript script;
+    QTest::keyClick(m_question.get(), Qt::Key(key), Qt::AltModifier);
+    // A key reaches the buttons' shortcuts once the window system's events are delivered.
+    if (shownAfter == 0) {
+        QTRY_COMPARE(AnswerWork.GivenAnswer[0]->plainText(), stored);
+    } else {
+        QTRY_COMPARE(CurrentPairNo, shownAfter);
+        QCOMPARE(AnswerWork.GivenAnswer[0]->plainText(), QString());
+    }
+    QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
 QM_TEST_MAIN(TestTestQuestionWindow)

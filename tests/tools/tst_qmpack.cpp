@@ -34,6 +34,12 @@ QStringList words(const char* text)
     return QString::fromLatin1(text).split(QLatin1Char(' '));
 }
 
+// Pair 1 shows a picture named with a folder, pair 2 plays a sound, pair 3 shows the same picture.
+const QByteArray kMediaDeck = "[Quizmark]\r\n"
+                              "Q1=<BMP>C:\\maps\\MAP.JPG%Which state is this?\r\nA1=Texas\r\n"
+                              "Q2=<WAV>BELL.WAV%What rings?\r\nA2=A bell\r\n"
+                              "Q3=<BMP>map.jpg%And this one, again?\r\nA3=Texas\r\n";
+
 const QByteArray kConfig = "[Test Options]\r\nTestName=Capitals\r\n";
 
 } // namespace
@@ -62,6 +68,16 @@ void TestQmpack::packs_data()
         << both << words("QUIZ.QZZ QUIZ.QZS") << 0 << QString();
     QTest::newRow("study file whose names do not match")
         << both << words("QUIZ.QZZ SPACE.QZS") << 1 << QStringLiteral("must be named QUIZ.QZS");
+    const QStringList media{QStringLiteral("ATLAS.QZS"), QStringLiteral("MAP.JPG"), QStringLiteral("BELL.WAV")};
+    QTest::newRow("study file without the files its pairs name")
+        << media << words("ATLAS.QZZ ATLAS.QZS") << 0
+        << QStringLiteral("2 picture or sound file(s) its pairs name are not packed: MAP.JPG (pair 1), BELL.WAV "
+                          "(pair 2). A student gets \"Missing Graphics File\"");
+    QTest::newRow("study file without one of them")
+        << media << words("ATLAS.QZZ ATLAS.QZS BELL.WAV") << 0
+        << QStringLiteral("1 picture or sound file(s) its pairs name are not packed: MAP.JPG (pair 1).");
+    QTest::newRow("study file with the files its pairs name")
+        << media << words("ATLAS.QZZ ATLAS.QZS MAP.JPG BELL.WAV") << 0 << QString();
     QTest::newRow("archive of no known kind") << both << words("QUIZ.ZIP QUIZ.QZS") << 1
                                               << QStringLiteral("must end in .QZZ");
 }
@@ -76,7 +92,14 @@ void TestQmpack::packs()
     for (const QString& name : files) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(name.endsWith(QLatin1String(".CFG")) ? kConfig : kDeck);
+        if (name.endsWith(QLatin1String(".CFG")))
+            file.write(kConfig);
+        else if (name == QLatin1String("ATLAS.QZS"))
+            file.write(kMediaDeck);
+        else if (name.endsWith(QLatin1String(".QZS")))
+            file.write(kDeck);
+        else
+            file.write("side file");
     }
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
