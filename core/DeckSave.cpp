@@ -271,8 +271,21 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         return false;
     }
 
-    // Deck and progress are two writes: the progress goes first, so a save cut short between them
-    // leaves a pair of files whose stamps differ, which the next open reports.
+    // Deck and progress are two writes: the deck goes first. A save cut short between them leaves
+    // the edits on disk with the progress of before (the next open reports the stamps that
+    // differ); the other order would leave edit times for edits that were never written.
+    if (save.writeSource) {
+        if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
+                                   &error)) {
+            NoteDeckSourceWritten(rich, save);
+        } else {
+            ReportDeckWriteFailure(DeckPath, error);
+            ok = false;
+        }
+    } else if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
+        DeckModified = false;  // nothing to write
+    }
+
     bool progressWritten = true;
     for (const auto& [path, bytes] : save.progressFiles) {
         if (kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &error)) {
@@ -285,18 +298,6 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
     }
     if (progressWritten && !save.progressFiles.empty())
         NoteCompanionSaved(save.progressLines);
-
-    if (save.writeSource) {
-        if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
-                                   &error)) {
-            NoteDeckSourceWritten(rich, save);
-        } else {
-            ReportDeckWriteFailure(DeckPath, error);
-            ok = false;
-        }
-    } else if (ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
-        DeckModified = false;  // nothing to write
-    }
 
     if (showCursor)
         QGuiApplication::restoreOverrideCursor();

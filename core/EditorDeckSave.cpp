@@ -1,8 +1,10 @@
 #include "core/EditorDeckSave.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
+#include "core/DeckWriteGate.h"
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "kit/base/Dialogs.h"
@@ -91,6 +93,17 @@ bool SaveDeckFromEditor(const std::function<PlainSaveChoice()>& askFormat)
     if (RichTextSource)
         return SaveQZSFile(true, companion);
 
+    // The format question is for a deck that can be saved: one another copy changed, converted or
+    // removed meanwhile is refused first, before a question whose answer could not be kept.
+    if (FileKind == fkSource && LoadedDeckDisk.known()) {
+        DeckWriteGate gate(DeckWriteKind::Save);
+        const DeckWriteResult entered = gate.enter();
+        if (!entered.allowed()) {
+            LastDeckWriteRefusal = entered.refusal;
+            ShowDeckWriteRefusal(entered);
+            return false;
+        }
+    }
     switch (askFormat ? askFormat() : PlainSaveChoice::KeepPlain) {
     case PlainSaveChoice::KeepPlain:
         return SaveQZSFile(false, companion);

@@ -308,15 +308,15 @@ void TFEditor::FormShow()
     // capitals names another file.
     const QString onDisk = kit::Paths::findExisting(DeckPath);
     const QString shown = ShortenFilePath(onDisk.isEmpty() ? DeckPath : onDisk);
-    if (AddingPair)
+    if (AddingPair || newPairPending())
         setWindowTitle(QStringLiteral("Quizmark Q&A Editor - Adding Pair ") + QString::number(n) +
                        QStringLiteral(" To ") + shown);
     else
         setWindowTitle(QStringLiteral("Quizmark Q&A Editor - Editing Pair ") + QString::number(n) +
                        QStringLiteral(" Of ") + QString::number(PairCount) + QStringLiteral(" In ") + shown);
 
-    // 20. The pair.
-    if (AddingPair)
+    // 20. The pair. A number past the last pair is the new pair waiting for its first text.
+    if (AddingPair || newPairPending())
         fillNewPair();
     else
         fillExistingPair();
@@ -347,10 +347,10 @@ void TFEditor::FormShow()
 
 void TFEditor::focusPlaceholder()
 {
-    auto select = [this](kit::RichEdit* box, const QString& placeholder, const QString& dummy) {
+    auto select = [this](kit::RichEdit* box, bool question, const QString& dummy) {
         box->setFocus();
         const QString text = box->plainTextCRLF();
-        if (text == placeholder) {
+        if (IsPlaceholderText(text, question)) {
             box->selectAll();
             PairEdited = true;
         } else if (text.contains(dummy)) {
@@ -359,13 +359,13 @@ void TFEditor::focusPlaceholder()
     };
     switch (Notebook->currentIndex()) {
     case pgQuestion:
-        select(QMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        select(QMemo, true, QStringLiteral("dummy question"));
         break;
     case pgAnswer:
-        select(AMemo, NewAnswerPlaceholder, QStringLiteral("dummy answer"));
+        select(AMemo, false, QStringLiteral("dummy answer"));
         break;
     case pgQuickDeck:
-        select(QQDMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        select(QQDMemo, true, QStringLiteral("dummy question"));
         break;
     default:
         break;

@@ -133,6 +133,9 @@ bool TFEditor::SavePair(int mode)
     if (PairLoading)
         return false;
     bool rowChanged = false;
+    // A new pair after the last one that nothing was typed into is no pair: it gets no row.
+    if (mode == 0 && newPairPending() && shownPairEmpty())
+        return true;
     if (mode == 0) {
         // A new pair that took a choice or fill-in kind over from the pair before it, and got no
         // choices or blanks, was typed as a question and an answer (on the QuickDeck page there is
@@ -337,6 +340,12 @@ bool TFEditor::SavePair(int mode)
         PairHistoryStatus[p] = 0;
         PairFlags[p] = 0;
         PairLastTime[p] = 0;
+        // Entries past the last pair may be left from a pair deleted before: the new pair's
+        // identity and state are its own, or a later merge of progress by pair would take it for
+        // that pair.
+        PairID[p] = RandomNumber(8);
+        PairSpare[p] = 0;
+        PairPassState[p] = psNotAsked;
     }
     QuietReopen = true;
     if (EditorHooks.SetExitDeckEnabled)
@@ -398,6 +407,34 @@ bool TFEditor::SavePair(int mode)
     if (mode == 2 && FQuestion)
         FQuestion->show();
     return result;
+}
+
+bool TFEditor::beginNewPairAtEnd()
+{
+    if (PairCount >= MaxPairs) {
+        ShowPairLimitMessage(this);
+        return false;
+    }
+    CurrentPairNo = PairCount + 1;
+    AddingPair = true;
+    return true;
+}
+
+bool TFEditor::writePendingPair()
+{
+    if (!newPairPending())
+        return true;
+    if (PairCount >= MaxPairs) {
+        ShowPairLimitMessage(this);
+        return false;
+    }
+    // The boxes keep what was typed (PairEdited stays): the row is filled at the pair's save.
+    const bool edited = PairEdited;
+    if (!PairRowsInsert(PairCount))
+        return false;
+    deckRowsChanged();
+    PairEdited = edited;
+    return true;
 }
 
 void TFEditor::deckRowsChanged()

@@ -1113,8 +1113,16 @@ void TestPairRows::interruptedEditBlocksEveryWrite()
     QCOMPARE(folder(), before);
     const QString text = script.lastText(QStringLiteral("Interrupted Edit Not Finished"));
     QVERIFY2(text.contains(PairEditJournalPath(deck)), qPrintable(text));
-    if (write == QLatin1String("save with an unsaved pair"))
-        QVERIFY2(text.contains(path(QStringLiteral("settings/Unsaved pairs of deck"))), qPrintable(text));
+    if (write == QLatin1String("save with an unsaved pair")) {
+        // The message names the file, and the file is there with the pair's texts: a name alone
+        // would promise texts that were never kept.
+        const QStringList kept =
+            QDir(path(QStringLiteral("settings"))).entryList({QStringLiteral("Unsaved pairs of deck*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = path(QStringLiteral("settings/")) + kept.first();
+        QVERIFY2(text.contains(keptPath), qPrintable(text));
+        QVERIFY(readBytes(keptPath).contains("Q2: my new question"));
+    }
 }
 
 void TestPairRows::ownWritesInARowAreNeverRefused()

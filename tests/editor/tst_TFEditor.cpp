@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
+#include "core/PlainSource.h"
 #include "core/RecentFiles.h"
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
@@ -112,6 +114,8 @@ private slots:
     void titleShowsThePathAsOnDisk_data();
     void titleShowsThePathAsOnDisk();
     void quickDeckBoxNamesItsPage();
+    void placeholderIsKnownWhateverTheBlanks_data();
+    void placeholderIsKnownWhateverTheBlanks();
 
 private:
     bool openDeck();
@@ -827,6 +831,41 @@ void TestTFEditor::quickDeckBoxNamesItsPage()
     QVERIFY(tabs);
     QCOMPARE(tabs->tabText(5).remove(QLatin1Char('&')), QStringLiteral("QuickDeck"));
     QCOMPARE(editor->CBOpenToRavevAdid->text(), QStringLiteral("Open To QuickDeck"));
+}
+
+void TestTFEditor::placeholderIsKnownWhateverTheBlanks_data()
+{
+    QTest::addColumn<bool>("question");  // the question box, else the answer box
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("question placeholder") << true << NewQuestionPlaceholder << true;
+    QTest::newRow("question placeholder and a blank") << true << NewQuestionPlaceholder + QLatin1Char(' ') << true;
+    QTest::newRow("question placeholder and an empty line")
+        << true << NewQuestionPlaceholder + QLatin1Char('\n') << true;
+    QTest::newRow("answer placeholder after a blank") << false << QLatin1Char(' ') + NewAnswerPlaceholder << true;
+    QTest::newRow("automatic answer header") << false << AutomaticAnswerHeader() << true;
+    QTest::newRow("typed after the placeholder")
+        << true << NewQuestionPlaceholder + QStringLiteral(" and Mars?") << false;
+    QTest::newRow("answer placeholder in the question box") << true << NewAnswerPlaceholder << false;
+}
+
+// Every check for the editor's placeholders is the one the save makes: a placeholder that the
+// save leaves out is selected for typing over on its page, and skipped by spell check and find.
+void TestTFEditor::placeholderIsKnownWhateverTheBlanks()
+{
+    QFETCH(bool, question);
+    QFETCH(QString, text);
+    QFETCH(bool, placeholder);
+    showPair(1);
+    kit::RichEdit* box = question ? editor->QMemo : editor->AMemo;
+    box->setPlainText(text);
+    QTextCursor cursor = box->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    box->setTextCursor(cursor);
+    editor->NotebookPageChanged(question ? TFEditor::pgQuestion : TFEditor::pgAnswer);
+    QCOMPARE(box->textCursor().hasSelection(), placeholder);
+    QCOMPARE(IsEditorPlaceholder(box->plainTextCRLF()), placeholder);
+    QCOMPARE(IsPlaceholderText(box->plainTextCRLF(), question), placeholder);
 }
 
 QM_TEST_MAIN(TestTFEditor)

@@ -1,5 +1,6 @@
 #include "main/TFMain.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckFiles.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
@@ -785,23 +786,31 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("leave");  // how the new pair is left
     QTest::addColumn<int>("pairAfter");  // the pair the editor shows afterwards (0: closed)
+    QTest::addColumn<bool>("otherCopy"); // another copy wrote the deck meanwhile: this copy's writes are refused
     for (int page : {int(TFEditor::pgQuestion), int(TFEditor::pgQuickDeck), int(TFEditor::pgFiles)}) {
         const QByteArray name = page == TFEditor::pgQuestion    ? "question page, "
                                 : page == TFEditor::pgQuickDeck ? "QuickDeck page, "
                                                                 : "files page, ";
-        QTest::newRow(QByteArray(name + "Close").constData()) << page << "close" << 0;
-        QTest::newRow(QByteArray(name + "previous pair").constData()) << page << "previous" << 6;
-        QTest::newRow(QByteArray(name + "go to pair 3").constData()) << page << "goto" << 3;
-        QTest::newRow(QByteArray(name + "Save").constData()) << page << "save" << 6;
+        QTest::newRow(QByteArray(name + "Close").constData()) << page << "close" << 0 << false;
+        QTest::newRow(QByteArray(name + "previous pair").constData()) << page << "previous" << 6 << false;
+        QTest::newRow(QByteArray(name + "go to pair 3").constData()) << page << "goto" << 3 << false;
+        QTest::newRow(QByteArray(name + "Save").constData()) << page << "save" << 6 << false;
     }
+    QTest::newRow("Close, deck changed by another copy") << int(TFEditor::pgQuestion) << "close" << 0 << true;
+    QTest::newRow("previous pair, deck changed by another copy")
+        << int(TFEditor::pgQuestion) << "previous" << 6 << true;
+    QTest::newRow("Delete, deck changed by another copy") << int(TFEditor::pgQuestion) << "delete" << 6 << true;
+    QTest::newRow("Save, deck changed by another copy") << int(TFEditor::pgQuestion) << "save" << 6 << true;
 }
 
 // Add at End on a multiple-choice pair, then nothing typed: the deck keeps its six pairs, no
-// "Dummy Answer" warning comes, and study never asks an empty pair.
+// "Dummy Answer" warning comes, and study never asks an empty pair. Nothing is written for the
+// new pair, so a copy whose later writes are refused leaves no empty pair behind either.
 void TestEditorWithMain::untouchedNewPairIsNotAdded()
 {
     QFETCH(int, page);
     QFETCH(QString, leave);
+    QFETCH(bool, otherCopy);
     OpenToRavevAdid = 0;  // the editor opens on the page the test shows
     openDeck(KindPairs);
     m_fixture->windows->main->EditFileInQMClick();
@@ -810,21 +819,32 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
     QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
     FEditor->Notebook->setCurrentIndex(page);
     kit::DialogScript script;
+    const QByteArray before = readBytes(m_deck);
     QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
     QCOMPARE(CurrentPairNo, 7);
-    QCOMPARE(PairCount, 7);
-    // The deck as the insert wrote it, with its empty pair: the pair's removal writes it back.
-    const QByteArray before = readBytes(m_deck).replace("Q7=\r\nA7=\r\n", "");
+    QVERIFY(AddingPair);
+    QVERIFY(FEditor->windowTitle().contains(QStringLiteral("Adding Pair 7")));
+    QCOMPARE(readBytes(m_deck), before);
+    // Another copy opened the deck now and saved a change of its own: every later write of this
+    // copy is refused.
+    QByteArray theirs = before;
+    if (otherCopy) {
+        theirs.replace("Q1=q1\r\n", "Q1=q1 theirs\r\n");
+        QVERIFY(kit::AtomicFile::write(m_deck, theirs));
+    }
     if (leave == QLatin1String("close")) {
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     } else if (leave == QLatin1String("previous")) {
         QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
-    } else if (leave == QLatin1String("next")) {
-        QTest::mouseClick(FEditor->BBUp, Qt::LeftButton);
     } else if (leave == QLatin1String("goto")) {
         FEditor->EGoToPair->setText(QStringLiteral("3"));
         QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    } else if (leave == QLatin1String("delete")) {
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);
+        QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
     } else {
+        if (otherCopy)
+            script.answer(DeckChangedCaption);
         QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
@@ -838,13 +858,21 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
         QCOMPARE(FEditor->QMemo->plainTextCRLF(), DeckTable->cell(pairAfter - 1, colQuestion).content.plainText());
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // Nothing was changed: the close has no pair to save. Its progress write meets the other
+    // copy's deck.
+    if (otherCopy) {
+        script.answer(DeckChangedCaption);
+        script.answer(QStringLiteral("Q&A File Closed Without Saving"));
+    }
     m_fixture->windows->main->FileExitQAClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QByteArray after = readBytes(m_deck);
     QVERIFY(!after.contains("Q7="));
     QVERIFY(after.contains("Q6=<FCO>%q6 ____ and ____\r\n"));
-    // The pairs as they were: only the deck's version stamp line may differ.
-    QCOMPARE(after.mid(after.indexOf("Q1=")), before.mid(before.indexOf("Q1=")));
+    // The pairs as they were (the other copy's included): only the deck's version stamp line may
+    // differ.
+    QCOMPARE(after.mid(after.indexOf("Q1=")), theirs.mid(theirs.indexOf("Q1=")));
 }
 
 void TestEditorWithMain::inheritedKindWithoutEntriesIsStandard_data()
@@ -977,6 +1005,25 @@ void TestEditorWithMain::pairsLookedAtLeaveTheDeckUnwritten()
         StartFromBeginning = 1;
         m_fixture->windows->main->InitQZSFile();
         QVERIFY(DeckOpen);
+        // A cell as another program may write it: pair 1's answer in two runs of one style,
+        // which an editing box gives back as one run. Only a box typed into may write its cell.
+        kit::RichContent split = DeckTable->cell(0, colAnswer).content;
+        QCOMPARE(split.blocks.size(), 1);
+        QCOMPARE(split.blocks[0].inlines.size(), 1);
+        kit::RichInline second = split.blocks[0].inlines[0];
+        const QString whole = second.text;
+        QVERIFY(whole.size() >= 2);
+        split.blocks[0].inlines[0].text = whole.left(1);
+        second.text = whole.mid(1);
+        split.blocks[0].inlines.append(second);
+        DeckTable->cell(0, colAnswer).content = split;
+        DeckModified = true;
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // save the edits
+        m_fixture->windows->main->FileExitQAClick();
+        StartFromBeginning = 1;
+        m_fixture->windows->main->InitQZSFile();
+        QVERIFY(DeckOpen);
+        QCOMPARE(DeckTable->cell(0, colAnswer).content.blocks[0].inlines.size(), 2);
     }
     const QString path = DeckPath;
     const QByteArray before = readBytes(path);
