@@ -835,18 +835,21 @@ void TestTFEditor::quickDeckBoxNamesItsPage()
 
 void TestTFEditor::placeholderIsKnownWhateverTheBlanks_data()
 {
-    QTest::addColumn<bool>("question");  // the question box, else the answer box
+    QTest::addColumn<bool>("question");     // the question box, else the answer box
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("placeholder");
-    QTest::newRow("question placeholder") << true << NewQuestionPlaceholder << true;
-    QTest::newRow("question placeholder and a blank") << true << NewQuestionPlaceholder + QLatin1Char(' ') << true;
+    QTest::addColumn<bool>("placeholder");  // this box's placeholder
+    QTest::addColumn<bool>("anyPlaceholder"); // one of the editor's placeholders (spell check, find)
+    QTest::newRow("question placeholder") << true << NewQuestionPlaceholder << true << true;
+    QTest::newRow("question placeholder and a blank")
+        << true << NewQuestionPlaceholder + QLatin1Char(' ') << true << true;
     QTest::newRow("question placeholder and an empty line")
-        << true << NewQuestionPlaceholder + QLatin1Char('\n') << true;
-    QTest::newRow("answer placeholder after a blank") << false << QLatin1Char(' ') + NewAnswerPlaceholder << true;
-    QTest::newRow("automatic answer header") << false << AutomaticAnswerHeader() << true;
+        << true << NewQuestionPlaceholder + QLatin1Char('\n') << true << true;
+    QTest::newRow("answer placeholder after a blank")
+        << false << QLatin1Char(' ') + NewAnswerPlaceholder << true << true;
+    QTest::newRow("automatic answer header") << false << AutomaticAnswerHeader() << true << true;
     QTest::newRow("typed after the placeholder")
-        << true << NewQuestionPlaceholder + QStringLiteral(" and Mars?") << false;
-    QTest::newRow("answer placeholder in the question box") << true << NewAnswerPlaceholder << false;
+        << true << NewQuestionPlaceholder + QStringLiteral(" and Mars?") << false << false;
+    QTest::newRow("answer placeholder in the question box") << true << NewAnswerPlaceholder << false << true;
 }
 
 // Every check for the editor's placeholders is the one the save makes: a placeholder that the
@@ -856,6 +859,7 @@ void TestTFEditor::placeholderIsKnownWhateverTheBlanks()
     QFETCH(bool, question);
     QFETCH(QString, text);
     QFETCH(bool, placeholder);
+    QFETCH(bool, anyPlaceholder);
     showPair(1);
     kit::RichEdit* box = question ? editor->QMemo : editor->AMemo;
     box->setPlainText(text);
@@ -864,8 +868,8 @@ void TestTFEditor::placeholderIsKnownWhateverTheBlanks()
     box->setTextCursor(cursor);
     editor->NotebookPageChanged(question ? TFEditor::pgQuestion : TFEditor::pgAnswer);
     QCOMPARE(box->textCursor().hasSelection(), placeholder);
-    QCOMPARE(IsEditorPlaceholder(box->plainTextCRLF()), placeholder);
     QCOMPARE(IsPlaceholderText(box->plainTextCRLF(), question), placeholder);
+    QCOMPARE(IsEditorPlaceholder(box->plainTextCRLF()), anyPlaceholder);
 }
 
 QM_TEST_MAIN(TestTFEditor)

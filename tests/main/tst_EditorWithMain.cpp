@@ -1005,18 +1005,21 @@ void TestEditorWithMain::pairsLookedAtLeaveTheDeckUnwritten()
         StartFromBeginning = 1;
         m_fixture->windows->main->InitQZSFile();
         QVERIFY(DeckOpen);
-        // A cell as another program may write it: pair 1's answer in two runs of one style,
-        // which an editing box gives back as one run. Only a box typed into may write its cell.
-        kit::RichContent split = DeckTable->cell(0, colAnswer).content;
-        QCOMPARE(split.blocks.size(), 1);
-        QCOMPARE(split.blocks[0].inlines.size(), 1);
-        kit::RichInline second = split.blocks[0].inlines[0];
-        const QString whole = second.text;
-        QVERIFY(whole.size() >= 2);
-        split.blocks[0].inlines[0].text = whole.left(1);
-        second.text = whole.mid(1);
-        split.blocks[0].inlines.append(second);
-        DeckTable->cell(0, colAnswer).content = split;
+        // A cell as another program may write it: the answers of pairs 1 (standard) and 2
+        // (multiple choice) in two runs of one style, which an editing box gives back as one
+        // run. Only a box typed into may write its cell.
+        for (int row : {0, 1}) {
+            kit::RichContent split = DeckTable->cell(row, colAnswer).content;
+            QCOMPARE(split.blocks.size(), 1);
+            QCOMPARE(split.blocks[0].inlines.size(), 1);
+            kit::RichInline second = split.blocks[0].inlines[0];
+            const QString whole = second.text;
+            QVERIFY(whole.size() >= 2);
+            split.blocks[0].inlines[0].text = whole.left(1);
+            second.text = whole.mid(1);
+            split.blocks[0].inlines.append(second);
+            DeckTable->cell(row, colAnswer).content = split;
+        }
         DeckModified = true;
         script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // save the edits
         m_fixture->windows->main->FileExitQAClick();
@@ -1024,6 +1027,7 @@ void TestEditorWithMain::pairsLookedAtLeaveTheDeckUnwritten()
         m_fixture->windows->main->InitQZSFile();
         QVERIFY(DeckOpen);
         QCOMPARE(DeckTable->cell(0, colAnswer).content.blocks[0].inlines.size(), 2);
+        QCOMPARE(DeckTable->cell(1, colAnswer).content.blocks[0].inlines.size(), 2);
     }
     const QString path = DeckPath;
     const QByteArray before = readBytes(path);
