@@ -24,6 +24,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -143,6 +146,7 @@ private slots:
     void pairsTypedInTurnKeepEveryKey();
     void untouchedNewPairIsNotAdded_data();
     void untouchedNewPairIsNotAdded();
+    void pictureForTheNewPairGivesItItsRowFirst();
     void inheritedKindWithoutEntriesIsStandard_data();
     void inheritedKindWithoutEntriesIsStandard();
     void typingIntoThePlaceholderReplacesIt();
@@ -873,6 +877,37 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
     // The pairs as they were (the other copy's included): only the deck's version stamp line may
     // differ.
     QCOMPARE(after.mid(after.indexOf("Q1=")), theirs.mid(theirs.indexOf("Q1=")));
+}
+
+// A picture pasted for the new pair at the end is a file under the pair's number: the pair gets
+// its row in the deck on disk first, so that no other copy can give that number to a pair of its
+// own, and the pair is something of the user's from then on.
+void TestEditorWithMain::pictureForTheNewPairGivesItItsRowFirst()
+{
+    OpenToRavevAdid = 0;
+    openDeck(KindPairs);
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    kit::DialogScript script;
+    QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+    QCOMPARE(CurrentPairNo, 7);
+    QCOMPARE(PairCount, 6);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QGuiApplication::clipboard()->setImage(picture);
+    auto* paste = FEditor->findChild<QPushButton*>(QStringLiteral("BQPasteGraphic"));
+    QVERIFY(paste);
+    FEditor->BQPasteGraphicClick(paste);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 7);
+    QCOMPARE(CurrentPairNo, 7);
+    QVERIFY(readBytes(m_deck).contains("Q7="));
+    QVERIFY(QFileInfo::exists(QFileInfo(m_deck).absolutePath() + QStringLiteral("/SPANISHQ7.JPG")));
+    // Left without typing, it stays: its picture is the user's.
+    QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 7);
+    QCOMPARE(CurrentPairNo, 6);
 }
 
 void TestEditorWithMain::inheritedKindWithoutEntriesIsStandard_data()
