@@ -6,6 +6,7 @@
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/DeckWriteGate.h"
 #include "core/PairEditJournal.h"
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
@@ -220,6 +221,7 @@ void TestEditorDeckSave::refusedSaveAsksNoFormat_data()
     QTest::addColumn<QString>("refusal");  // the caption of the refusal
     QTest::newRow("deck changed by another copy") << "changed" << DeckChangedCaption;
     QTest::newRow("another copy's edit interrupted") << "journal" << "Interrupted Edit Not Finished";
+    QTest::newRow("converted to rich text by another copy") << "converted" << DeckChangedCaption;
 }
 
 // A plain-text deck whose save would be refused is refused before the format question: the
@@ -229,11 +231,17 @@ void TestEditorDeckSave::refusedSaveAsksNoFormat()
     QFETCH(QString, other);
     QFETCH(QString, refusal);
     openChangedDeck();
-    if (other == QLatin1String("changed"))
+    const QString rich = m_dir->filePath(QStringLiteral("my.qzs.d/spanish.QZU"));
+    if (other == QLatin1String("changed")) {
         QVERIFY(kit::AtomicFile::write(m_deck, readBytes(m_deck) + "Q4=cuatro\r\nA4=four\r\n"));
-    else
+    } else if (other == QLatin1String("converted")) {
+        writeBytes(rich, "the other copy's rich deck");
+        QVERIFY(QFile::remove(m_deck));
+    } else {
         writeBytes(PairEditJournalPath(m_deck), "interrupted");
+    }
     const QByteArray deckBefore = readBytes(m_deck);
+    const QByteArray richBefore = readBytes(rich);
     const QByteArray companionBefore = readBytes(DeckSettingsPath);
     kit::DialogScript script;
     script.answer(refusal);
@@ -247,8 +255,12 @@ void TestEditorDeckSave::refusedSaveAsksNoFormat()
     QVERIFY(!ok);
     QVERIFY(DeckModified);
     QCOMPARE(readBytes(m_deck), deckBefore);
+    QCOMPARE(QFile::exists(m_deck), other != QLatin1String("converted"));  // never made again
     QCOMPARE(readBytes(DeckSettingsPath), companionBefore);
-    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("my.qzs.d/spanish.QZU"))));
+    QCOMPARE(readBytes(rich), richBefore);
+    // The pair texts that could not be saved are kept in their file.
+    QVERIFY2(script.lastText(refusal).contains(QDir::toNativeSeparators(UnsavedPairsPath())),
+             qPrintable(script.lastText(refusal)));
 }
 
 namespace {
