@@ -194,6 +194,9 @@ void TFEditor::FormShow()
     PairLoading = true;
     m_typedBoxes.clear();
     m_kindInherited = false;
+    // A new pair waiting for its number is left once another pair is shown.
+    if (!(AddingPair && CurrentPairNo == m_pendingInsertAt))
+        m_pendingInsertAt = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // 1. Plain-text warning, once per run.

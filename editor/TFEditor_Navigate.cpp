@@ -129,7 +129,7 @@ void TFEditor::reloadPair()
 
 bool TFEditor::newPairPending() const
 {
-    return CurrentPairNo >= 1 && CurrentPairNo > PairCount;
+    return CurrentPairNo >= 1 && (CurrentPairNo > PairCount || CurrentPairNo == m_pendingInsertAt);
 }
 
 bool TFEditor::newPairUntouched() const
@@ -180,6 +180,7 @@ bool TFEditor::dropUntouchedNewPair()
             return false;  // the step said why; the empty pair stays, nothing is lost
         deckRowsChanged();
     }
+    m_pendingInsertAt = 0;
     AddingPair = false;
     PairEdited = false;
     m_kindInherited = false;
@@ -242,12 +243,13 @@ void TFEditor::BBAddPairClick()
         AddingPair = wasAdding;
         return;
     }
+    // The new pair waits in the editor: it is inserted once something is typed into it, so that
+    // an empty one never reaches the deck.
     if (CurrentPairNo < PairCount) {
-        if (!SavePair(1)) {
-            structuralStepFailed(wasAdding);
+        if (!beginNewPairAt(CurrentPairNo + 1)) {
+            AddingPair = wasAdding;
             return;
         }
-        ++CurrentPairNo;
         reloadPair();
         return;
     }
@@ -315,7 +317,8 @@ void TFEditor::BBDeletePairClick()
         AddingPair = false;
         PairEdited = false;
         m_kindInherited = false;
-        CurrentPairNo = std::max(1, PairCount);
+        m_pendingInsertAt = 0;
+        CurrentPairNo = std::clamp(CurrentPairNo, 1, std::max(1, PairCount));
         hide();
         if (StartFromBeginning == 0 && DeckOpen) {
             hideStudyWindow();

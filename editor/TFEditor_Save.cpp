@@ -158,7 +158,9 @@ bool TFEditor::SavePair(int mode)
 
         PairRow row;
         const int r = n - 1;
-        if (r < DeckTable->rows)
+        // A new pair before the last one has no row yet: row r is the pair it goes before.
+        const bool inserting = m_pendingInsertAt == n && n <= PairCount;
+        if (r < DeckTable->rows && !inserting)
             for (int c = 0; c < DeckColumnCount; ++c)
                 row.cells[c] = DeckTable->cell(r, c).content;
         // A box the user did not type into since the pair was loaded keeps the cell as stored: a
@@ -309,6 +311,25 @@ bool TFEditor::SavePair(int mode)
             EFIB[0]->setPlainText(QStringLiteral("Dummy Answer"));
         }
 
+        // A new pair before the last one is inserted with its cells in one step: it never stands
+        // empty in the deck on disk.
+        if (inserting) {
+            PairEditHooks hooks;
+            hooks.fillInserted = [&row](int inserted) {
+                for (int c = 0; c < DeckColumnCount; ++c)
+                    DeckTable->cell(inserted, c).content = std::move(row.cells[c]);
+            };
+            EditorPairNo = n;
+            QuietReopen = true;
+            const bool inserted = RunPairEdit(PairEdit::Insert, r, hooks) == PairEditResult::Done;
+            QuietReopen = false;
+            if (!inserted)
+                return false;
+            m_pendingInsertAt = 0;
+            deckRowsChanged();
+            return true;
+        }
+
         // Write the row.
         if (r >= DeckTable->rows)
             DeckTable->insertRows(DeckTable->rows, r + 1 - DeckTable->rows);
@@ -411,11 +432,17 @@ bool TFEditor::SavePair(int mode)
 
 bool TFEditor::beginNewPairAtEnd()
 {
+    return beginNewPairAt(PairCount + 1);
+}
+
+bool TFEditor::beginNewPairAt(int n)
+{
     if (PairCount >= MaxPairs) {
         ShowPairLimitMessage(this);
         return false;
     }
-    CurrentPairNo = PairCount + 1;
+    CurrentPairNo = std::clamp(n, 1, PairCount + 1);
+    m_pendingInsertAt = CurrentPairNo <= PairCount ? CurrentPairNo : 0;
     AddingPair = true;
     return true;
 }
@@ -430,8 +457,9 @@ bool TFEditor::writePendingPair()
     }
     // The boxes keep what was typed (PairEdited stays): the row is filled at the pair's save.
     const bool edited = PairEdited;
-    if (!PairRowsInsert(PairCount))
+    if (!PairRowsInsert(CurrentPairNo - 1))
         return false;
+    m_pendingInsertAt = 0;
     deckRowsChanged();
     PairEdited = edited;
     return true;

@@ -609,11 +609,11 @@ void TestPairRows::failedCloseOrReopenIsReported()
     makeDeck();
     kit::DialogScript script;
     int reopened = 0;
-    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return false; }, [&] { return ++reopened > 0; }}),
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return false; }, [&] { return ++reopened > 0; }, {}}),
              PairEditResult::Failed);
     QCOMPARE(reopened, 0);
-    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return false; }}), PairEditResult::Failed);
-    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return true; }}), PairEditResult::Done);
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return false; }, {}}), PairEditResult::Failed);
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return true; }, {}}), PairEditResult::Done);
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 

@@ -388,8 +388,9 @@ void TestEditorNavigate::structuralCommands_data()
     QTest::addColumn<bool>("adding");
     QTest::addColumn<QString>("files");
 
-    QTest::newRow("insert after 2") << "insert" << 5 << 2 << "q1,q2,,q3,q4,q5" << 3 << true
-                                    << "DECKQ1.JPG=q1;DECKQ4.JPG=q3";
+    // A new pair has no row until something is typed into it (nothing is renumbered before).
+    QTest::newRow("insert after 2") << "insert" << 5 << 2 << "q1,q2,q3,q4,q5" << 3 << true
+                                    << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
     // The new pair at the end has no row until something is typed into it.
     QTest::newRow("add at the end") << "end" << 5 << 2 << "q1,q2,q3,q4,q5" << 6 << true
                                     << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
