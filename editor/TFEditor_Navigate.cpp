@@ -279,7 +279,7 @@ void TFEditor::BBAddAtEndClick()
 {
     // The new pair shown is still empty: at the end, it is the pair this command would make;
     // inserted before the end, it is dropped for the one at the end.
-    if (newPairUntouched() && newPairPending()) {
+    if (newPairUntouched() && CurrentPairNo > PairCount) {
         reloadPair();
         return;
     }

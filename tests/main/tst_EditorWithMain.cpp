@@ -816,6 +816,7 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded_data()
         << int(TFEditor::pgQuestion) << "previous" << 2 << true << true;
     QTest::newRow("Insert, Delete, deck changed by another copy")
         << int(TFEditor::pgQuestion) << "delete" << 3 << true << true;
+    QTest::newRow("Insert, then Add at End") << int(TFEditor::pgQuestion) << "end" << 6 << false << true;
 }
 
 // Add at End (or Insert) on a multiple-choice pair, then nothing typed: the deck keeps its six
@@ -856,6 +857,13 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
         QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
     } else if (leave == QLatin1String("next")) {
         QTest::mouseClick(FEditor->BBUp, Qt::LeftButton);
+    } else if (leave == QLatin1String("end")) {
+        // Left for a new pair at the end, which is left in turn.
+        QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+        QCOMPARE(CurrentPairNo, 7);
+        QVERIFY(AddingPair);
+        QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
+        QCOMPARE(CurrentPairNo, 6);
     } else if (leave == QLatin1String("goto")) {
         FEditor->EGoToPair->setText(QStringLiteral("3"));
         QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
