@@ -9,6 +9,7 @@
 #include "core/DeckFiles.h"
 #include "core/PlainSource.h"
 #include "editor/TFEditor.h"
+#include "kit/widgets/RichEdit.h"
 #include "kit/base/TextCodec.h"
 
 #include <QTabBar>
@@ -176,15 +177,17 @@ void closeEditorAndDeck()
 void BM_PairEditDeleteAndInsert(benchmark::State& state)
 {
     // One iteration is two structural edits in the pair editor at 5000 pairs: the current pair
-    // deleted, then an empty pair inserted after it (the deck is full, so the delete goes first).
-    // Each edit writes the deck and its companion under a journal, renumbers side files and
-    // brings the open deck up to date in memory.
+    // deleted, then a pair inserted after it (the deck is full, so the delete goes first; the new
+    // pair is inserted when it is saved with its text). Each edit writes the deck and its
+    // companion under a journal, renumbers side files and brings the open deck up to date in memory.
     openInEditor();
     ConfirmDelete = 0;
     CurrentPairNo = 2500;
     for (auto _ : state) {
         FEditor->BBDeletePairClick();
         FEditor->BBAddPairClick();
+        FEditor->QMemo->setPlainText(QStringLiteral("inserted"));
+        FEditor->CommitShownPair();
         QCoreApplication::processEvents();
         if (PairCount != kPairs || !DeckOpen)
             qFatal("the edits did not keep the deck at %d pairs", kPairs);

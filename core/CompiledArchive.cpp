@@ -145,6 +145,9 @@ bool prepareTest(const QString& configPath, const QString& sourceName, const QSt
     ResultDirectory = config.readString(section, QStringLiteral("ResultDirectory"));
     if (!isDemoTest(sourceName)) {
         const QString resultPath = TestResultPath();
+        // A result write that a kill cut short left its temporary file: whole answers become the
+        // result file (and count as a test taken), a half-written file goes.
+        RecoverTestResultLeftovers(QFileInfo(resultPath).absolutePath());
         // The ID may be typed in either case: an earlier result file counts whatever its case.
         if (!kit::Paths::findExisting(resultPath).isEmpty()) {
             Dialogs::show(QStringLiteral("The result file for Student ID ") + StudentID +

@@ -304,8 +304,21 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         return false;
     }
 
-    // Deck and progress are two writes: the progress goes first, so a save cut short between them
-    // leaves a pair of files whose stamps differ, which the next open reports.
+    // Deck and progress are two writes: the deck goes first. A save cut short between them leaves
+    // the edits on disk with the progress of before (the next open reports the stamps that
+    // differ); the other order would leave edit times for edits that were never written.
+    if (save.writeSource) {
+        if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
+                                   &error)) {
+            NoteDeckSourceWritten(rich, save);
+        } else {
+            ReportDeckWriteFailure(DeckPath, error);
+            ok = false;
+        }
+    } else if (!notOurs && ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
+        DeckModified = false;  // nothing to write
+    }
+
     bool progressWritten = true;
     for (const auto& [path, bytes] : save.progressFiles) {
         if (kit::AtomicFile::write(path, bytes, kit::FileLimits::Settings, &error)) {
@@ -320,18 +333,6 @@ bool SaveQZSFile(bool rich, kit::IniFile& companion)
         // What the next merge compares with: this copy's records, in its own numbering.
         NoteCompanionSaved(notOurs ? BuildPairStatsBlock() : save.progressLines);
         LastSaveMergedProgress = notOurs;
-    }
-
-    if (save.writeSource) {
-        if (kit::AtomicFile::write(DeckPath, save.source, rich ? kit::FileLimits::RichDeck : kit::FileLimits::PlainDeck,
-                                   &error)) {
-            NoteDeckSourceWritten(rich, save);
-        } else {
-            ReportDeckWriteFailure(DeckPath, error);
-            ok = false;
-        }
-    } else if (!notOurs && ReadOnlyDeck != 1 && FileKind == fkSource && DeckModified && !rich && !DeckTable) {
-        DeckModified = false;  // nothing to write
     }
 
     gate.release();

@@ -1,13 +1,16 @@
 #include "core/EditorDeckSave.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
+#include "core/DeckWriteGate.h"
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "kit/base/Dialogs.h"
 #include "kit/base/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -91,6 +94,28 @@ bool SaveDeckFromEditor(const std::function<PlainSaveChoice()>& askFormat)
     if (RichTextSource)
         return SaveQZSFile(true, companion);
 
+    // The format question is for a deck that can be saved: one another copy changed, converted or
+    // removed meanwhile is refused first, before a question whose answer could not be kept.
+    if (FileKind == fkSource && LoadedDeckDisk.known()) {
+        DeckWriteGate gate(DeckWriteKind::Save);
+        DeckWriteResult entered = gate.enter();
+        // A deck that is gone was converted, renamed or removed by another copy: saving would
+        // make it again beside that copy's, with this copy's older pairs.
+        if (entered.allowed() && !QFileInfo::exists(LoadedDeckDisk.path) && !QFileInfo(LoadedDeckDisk.path).isSymLink()) {
+            gate.release();
+            entered.refusal = DeckWriteRefusal::Changed;
+            entered.caption = DeckChangedCaption;
+            entered.text = QDir::toNativeSeparators(LoadedDeckDisk.path) +
+                           QStringLiteral(" is no longer there: another copy of the program converted, renamed or "
+                                          "removed it since you opened it. Open the deck under its new name to "
+                                          "see those changes; your change was not saved.");
+        }
+        if (!entered.allowed()) {
+            LastDeckWriteRefusal = entered.refusal;
+            ShowDeckWriteRefusal(entered);
+            return false;
+        }
+    }
     switch (askFormat ? askFormat() : PlainSaveChoice::KeepPlain) {
     case PlainSaveChoice::KeepPlain:
         return SaveQZSFile(false, companion);

@@ -570,6 +570,8 @@ PairEditResult RunPairEdit(PairEdit edit, int pairNo, const PairEditHooks& hooks
     case PairEdit::Insert:
         changedRow = std::clamp(pairNo, 0, pairs);
         InsertTablePair(changedRow, files);
+        if (hooks.fillInserted)
+            hooks.fillInserted(changedRow);
         break;
     case PairEdit::Delete:
         changedRow = pairNo - 1;

@@ -164,6 +164,9 @@ enum class PairEdit { Insert, Delete, Copy, Move };
 struct PairEditHooks {
     std::function<bool()> quietClose;
     std::function<bool()> quietReopen;
+    /// Insert: fills the new row (0-based) before anything is written, so that a pair inserted
+    /// with its texts never stands empty on disk.
+    std::function<void(int row)> fillInserted;
 };
 
 /// The structural step of the pair editor. Insert: an empty pair after pair `pairNo` (row pairNo).

@@ -326,6 +326,20 @@ void FixProgramFolders()
     ForceFolder(SharedFilesDir);
     ProgramSettingsPath = AppDataDir + QLatin1Char('/') + SettingsSection + QStringLiteral(".INI");
     ResetSettingsCache();
+    RemoveSettingsLeftovers();
+}
+
+int RemoveSettingsLeftovers()
+{
+    // A write of the settings cut short by a kill leaves its temporary file, as large as the
+    // settings themselves, beside them; a write still running in another copy keeps its own.
+    if (ProgramSettingsPath.isEmpty())
+        return 0;
+    const QFileInfo settings(ProgramSettingsPath);
+    const QString name = settings.fileName();
+    return kit::AtomicFile::removeLeftovers(settings.absolutePath(), [&name](const QString& target) {
+        return target == name || target == kit::AtomicFile::temporaryStem(name);
+    });
 }
 
 void InstallSharedFiles()

@@ -52,6 +52,9 @@ bool IsFolderWritable(const QString& path);
 /// when missing; MyFilesDir is left to the caller, which fills it) and ProgramSettingsPath =
 /// AppDataDir + "/" + SettingsSection + ".INI".
 void FixProgramFolders();
+/// Removes what writes of the settings file cut short left beside it (never the temporary file of
+/// a write that is still running). Returns how many files went.
+int RemoveSettingsLeftovers();
 /// Copies into SharedFilesDir every file and folder of the installed data that it does not hold
 /// yet (examples, tutorial, cheers, skins, help, dictionaries), and brings a shipped file the user
 /// never changed up to the installed version (a record of what was copied tells them apart); the

@@ -14,9 +14,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <exception>
 #include <new>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -245,7 +254,11 @@ bool writeTestResultFileUnguarded(QString* error, const QString& folder)
 
     // Build the archive in a private folder, then move the finished bytes into place in one write:
     // a failure on the way leaves an earlier archive of the same name as it was.
-    QTemporaryDir scratch;
+    // The scratch folder carries the process number: a later run removes it when this one was
+    // killed before it could (RemoveResultScratchLeftovers).
+    RemoveResultScratchLeftovers();
+    QTemporaryDir scratch(QDir::tempPath() + QLatin1Char('/') + QLatin1String(ResultScratchPrefix) +
+                          QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
     if (!scratch.isValid()) {
         if (error)
             *error = QStringLiteral("No temporary folder could be made: ") + scratch.errorString();
@@ -286,5 +299,81 @@ bool writeTestResultFileUnguarded(QString* error, const QString& folder)
 }
 
 } // namespace
+
+int RecoverTestResultLeftovers(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    // Only result files by the names the program gives them: a student ID of letters and digits.
+    static const QRegularExpression resultName(QStringLiteral("^[A-Za-z0-9]+\\.QZR$"));
+    const auto owned = [](const QString& target) { return resultName.match(target).hasMatch(); };
+    const auto keep = [](const QString& path, const QString& target) -> QString {
+        QByteArray bytes;
+        QString why;
+        if (!isResultArchive(path, &bytes, &why))
+            return QString();  // cut short while it was written: no answers can be had from it
+        const QDir dir = QFileInfo(path).absoluteDir();
+        if (kit::Paths::findExisting(dir.filePath(target)).isEmpty())
+            return target;
+        // A later result under that name may be newer than this one: neither replaces the other.
+        const QString id = target.chopped(4);
+        for (int n = 1; n < 1000; ++n) {
+            const QString name =
+                id + QStringLiteral("-RECOVERED") + (n == 1 ? QString() : QString::number(n)) + QStringLiteral(".QZR");
+            if (kit::Paths::findExisting(dir.filePath(name)).isEmpty() && !QFileInfo(dir.filePath(name)).isSymLink())
+                return name;
+        }
+        return QString();
+    };
+    return kit::AtomicFile::removeLeftovers(folder, owned, keep);
+}
+
+int RemoveResultScratchLeftovers()
+{
+    const QByteArray tempFolder = QFile::encodeName(QDir::tempPath());
+    DIR* dir = ::opendir(tempFolder.constData());
+    if (!dir)
+        return 0;
+    const int own = static_cast<int>(QCoreApplication::applicationPid());
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(ResultScratchPrefix))
+            continue;
+        const QByteArray rest = name.mid(static_cast<qsizetype>(sizeof(ResultScratchPrefix) - 1));
+        const qsizetype dash = rest.indexOf('-');
+        bool isNumber = false;
+        const int pid = dash > 0 ? rest.left(dash).toInt(&isNumber) : 0;
+        // A folder of a copy that is running (or of a process that took its number since) stays.
+        if (!isNumber || pid <= 0 || pid == own || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        // This user's own folder only, never one a link leads to.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        const int folderFd =
+            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
+            continue;
+        // Its files only (the staged archive and what the archive library left of its own): a
+        // folder that holds anything else is left whole.
+        if (DIR* inner = ::fdopendir(folderFd)) {
+            while (const dirent* file = ::readdir(inner)) {
+                struct stat fileStat {};
+                if (::fstatat(folderFd, file->d_name, &fileStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(fileStat.st_mode))
+                    ::unlinkat(folderFd, file->d_name, 0);
+            }
+            ::closedir(inner);
+        } else {
+            ::close(folderFd);
+        }
+        if (::unlinkat(::dirfd(dir), entry->d_name, AT_REMOVEDIR) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 } // namespace qm

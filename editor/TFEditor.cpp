@@ -36,7 +36,7 @@ namespace qm {
 
 bool IsEditorPlaceholder(const QString& text)
 {
-    return text == NewQuestionPlaceholder || text == NewAnswerPlaceholder || text == AutomaticAnswerHeader();
+    return IsPlaceholderText(text, true) || IsPlaceholderText(text, false);
 }
 
 namespace {
@@ -389,12 +389,12 @@ void TFEditor::NotebookPageChanged(int index)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (index == pgQuestion && !RBMultipleChoice->isChecked()) {
-        if (QMemo->plainTextCRLF() == NewQuestionPlaceholder)
+        if (IsPlaceholderText(QMemo->plainTextCRLF(), true))
             QMemo->selectAll();
     } else if (index == pgAnswer) {
         if (RBFillIn->isChecked())
             EFIB[0]->setFocus();
-        else if (AMemo->plainTextCRLF() == NewAnswerPlaceholder)
+        else if (IsPlaceholderText(AMemo->plainTextCRLF(), false))
             AMemo->selectAll();
     } else if (index == pgTableView) {
         BBUpdateGridClick();

@@ -144,8 +144,23 @@ public:
     /// The shown pair is a new one nobody has typed anything into (placeholders only, no choices,
     /// files or side files).
     bool newPairUntouched() const;
-    /// Takes such a pair out of the deck again; false when there was none or the step failed.
+    /// No box of the shown pair holds anything but a placeholder, and no file is named.
+    bool shownPairEmpty() const;
+    /// Takes such a pair out of the deck again (a new pair not yet in the deck is only left);
+    /// false when there was none or the step failed.
     bool dropUntouchedNewPair();
+    /// The editor shows a new pair that is in no row yet: it becomes a pair of the deck when it
+    /// is saved with something in it.
+    bool newPairPending() const;
+    /// Shows a new pair after the last one without writing anything; false (with the message)
+    /// when the deck holds the most pairs it may.
+    bool beginNewPairAtEnd();
+    /// The same for a new pair that is to take number n (1 to PairCount + 1).
+    bool beginNewPairAt(int n);
+    /// Gives the pending new pair its row in the deck and on disk before a file of its own is
+    /// written beside the deck (a pasted picture), so that the file never waits under a number
+    /// another copy could give to a pair of its own. True when there is no pending pair.
+    bool writePendingPair();
     /// The row routines behind the structural save modes (pair rows and their side files):
     /// an empty row after pair pairNo; removing pair pairNo; the copy of CopySourcePair at
     /// CopyTargetPair with the transfer side files. False when the step failed.
@@ -362,6 +377,9 @@ private:
     /// The shown new pair has the choice or fill-in kind of the pair before it, not one the user
     /// ticked for it.
     bool m_kindInherited = false;
+    /// The number a new pair shown before the last one takes once it is saved with something in
+    /// it (0: none); until then the deck has no row for it.
+    int m_pendingInsertAt = 0;
     /// A deck was loaded since the Table View was last built (kept while the editor is created).
     bool m_tableReloadPending = false;
 };

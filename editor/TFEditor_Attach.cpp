@@ -385,6 +385,8 @@ void TFEditor::BQPasteGraphicClick(QObject* sender)
         kit::Dialogs::show(QStringLiteral("The Clipboard does not contain a graphic image"), this);
         return;
     }
+    if (!writePendingPair())
+        return;
     const QString path = pastedPictureFile(question);
     // The picture file is the deck's: written through its gate, so that a copy whose deck another
     // copy changed never writes over that copy's pictures.

@@ -195,6 +195,9 @@ void TFEditor::FormShow()
     PairLoading = true;
     m_typedBoxes.clear();
     m_kindInherited = false;
+    // A new pair waiting for its number is left once another pair is shown.
+    if (!(AddingPair && CurrentPairNo == m_pendingInsertAt))
+        m_pendingInsertAt = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // 1. Plain-text warning, once per run.
@@ -309,15 +312,15 @@ void TFEditor::FormShow()
     // capitals names another file.
     const QString onDisk = kit::Paths::findExisting(DeckPath);
     const QString shown = ShortenFilePath(onDisk.isEmpty() ? DeckPath : onDisk);
-    if (AddingPair)
+    if (AddingPair || newPairPending())
         setWindowTitle(QStringLiteral("Quizmark Q&A Editor - Adding Pair ") + QString::number(n) +
                        QStringLiteral(" To ") + shown);
     else
         setWindowTitle(QStringLiteral("Quizmark Q&A Editor - Editing Pair ") + QString::number(n) +
                        QStringLiteral(" Of ") + QString::number(PairCount) + QStringLiteral(" In ") + shown);
 
-    // 20. The pair.
-    if (AddingPair)
+    // 20. The pair. A number past the last pair is the new pair waiting for its first text.
+    if (AddingPair || newPairPending())
         fillNewPair();
     else
         fillExistingPair();
@@ -351,10 +354,10 @@ void TFEditor::FormShow()
 
 void TFEditor::focusPlaceholder()
 {
-    auto select = [this](kit::RichEdit* box, const QString& placeholder, const QString& dummy) {
+    auto select = [this](kit::RichEdit* box, bool question, const QString& dummy) {
         box->setFocus();
         const QString text = box->plainTextCRLF();
-        if (text == placeholder) {
+        if (IsPlaceholderText(text, question)) {
             box->selectAll();
             PairEdited = true;
         } else if (text.contains(dummy)) {
@@ -363,13 +366,13 @@ void TFEditor::focusPlaceholder()
     };
     switch (Notebook->currentIndex()) {
     case pgQuestion:
-        select(QMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        select(QMemo, true, QStringLiteral("dummy question"));
         break;
     case pgAnswer:
-        select(AMemo, NewAnswerPlaceholder, QStringLiteral("dummy answer"));
+        select(AMemo, false, QStringLiteral("dummy answer"));
         break;
     case pgQuickDeck:
-        select(QQDMemo, NewQuestionPlaceholder, QStringLiteral("dummy question"));
+        select(QQDMemo, true, QStringLiteral("dummy question"));
         break;
     default:
         break;

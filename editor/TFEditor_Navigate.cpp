@@ -127,10 +127,31 @@ void TFEditor::reloadPair()
     FormShow();
 }
 
+bool TFEditor::newPairPending() const
+{
+    return CurrentPairNo >= 1 && (CurrentPairNo > PairCount || CurrentPairNo == m_pendingInsertAt);
+}
+
 bool TFEditor::newPairUntouched() const
 {
-    if (!AddingPair || CurrentPairNo < 1 || CurrentPairNo > PairCount)
+    // A pending pair has no row and no file of its own (a picture makes it a row first).
+    if (newPairPending())
+        return shownPairEmpty();
+    if (!AddingPair || CurrentPairNo < 1)
         return false;
+    if (!shownPairEmpty())
+        return false;
+    // A picture pasted for the new pair, or a sound recorded for it, is something of the user's.
+    for (const char* side : {"Q", "A"})
+        for (const char* ext : {".JPG", ".WAV", ".RTF"})
+            if (!FindSideFile(SideFilePath(DeckPath, QString::fromLatin1(side), CurrentPairNo, QString::fromLatin1(ext)))
+                     .isEmpty())
+                return false;
+    return true;
+}
+
+bool TFEditor::shownPairEmpty() const
+{
     if (!IsPlaceholderText(QMemo->plainTextCRLF(), true) && !QMemo->isEmptyRich())
         return false;
     if (!IsPlaceholderText(AMemo->plainTextCRLF(), false) && !AMemo->isEmptyRich())
@@ -144,12 +165,6 @@ bool TFEditor::newPairUntouched() const
     for (const QLineEdit* edit : {EQAVI, EQBMP, EAAVI, EABMP})
         if (!edit->text().trimmed().isEmpty())
             return false;
-    // A picture pasted for the new pair, or a sound recorded for it, is something of the user's.
-    for (const char* side : {"Q", "A"})
-        for (const char* ext : {".JPG", ".WAV", ".RTF"})
-            if (!FindSideFile(SideFilePath(DeckPath, QString::fromLatin1(side), CurrentPairNo, QString::fromLatin1(ext)))
-                     .isEmpty())
-                return false;
     return true;
 }
 
@@ -157,11 +172,15 @@ bool TFEditor::dropUntouchedNewPair()
 {
     // A new pair the user left without typing anything is no pair of the deck: its empty row,
     // put in when it was inserted, is taken out again, and study never asks it.
+    // A pending one was never written: it is only left.
     if (!newPairUntouched())
         return false;
-    if (!PairRowsDelete(CurrentPairNo))
-        return false;  // the step said why; the empty pair stays, nothing is lost
-    deckRowsChanged();
+    if (!newPairPending()) {
+        if (!PairRowsDelete(CurrentPairNo))
+            return false;  // the step said why; the empty pair stays, nothing is lost
+        deckRowsChanged();
+    }
+    m_pendingInsertAt = 0;
     AddingPair = false;
     PairEdited = false;
     m_kindInherited = false;
@@ -224,16 +243,16 @@ void TFEditor::BBAddPairClick()
         AddingPair = wasAdding;
         return;
     }
+    // The new pair waits in the editor: it is inserted once something is typed into it, so that
+    // an empty one never reaches the deck.
     if (CurrentPairNo < PairCount) {
-        if (!SavePair(1)) {
-            structuralStepFailed(wasAdding);
+        if (!beginNewPairAt(CurrentPairNo + 1)) {
+            AddingPair = wasAdding;
             return;
         }
-        ++CurrentPairNo;
         reloadPair();
         return;
     }
-    bool reload = true;
     if (CurrentPairNo > PairCount) {
         const kit::MsgResult answer = kit::Dialogs::message(
             QStringLiteral("Insert Additional Pair?"),
@@ -244,24 +263,23 @@ void TFEditor::BBAddPairClick()
             kit::MsgIcon::Information, kit::MsgButtons::YesNo, this);
         if (answer != kit::MsgResult::Yes)
             return;
-        reload = SavePair(0);
-        if (!reload)
+        if (!SavePair(0))
             return;
     }
-    if (!SavePair(1)) {
-        structuralStepFailed(wasAdding);
+    // At the end the new pair waits in the editor: it is written once something is typed into
+    // it, so that an empty one never reaches the deck.
+    if (!beginNewPairAtEnd()) {
+        AddingPair = wasAdding;
         return;
     }
-    ++CurrentPairNo;
-    if (reload)
-        reloadPair();
+    reloadPair();
 }
 
 void TFEditor::BBAddAtEndClick()
 {
     // The new pair shown is still empty: at the end, it is the pair this command would make;
     // inserted before the end, it is dropped for the one at the end.
-    if (newPairUntouched() && CurrentPairNo == PairCount) {
+    if (newPairUntouched() && CurrentPairNo > PairCount) {
         reloadPair();
         return;
     }
@@ -274,14 +292,14 @@ void TFEditor::BBAddAtEndClick()
         return;
     }
     WaitCursor cursor;
+    // Nothing is written yet: the new pair becomes a pair of the deck when it is saved with
+    // something in it (see beginNewPairAtEnd).
     const int before = CurrentPairNo;
-    CurrentPairNo = PairCount;
-    if (!SavePair(1)) {
+    if (!beginNewPairAtEnd()) {
         CurrentPairNo = before;
-        structuralStepFailed(wasAdding);
+        AddingPair = wasAdding && !dropped;
         return;
     }
-    ++CurrentPairNo;
     reloadPair();
     BBUp->setEnabled(false);
     letMessagesRun();
@@ -294,6 +312,21 @@ void TFEditor::BBDeletePairClick()
                               kit::MsgIcon::Warning, kit::MsgButtons::YesNo, this) != kit::MsgResult::Yes)
         return;
     WaitCursor cursor;
+    if (newPairPending()) {
+        // The new pair is in no row yet: deleting it only leaves it.
+        AddingPair = false;
+        PairEdited = false;
+        m_kindInherited = false;
+        m_pendingInsertAt = 0;
+        CurrentPairNo = std::clamp(CurrentPairNo, 1, std::max(1, PairCount));
+        hide();
+        if (StartFromBeginning == 0 && DeckOpen) {
+            hideStudyWindow();
+            show();
+        }
+        StartFromBeginning = 0;
+        return;
+    }
     if (AddingPair) {
         // An empty new pair has nothing to save: saving it would only warn of missing choices.
         if (!newPairUntouched())
@@ -324,6 +357,18 @@ void TFEditor::structuralStepFailed(bool wasAdding)
 void TFEditor::BBCopyPairToClick(QObject* sender)
 {
     const bool move = sender == BBMovePairTo;
+    // A new pair nothing was typed into has nothing to copy or move; one with text is first
+    // written, so that it has a number in the deck.
+    if (newPairPending()) {
+        if (dropUntouchedNewPair()) {
+            reloadPair();
+            return;
+        }
+        if (!SavePair(0))
+            return;
+        AddingPair = false;
+        PairEdited = false;
+    }
     const int s = CurrentPairNo;
     if (move && PlanPairCopy(true, CopyDialogAnswer::Other, 0, s, PairCount).kind == PairCopyPlan::TooFewPairs) {
         kit::Dialogs::message(QStringLiteral("Warning"),
@@ -460,7 +505,8 @@ void TFEditor::BBSaveClick()
 
 void TFEditor::BBRunPairClick()
 {
-    if (!SavePair(0))
+    // An empty new pair has nothing to preview (its save leaves it).
+    if (!SavePair(0) || newPairPending())
         return;
     AddingPair = false;
     DeckOpen = false;

@@ -133,6 +133,9 @@ bool TFEditor::SavePair(int mode)
     if (PairLoading)
         return false;
     bool rowChanged = false;
+    // A new pair after the last one that nothing was typed into is no pair: it gets no row.
+    if (mode == 0 && newPairPending() && shownPairEmpty())
+        return true;
     if (mode == 0) {
         // A new pair that took a choice or fill-in kind over from the pair before it, and got no
         // choices or blanks, was typed as a question and an answer (on the QuickDeck page there is
@@ -155,7 +158,9 @@ bool TFEditor::SavePair(int mode)
 
         PairRow row;
         const int r = n - 1;
-        if (r < DeckTable->rows)
+        // A new pair before the last one has no row yet: row r is the pair it goes before.
+        const bool inserting = m_pendingInsertAt == n && n <= PairCount;
+        if (r < DeckTable->rows && !inserting)
             for (int c = 0; c < DeckColumnCount; ++c)
                 row.cells[c] = DeckTable->cell(r, c).content;
         // A box the user did not type into since the pair was loaded keeps the cell as stored: a
@@ -306,6 +311,25 @@ bool TFEditor::SavePair(int mode)
             EFIB[0]->setPlainText(QStringLiteral("Dummy Answer"));
         }
 
+        // A new pair before the last one is inserted with its cells in one step: it never stands
+        // empty in the deck on disk.
+        if (inserting) {
+            PairEditHooks hooks;
+            hooks.fillInserted = [&row](int inserted) {
+                for (int c = 0; c < DeckColumnCount; ++c)
+                    DeckTable->cell(inserted, c).content = std::move(row.cells[c]);
+            };
+            EditorPairNo = n;
+            QuietReopen = true;
+            const bool inserted = RunPairEdit(PairEdit::Insert, r, hooks) == PairEditResult::Done;
+            QuietReopen = false;
+            if (!inserted)
+                return false;
+            m_pendingInsertAt = 0;
+            deckRowsChanged();
+            return true;
+        }
+
         // Write the row.
         if (r >= DeckTable->rows)
             DeckTable->insertRows(DeckTable->rows, r + 1 - DeckTable->rows);
@@ -337,6 +361,12 @@ bool TFEditor::SavePair(int mode)
         PairHistoryStatus[p] = 0;
         PairFlags[p] = 0;
         PairLastTime[p] = 0;
+        // Entries past the last pair may be left from a pair deleted before: the new pair's
+        // identity and state are its own, or a later merge of progress by pair would take it for
+        // that pair.
+        PairID[p] = RandomNumber(8);
+        PairSpare[p] = 0;
+        PairPassState[p] = psNotAsked;
     }
     QuietReopen = true;
     if (EditorHooks.SetExitDeckEnabled)
@@ -398,6 +428,41 @@ bool TFEditor::SavePair(int mode)
     if (mode == 2 && FQuestion)
         FQuestion->show();
     return result;
+}
+
+bool TFEditor::beginNewPairAtEnd()
+{
+    return beginNewPairAt(PairCount + 1);
+}
+
+bool TFEditor::beginNewPairAt(int n)
+{
+    if (PairCount >= MaxPairs) {
+        ShowPairLimitMessage(this);
+        return false;
+    }
+    CurrentPairNo = std::clamp(n, 1, PairCount + 1);
+    m_pendingInsertAt = CurrentPairNo <= PairCount ? CurrentPairNo : 0;
+    AddingPair = true;
+    return true;
+}
+
+bool TFEditor::writePendingPair()
+{
+    if (!newPairPending())
+        return true;
+    if (PairCount >= MaxPairs) {
+        ShowPairLimitMessage(this);
+        return false;
+    }
+    // The boxes keep what was typed (PairEdited stays): the row is filled at the pair's save.
+    const bool edited = PairEdited;
+    if (!PairRowsInsert(CurrentPairNo - 1))
+        return false;
+    m_pendingInsertAt = 0;
+    deckRowsChanged();
+    PairEdited = edited;
+    return true;
 }
 
 void TFEditor::deckRowsChanged()

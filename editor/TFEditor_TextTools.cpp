@@ -36,7 +36,7 @@ void TFEditor::QMemoRVDblClick(QObject* sender)
     const QString text = box->plainTextCRLF();
     // An empty box is one holding nothing at all: a box with only a picture has no text, but
     // selecting it whole would let the first key typed replace the picture.
-    if (text == (question ? NewQuestionPlaceholder : NewAnswerPlaceholder) ||
+    if (IsPlaceholderText(text, question) ||
         text.contains(question ? QStringLiteral("dummy question") : QStringLiteral("dummy answer")) ||
         box->isEmptyRich())
         box->prepareTyping(deckTextStyle(question ? 1 : 2), true);

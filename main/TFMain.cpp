@@ -6,6 +6,7 @@
 #include "core/GeneralRoutines.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/TestResults.h"
 #include "editor/EditorHooks.h"
 #include "editor/TFEditor.h"
 #include "kit/base/Clock.h"
@@ -289,6 +290,8 @@ void TFMain::FormCreate()
 
     // The three program folders; a new user files folder gets the tutorial and the cheers.
     FixProgramFolders();
+    // The scratch folders of result writes that a kill cut short.
+    RemoveResultScratchLeftovers();
     InstallSharedFiles();
     // Every window's Help button and F1 key look here, not only the Help menu's items.
     SetHelpFolder();

@@ -167,6 +167,12 @@ QString AtomicFile::temporaryTarget(QStringView fileName)
 
 int AtomicFile::removeLeftovers(const QString& folder, const std::function<bool(const QString&)>& owned)
 {
+    return removeLeftovers(folder, owned, {});
+}
+
+int AtomicFile::removeLeftovers(const QString& folder, const std::function<bool(const QString&)>& owned,
+                                const std::function<QString(const QString&, const QString&)>& keep)
+{
     DIR* dir = ::opendir(encoded(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
     if (!dir)
         return 0;
@@ -184,9 +190,18 @@ int AtomicFile::removeLeftovers(const QString& folder, const std::function<bool(
         if (fd < 0)
             continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isLeft(fd, st, folder + QLatin1Char('/') + name) &&
-            ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
-            ++removed;
+        const QString path = (folder.isEmpty() ? QStringLiteral(".") : folder) + QLatin1Char('/') + name;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isLeft(fd, st, path)) {
+            const QString kept = keep ? keep(path, target) : QString();
+            if (!kept.isEmpty()) {
+                // Only a plain name in this folder: the new name never leads anywhere else.
+                if (!kept.contains(QLatin1Char('/')) && kept != QLatin1String(".") && kept != QLatin1String("..") &&
+                    RenameNoReplace(path, QFileInfo(path).absolutePath() + QLatin1Char('/') + kept))
+                    ++removed;
+            } else if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) {
+                ++removed;
+            }
+        }
         ::close(fd);
     }
     ::closedir(dir);

@@ -74,6 +74,13 @@ public:
     /// LeftoverAgeWithoutLocks goes. Any other name stays, also one that looks like a temporary
     /// name of another program. Returns how many files went.
     static int removeLeftovers(const QString& folder, const std::function<bool(const QString& targetName)>& owned);
+    /// removeLeftovers, but a left file may be kept: keep gets its path (held by this clean-up, so
+    /// no writer takes it meanwhile) and its target's name, and returns the file name, in the same
+    /// folder, it is to have from now on, or an empty string for a file that goes. The name is
+    /// given only while nothing holds it (RenameNoReplace); a file that cannot have it stays as it
+    /// is. Returns how many files went or were renamed.
+    static int removeLeftovers(const QString& folder, const std::function<bool(const QString& targetName)>& owned,
+                               const std::function<QString(const QString& path, const QString& targetName)>& keep);
     /// Where no lock tells a running write from a left one: how long a temporary file must have
     /// stood unchanged before it counts as left. A write takes seconds and each of its pieces
     /// moves the file's time on; the time is the file server's, whose clock may be some minutes

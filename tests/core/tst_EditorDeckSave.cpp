@@ -1,10 +1,13 @@
 #include "core/EditorDeckSave.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
+#include "core/DeckWriteGate.h"
+#include "core/PairEditJournal.h"
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "core/Settings.h"
@@ -54,6 +57,10 @@ private slots:
     void richPathChangesOnlyTheExtension();
     void conversion_data();
     void conversion();
+    void refusedSaveAsksNoFormat_data();
+    void refusedSaveAsksNoFormat();
+    void stoppedSaveKeepsNoEditTimeWithoutItsEdit_data();
+    void stoppedSaveKeepsNoEditTimeWithoutItsEdit();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -206,6 +213,111 @@ void TestEditorDeckSave::conversion()
         if (choice == 3)
             QCOMPARE(readBytes(DeckSettingsPath), companionBefore);
     }
+}
+
+void TestEditorDeckSave::refusedSaveAsksNoFormat_data()
+{
+    QTest::addColumn<QString>("other");    // what another copy left on disk since this one loaded
+    QTest::addColumn<QString>("refusal");  // the caption of the refusal
+    QTest::newRow("deck changed by another copy") << "changed" << DeckChangedCaption;
+    QTest::newRow("another copy's edit interrupted") << "journal" << "Interrupted Edit Not Finished";
+    QTest::newRow("converted to rich text by another copy") << "converted" << DeckChangedCaption;
+}
+
+// A plain-text deck whose save would be refused is refused before the format question: the
+// user is not asked how to save what cannot be saved.
+void TestEditorDeckSave::refusedSaveAsksNoFormat()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, refusal);
+    openChangedDeck();
+    const QString rich = m_dir->filePath(QStringLiteral("my.qzs.d/spanish.QZU"));
+    if (other == QLatin1String("changed")) {
+        QVERIFY(kit::AtomicFile::write(m_deck, readBytes(m_deck) + "Q4=cuatro\r\nA4=four\r\n"));
+    } else if (other == QLatin1String("converted")) {
+        writeBytes(rich, "the other copy's rich deck");
+        QVERIFY(QFile::remove(m_deck));
+    } else {
+        writeBytes(PairEditJournalPath(m_deck), "interrupted");
+    }
+    const QByteArray deckBefore = readBytes(m_deck);
+    const QByteArray richBefore = readBytes(rich);
+    const QByteArray companionBefore = readBytes(DeckSettingsPath);
+    kit::DialogScript script;
+    script.answer(refusal);
+    int asked = 0;
+    const bool ok = SaveDeckFromEditor([&] {
+        ++asked;
+        return PlainSaveChoice::ConvertToRich;
+    });
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(asked, 0);
+    QVERIFY(!ok);
+    QVERIFY(DeckModified);
+    QCOMPARE(readBytes(m_deck), deckBefore);
+    QCOMPARE(QFile::exists(m_deck), other != QLatin1String("converted"));  // never made again
+    QCOMPARE(readBytes(DeckSettingsPath), companionBefore);
+    QCOMPARE(readBytes(rich), richBefore);
+    // The pair texts that could not be saved are kept in their file.
+    QVERIFY2(script.lastText(refusal).contains(QDir::toNativeSeparators(UnsavedPairsPath())),
+             qPrintable(script.lastText(refusal)));
+}
+
+namespace {
+struct SaveStopped {};
+}
+
+void TestEditorDeckSave::stoppedSaveKeepsNoEditTimeWithoutItsEdit_data()
+{
+    QTest::addColumn<QString>("stopAt");  // the file whose write a kill prevents ("" none)
+    QTest::newRow("stopped before the deck") << "deck";
+    QTest::newRow("stopped before the progress") << "progress";
+    QTest::newRow("not stopped") << "";
+}
+
+// A save killed between its two writes, then the deck opened again: the progress file never holds
+// the edit time of an edit the deck does not hold.
+void TestEditorDeckSave::stoppedSaveKeepsNoEditTimeWithoutItsEdit()
+{
+    QFETCH(QString, stopAt);
+    openChangedDeck();
+    // As the editor's save of pair 1 notes it.
+    PairEditDate[1] = Today;
+    PairEditTime[1] = 123456;
+    const QString companionPath = DeckSettingsPath;
+    kit::AtomicFile::setFailureForTests([&](const QString& path) {
+        if ((stopAt == QLatin1String("deck") && path == m_deck) ||
+            (stopAt == QLatin1String("progress") && path == companionPath))
+            throw SaveStopped{};
+        return false;
+    });
+    bool stopped = false;
+    try {
+        const bool saved = SaveDeckFromEditor([] { return PlainSaveChoice::KeepPlain; });
+        QVERIFY(saved);
+    } catch (const SaveStopped&) {
+        stopped = true;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    kit::AtomicFile::setFailureForTests({});
+    QCOMPARE(stopped, !stopAt.isEmpty());
+
+    // The next run opens the deck.
+    FreePairData();
+    ClearDeckDocuments();
+    DeckPath = m_deck;
+    kit::DialogScript script;
+    LoadStatus = lsOK;
+    QVERIFY(LoadQZSFile());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    const bool editOnDisk = DeckTable->cell(0, colQuestion).content.plainText() == QLatin1String("uno!");
+    QCOMPARE(editOnDisk, stopAt != QLatin1String("deck"));
+    if (!editOnDisk)
+        QVERIFY2(PairEditTime[1] != 123456, "an edit time for an edit that was never written");
+    else if (stopAt.isEmpty())
+        QCOMPARE(PairEditTime[1], 123456);
+    // The progress of before is still there, whatever was cut short.
+    QCOMPARE(PairCorrectTotal[2], 9);
 }
 
 QM_TEST_MAIN(TestEditorDeckSave)

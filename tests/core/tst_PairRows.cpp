@@ -610,11 +610,11 @@ void TestPairRows::failedCloseOrReopenIsReported()
     makeDeck();
     kit::DialogScript script;
     int reopened = 0;
-    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return false; }, [&] { return ++reopened > 0; }}),
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return false; }, [&] { return ++reopened > 0; }, {}}),
              PairEditResult::Failed);
     QCOMPARE(reopened, 0);
-    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return false; }}), PairEditResult::Failed);
-    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return true; }}), PairEditResult::Done);
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return false; }, {}}), PairEditResult::Failed);
+    QCOMPARE(RunPairEdit(PairEdit::Insert, 1, {[] { return true; }, [] { return true; }, {}}), PairEditResult::Done);
     QVERIFY2(script.done(), qPrintable(script.why()));
 }
 
@@ -1134,8 +1134,16 @@ void TestPairRows::interruptedEditBlocksEveryWrite()
     QCOMPARE(folder(), before);
     const QString text = script.lastText(QStringLiteral("Interrupted Edit Not Finished"));
     QVERIFY2(text.contains(PairEditJournalPath(deck)), qPrintable(text));
-    if (write == QLatin1String("save with an unsaved pair"))
-        QVERIFY2(text.contains(path(QStringLiteral("settings/Unsaved pairs of deck"))), qPrintable(text));
+    if (write == QLatin1String("save with an unsaved pair")) {
+        // The message names the file, and the file is there with the pair's texts: a name alone
+        // would promise texts that were never kept.
+        const QStringList kept =
+            QDir(path(QStringLiteral("settings"))).entryList({QStringLiteral("Unsaved pairs of deck*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = path(QStringLiteral("settings/")) + kept.first();
+        QVERIFY2(text.contains(keptPath), qPrintable(text));
+        QVERIFY(readBytes(keptPath).contains("Q2: my new question"));
+    }
 }
 
 void TestPairRows::ownWritesInARowAreNeverRefused()

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,8 @@ private slots:
     void isFolderWritableReadOnlyFolder();
 
     void fixProgramFolders();
+    void settingsLeftoversGoAtTheNextStart_data();
+    void settingsLeftoversGoAtTheNextStart();
     void installSharedFilesCopiesMissingKeepsUsers();
     void installSharedFilesRefreshesUnchangedShipped();
 
@@ -395,6 +399,59 @@ void TestSettings::fixProgramFolders()
 
     WriteSettingString(QStringLiteral("MainSkin"), QStringLiteral("None"));
     QVERIFY(readFile(ProgramSettingsPath).contains("MainSkin=None"));
+}
+
+void TestSettings::settingsLeftoversGoAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("name");   // a file beside the settings when the program starts
+    QTest::addColumn<QString>("kind");   // "left", "live" (a write running in another copy), "link"
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("settings write killed") << "QUIZMARK.INI.qmtmp-a1B2c3" << "left" << true;
+    QTest::newRow("settings write still running") << "QUIZMARK.INI.qmtmp-a1B2c3" << "live" << false;
+    QTest::newRow("a link by such a name") << "QUIZMARK.INI.qmtmp-a1B2c3" << "link" << false;
+    QTest::newRow("another file's temporary") << "NOTES.TXT.qmtmp-a1B2c3" << "left" << false;
+    QTest::newRow("not a temporary name") << "QUIZMARK.INI.qmtmp-a1B2c3.old" << "left" << false;
+}
+
+// A write of the settings killed before its rename leaves its temporary file, as large as the
+// settings; the next start removes it, and nothing else.
+void TestSettings::settingsLeftoversGoAtTheNextStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    const QString config = m_dir->path() + QStringLiteral("/config");
+    const QString folder = config + QStringLiteral("/Northgrove Software/QMLEARNER_100");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/QUIZMARK.INI"), "[QUIZMARK]\r\nMainSkin=None\r\n");
+    const QString path = folder + QLatin1Char('/') + name;
+    const QString target = m_dir->path() + QStringLiteral("/elsewhere.txt");
+    writeFile(target, "the user's");
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(target, path));
+    else
+        writeFile(path, QByteArray(64 * 1024, 'x'));
+    int held = -1;
+    if (kind == QLatin1String("live")) {
+        held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->path() + QStringLiteral("/data")));
+    FixProgramFolders();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("XDG_DATA_HOME", savedData);
+    if (held >= 0)
+        ::close(held);
+
+    QCOMPARE(ProgramSettingsPath, folder + QStringLiteral("/QUIZMARK.INI"));
+    QCOMPARE(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), removed);
+    QCOMPARE(readFile(ProgramSettingsPath), QByteArray("[QUIZMARK]\r\nMainSkin=None\r\n"));
+    QCOMPARE(readFile(target), QByteArray("the user's"));
 }
 
 void TestSettings::installSharedFilesCopiesMissingKeepsUsers()

@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace qm;
 using kit::RichContent;
 using kit::ZipArchive;
@@ -46,6 +50,9 @@ private slots:
     void failedWriteKeepsEarlierArchive();
     void hostileEarlierArchiveRefusedUnread();
     void readableByInfoZip();
+    void killedResultWriteIsFoundAtTheNextOpen_data();
+    void killedResultWriteIsFoundAtTheNextOpen();
+    void scratchOfAKilledRunGoes();
 
 private:
     void setAnswer(int n, const QString& question, const QString& given, const QString& correct, int mark);
@@ -360,6 +367,116 @@ void TestTestResults::readableByInfoZip()
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput().contains("R1=1Capital of France?\r\nParis=%=%Paris\r\n"));
+}
+
+void TestTestResults::killedResultWriteIsFoundAtTheNextOpen_data()
+{
+    QTest::addColumn<QString>("stop");      // how far the killed write had come
+    QTest::addColumn<bool>("earlier");      // a result file of that ID is there already
+    QTest::addColumn<bool>("live");         // the write is still running in another copy
+    QTest::addColumn<QString>("kept");      // the name the answers are under afterwards ("" none)
+    QTest::newRow("whole, not yet renamed") << "whole" << false << false << "GMS11212.QZR";
+    QTest::newRow("whole, an earlier result there") << "whole" << true << false << "GMS11212-RECOVERED.QZR";
+    QTest::newRow("cut short while written") << "half" << false << false << "";
+    QTest::newRow("still being written by another copy") << "whole" << false << true << "GMS11212.QZR.qmtmp-k1ll3d";
+}
+
+// A student's result write killed before its rename: the next open of the test finds the answers
+// under a name the teacher looks for, or removes what holds no answers; a write still running is
+// left to finish.
+void TestTestResults::killedResultWriteIsFoundAtTheNextOpen()
+{
+    QFETCH(QString, stop);
+    QFETCH(bool, earlier);
+    QFETCH(bool, live);
+    QFETCH(QString, kept);
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("the student's answer"), QStringLiteral("A"), tmRight);
+    QString error;
+    QVERIFY2(WriteTestResultFile(&error), qPrintable(error));
+    // The bytes the write's temporary file held when it was killed.
+    QByteArray bytes = test::readFile(TestResultPath());
+    QVERIFY(QFile::remove(TestResultPath()));
+    if (stop == QLatin1String("half"))
+        bytes.truncate(bytes.size() / 2);
+    const QString temporary = m_dir->filePath(QStringLiteral("GMS11212.QZR.qmtmp-k1ll3d"));
+    test::writeFile(temporary, bytes);
+    if (earlier)
+        test::writeFile(TestResultPath(), "an earlier result");
+    int held = -1;
+    if (live) {
+        held = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    // Someone else's files by similar names stay as they are.
+    test::writeFile(m_dir->filePath(QStringLiteral("NOTES.TXT.qmtmp-abc123")), "not a result");
+    test::writeFile(m_dir->filePath(QStringLiteral("GMS11212.QZR.qmtmp-k1ll3d.bak")), "not ours");
+
+    RecoverTestResultLeftovers(m_dir->path());
+    if (held >= 0)
+        ::close(held);
+
+    QStringList expected{QStringLiteral("GMS11212.QZR.qmtmp-k1ll3d.bak"), QStringLiteral("NOTES.TXT.qmtmp-abc123")};
+    if (!kept.isEmpty())
+        expected << kept;
+    if (earlier)
+        expected << QStringLiteral("GMS11212.QZR");
+    expected.sort();
+    QStringList names = QDir(m_dir->path()).entryList(QDir::Files);
+    names.sort();
+    QCOMPARE(names, expected);
+    if (earlier)
+        QCOMPARE(test::readFile(TestResultPath()), QByteArray("an earlier result"));
+    if (!kept.isEmpty()) {
+        const QString path = m_dir->filePath(kept);
+        QCOMPARE(test::readFile(path), bytes);
+        QByteArray data;
+        QCOMPARE(ZipArchive::read(path, QStringLiteral("RESULT.QZR"), CurrentArchivePassword(), &data),
+                 ZipArchive::Result::Ok);
+        QVERIFY(data.contains("the student's answer"));
+    }
+}
+
+// The private folder a result write builds its archive in carries the process number: a later
+// run removes the folders of runs that were killed, and no other.
+void TestTestResults::scratchOfAKilledRunGoes()
+{
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    // No process has a number this high: the run that made the first folder is gone.
+    const QString killed = temp + QStringLiteral("/quizmark-result-999999999-a1b2c3");
+    const QString running = temp + QStringLiteral("/quizmark-result-") +
+                            QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-d4e5f6");
+    const QString pidOne = temp + QStringLiteral("/quizmark-result-1-g7h8i9");
+    const QString other = temp + QStringLiteral("/someone-else-999999999-a1b2c3");
+    for (const QString& folder : {killed, running, pidOne, other}) {
+        QVERIFY(QDir().mkpath(folder));
+        test::writeFile(folder + QStringLiteral("/result.zip"), "half a result");
+    }
+    // A link by such a name to a folder of the user's is never followed.
+    const QString mine = m_dir->filePath(QStringLiteral("mine"));
+    QVERIFY(QDir().mkpath(mine));
+    test::writeFile(mine + QStringLiteral("/result.zip"), "the user's");
+    QVERIFY(QFile::link(mine, temp + QStringLiteral("/quizmark-result-999999998-linked")));
+
+    QCOMPARE(RemoveResultScratchLeftovers(), 1);
+    QVERIFY(!QFileInfo::exists(killed));
+    for (const QString& folder : {running, pidOne, other})
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/result.zip")));
+    QCOMPARE(test::readFile(mine + QStringLiteral("/result.zip")), QByteArray("the user's"));
+
+    // A result write of this run leaves no folder of its own behind.
+    setAnswer(1, QStringLiteral("Q"), QStringLiteral("answer"), QStringLiteral("A"), tmRight);
+    QString error;
+    QVERIFY2(WriteTestResultFile(&error), qPrintable(error));
+    QStringList left = QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    left.sort();
+    QCOMPARE(left.size(), 4);
+    qputenv("TMPDIR", savedTemp);
+    if (savedTemp.isEmpty())
+        qunsetenv("TMPDIR");
 }
 
 QM_TEST_MAIN(TestTestResults)

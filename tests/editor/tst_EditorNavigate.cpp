@@ -388,9 +388,11 @@ void TestEditorNavigate::structuralCommands_data()
     QTest::addColumn<bool>("adding");
     QTest::addColumn<QString>("files");
 
-    QTest::newRow("insert after 2") << "insert" << 5 << 2 << "q1,q2,,q3,q4,q5" << 3 << true
-                                    << "DECKQ1.JPG=q1;DECKQ4.JPG=q3";
-    QTest::newRow("add at the end") << "end" << 5 << 2 << "q1,q2,q3,q4,q5," << 6 << true
+    // A new pair has no row until something is typed into it (nothing is renumbered before).
+    QTest::newRow("insert after 2") << "insert" << 5 << 2 << "q1,q2,q3,q4,q5" << 3 << true
+                                    << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
+    // The new pair at the end has no row until something is typed into it.
+    QTest::newRow("add at the end") << "end" << 5 << 2 << "q1,q2,q3,q4,q5" << 6 << true
                                     << "DECKQ1.JPG=q1;DECKQ3.JPG=q3";
     QTest::newRow("delete 1") << "delete" << 5 << 1 << "q2,q3,q4,q5" << 1 << false << "DECKQ2.JPG=q3";
     QTest::newRow("delete the last") << "delete" << 5 << 5 << "q1,q2,q3,q4" << 4 << false

@@ -4,6 +4,7 @@
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/GeneralRoutines.h"
+#include "core/PlainSource.h"
 #include "core/RecentFiles.h"
 #include "core/Globals.h"
 #include "core/WarningSlots.h"
@@ -34,6 +35,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
@@ -116,6 +118,8 @@ private slots:
     void quickDeckBoxNamesItsPage();
     void undoStartsAtTheLoadedText_data();
     void undoStartsAtTheLoadedText();
+    void placeholderIsKnownWhateverTheBlanks_data();
+    void placeholderIsKnownWhateverTheBlanks();
 
 private:
     bool openDeck();
@@ -904,6 +908,45 @@ void TestTFEditor::undoStartsAtTheLoadedText()
     for (int k = 0; k < 8; ++k)
         QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(target->plainTextCRLF(), loaded);
+}
+
+void TestTFEditor::placeholderIsKnownWhateverTheBlanks_data()
+{
+    QTest::addColumn<bool>("question");     // the question box, else the answer box
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("placeholder");  // this box's placeholder
+    QTest::addColumn<bool>("anyPlaceholder"); // one of the editor's placeholders (spell check, find)
+    QTest::newRow("question placeholder") << true << NewQuestionPlaceholder << true << true;
+    QTest::newRow("question placeholder and a blank")
+        << true << NewQuestionPlaceholder + QLatin1Char(' ') << true << true;
+    QTest::newRow("question placeholder and an empty line")
+        << true << NewQuestionPlaceholder + QLatin1Char('\n') << true << true;
+    QTest::newRow("answer placeholder after a blank")
+        << false << QLatin1Char(' ') + NewAnswerPlaceholder << true << true;
+    QTest::newRow("automatic answer header") << false << AutomaticAnswerHeader() << true << true;
+    QTest::newRow("typed after the placeholder")
+        << true << NewQuestionPlaceholder + QStringLiteral(" and Mars?") << false << false;
+    QTest::newRow("answer placeholder in the question box") << true << NewAnswerPlaceholder << false << true;
+}
+
+// Every check for the editor's placeholders is the one the save makes: a placeholder that the
+// save leaves out is selected for typing over on its page, and skipped by spell check and find.
+void TestTFEditor::placeholderIsKnownWhateverTheBlanks()
+{
+    QFETCH(bool, question);
+    QFETCH(QString, text);
+    QFETCH(bool, placeholder);
+    QFETCH(bool, anyPlaceholder);
+    showPair(1);
+    kit::RichEdit* box = question ? editor->QMemo : editor->AMemo;
+    box->setPlainText(text);
+    QTextCursor cursor = box->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    box->setTextCursor(cursor);
+    editor->NotebookPageChanged(question ? TFEditor::pgQuestion : TFEditor::pgAnswer);
+    QCOMPARE(box->textCursor().hasSelection(), placeholder);
+    QCOMPARE(IsPlaceholderText(box->plainTextCRLF(), question), placeholder);
+    QCOMPARE(IsEditorPlaceholder(box->plainTextCRLF()), anyPlaceholder);
 }
 
 QM_TEST_MAIN(TestTFEditor)

@@ -649,7 +649,8 @@ void TestTableView::quickDeckTabOnLastPairAddsPair()
     kit::DialogScript script;
     QTest::keyClick(m_editor->AQDMemo, Qt::Key_Tab);
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QCOMPARE(PairCount, 5);
+    // The new pair is shown; it gets its row once something is typed into it.
+    QCOMPARE(PairCount, 4);
     QCOMPARE(CurrentPairNo, 5);
     QVERIFY(AddingPair);
     QVERIFY(m_editor->isVisible());

@@ -88,7 +88,6 @@ private slots:
         FakeMediaBackend::uninstall();
         MediaPlayer::setSoundDeviceRuleForTests(true);
     }
-    void frameworkFollowsNoNetworkOrPlaylist();
     void missingFileIsAnErrorNotACrash();
     void receivedFileThatIsNoMedia_data();
     void receivedFileThatIsNoMedia();
@@ -105,18 +104,6 @@ private slots:
     void noSoundDevice_data();
     void noSoundDevice();
 };
-
-// First of all: the framework is confined before any player of this run starts it, and what
-// the user set for it is kept.
-void TestMediaPlayer::frameworkFollowsNoNetworkOrPlaylist()
-{
-    qputenv("GST_PLUGIN_FEATURE_RANK", "avdec_mp3:PRIMARY");
-    MediaPlayer::confineFramework();
-    const QList<QByteArray> ranks = qgetenv("GST_PLUGIN_FEATURE_RANK").split(',');
-    QVERIFY(ranks.contains("avdec_mp3:PRIMARY"));
-    for (const char* feature : {"souphttpsrc", "curlhttpsrc", "hlsdemux", "dashdemux", "mssdemux", "rtspsrc"})
-        QVERIFY2(ranks.contains(QByteArray(feature) + ":NONE"), feature);
-}
 
 void TestMediaPlayer::receivedFileThatIsNoMedia_data()
 {

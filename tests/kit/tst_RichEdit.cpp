@@ -183,7 +183,7 @@ void TestRichEdit::pastedHtmlReadsNoFile_data()
                                         << "text/html";
     QTest::newRow("picture from Qt's own format") << "<p>see<img src=\"%1/secret.png\"></p>"
                                                   << "application/x-qrichtext";
-    QTest::newRow("linked style sheet") << "<html><head><link rel=\"stylesheet\" href=\"%1/secret.css\"></head>"
+    QTest::newRow("linked style sheet") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1/secret.css\"></head>"
                                            "<body><p>see</p></body></html>"
                                         << "text/html";
 }

@@ -1,5 +1,6 @@
 #include "main/TFMain.h"
 
+#include "core/DeckDiskStamp.h"
 #include "core/DeckFiles.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
@@ -23,6 +24,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -142,6 +146,9 @@ private slots:
     void pairsTypedInTurnKeepEveryKey();
     void untouchedNewPairIsNotAdded_data();
     void untouchedNewPairIsNotAdded();
+    void pictureForTheNewPairGivesItItsRowFirst_data();
+    void pictureForTheNewPairGivesItItsRowFirst();
+    void insertedPairIsWrittenWithItsText();
     void inheritedKindWithoutEntriesIsStandard_data();
     void inheritedKindWithoutEntriesIsStandard();
     void typingIntoThePlaceholderReplacesIt();
@@ -625,14 +632,15 @@ void TestEditorWithMain::editsRenewTheRunsPoolWithoutItsNotice()
     QTest::mouseClick(FEditor->BBAddPair, Qt::LeftButton);
     QVERIFY(DeckOpen);
     QVERIFY(FEditor->isVisible());
-    QCOMPARE(PairCount, 6);
-    // Typed into, so that it stays when it is left.
+    // The new pair is inserted once it is saved with something in it.
+    QCOMPARE(PairCount, 5);
     FEditor->QMemo->setPlainText(QStringLiteral("new"));
-    QCOMPARE(AutoMCPool.size(), 6);
-    QCOMPARE(AutoMCPool.ACells[2].plainText(), QString());  // the new pair, after pair 1
     ConfirmDelete = 0;
     FEditor->EGoToPair->setText(QStringLiteral("4"));
     QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    QCOMPARE(PairCount, 6);
+    QCOMPARE(AutoMCPool.size(), 6);
+    QCOMPARE(AutoMCPool.ACells[2].plainText(), QString());  // the new pair, after pair 1
     QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
     QCOMPARE(PairCount, 5);
     QCOMPARE(AutoMCPool.size(), 5);
@@ -785,23 +793,41 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("leave");  // how the new pair is left
     QTest::addColumn<int>("pairAfter");  // the pair the editor shows afterwards (0: closed)
+    QTest::addColumn<bool>("otherCopy"); // another copy wrote the deck meanwhile: this copy's writes are refused
+    QTest::addColumn<bool>("insert");    // Insert after pair 2 instead of Add at End
     for (int page : {int(TFEditor::pgQuestion), int(TFEditor::pgQuickDeck), int(TFEditor::pgFiles)}) {
         const QByteArray name = page == TFEditor::pgQuestion    ? "question page, "
                                 : page == TFEditor::pgQuickDeck ? "QuickDeck page, "
                                                                 : "files page, ";
-        QTest::newRow(QByteArray(name + "Close").constData()) << page << "close" << 0;
-        QTest::newRow(QByteArray(name + "previous pair").constData()) << page << "previous" << 6;
-        QTest::newRow(QByteArray(name + "go to pair 3").constData()) << page << "goto" << 3;
-        QTest::newRow(QByteArray(name + "Save").constData()) << page << "save" << 6;
+        QTest::newRow(QByteArray(name + "Close").constData()) << page << "close" << 0 << false << false;
+        QTest::newRow(QByteArray(name + "previous pair").constData()) << page << "previous" << 6 << false << false;
+        QTest::newRow(QByteArray(name + "go to pair 3").constData()) << page << "goto" << 3 << false << false;
+        QTest::newRow(QByteArray(name + "Save").constData()) << page << "save" << 6 << false << false;
     }
+    QTest::newRow("Close, deck changed by another copy") << int(TFEditor::pgQuestion) << "close" << 0 << true << false;
+    QTest::newRow("previous pair, deck changed by another copy")
+        << int(TFEditor::pgQuestion) << "previous" << 6 << true << false;
+    QTest::newRow("Delete, deck changed by another copy") << int(TFEditor::pgQuestion) << "delete" << 6 << true << false;
+    QTest::newRow("Save, deck changed by another copy") << int(TFEditor::pgQuestion) << "save" << 6 << true << false;
+    QTest::newRow("Insert, Close") << int(TFEditor::pgQuestion) << "close" << 0 << false << true;
+    QTest::newRow("Insert, previous pair") << int(TFEditor::pgQuestion) << "previous" << 2 << false << true;
+    QTest::newRow("Insert, next pair") << int(TFEditor::pgQuickDeck) << "next" << 3 << false << true;
+    QTest::newRow("Insert, previous pair, deck changed by another copy")
+        << int(TFEditor::pgQuestion) << "previous" << 2 << true << true;
+    QTest::newRow("Insert, Delete, deck changed by another copy")
+        << int(TFEditor::pgQuestion) << "delete" << 3 << true << true;
+    QTest::newRow("Insert, then Add at End") << int(TFEditor::pgQuestion) << "end" << 6 << false << true;
 }
 
-// Add at End on a multiple-choice pair, then nothing typed: the deck keeps its six pairs, no
-// "Dummy Answer" warning comes, and study never asks an empty pair.
+// Add at End (or Insert) on a multiple-choice pair, then nothing typed: the deck keeps its six
+// pairs, no "Dummy Answer" warning comes, and study never asks an empty pair. Nothing is written
+// for the new pair, so a copy whose later writes are refused leaves no empty pair behind either.
 void TestEditorWithMain::untouchedNewPairIsNotAdded()
 {
     QFETCH(int, page);
     QFETCH(QString, leave);
+    QFETCH(bool, otherCopy);
+    QFETCH(bool, insert);
     OpenToRavevAdid = 0;  // the editor opens on the page the test shows
     openDeck(KindPairs);
     m_fixture->windows->main->EditFileInQMClick();
@@ -810,21 +836,43 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
     QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
     FEditor->Notebook->setCurrentIndex(page);
     kit::DialogScript script;
-    QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
-    QCOMPARE(CurrentPairNo, 7);
-    QCOMPARE(PairCount, 7);
-    // The deck as the insert wrote it, with its empty pair: the pair's removal writes it back.
-    const QByteArray before = readBytes(m_deck).replace("Q7=\r\nA7=\r\n", "");
+    const QByteArray before = readBytes(m_deck);
+    QTest::mouseClick(insert ? FEditor->BBAddPair : FEditor->BBAddAtEnd, Qt::LeftButton);
+    const int added = insert ? 3 : 7;
+    QCOMPARE(CurrentPairNo, added);
+    QCOMPARE(PairCount, 6);
+    QVERIFY(AddingPair);
+    QVERIFY(FEditor->windowTitle().contains(QStringLiteral("Adding Pair ") + QString::number(added)));
+    QCOMPARE(readBytes(m_deck), before);
+    // Another copy opened the deck now and saved a change of its own: every later write of this
+    // copy is refused.
+    QByteArray theirs = before;
+    if (otherCopy) {
+        theirs.replace("Q1=q1\r\n", "Q1=q1 theirs\r\n");
+        QVERIFY(kit::AtomicFile::write(m_deck, theirs));
+    }
     if (leave == QLatin1String("close")) {
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     } else if (leave == QLatin1String("previous")) {
         QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
     } else if (leave == QLatin1String("next")) {
         QTest::mouseClick(FEditor->BBUp, Qt::LeftButton);
+    } else if (leave == QLatin1String("end")) {
+        // Left for a new pair at the end, which is left in turn.
+        QTest::mouseClick(FEditor->BBAddAtEnd, Qt::LeftButton);
+        QCOMPARE(CurrentPairNo, 7);
+        QVERIFY(AddingPair);
+        QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
+        QCOMPARE(CurrentPairNo, 6);
     } else if (leave == QLatin1String("goto")) {
         FEditor->EGoToPair->setText(QStringLiteral("3"));
         QTest::mouseClick(FEditor->BBGoToPair, Qt::LeftButton);
+    } else if (leave == QLatin1String("delete")) {
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);
+        QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
     } else {
+        if (otherCopy)
+            script.answer(DeckChangedCaption);
         QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
@@ -838,13 +886,95 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
         QCOMPARE(FEditor->QMemo->plainTextCRLF(), DeckTable->cell(pairAfter - 1, colQuestion).content.plainText());
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     }
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // Nothing was changed: the close has no pair to save. Its progress write meets the other
+    // copy's deck.
+    if (otherCopy) {
+        script.answer(DeckChangedCaption);
+        script.answer(QStringLiteral("Q&A File Closed Without Saving"));
+    }
     m_fixture->windows->main->FileExitQAClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QByteArray after = readBytes(m_deck);
     QVERIFY(!after.contains("Q7="));
     QVERIFY(after.contains("Q6=<FCO>%q6 ____ and ____\r\n"));
-    // The pairs as they were: only the deck's version stamp line may differ.
-    QCOMPARE(after.mid(after.indexOf("Q1=")), before.mid(before.indexOf("Q1=")));
+    // The pairs as they were (the other copy's included): only the deck's version stamp line may
+    // differ.
+    QCOMPARE(after.mid(after.indexOf("Q1=")), theirs.mid(theirs.indexOf("Q1=")));
+}
+
+void TestEditorWithMain::pictureForTheNewPairGivesItItsRowFirst_data()
+{
+    QTest::addColumn<bool>("insert");  // Insert after pair 1, else Add at End
+    QTest::newRow("at the end") << false;
+    QTest::newRow("inserted after pair 1") << true;
+}
+
+// A picture pasted for a new pair is a file under the pair's number: the pair gets its row in the
+// deck on disk first (the pairs after it renumbered with their files), so that no other copy can
+// give that number to a pair of its own, and the pair is something of the user's from then on.
+void TestEditorWithMain::pictureForTheNewPairGivesItItsRowFirst()
+{
+    QFETCH(bool, insert);
+    OpenToRavevAdid = 0;
+    openDeck(KindPairs);
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    kit::DialogScript script;
+    QTest::mouseClick(insert ? FEditor->BBAddPair : FEditor->BBAddAtEnd, Qt::LeftButton);
+    const int added = insert ? 2 : 7;
+    QCOMPARE(CurrentPairNo, added);
+    QCOMPARE(PairCount, 6);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QGuiApplication::clipboard()->setImage(picture);
+    auto* paste = FEditor->findChild<QPushButton*>(QStringLiteral("BQPasteGraphic"));
+    QVERIFY(paste);
+    FEditor->BQPasteGraphicClick(paste);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 7);
+    QCOMPARE(CurrentPairNo, added);
+    QVERIFY(readBytes(m_deck).contains("Q7="));
+    const QString folder = QFileInfo(m_deck).absolutePath();
+    const QString pasted = folder + QStringLiteral("/SPANISHQ") + QString::number(added) + QStringLiteral(".JPG");
+    QVERIFY(readBytes(pasted).startsWith("\xFF\xD8"));
+    if (insert)  // pair 2's own picture went with it to number 3
+        QCOMPARE(readBytes(folder + QStringLiteral("/SPANISHQ3.JPG")), QByteArray("q2"));
+    // Left without typing, it stays: its picture is the user's.
+    QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 7);
+    QCOMPARE(CurrentPairNo, added - 1);
+}
+
+// A pair inserted before the last one and typed into is written with its texts in one step,
+// the pairs after it renumbered with their files: the deck on disk never holds it empty.
+void TestEditorWithMain::insertedPairIsWrittenWithItsText()
+{
+    OpenToRavevAdid = 0;
+    openDeck();
+    m_fixture->windows->main->EditFileInQMClick();
+    QVERIFY(FEditor && FEditor->isVisible());
+    kit::DialogScript script;
+    QTest::mouseClick(FEditor->BBAddPair, Qt::LeftButton);  // after pair 1
+    QCOMPARE(CurrentPairNo, 2);
+    QCOMPARE(PairCount, 5);
+    const QByteArray before = readBytes(m_deck);
+    FEditor->QMemo->setFocus();
+    FEditor->QMemo->selectAll();
+    QTest::keyClicks(FEditor->QMemo, QStringLiteral("inserted question"));
+    QCOMPARE(readBytes(m_deck), before);
+    QTest::mouseClick(FEditor->BBDown, Qt::LeftButton);  // previous: the pair is saved
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QCOMPARE(PairCount, 6);
+    QCOMPARE(CurrentPairNo, 1);
+    const QByteArray after = readBytes(m_deck);
+    QVERIFY2(after.contains("Q2=inserted question\r\n"), after.constData());
+    QVERIFY(after.contains("Q3=q2\r\n"));
+    // Pair 2's picture moved with its pair.
+    const QString folder = QFileInfo(m_deck).absolutePath();
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/SPANISHQ3.JPG")));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/SPANISHQ2.JPG")));
 }
 
 void TestEditorWithMain::inheritedKindWithoutEntriesIsStandard_data()
@@ -977,6 +1107,29 @@ void TestEditorWithMain::pairsLookedAtLeaveTheDeckUnwritten()
         StartFromBeginning = 1;
         m_fixture->windows->main->InitQZSFile();
         QVERIFY(DeckOpen);
+        // A cell as another program may write it: the answers of pairs 1 (standard) and 2
+        // (multiple choice) in two runs of one style, which an editing box gives back as one
+        // run. Only a box typed into may write its cell.
+        for (int row : {0, 1}) {
+            kit::RichContent split = DeckTable->cell(row, colAnswer).content;
+            QCOMPARE(split.blocks.size(), 1);
+            QCOMPARE(split.blocks[0].inlines.size(), 1);
+            kit::RichInline second = split.blocks[0].inlines[0];
+            const QString whole = second.text;
+            QVERIFY(whole.size() >= 2);
+            split.blocks[0].inlines[0].text = whole.left(1);
+            second.text = whole.mid(1);
+            split.blocks[0].inlines.append(second);
+            DeckTable->cell(row, colAnswer).content = split;
+        }
+        DeckModified = true;
+        script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);  // save the edits
+        m_fixture->windows->main->FileExitQAClick();
+        StartFromBeginning = 1;
+        m_fixture->windows->main->InitQZSFile();
+        QVERIFY(DeckOpen);
+        QCOMPARE(DeckTable->cell(0, colAnswer).content.blocks[0].inlines.size(), 2);
+        QCOMPARE(DeckTable->cell(1, colAnswer).content.blocks[0].inlines.size(), 2);
     }
     const QString path = DeckPath;
     const QByteArray before = readBytes(path);

@@ -647,8 +647,9 @@ void TestPairCommands::toolbarButtonsRunTheirCommands_data()
     QTest::addColumn<bool>("editorShown");
     QTest::addColumn<bool>("deckOpenAfter");
     QTest::newRow("edit") << "SBEditCurrentPair" << QString() << 4 << 10 << true << true;
-    QTest::newRow("insert") << "SBInsertPair" << QString() << 5 << 11 << true << true;
-    QTest::newRow("insert at end") << "SBInsertAtEnd" << QString() << 11 << 11 << true << true;
+    // The new pair is shown, and counted once something is typed into it.
+    QTest::newRow("insert") << "SBInsertPair" << QString() << 5 << 10 << true << true;
+    QTest::newRow("insert at end") << "SBInsertAtEnd" << QString() << 11 << 10 << true << true;
     QTest::newRow("copy") << "SBCopyCurrentPair" << "Copy Current Pair To..." << 4 << 10 << true << true;
     QTest::newRow("open") << "SBFileOpen" << "Open Quizmark File" << 4 << 10 << false << true;
     QTest::newRow("save as") << "SBFileSave" << "Save Current File to New Source File" << 4 << 10 << false << true;
