@@ -195,7 +195,7 @@ bool LoadSideFile(QTextBrowser* view, const QString& path)
     }
     // Laying a long document out would hold the window (and a logout) for minutes: its beginning
     // is shown, with a note that says so.
-    kit::LayoutBudget::cut(doc->content);
+    kit::LayoutBudget::cut(doc->content, 0, kit::LayoutBudget::ShownUnits, &doc->styles);
     doc->toTextDocument(*view->document());
     // The view's caret has moved along with the inserted text: a long side file opens at its top.
     view->moveCursor(QTextCursor::Start);
@@ -208,9 +208,10 @@ bool LoadSideFile(QTextBrowser* view, const QString& path)
 void ShowRichContent(QTextBrowser* view, const kit::RichContent& content, bool centre)
 {
     QTextDocument* doc = view->document();
-    if (kit::LayoutBudget::cost(content) > kit::LayoutBudget::ShownUnits) {
+    constexpr qint64 budget = kit::LayoutBudget::ShownUnits;
+    if (kit::LayoutBudget::cost(content, budget, &WorkDocument.styles) > budget) {
         kit::RichContent shown = content;
-        kit::LayoutBudget::cut(shown);
+        kit::LayoutBudget::cut(shown, 0, budget, &WorkDocument.styles);
         kit::RichDocument::contentToTextDocument(shown, WorkDocument.styles, *doc);
     } else {
         kit::RichDocument::contentToTextDocument(content, WorkDocument.styles, *doc);

@@ -19,20 +19,22 @@ struct ContentLimits {
     /// and blank lines a hand-written file holds between them, 200 a pair on average.
     qint64 plainDeckLines = 1'000'000;
     /// Rich content (a deck, an RTF document) may make as many paragraphs, items and table cells
-    /// as twice its file's size and this pay for, spent at what one piece was measured to cost
-    /// (the file's own bytes, held while it is read, take the third time its size): 150 MB less
-    /// what the program holds before it reads a file (a process that opens a one-pair deck peaks
-    /// at 20 MB, one that shows a one-line RTF document at 27 MB).
-    qint64 richFixedBytes = 120 * FileLimits::MiB;
+    /// as the memory the program promises pays for: three times the file's size and 150 MB, less
+    /// the file's own bytes (held while it is read) and what the program holds before it reads a
+    /// file, spent at what one piece was measured to cost. For a deck: 150 MB less the 20 MB a
+    /// process that opens a one-pair deck peaks at (bench/proportion_memory).
+    qint64 deckFixedBytes = 130'000'000;
+    /// For a document: 150 MB less the 27 MB a process that shows a one-line RTF document peaks at.
+    qint64 documentFixedBytes = 123'000'000;
     /// What one piece of a deck (.qzu) costs, its share of the file's bytes with it: peak memory of
     /// a process that opens the deck alone, less the one-pair deck's, over the pieces
     /// (bench/proportion_memory). Measured: 2 M one-letter items in one paragraph (20 MB) 184
     /// bytes a piece, and some 187 while its list grows; 5000 pairs of 24 noted paragraphs (19 MB)
     /// 155; of 12 (9.7 MB) 150; a deck table of empty cells (15 MB) 119; 2 M empty paragraphs 70.
-    /// The costliest with some room: every shape stays within three times its size and 150 MB at
-    /// the count, and the 5000-pair deck of 12 noted paragraphs (620,000 pieces) opens with
-    /// 726,000 allowed.
-    qint64 deckPieceBytes = 200;
+    /// The costliest, rounded up: every shape stays within three times its size and 150 MB at the
+    /// count, and the 5000-pair deck of 12 noted sentences (9.4 MB, 740,000 pieces) opens with
+    /// 783,000 allowed.
+    qint64 deckPieceBytes = 190;
     /// What one piece of a document shown whole (an RTF file, a text file shown as one) costs, laid
     /// out as the window shows it, measured alike (an empty cell counts twice, as the cell and the
     /// paragraph that ends it): 64-cell rows of empty cells 425 bytes a piece, one-letter
@@ -42,9 +44,15 @@ struct ContentLimits {
     qint64 documentPieceBytes = 512;
 
     /// The most pieces a deck of fileBytes may hold.
-    qint64 deckPieces(qint64 fileBytes) const { return (2 * fileBytes + richFixedBytes) / deckPieceBytes; }
+    qint64 deckPieces(qint64 fileBytes) const
+    {
+        return (2 * fileBytes + deckFixedBytes) / deckPieceBytes;
+    }
     /// The most pieces a document of fileBytes may hold.
-    qint64 documentPieces(qint64 fileBytes) const { return (2 * fileBytes + richFixedBytes) / documentPieceBytes; }
+    qint64 documentPieces(qint64 fileBytes) const
+    {
+        return (2 * fileBytes + documentFixedBytes) / documentPieceBytes;
+    }
 
     /// The limits in force: these defaults, or what a test set.
     static const ContentLimits& current();
