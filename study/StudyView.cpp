@@ -164,7 +164,8 @@ QImage LoadStudyPicture(const QString& path)
 {
     QString error;
     bool unreadable = false;
-    std::optional<QImage> picture = kit::Picture::read(path, &error, &unreadable);
+    // Shown in the window or full screen, never larger: a photo costs what a screen shows of it.
+    std::optional<QImage> picture = kit::Picture::read(path, &error, &unreadable, kit::Picture::screenSize());
     if (picture && !picture->isNull())
         return *picture;
     const QString ext = QFileInfo(path).suffix().toUpper();
