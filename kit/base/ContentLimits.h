@@ -30,10 +30,12 @@ struct ContentLimits {
     /// a process that opens the deck alone, less the one-pair deck's, over the pieces
     /// (bench/proportion_memory). Measured: 2 M one-letter items in one paragraph (20 MB) 184
     /// bytes a piece, and some 187 while its list grows; 5000 pairs of 24 noted paragraphs (19 MB)
-    /// 155; of 12 (9.7 MB) 150; a deck table of empty cells (15 MB) 119; 2 M empty paragraphs 70.
-    /// The costliest, rounded up: every shape stays within three times its size and 150 MB at the
-    /// count, and the 5000-pair deck of 12 noted sentences (9.4 MB, 740,000 pieces) opens with
-    /// 783,000 allowed.
+    /// 155; of 12 noted sentences (10.2 MB) 173; of 12 noted paragraphs (9.7 MB) 150; a deck table
+    /// of empty cells (15 MB) 119; 2 M empty paragraphs 70. The costliest, rounded up: every shape
+    /// stays within three times its size and 150 MB at the count, and the 5000-pair deck of 12
+    /// noted sentences (740,000 pieces, 150 MB read) opens with 791,000 allowed. One figure for
+    /// every kind of piece is the worst case: the deck of 24 noted paragraphs (1.1 M pieces, 191 MB
+    /// read, 207 MB promised) is refused.
     qint64 deckPieceBytes = 190;
     /// What one piece of a document shown whole (an RTF file, a text file shown as one) costs, laid
     /// out as the window shows it, measured alike (an empty cell counts twice, as the cell and the

@@ -76,18 +76,21 @@ enum Property {
     PropStoredSpaceBefore,
     PropStoredSpaceAfter,
     PropPictureStoredSize,                                // QSize: display size of a picture shown smaller
+    PropStoredBorder,                                     // double, on table formats
+    PropStoredPadding,
 };
 
 // A measure as shown: clamped to what a page holds.
-double shownMeasure(double value, double lowest)
+double shownMeasure(double value, double lowest, double highest = LayoutBudget::MaxPoints)
 {
-    return std::isfinite(value) ? std::clamp(value, lowest, LayoutBudget::MaxPoints) : 0.0;
+    return std::isfinite(value) ? std::clamp(value, lowest, highest) : 0.0;
 }
 
 // Sets a measure as shown, keeping the stored value beside it when that differs.
-void setShownMeasure(QTextFormat& f, int property, int stored, double value, double lowest)
+void setShownMeasure(QTextFormat& f, int property, int stored, double value, double lowest,
+                     double highest = LayoutBudget::MaxPoints)
 {
-    const double shown = shownMeasure(value, lowest);
+    const double shown = shownMeasure(value, lowest, highest);
     f.setProperty(property, shown);
     if (!(shown == value))
         f.setProperty(stored, value);
@@ -95,12 +98,13 @@ void setShownMeasure(QTextFormat& f, int property, int stored, double value, dou
 
 // The stored value of a measure setShownMeasure set: the file's own while the shown value is
 // still the clamped one, else the shown one (an edit changed it).
-double storedMeasure(const QTextFormat& f, int stored, double shown, double lowest)
+double storedMeasure(const QTextFormat& f, int stored, double shown, double lowest,
+                     double highest = LayoutBudget::MaxPoints)
 {
     if (!f.hasProperty(stored))
         return shown;
     const double value = f.doubleProperty(stored);
-    return shownMeasure(value, lowest) == shown ? value : shown;
+    return shownMeasure(value, lowest, highest) == shown ? value : shown;
 }
 
 const QString PictureScheme = QStringLiteral("qmrich");
@@ -450,8 +454,9 @@ private:
         if (t.rows <= 0 || t.columns <= 0)
             return;  // QTextTable cannot hold an empty table
         QTextTableFormat tf;
-        tf.setBorder(t.borderWidth);
-        tf.setCellPadding(t.cellPadding);
+        // Borders and padding wider than a page hold Qt's table layout for minutes.
+        setShownMeasure(tf, QTextFormat::FrameBorder, PropStoredBorder, t.borderWidth, 0, LayoutBudget::MaxPictureSide);
+        setShownMeasure(tf, QTextFormat::TableCellPadding, PropStoredPadding, t.cellPadding, 0, LayoutBudget::MaxPictureSide);
         tf.setCellSpacing(0);
         tf.setBorderCollapse(true);
         tf.setProperty(PropCellBorder, t.cellBorderWidth);
@@ -794,8 +799,9 @@ private:
         out.paraStyle = m_styles.paraStyleIndex(para.isValid() ? paraStyleOf(para.value<QTextFormat>().toBlockFormat())
                                                                : RichParaStyle{});
         auto table = std::make_shared<RichTable>(t.rows(), t.columns());
-        table->borderWidth = qRound(tf.border());
-        table->cellPadding = qRound(tf.cellPadding());
+        table->borderWidth = qRound(storedMeasure(tf, PropStoredBorder, tf.border(), 0, LayoutBudget::MaxPictureSide));
+        table->cellPadding =
+            qRound(storedMeasure(tf, PropStoredPadding, tf.cellPadding(), 0, LayoutBudget::MaxPictureSide));
         table->cellBorderWidth = tf.hasProperty(PropCellBorder) ? tf.intProperty(PropCellBorder) : 1;
         table->bestWidth = tf.width().type() == QTextLength::FixedLength ? qRound(tf.width().rawValue()) : 0;
         for (int r = 0; r < table->rows; ++r) {

@@ -134,6 +134,17 @@ RichDocument nestedTables(int depth)
     return doc;
 }
 
+/// A table of 2 x 2 cells with borders and padding of `pixels`.
+RichDocument paddedTable(int pixels)
+{
+    RichDocument doc;
+    RichTable* table = doc.appendTable(2, 2);
+    table->borderWidth = pixels;
+    table->cellPadding = pixels;
+    table->cell(0, 0).content = RichContent::fromPlainText(QStringLiteral("cell"));
+    return doc;
+}
+
 /// `count` runs, each in a font family of its own.
 RichDocument distinctFonts(int count)
 {
@@ -189,6 +200,14 @@ QString pastAPage(const QTextDocument& text)
                 return QStringLiteral("a picture shown at %1 x %2").arg(image.width()).arg(image.height());
         }
     }
+    for (const QTextFrame* frame : text.rootFrame()->childFrames()) {
+        const QTextFrameFormat format = frame->frameFormat();
+        if (!(format.border() <= LayoutBudget::MaxPictureSide) ||
+            !(format.toTableFormat().cellPadding() <= LayoutBudget::MaxPictureSide))
+            return QStringLiteral("a table bordered %1 and padded %2 pixels")
+                .arg(format.border())
+                .arg(format.toTableFormat().cellPadding());
+    }
     if (tableDepth(text.rootFrame()) > LayoutBudget::MaxTableDepth)
         return QStringLiteral("tables %1 deep").arg(tableDepth(text.rootFrame()));
     return {};
@@ -225,6 +244,7 @@ void TestLayoutBudget::shownWithinAPageStoredWhole_data()
     QTest::newRow("hanging by 100,000 points") << sized(3, 12, 0, -100'000) << true;
     QTest::newRow("pictures shown at 4000 x 4000") << pictures(3, QSize(4000, 4000)) << true;
     QTest::newRow("a picture shown at 100,000 x 10") << pictures(1, QSize(100'000, 10)) << true;
+    QTest::newRow("a table bordered and padded 100,000 pixels") << paddedTable(100'000) << true;
     QTest::newRow("tables nested as deep as shown") << nestedTables(LayoutBudget::MaxTableDepth) << true;
     QTest::newRow("tables nested 20 deep") << nestedTables(20) << false;
     QTest::newRow("tables nested 64 deep") << nestedTables(64) << false;
