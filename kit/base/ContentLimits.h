@@ -31,12 +31,13 @@ struct ContentLimits {
     /// (bench/proportion_memory). Measured: 2 M one-letter items in one paragraph (20 MB) 184
     /// bytes a piece, and some 187 while its list grows; 5000 pairs of 24 noted paragraphs (19 MB)
     /// 155; of 12 noted sentences (10.2 MB) 173; of 12 noted paragraphs (9.7 MB) 150; a deck table
-    /// of empty cells (15 MB) 119; 2 M empty paragraphs 70. The costliest, rounded up: every shape
-    /// stays within three times its size and 150 MB at the count, and the 5000-pair deck of 12
-    /// noted sentences (740,000 pieces, 150 MB read) opens with 791,000 allowed. One figure for
-    /// every kind of piece is the worst case: the deck of 24 noted paragraphs (1.1 M pieces, 191 MB
-    /// read, 207 MB promised) is refused.
-    qint64 deckPieceBytes = 190;
+    /// of empty cells (15 MB) 119; 2 M empty paragraphs 70. The costliest with the room a list
+    /// growing by half needs: refused at the count, 2 M one-letter items peak at 205 MB of the 210
+    /// promised (at 190 bytes, 214); the 5000-pair deck of 12 noted sentences (740,000 pieces,
+    /// 150 MB read) opens with 752,000 allowed. One figure for every kind of piece is the worst
+    /// case: the deck of 24 noted paragraphs (1.1 M pieces, 191 MB read, 207 MB promised) is
+    /// refused.
+    qint64 deckPieceBytes = 200;
     /// What one piece of a document shown whole (an RTF file, a text file shown as one) costs, laid
     /// out as the window shows it, measured alike (an empty cell counts twice, as the cell and the
     /// paragraph that ends it): 64-cell rows of empty cells 425 bytes a piece, one-letter
