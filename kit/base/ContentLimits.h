@@ -28,15 +28,15 @@ struct ContentLimits {
     qint64 documentFixedBytes = 123'000'000;
     /// What one piece of a deck (.qzu) costs, its share of the file's bytes with it: peak memory of
     /// a process that opens the deck alone, less the one-pair deck's, over the pieces
-    /// (bench/proportion_memory). Measured: 2 M one-letter items in one paragraph (20 MB) 184
-    /// bytes a piece, and some 187 while its list grows; 5000 pairs of 24 noted paragraphs (19 MB)
-    /// 155; of 12 noted sentences (10.2 MB) 173; of 12 noted paragraphs (9.7 MB) 150; a deck table
-    /// of empty cells (15 MB) 119; 2 M empty paragraphs 70. The costliest with the room a list
-    /// growing by half needs: refused at the count, 2 M one-letter items peak at 205 MB of the 210
-    /// promised (at 190 bytes, 214); the 5000-pair deck of 12 noted sentences (740,000 pieces,
-    /// 150 MB read) opens with 752,000 allowed. One figure for every kind of piece is the worst
-    /// case: the deck of 24 noted paragraphs (1.1 M pieces, 191 MB read, 207 MB promised) is
-    /// refused.
+    /// (bench/proportion_memory). Measured: 5000 pairs of 12 noted sentences (10.2 MB) 176 bytes
+    /// a piece; of 24 noted paragraphs (19 MB) 156; of 12 (9.7 MB) 152; one sentence a cell 150;
+    /// 2 M one-letter items in one paragraph (20 MB) 138 (its list grows in place, see
+    /// RichDocument.h: copied, it peaked at 214 MB when refused); a deck table of empty cells
+    /// (15 MB) 125; 2 M empty paragraphs 51. The costliest with some room: every shape stays
+    /// within three times its size and 150 MB at the count, and the 5000-pair deck of 12 noted
+    /// sentences (740,000 pieces, 151 MB read) opens with 752,000 allowed. One figure for every
+    /// kind of piece is the worst case: the deck of 24 noted paragraphs (1.1 M pieces, 192 MB read,
+    /// 207 MB promised) is refused.
     qint64 deckPieceBytes = 200;
     /// What one piece of a document shown whole (an RTF file, a text file shown as one) costs, laid
     /// out as the window shows it, measured alike (an empty cell counts twice, as the cell and the
