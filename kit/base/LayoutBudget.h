@@ -42,7 +42,9 @@ struct LayoutBudget {
     /// The longest side a picture is shown at, in pixels: a page's height at 160 dots an inch.
     static constexpr int MaxPictureSide = 2048;
     /// The deepest nesting of tables laid out as tables; tables inside those are shown as their
-    /// cells' paragraphs. Each level lays its cells out twice over (bench/bench_layout).
+    /// cells' paragraphs. Each level takes some twice as long as the one above it
+    /// (bench/bench_layout, one table of two cells a level: 8 deep 16 ms, 10 75 ms, 12 0.37 s,
+    /// 16 8.9 s).
     static constexpr int MaxTableDepth = 8;
     /// The most text styles a window shows apart: each new format costs Qt's format collection
     /// more than the last (500 take 80 ms to insert, 5000 3.5 s). Styles past them are shown as
