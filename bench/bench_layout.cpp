@@ -11,6 +11,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTextBrowser>
 #include <benchmark/benchmark.h>
 
@@ -42,21 +44,22 @@ RichContent table(int rows, int columns, const QString& cellText)
 }
 
 /// Shows content in a browser of a study window's text box and waits until it is laid out.
-void showInBrowser(const RichContent& content)
+void showInBrowser(const RichContent& content, const RichStyleSheet& styles = RichStyleSheet{})
 {
     QTextBrowser view;
     view.resize(290, 560);
     view.show();
-    RichDocument::contentToTextDocument(content, RichStyleSheet{}, *view.document());
+    RichDocument::contentToTextDocument(content, styles, *view.document());
     QApplication::processEvents();
     benchmark::DoNotOptimize(view.document()->documentLayout()->documentSize());
     QApplication::processEvents();
 }
 
-void measure(benchmark::State& state, const RichContent& content, const char* counter, double pieces)
+void measure(benchmark::State& state, const RichContent& content, const char* counter, double pieces,
+             const RichStyleSheet& styles = RichStyleSheet{})
 {
     for (auto _ : state)
-        showInBrowser(content);
+        showInBrowser(content, styles);
     state.counters[counter] =
         benchmark::Counter(pieces * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -118,8 +121,104 @@ void BM_Open30MBSideFileCut(benchmark::State& state)
     state.counters["bytes"] = double(rtf.size());
 }
 
+// ---- Shapes whose cost is not in their pieces: sizes, spacing, pictures, nesting, formats ----
+// Each is laid out as the window lays it out, so the figures are what is left after the writer
+// clamps it to what a page can hold.
+
+/// 300 short paragraphs in a font of range(0) points.
+void BM_HugeFont(benchmark::State& state)
+{
+    RichStyleSheet styles;
+    RichTextStyle big;
+    big.pointSize = double(state.range(0));
+    styles.textStyles.append(big);
+    RichContent content;
+    for (int i = 0; i < 300; ++i)
+        content.appendParagraph(QStringLiteral("a short line"), 1);
+    measure(state, content, "s_per_paragraph", 300, styles);
+}
+
+/// 2000 paragraphs spaced range(0) points before and after.
+void BM_HugeSpacing(benchmark::State& state)
+{
+    RichStyleSheet styles;
+    RichParaStyle spaced;
+    spaced.spaceBefore = spaced.spaceAfter = double(state.range(0));
+    styles.paraStyles.append(spaced);
+    RichContent content;
+    for (int i = 0; i < 2000; ++i)
+        content.appendParagraph(QStringLiteral("spaced"), 0, 1);
+    measure(state, content, "s_per_paragraph", 2000, styles);
+}
+
+/// 3000 one-pixel pictures each shown at range(0) x range(0) pixels.
+void BM_HugePictures(benchmark::State& state)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    auto picture = std::make_shared<RichPicture>();
+    picture->data = png;
+    picture->format = "png";
+    picture->displaySize = QSize(int(state.range(0)), int(state.range(0)));
+    RichContent content;
+    RichBlock block;
+    for (int i = 0; i < 3000; ++i) {
+        RichInline item;
+        item.kind = RichInline::Kind::Picture;
+        item.picture = picture;
+        block.inlines.append(item);
+    }
+    content.blocks.append(block);
+    measure(state, content, "s_per_picture", 3000);
+}
+
+/// A table of 2 x 2 cells in each cell of which is another, range(0) deep.
+void BM_NestedTables(benchmark::State& state)
+{
+    RichContent content = RichContent::fromPlainText(QStringLiteral("x"));
+    for (int depth = 0; depth < state.range(0); ++depth) {
+        RichContent outer;
+        RichBlock block;
+        block.kind = RichBlock::Kind::Table;
+        block.table = std::make_shared<RichTable>(1, 2);
+        block.table->cell(0, 0).content = content;
+        block.table->cell(0, 1).content = RichContent::fromPlainText(QStringLiteral("y"));
+        outer.blocks.append(block);
+        content = outer;
+    }
+    measure(state, content, "s_per_level", double(state.range(0)));
+}
+
+/// range(0) runs, each in a font of its own.
+void BM_DistinctFonts(benchmark::State& state)
+{
+    RichStyleSheet styles;
+    RichContent content;
+    RichBlock block;
+    for (int i = 0; i < state.range(0); ++i) {
+        RichTextStyle style;
+        style.fontFamily = QStringLiteral("Font%1").arg(i);
+        styles.textStyles.append(style);
+        RichInline item;
+        item.text = QStringLiteral("w ");
+        item.textStyle = int(styles.textStyles.size() - 1);
+        block.inlines.append(item);
+    }
+    content.blocks.append(block);
+    measure(state, content, "s_per_run", double(state.range(0)), styles);
+}
+
 } // namespace
 
+BENCHMARK(BM_HugeFont)->Arg(72)->Arg(1638)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugeSpacing)->Arg(100)->Arg(1638)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugePictures)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NestedTables)->DenseRange(4, 20, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DistinctFonts)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BaselineOneShortParagraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCharacters)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyParagraphs)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);

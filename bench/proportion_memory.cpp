@@ -4,7 +4,8 @@
 // over the pieces it makes, less what a process reading a one-pair file needs; and with the limits
 // in force, beside three times the file's size and 150 MB. kit/base/ContentLimits.h takes its costs
 // from this table. --all adds the largest files and the time from SIGTERM to the end of a child
-// still reading them. QM_ONLY=deck|rtf|companion runs one reader's cases. Run by hand:
+// still reading them. QM_ONLY=deck|rtf|companion runs one reader's cases, QM_CASE=TEXT those whose
+// name holds TEXT. Run by hand:
 // build/bench/proportion_memory [folder for the generated files, some 150 MB].
 
 #include "core/DeckDocument.h"
@@ -94,7 +95,7 @@ QByteArray richDeck(int pairs, int tinyParagraphs)
 
 /// A deck as notes pasted from a word processor make it: every question and answer holds
 /// `paragraphs` short paragraphs, each a bold term, a line of text and an italic note.
-QByteArray notesDeck(int pairs, int paragraphs)
+QByteArray notesDeck(int pairs, int paragraphs, bool tail = false)
 {
     kit::RichDocument doc;
     kit::RichTextStyle bold;
@@ -112,6 +113,8 @@ QByteArray notesDeck(int pairs, int paragraphs)
                 block.inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("Term %1").arg(p + 1), boldStyle, {}, {}});
                 block.inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral(": what it means, "), 0, {}, {}});
                 block.inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("see note %1").arg(r), italicStyle, {}, {}});
+                if (tail)
+                    block.inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("."), 0, {}, {}});
                 content.blocks.append(block);
             }
         }
@@ -321,7 +324,8 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsSet("QM_UNLIMITED")) {
             // What the pieces cost when nothing stops the reader: the measure for the limits.
             kit::ContentLimits unlimited;
-            unlimited.richFixedBytes = qint64(1) << 40;
+            unlimited.deckFixedBytes = qint64(1) << 40;
+            unlimited.documentFixedBytes = qint64(1) << 40;
             kit::ContentLimits::setForTests(unlimited);
         }
         const int result = readAs(QString::fromLatin1(argv[2]), QFile::decodeName(argv[3]));
@@ -354,6 +358,7 @@ int main(int argc, char** argv)
     cases.push_back({"deck: 5000 pairs, one sentence a cell", save(QStringLiteral("RICH.qzu"), richDeck(5000, 0)), "deck"});
     cases.push_back({"deck: 5000 pairs of 8 noted paragraphs", save(QStringLiteral("NOTES8.qzu"), notesDeck(5000, 8)), "deck"});
     cases.push_back({"deck: 5000 pairs of 12 noted paragraphs", save(QStringLiteral("NOTES12.qzu"), notesDeck(5000, 12)), "deck"});
+    cases.push_back({"deck: 5000 pairs of 12 noted sentences", save(QStringLiteral("NOTES12S.qzu"), notesDeck(5000, 12, true)), "deck"});
     cases.push_back({"deck: 5000 pairs of 24 noted paragraphs", save(QStringLiteral("NOTES24.qzu"), notesDeck(5000, 24)), "deck"});
     cases.push_back({"deck: 2 M empty paragraphs", save(QStringLiteral("EMPTYPARAS.qzu"), tinyPiecesDeck(2'000'000, 0)), "deck"});
     cases.push_back({"deck: 2 M one-letter items", save(QStringLiteral("TINYITEMS.qzu"), tinyPiecesDeck(0, 2'000'000)), "deck"});
@@ -414,7 +419,8 @@ int main(int argc, char** argv)
     // reads nothing but a one-pair file of the same kind needs.
     auto piecesOf = [](const Case& c) -> qint64 {
         kit::ContentLimits unlimited;
-        unlimited.richFixedBytes = qint64(1) << 40;
+        unlimited.deckFixedBytes = qint64(1) << 40;
+        unlimited.documentFixedBytes = qint64(1) << 40;
         kit::ContentLimits::setForTests(unlimited);
         qint64 count = -1;
         if (QLatin1String(c.job) == QLatin1String("rtf")) {
@@ -439,6 +445,8 @@ int main(int argc, char** argv)
     const QByteArray only = qgetenv("QM_ONLY");  // "deck" or "rtf": the cases of that reader alone
     for (const Case& c : cases) {
         if (!only.isEmpty() && only != c.job)
+            continue;
+        if (!qEnvironmentVariableIsEmpty("QM_CASE") && !QString::fromLatin1(c.what).contains(qEnvironmentVariable("QM_CASE")))
             continue;
         const qint64 size = QFileInfo(c.path).size();
         const qint64 count = piecesOf(c);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (size % 2 == 1) {
         qm::kit::ContentLimits limits;
-        limits.richFixedBytes = 8192;
+        limits.deckFixedBytes = 8192;
         qm::kit::ContentLimits::setForTests(limits);
         qm::kit::RichNativeError why;
         const auto doc = qm::kit::ReadRichNative(bytes, &why);

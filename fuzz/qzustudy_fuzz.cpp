@@ -4,6 +4,7 @@
 // rest cut, with the note that says so), so that no pair holds the window or a logout for long.
 
 #include "fuzz/DeckChecks.h"
+#include "fuzz/LayoutChecks.h"
 #include "kit/base/LayoutBudget.h"
 
 #include <QGuiApplication>
@@ -27,8 +28,8 @@ QString layOutAsShown(const qm::kit::RichContent& content, const qm::kit::RichSt
 {
     using qm::kit::LayoutBudget;
     qm::kit::RichContent shown = content;
-    const bool cut = LayoutBudget::cut(shown);
-    if (LayoutBudget::cost(shown, 4 * LayoutBudget::ShownUnits) > LayoutBudget::ShownUnits)
+    const bool cut = LayoutBudget::cut(shown, 0, LayoutBudget::ShownUnits, &styles);
+    if (LayoutBudget::cost(shown, 4 * LayoutBudget::ShownUnits, &styles) > LayoutBudget::ShownUnits)
         return QStringLiteral("what is shown costs more than the budget");
     QTextDocument text;
     qm::kit::RichDocument::contentToTextDocument(shown, styles, text);
@@ -36,7 +37,7 @@ QString layOutAsShown(const qm::kit::RichContent& content, const qm::kit::RichSt
         return QStringLiteral("a cut pair does not end with the note");
     text.setTextWidth(280);
     (void)text.size();
-    return QString();
+    return qm::fuzz::shownWithinPage(text);
 }
 
 } // namespace

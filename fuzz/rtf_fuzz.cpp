@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "fuzz/LayoutChecks.h"
 #include "kit/base/ContentLimits.h"
 #include "kit/base/FileLimits.h"
 #include "kit/base/LayoutBudget.h"
@@ -21,6 +22,7 @@
 #include "kit/base/RtfWriter.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 
@@ -47,11 +49,15 @@ void layOut(const qm::kit::RichDocument& read)
 {
     // A window shows what it lays out in about a second, and the rest is cut with a note.
     qm::kit::RichDocument doc = read;
-    qm::kit::LayoutBudget::cut(doc.content);
+    qm::kit::LayoutBudget::cut(doc.content, 0, qm::kit::LayoutBudget::ShownUnits, &doc.styles);
     QTextDocument text;
     doc.toTextDocument(text);
     text.setTextWidth(480);
     (void)text.size();
+    if (const QString problem = qm::fuzz::shownWithinPage(text); !problem.isEmpty()) {
+        std::fprintf(stderr, "rtf_fuzz: shown past a page: %s\n", qPrintable(problem));
+        std::abort();
+    }
     for (QTextBlock block = text.begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
@@ -89,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qm::kit::ContentLimits limits;
     const bool reachable = size % 2 == 1;
     if (reachable)
-        limits.richFixedBytes = 8192;
+        limits.documentFixedBytes = 8192;
     qm::kit::ContentLimits::setForTests(limits);
     const auto doc = qm::kit::ReadRtf(bytes, &error);
     qm::kit::ContentLimits::setForTests(qm::kit::ContentLimits{});

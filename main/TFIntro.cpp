@@ -154,7 +154,7 @@ void TFIntro::FormShow()
     QString error;
     bool unreadable = false;
     if (std::optional<kit::RichDocument> doc = kit::ReadRtfOrTextFile(IntroFile, &error, &unreadable)) {
-        kit::LayoutBudget::cut(doc->content);  // a long document would hold the window for minutes
+        kit::LayoutBudget::cut(doc->content, 0, kit::LayoutBudget::ShownUnits, &doc->styles);  // a long document would hold the window for minutes
         doc->toTextDocument(*RichView1->document());
     } else if (unreadable)
         ShowCannotShowFile(error);

@@ -41,7 +41,7 @@ bool TFZoomRTF::ShowFile(const QString& rtfPath, const QColor& background, bool 
     QPalette palette = RichView1->palette();
     palette.setColor(QPalette::Base, background.isValid() ? background : QApplication::palette().color(QPalette::Base));
     RichView1->setPalette(palette);
-    kit::LayoutBudget::cut(doc->content);  // a long document would hold the window for minutes
+    kit::LayoutBudget::cut(doc->content, 0, kit::LayoutBudget::ShownUnits, &doc->styles);  // a long document would hold the window for minutes
     doc->toTextDocument(*RichView1->document());
     show();
     raise();

@@ -164,7 +164,8 @@ QImage LoadStudyPicture(const QString& path)
 {
     QString error;
     bool unreadable = false;
-    std::optional<QImage> picture = kit::Picture::read(path, &error, &unreadable);
+    // Shown in the window or full screen, never larger: a photo costs what a screen shows of it.
+    std::optional<QImage> picture = kit::Picture::read(path, &error, &unreadable, kit::Picture::screenSize());
     if (picture && !picture->isNull())
         return *picture;
     const QString ext = QFileInfo(path).suffix().toUpper();
@@ -195,7 +196,7 @@ bool LoadSideFile(QTextBrowser* view, const QString& path)
     }
     // Laying a long document out would hold the window (and a logout) for minutes: its beginning
     // is shown, with a note that says so.
-    kit::LayoutBudget::cut(doc->content);
+    kit::LayoutBudget::cut(doc->content, 0, kit::LayoutBudget::ShownUnits, &doc->styles);
     doc->toTextDocument(*view->document());
     // The view's caret has moved along with the inserted text: a long side file opens at its top.
     view->moveCursor(QTextCursor::Start);
@@ -208,9 +209,10 @@ bool LoadSideFile(QTextBrowser* view, const QString& path)
 void ShowRichContent(QTextBrowser* view, const kit::RichContent& content, bool centre)
 {
     QTextDocument* doc = view->document();
-    if (kit::LayoutBudget::cost(content) > kit::LayoutBudget::ShownUnits) {
+    constexpr qint64 budget = kit::LayoutBudget::ShownUnits;
+    if (kit::LayoutBudget::cost(content, budget, &WorkDocument.styles) > budget) {
         kit::RichContent shown = content;
-        kit::LayoutBudget::cut(shown);
+        kit::LayoutBudget::cut(shown, 0, budget, &WorkDocument.styles);
         kit::RichDocument::contentToTextDocument(shown, WorkDocument.styles, *doc);
     } else {
         kit::RichDocument::contentToTextDocument(content, WorkDocument.styles, *doc);

@@ -54,7 +54,7 @@ TFBmpview::TFBmpview(QWidget* parent)
 bool TFBmpview::SetImageName(const QString& path)
 {
     m_path = path;
-    m_picture = kit::Picture::read(path).value_or(QImage());
+    m_picture = kit::Picture::read(path, nullptr, nullptr, kit::Picture::screenSize()).value_or(QImage());
     fit();
     return !m_picture.isNull();
 }

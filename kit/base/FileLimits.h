@@ -43,6 +43,11 @@ inline constexpr qint64 PicturePixels = 4096LL * 4096;
 /// A JPEG is decoded straight at a fraction of its size (libjpeg scales as it decodes), so one up
 /// to four times PicturePixels (the largest phone and camera photos) is shown, decoded scaled down.
 inline constexpr qint64 JpegPixels = 4 * PicturePixels;
+/// What a progressive JPEG's decoder may hold beyond twice the file's size: its coefficients,
+/// 3 bytes a pixel for a photo (three components, colour at half resolution), are kept for the
+/// whole picture whatever size it is shown at. 96 MB: a 32-million-pixel progressive photo
+/// decodes, an 8000 x 8000 one of 250 KB (192 MB) does not.
+inline constexpr qint64 ProgressiveJpegBytes = 96'000'000;
 /// A settings file (companion, statistics, program settings, an archive's options): its keys and
 /// one progress line of about 70 bytes a pair; this holds nearly a million pairs.
 inline constexpr FileLimit Settings{64 * MiB, "a settings file"};

@@ -2,6 +2,7 @@
 
 #include "kit/base/RichDocument.h"
 
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,14 +31,48 @@ struct LayoutBudget {
     /// cells.
     static constexpr qint64 ShownUnits = 1'000'000;
 
+    // What a page can hold. Qt lays out whatever sizes a file names, and a few kilobytes of them
+    // (fonts of thousands of points, spacing of tens of thousands, pictures shown metres wide,
+    // tables inside tables) hold the window for minutes. What a window shows is clamped to these;
+    // what is stored keeps the file's values (RichDocument::toTextDocument carries them along).
+
+    /// The largest font, paragraph spacing and indent shown, in points: the largest font word
+    /// processors offer, taller than any page.
+    static constexpr double MaxPoints = 1638;
+    /// The longest side a picture is shown at, in pixels: a page's height at 160 dots an inch.
+    static constexpr int MaxPictureSide = 2048;
+    /// The deepest nesting of tables laid out as tables; tables inside those are shown as their
+    /// cells' paragraphs. Each level takes some twice as long as the one above it
+    /// (bench/bench_layout, one table of two cells a level: 8 deep 16 ms, 10 75 ms, 12 0.37 s,
+    /// 16 8.9 s).
+    static constexpr int MaxTableDepth = 8;
+    /// The most text styles a window shows apart: each new format costs Qt's format collection
+    /// more than the last (500 take 80 ms to insert, 5000 3.5 s). Styles past them are shown as
+    /// an earlier one of the same weight, slant and lines.
+    static constexpr int MaxFormats = 500;
+    /// The most font families a window shows: each costs a font look-up at layout (1.3 ms
+    /// measured); runs in others are shown in the first family.
+    static constexpr int MaxFontFamilies = 100;
+    /// The height a window lays out, in points, counted at this many a unit: sizes and spacing
+    /// cost what they make a window lay out (Qt's layout counts lengths in 26.6 fixed point, and
+    /// breaks past some 33 million pixels).
+    static constexpr double PointsPerUnit = 4;
+
     /// The cost of laying content out; stops counting once past stopAbove (so that a hostile table
     /// of millions of cells costs a look at no more of them than it takes to know it is too much).
-    static qint64 cost(const RichContent& content, qint64 stopAbove = ShownUnits);
+    /// With styles (the sheet content's style numbers refer to), the height its sizes, spacing
+    /// and pictures make is counted too, as shown (clamped to what a page holds).
+    static qint64 cost(const RichContent& content, qint64 stopAbove = ShownUnits,
+                       const RichStyleSheet* styles = nullptr);
     /// Leaves content as it is when it costs at most budget units, and returns false. Otherwise cuts
     /// it to a beginning that costs at most that (whole paragraphs and rows where it can, else the
     /// text of one), adds a paragraph in text style noteStyle that says the rest is not shown, and
     /// returns true.
-    static bool cut(RichContent& content, int noteStyle = 0, qint64 budget = ShownUnits);
+    static bool cut(RichContent& content, int noteStyle = 0, qint64 budget = ShownUnits,
+                    const RichStyleSheet* styles = nullptr);
+    /// The size a picture of this display size is shown at: scaled down, keeping its
+    /// proportions, to MaxPictureSide; an empty size (the picture's own) stays empty.
+    static QSize shownPictureSize(QSize display);
     /// The paragraph that cut() adds.
     static QString cutNote();
 };

@@ -8,9 +8,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPoint>
+#include <QScreen>
 #include <atomic>
 #include <cmath>
 
@@ -83,6 +85,59 @@ QSize gifCanvas(const QByteArray& bytes)
         }
     }
     return QSize();
+}
+
+// What libjpeg holds for a progressive JPEG while it decodes, whatever size it is decoded at: the
+// coefficients of the whole picture, 128 bytes for each 8 x 8 block of each component. 0 for a
+// JPEG decoded line by line (baseline), or bytes that are not a JPEG.
+qint64 progressiveJpegBytes(const QByteArray& bytes)
+{
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8)
+        return 0;
+    qsizetype i = 2;
+    while (i + 4 <= bytes.size()) {
+        if (at(i) != 0xFF) {
+            ++i;
+            continue;
+        }
+        const int marker = at(i + 1);
+        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        const qsizetype length = (at(i + 2) << 8) | at(i + 3);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // Progressive frames: SOF2, SOF6, SOF10, SOF14.
+            if (marker != 0xC2 && marker != 0xC6 && marker != 0xCA && marker != 0xCE)
+                return 0;
+            if (i + 10 > bytes.size())
+                return 0;
+            const qint64 height = (at(i + 5) << 8) | at(i + 6);
+            const qint64 width = (at(i + 7) << 8) | at(i + 8);
+            const int components = at(i + 9);
+            int maxH = 1;
+            int maxV = 1;
+            for (int c = 0; c < components && i + 12 + 3 * c < bytes.size(); ++c) {
+                maxH = std::max(maxH, at(i + 11 + 3 * c) >> 4);
+                maxV = std::max(maxV, at(i + 11 + 3 * c) & 15);
+            }
+            qint64 total = 0;
+            for (int c = 0; c < components && i + 12 + 3 * c < bytes.size(); ++c) {
+                const int h = std::max(1, at(i + 11 + 3 * c) >> 4);
+                const int v = std::max(1, at(i + 11 + 3 * c) & 15);
+                const qint64 blocksAcross = (width * h / maxH + 7) / 8;
+                const qint64 blocksDown = (height * v / maxV + 7) / 8;
+                total += blocksAcross * blocksDown * 128;
+            }
+            return total;
+        }
+        if (marker == 0xDA)
+            return 0;  // scan data before any frame: not a picture Qt decodes
+        i += 2 + length;
+    }
+    return 0;
 }
 
 // The size to decode a picture of `own` pixels at: scaled down (keeping its proportions) to fit
@@ -241,7 +296,7 @@ QString Picture::fileFilter(const QString& title)
     return title + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-std::optional<QImage> Picture::read(const QString& path, QString* error, bool* unreadable)
+std::optional<QImage> Picture::read(const QString& path, QString* error, bool* unreadable, QSize shown)
 {
     const Paths::FileRead file = Paths::read(path, FileLimits::Picture);
     if (unreadable)
@@ -251,7 +306,7 @@ std::optional<QImage> Picture::read(const QString& path, QString* error, bool* u
         return std::nullopt;
     }
     QString why;
-    std::optional<QImage> image = decode(file.bytes, &why);
+    std::optional<QImage> image = decode(file.bytes, shown, &why);
     // A reader that refused the picture for its size may not have said so: the header's claim does.
     if (!image && !why.contains(QLatin1String("too large")))
         if (const QString claim = PictureClaim::tooLarge(file.bytes); !claim.isEmpty())
@@ -312,6 +367,13 @@ std::optional<QImage> Picture::decode(const QByteArray& bytes, QSize shown, QStr
             setError(error, tooLargeText);
             return std::nullopt;
         }
+        // A progressive JPEG costs its whole picture's coefficients at any size it is shown at:
+        // within the memory the program allows a file of its size.
+        if (jpeg && progressiveJpegBytes(bytes) > 2 * qint64(bytes.size()) + FileLimits::ProgressiveJpegBytes) {
+            setError(error, QStringLiteral("the picture is too large (a progressive JPEG of more than %1 million pixels).")
+                                .arg(FileLimits::ProgressiveJpegBytes / 3 / (1000 * 1000)));
+            return std::nullopt;
+        }
         // Sizes before the turn a photo's orientation asks for, which the reader makes last.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize wanted = turned ? shown.transposed() : shown;
@@ -341,6 +403,16 @@ std::optional<QImage> Picture::decode(const QByteArray& bytes, QSize shown, QStr
         setError(error, QStringLiteral("there is not enough memory for this picture."));
         return std::nullopt;
     }
+}
+
+QSize Picture::screenSize()
+{
+    QSize largest;
+    if (qGuiApp)
+        for (const QScreen* screen : QGuiApplication::screens())
+            largest = largest.expandedTo(screen->size() * screen->devicePixelRatio());
+    // No screen (a test, a print run): a large monitor's.
+    return largest.isEmpty() ? QSize(3840, 2160) : largest;
 }
 
 QSize Picture::displaySize(QSize image, QSize area, bool noScale)

@@ -23,7 +23,11 @@ public:
     /// nullopt, with a reason, when the file is missing, of a kind we cannot show, or damaged.
     /// unreadable (when given) says the file could not be read or holds a picture larger than the
     /// program shows, as against content of a kind we cannot show or damaged.
-    static std::optional<QImage> read(const QString& path, QString* error = nullptr, bool* unreadable = nullptr);
+    /// shown (when given): decoded at most at that size, as decode() does.
+    static std::optional<QImage> read(const QString& path, QString* error = nullptr, bool* unreadable = nullptr,
+                                      QSize shown = QSize());
+    /// The most a window shows of a picture: the largest screen's size, in device pixels.
+    static QSize screenSize();
     /// Decodes the bytes of a picture file as read() does, the file's content alone deciding the
     /// decoder; every decoder's allocations are bounded by the picture's pixels and the bytes given.
     static std::optional<QImage> decode(const QByteArray& bytes, QString* error = nullptr);

@@ -294,3 +294,9 @@ public:
 };
 
 } // namespace qm::kit
+
+// Items and blocks hold nothing that points into themselves: a list of them grows by reallocating
+// in place, never holding the old array and a new one twice its size at once (a paragraph of a
+// million items would otherwise peak at three times what it holds).
+Q_DECLARE_TYPEINFO(qm::kit::RichInline, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(qm::kit::RichBlock, Q_RELOCATABLE_TYPE);

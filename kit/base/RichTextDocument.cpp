@@ -8,6 +8,7 @@
 // empty text item) travels in user properties.
 
 #include "kit/base/Ending.h"
+#include "kit/base/LayoutBudget.h"
 #include "kit/base/Picture.h"
 #include "kit/base/PictureClaim.h"
 #include "kit/base/RichDocument.h"
@@ -20,6 +21,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -63,7 +65,48 @@ enum Property {
     PropPictureData,                                      // QByteArray (encoded), on image formats
     PropPictureOwnSize,                                   // bool: the width and height are the picture's own
     PropPictureUndrawnSize,                               // QSize: stored display size of a picture shown as a mark
+    // What a window shows is clamped to what a page can hold (LayoutBudget); the stored value of
+    // each clamped measure travels beside the shown one, and comes back while the shown one is
+    // still the clamped value (an edit that sets another size wins).
+    PropStoredPointSize,                                  // double, on char formats
+    PropStoredFontFamily,                                 // QString, on char formats shown in another family
+    PropShownFontFamily,                                  // QString: that other family
+    PropStoredLeftIndent,                                 // double, on block formats
+    PropStoredRightIndent,
+    PropStoredFirstIndent,
+    PropStoredSpaceBefore,
+    PropStoredSpaceAfter,
+    PropPictureStoredSize,                                // QSize: display size of a picture shown smaller
+    PropStoredBorder,                                     // double, on table formats
+    PropStoredPadding,
 };
+
+// A measure as shown: clamped to what a page holds.
+double shownMeasure(double value, double lowest, double highest = LayoutBudget::MaxPoints)
+{
+    return std::isfinite(value) ? std::clamp(value, lowest, highest) : 0.0;
+}
+
+// Sets a measure as shown, keeping the stored value beside it when that differs.
+void setShownMeasure(QTextFormat& f, int property, int stored, double value, double lowest,
+                     double highest = LayoutBudget::MaxPoints)
+{
+    const double shown = shownMeasure(value, lowest, highest);
+    f.setProperty(property, shown);
+    if (!(shown == value))
+        f.setProperty(stored, value);
+}
+
+// The stored value of a measure setShownMeasure set: the file's own while the shown value is
+// still the clamped one, else the shown one (an edit changed it).
+double storedMeasure(const QTextFormat& f, int stored, double shown, double lowest,
+                     double highest = LayoutBudget::MaxPoints)
+{
+    if (!f.hasProperty(stored))
+        return shown;
+    const double value = f.doubleProperty(stored);
+    return shownMeasure(value, lowest, highest) == shown ? value : shown;
+}
 
 const QString PictureScheme = QStringLiteral("qmrich");
 // Why a picture of the content could not be drawn, kept on the document it was written into.
@@ -79,7 +122,7 @@ QTextCharFormat charFormat(const RichTextStyle& s)
     // dialog names the face chosen) left to the view's own font would pick that face and turn
     // the deck's text bold whenever the menus' font was chosen bold.
     f.setFontStyleName(QString());
-    f.setFontPointSize(s.pointSize);
+    setShownMeasure(f, QTextFormat::FontPointSize, PropStoredPointSize, s.pointSize, 1);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic);
     f.setFontUnderline(s.underline);
@@ -102,12 +145,15 @@ RichTextStyle textStyleOf(const QTextCharFormat& f, const QFont& defaultFont)
 {
     RichTextStyle s;
     const QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.first().isEmpty())
+    if (f.hasProperty(PropStoredFontFamily) && !families.isEmpty() &&
+        families.first() == f.stringProperty(PropShownFontFamily))
+        s.fontFamily = f.stringProperty(PropStoredFontFamily);
+    else if (!families.isEmpty() && !families.first().isEmpty())
         s.fontFamily = families.first();
     else if (!defaultFont.family().isEmpty())
         s.fontFamily = defaultFont.family();
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
-        s.pointSize = f.fontPointSize();
+        s.pointSize = storedMeasure(f, PropStoredPointSize, f.fontPointSize(), 1);
     else if (defaultFont.pointSizeF() > 0)
         s.pointSize = defaultFont.pointSizeF();
     s.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::DemiBold
@@ -133,16 +179,17 @@ QTextBlockFormat blockFormat(const RichParaStyle& s)
 {
     QTextBlockFormat f;
     f.setAlignment(s.qtAlignment());
-    f.setLeftMargin(s.leftIndent);
-    f.setRightMargin(s.rightIndent);
-    f.setTextIndent(s.firstIndent);
+    constexpr double Max = LayoutBudget::MaxPoints;
+    setShownMeasure(f, QTextFormat::BlockLeftMargin, PropStoredLeftIndent, s.leftIndent, -Max);
+    setShownMeasure(f, QTextFormat::BlockRightMargin, PropStoredRightIndent, s.rightIndent, -Max);
+    setShownMeasure(f, QTextFormat::TextIndent, PropStoredFirstIndent, s.firstIndent, -Max);
     // A hanging first line (a bullet or number, then a tab) has its text start at the paragraph's
     // indent, as word processors place it, not at the next default tab stop. Tab stops count from
     // the first line's start.
-    if (s.firstIndent < 0)
-        f.setTabPositions({QTextOption::Tab(-s.firstIndent, QTextOption::LeftTab)});
-    f.setTopMargin(s.spaceBefore);
-    f.setBottomMargin(s.spaceAfter);
+    if (f.textIndent() < 0)
+        f.setTabPositions({QTextOption::Tab(-f.textIndent(), QTextOption::LeftTab)});
+    setShownMeasure(f, QTextFormat::BlockTopMargin, PropStoredSpaceBefore, s.spaceBefore, -Max);
+    setShownMeasure(f, QTextFormat::BlockBottomMargin, PropStoredSpaceAfter, s.spaceAfter, -Max);
     f.setLayoutDirection(s.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     return f;
 }
@@ -157,11 +204,11 @@ RichParaStyle paraStyleOf(const QTextBlockFormat& f)
         s.alignment = RichParaStyle::Align::Center;
     else if (h & Qt::AlignRight)
         s.alignment = RichParaStyle::Align::Right;
-    s.leftIndent = f.leftMargin();
-    s.rightIndent = f.rightMargin();
-    s.firstIndent = f.textIndent();
-    s.spaceBefore = f.topMargin();
-    s.spaceAfter = f.bottomMargin();
+    s.leftIndent = storedMeasure(f, PropStoredLeftIndent, f.leftMargin(), -LayoutBudget::MaxPoints);
+    s.rightIndent = storedMeasure(f, PropStoredRightIndent, f.rightMargin(), -LayoutBudget::MaxPoints);
+    s.firstIndent = storedMeasure(f, PropStoredFirstIndent, f.textIndent(), -LayoutBudget::MaxPoints);
+    s.spaceBefore = storedMeasure(f, PropStoredSpaceBefore, f.topMargin(), -LayoutBudget::MaxPoints);
+    s.spaceAfter = storedMeasure(f, PropStoredSpaceAfter, f.bottomMargin(), -LayoutBudget::MaxPoints);
     s.rightToLeft = f.layoutDirection() == Qt::RightToLeft;
     return s;
 }
@@ -179,6 +226,32 @@ public:
 
     // Writes content at cursor, whose block is empty and not yet used (a new document or cell).
     void content(QTextCursor& cursor, const RichContent& content)
+    {
+        // Each level of tables inside tables doubles what laying the innermost out takes: past
+        // the deepest a window lays out in time, a table's cells are shown as their paragraphs.
+        const bool tooDeep = m_depth >= LayoutBudget::MaxTableDepth &&
+                             std::any_of(content.blocks.cbegin(), content.blocks.cend(), [](const RichBlock& b) {
+                                 return b.kind == RichBlock::Kind::Table;
+                             });
+        if (!tooDeep)
+            return blocks(cursor, content);
+        RichContent flat;
+        flatten(content, flat.blocks);
+        blocks(cursor, flat);
+    }
+
+private:
+    static void flatten(const RichContent& content, QList<RichBlock>& out)
+    {
+        for (const RichBlock& block : content.blocks) {
+            if (block.kind == RichBlock::Kind::Paragraph)
+                out.append(block);
+            else if (block.table)
+                std::as_const(*block.table).forEachCell([&](const RichTableCell& cell) { flatten(cell.content, out); });
+        }
+    }
+
+    void blocks(QTextCursor& cursor, const RichContent& content)
     {
         bool fresh = true;  // the cursor's block holds nothing of ours yet
         for (const RichBlock& block : content.blocks) {
@@ -219,12 +292,16 @@ public:
             markFiller(cursor);
     }
 
-private:
     const RichStyleSheet& m_styles;
     QTextDocument& m_doc;
     QList<std::optional<QTextCharFormat>> m_charFormats;
     QList<std::optional<QTextBlockFormat>> m_blockFormats;
     qint64 m_blocksWritten = 0;
+    int m_depth = 0;  // tables around what is being written
+    int m_formatsMade = 0;
+    QHash<int, QTextCharFormat> m_looks;  // the first format made of each look
+    QSet<QString> m_families;             // the font families shown
+    QString m_firstFamily;
     bool m_ending = false;  // stopped for the end: every cell and table left is skipped too
     RichDocument::PictureDetail m_detail;
     struct DecodedPicture {
@@ -246,13 +323,43 @@ private:
             style = 0;
         std::optional<QTextCharFormat>& cached = m_charFormats[style];
         if (!cached)
-            cached = m_styles.textStyles.isEmpty() ? charFormat(RichTextStyle{})
-                                                   : charFormat(m_styles.textStyles[style]);
+            cached = shownFormat(m_styles.textStyles.isEmpty() ? RichTextStyle{} : m_styles.textStyles[style]);
         if (link.isEmpty())
             return *cached;
         QTextCharFormat f = *cached;
         f.setAnchor(true);
         f.setAnchorHref(link);
+        return f;
+    }
+
+    // A style's format as a window shows it. Each new format costs Qt's format collection more
+    // than the last, and each new font family a look-up at layout: past the most a window takes,
+    // a style is shown as an earlier one of the same weight, slant and lines, and a family as the
+    // first one shown (the stored family kept beside it).
+    QTextCharFormat shownFormat(const RichTextStyle& style)
+    {
+        const int look = (style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.underline ? 4 : 0) |
+                         (style.strikeOut ? 8 : 0) | (style.isLink ? 16 : 0) | (int(style.vAlign) << 5);
+        if (m_formatsMade >= LayoutBudget::MaxFormats) {
+            const auto same = m_looks.constFind(look);
+            if (same != m_looks.constEnd())
+                return *same;
+        }
+        QTextCharFormat f = charFormat(style);
+        if (m_families.isEmpty())
+            m_firstFamily = style.fontFamily;
+        if (!m_families.contains(style.fontFamily)) {
+            if (m_families.size() < LayoutBudget::MaxFontFamilies) {
+                m_families.insert(style.fontFamily);
+            } else {
+                f.setFontFamilies(QStringList{m_firstFamily});
+                f.setProperty(PropShownFontFamily, m_firstFamily);
+                f.setProperty(PropStoredFontFamily, style.fontFamily);
+            }
+        }
+        ++m_formatsMade;
+        if (!m_looks.contains(look))
+            m_looks.insert(look, f);
         return f;
     }
 
@@ -300,11 +407,15 @@ private:
                 img.setHeight(UndrawnPictureSide);
                 img.setProperty(PropPictureUndrawnSize, picture.displaySize);  // kept through an edit
             } else if (!picture.displaySize.isEmpty()) {
-                img.setWidth(picture.displaySize.width());
-                img.setHeight(picture.displaySize.height());
+                const QSize shown = LayoutBudget::shownPictureSize(picture.displaySize);
+                img.setWidth(shown.width());
+                img.setHeight(shown.height());
+                if (shown != picture.displaySize)
+                    img.setProperty(PropPictureStoredSize, picture.displaySize);
             } else if (decoded.own.isValid()) {
-                img.setWidth(decoded.own.width());
-                img.setHeight(decoded.own.height());
+                const QSize shown = LayoutBudget::shownPictureSize(decoded.own);
+                img.setWidth(shown.width());
+                img.setHeight(shown.height());
                 img.setProperty(PropPictureOwnSize, true);
             }
             cursor.insertImage(img);
@@ -325,10 +436,12 @@ private:
         // Decoded here, once: handed its bytes, the document would decode the whole picture again
         // at every layout.
         QSize shown;
-        if (m_detail == RichDocument::PictureDetail::Shown && !picture.displaySize.isEmpty()) {
+        if (m_detail == RichDocument::PictureDetail::Shown) {
             const qreal ratio = qGuiApp ? std::max<qreal>(1, qGuiApp->devicePixelRatio()) : 1;
-            shown = QSize(int(std::ceil(picture.displaySize.width() * ratio)),
-                          int(std::ceil(picture.displaySize.height() * ratio)));
+            const QSize display = LayoutBudget::shownPictureSize(
+                picture.displaySize.isEmpty() ? QSize(LayoutBudget::MaxPictureSide, LayoutBudget::MaxPictureSide)
+                                              : picture.displaySize);
+            shown = QSize(int(std::ceil(display.width() * ratio)), int(std::ceil(display.height() * ratio)));
         }
         QSize own;
         QString why;
@@ -351,8 +464,9 @@ private:
         if (t.rows <= 0 || t.columns <= 0)
             return;  // QTextTable cannot hold an empty table
         QTextTableFormat tf;
-        tf.setBorder(t.borderWidth);
-        tf.setCellPadding(t.cellPadding);
+        // Borders and padding wider than a page hold Qt's table layout for minutes.
+        setShownMeasure(tf, QTextFormat::FrameBorder, PropStoredBorder, t.borderWidth, 0, LayoutBudget::MaxPictureSide);
+        setShownMeasure(tf, QTextFormat::TableCellPadding, PropStoredPadding, t.cellPadding, 0, LayoutBudget::MaxPictureSide);
         tf.setCellSpacing(0);
         tf.setBorderCollapse(true);
         tf.setProperty(PropCellBorder, t.cellBorderWidth);
@@ -397,6 +511,7 @@ private:
             }
         }
 
+        ++m_depth;
         for (int r = 0; r < t.rows; ++r) {
             for (int c = 0; c < t.columns; ++c) {
                 if (covered[qsizetype(r) * t.columns + c])
@@ -419,6 +534,7 @@ private:
                 content(cellCursor, cell.content);
             }
         }
+        --m_depth;
 
         widenForWords(table, widths, covered, t.columns);
         cursor = table->lastCursorPosition();
@@ -668,7 +784,10 @@ private:
             shared = pic;
             m_pictures.insert(name, shared);
         }
+        const QSize stored = f.property(PropPictureStoredSize).toSize();
         const QSize display = f.hasProperty(PropPictureUndrawnSize) ? f.property(PropPictureUndrawnSize).toSize()
+            : stored.isValid() && LayoutBudget::shownPictureSize(stored) == QSize(qRound(f.width()), qRound(f.height()))
+                ? stored
             : (f.hasProperty(QTextFormat::ImageWidth) && f.hasProperty(QTextFormat::ImageHeight) &&
                                !f.boolProperty(PropPictureOwnSize))
                                   ? QSize(qRound(f.width()), qRound(f.height()))
@@ -690,8 +809,9 @@ private:
         out.paraStyle = m_styles.paraStyleIndex(para.isValid() ? paraStyleOf(para.value<QTextFormat>().toBlockFormat())
                                                                : RichParaStyle{});
         auto table = std::make_shared<RichTable>(t.rows(), t.columns());
-        table->borderWidth = qRound(tf.border());
-        table->cellPadding = qRound(tf.cellPadding());
+        table->borderWidth = qRound(storedMeasure(tf, PropStoredBorder, tf.border(), 0, LayoutBudget::MaxPictureSide));
+        table->cellPadding =
+            qRound(storedMeasure(tf, PropStoredPadding, tf.cellPadding(), 0, LayoutBudget::MaxPictureSide));
         table->cellBorderWidth = tf.hasProperty(PropCellBorder) ? tf.intProperty(PropCellBorder) : 1;
         table->bestWidth = tf.width().type() == QTextLength::FixedLength ? qRound(tf.width().rawValue()) : 0;
         for (int r = 0; r < table->rows; ++r) {

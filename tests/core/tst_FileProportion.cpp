@@ -33,7 +33,8 @@ kit::ContentLimits smallLimits()
     kit::ContentLimits limits;
     limits.settingsLines = 50;
     limits.plainDeckLines = 50;
-    limits.richFixedBytes = 0;
+    limits.deckFixedBytes = 0;
+    limits.documentFixedBytes = 0;
     limits.deckPieceBytes = 16;
     limits.documentPieceBytes = 16;
     return limits;
@@ -83,7 +84,9 @@ QByteArray textLines(int lines, const QByteArray& line)
 
 /// A deck as notes pasted from a word processor make it: every question and answer holds
 /// `paragraphs` short paragraphs of a bold term, a line of text and an italic note.
-QByteArray notesDeck(int pairs, int paragraphs)
+/// `pairs` pairs whose sides hold `paragraphs` paragraphs of a bold term and an italic note, each
+/// ended by a plain full stop when `sentences`.
+QByteArray notesDeck(int pairs, int paragraphs, bool sentences = false)
 {
     kit::RichDocument doc;
     kit::RichTextStyle bold;
@@ -100,6 +103,8 @@ QByteArray notesDeck(int pairs, int paragraphs)
                 block.inlines = {kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("Term %1").arg(p + 1), boldStyle, {}, {}},
                                  kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral(": what it means, "), 0, {}, {}},
                                  kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("see note %1").arg(r), italicStyle, {}, {}}};
+                if (sentences)
+                    block.inlines.append(kit::RichInline{kit::RichInline::Kind::Text, QStringLiteral("."), 0, {}, {}});
                 table->cell(r, c).content.blocks.append(block);
             }
     return doc.toNative();
@@ -276,6 +281,7 @@ void TestFileProportion::measuredLimits_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("read");
     QTest::newRow("5000 pairs of 12 noted paragraphs") << "deck" << notesDeck(5000, 12) << true;
+    QTest::newRow("5000 pairs of 12 noted sentences") << "deck" << notesDeck(5000, 12, true) << true;
     QTest::newRow("deck of 1 M empty paragraphs") << "deck" << richDeck(1'000'000) << false;
     QTest::newRow("300-page report, 12,000 x 5 table") << "rtf" << reportRtf(12'000) << true;
     QTest::newRow("RTF of 300,000 one-letter paragraphs") << "rtf" << rtf(300'000, "a") << false;
@@ -328,7 +334,7 @@ void TestFileProportion::writerCountsAsTheReaderDoes()
     for (const qint64 limit : {pieces, pieces - 1}) {
         kit::ContentLimits limits;
         limits.deckPieceBytes = 1;
-        limits.richFixedBytes = limit - 2 * bytes.size(); // deckPieces(bytes) == limit
+        limits.deckFixedBytes = limit - 2 * bytes.size(); // deckPieces(bytes) == limit
         kit::ContentLimits::setForTests(limits);
         QCOMPARE(limits.deckPieces(bytes.size()), limit);
         kit::RichNativeError error;
@@ -342,7 +348,8 @@ void TestFileProportion::deckTheReaderWouldRefuseIsNotSaved()
 {
     // Small rich-content limits only: the companion the save writes has more than 50 lines.
     kit::ContentLimits limits;
-    limits.richFixedBytes = 0;
+    limits.deckFixedBytes = 0;
+    limits.documentFixedBytes = 0;
     limits.deckPieceBytes = 16;
     kit::ContentLimits::setForTests(limits);
     const QString file = path(QStringLiteral("DECK.qzu"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -47,6 +48,28 @@ QByteArray encoded(const QImage& image, const char* format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+/// A progressive JPEG of 64 x 64 pixels whose frame header claims width x height: its decoder
+/// would hold the coefficients of the claimed picture.
+QByteArray progressiveJpegClaiming(int width, int height)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    if (frame < 0)
+        return {};
+    bytes[frame + 5] = char(height >> 8);
+    bytes[frame + 6] = char(height & 0xFF);
+    bytes[frame + 7] = char(width >> 8);
+    bytes[frame + 8] = char(width & 0xFF);
     return bytes;
 }
 
@@ -357,6 +380,9 @@ void TestPicture::oversizedRefusedOrScaled_data()
     QTest::newRow("GIF, screen 64x64, frame 1024x30000") << gif(64, 64, 1024, 30000) << false;
     QTest::newRow("GIF, screen 5000x5000") << gif(5000, 5000, 1, 1) << false;
     QTest::newRow("PCX 5000x5000") << plainPcx(5000, 5000) << false;
+    // Decoded at any size, a progressive JPEG holds its whole picture's coefficients: 192 MB for
+    // 8000 x 8000, however small the file.
+    QTest::newRow("progressive JPEG claiming 8000x8000") << progressiveJpegClaiming(8000, 8000) << false;
     // A photo larger than a screen or page shows is decoded scaled down, never whole.
     QTest::newRow("JPEG 6000x4000") << encoded(filled(6000, 4000), "jpeg") << true;
 }

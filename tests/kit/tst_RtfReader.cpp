@@ -665,7 +665,7 @@ void TestRtfReader::manyRowsStayBounded()
     QVERIFY2(error.contains(QLatin1String("table cells")), qPrintable(error));
     // Under limits that allow them, the tables stay bounded all the same.
     ContentLimits generous;
-    generous.richFixedBytes = 4 * 1024 * generous.documentPieceBytes * 1024;
+    generous.documentFixedBytes = 4 * 1024 * generous.documentPieceBytes * 1024;
     ContentLimits::setForTests(generous);
     const RichDocument doc = read(rtf);
     ContentLimits::setForTests(ContentLimits{});

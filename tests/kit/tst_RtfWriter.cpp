@@ -390,7 +390,7 @@ void TestRtfWriter::wideTablesReadBack()
     QFETCH(qint64, mostBytes);
     ContentLimits limits;
     if (fixedBytes >= 0)
-        limits.richFixedBytes = fixedBytes;
+        limits.documentFixedBytes = fixedBytes;
     ContentLimits::setForTests(limits);
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\trowd";
     for (int c = 1; c <= 64; ++c)
