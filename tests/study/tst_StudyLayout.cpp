@@ -281,7 +281,7 @@ void TestStudyLayout::refusedSideFileIsSaid()
     // Limits small enough for a small file to pass them.
     const kit::ContentLimits before = kit::ContentLimits::current();
     kit::ContentLimits limits = before;
-    limits.richFixedBytes = 0;
+    limits.documentFixedBytes = 0;
     limits.documentPieceBytes = 512;
     kit::ContentLimits::setForTests(limits);
     const QString path = m_dir.filePath(QStringLiteral("MANYQ1.RTF"));
