@@ -99,6 +99,13 @@ bool SaveDeckFromEditor(const std::function<PlainSaveChoice()>& askFormat)
     if (FileKind == fkSource && LoadedDeckDisk.known()) {
         DeckWriteGate gate(DeckWriteKind::Save);
         DeckWriteResult entered = gate.enter();
+        // Another copy changed or removed the deck: no text of this copy is written, whatever the
+        // answer would be, so nothing is asked; the save keeps the pair texts in their file and
+        // merges the progress pair by pair, and says so.
+        if (entered.deckNotOurs) {
+            gate.release();
+            return SaveQZSFile(false, companion);
+        }
         // A deck that is gone was converted, renamed or removed by another copy: saving would
         // make it again beside that copy's, with this copy's older pairs.
         if (entered.allowed() && !QFileInfo::exists(LoadedDeckDisk.path) && !QFileInfo(LoadedDeckDisk.path).isSymLink()) {

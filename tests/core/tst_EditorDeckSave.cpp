@@ -221,7 +221,7 @@ void TestEditorDeckSave::refusedSaveAsksNoFormat_data()
     QTest::addColumn<QString>("refusal");  // the caption of the refusal
     QTest::newRow("deck changed by another copy") << "changed" << DeckChangedCaption;
     QTest::newRow("another copy's edit interrupted") << "journal" << "Interrupted Edit Not Finished";
-    QTest::newRow("converted to rich text by another copy") << "converted" << DeckChangedCaption;
+    QTest::newRow("converted to rich text by another copy") << "converted" << "Deck File Missing";
 }
 
 // A plain-text deck whose save would be refused is refused before the format question: the

@@ -844,8 +844,8 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
     QVERIFY(AddingPair);
     QVERIFY(FEditor->windowTitle().contains(QStringLiteral("Adding Pair ") + QString::number(added)));
     QCOMPARE(readBytes(m_deck), before);
-    // Another copy opened the deck now and saved a change of its own: every later write of this
-    // copy is refused.
+    // Another copy opened the deck now and saved a change of its own: no text of this copy may be
+    // written over it.
     QByteArray theirs = before;
     if (otherCopy) {
         theirs.replace("Q1=q1\r\n", "Q1=q1 theirs\r\n");
@@ -871,8 +871,8 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
         script.answer(QStringLiteral("Warning"), kit::MsgResult::Yes);
         QTest::mouseClick(FEditor->BBDeletePair, Qt::LeftButton);
     } else {
-        if (otherCopy)
-            script.answer(DeckChangedCaption);
+        // Nothing of this copy's text is to be written: its progress merges into the other copy's
+        // deck without a word.
         QTest::mouseClick(FEditor->BBSave, Qt::LeftButton);
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
@@ -887,12 +887,8 @@ void TestEditorWithMain::untouchedNewPairIsNotAdded()
         QTest::mouseClick(FEditor->BBClose, Qt::LeftButton);
     }
     QVERIFY2(script.done(), qPrintable(script.why()));
-    // Nothing was changed: the close has no pair to save. Its progress write meets the other
-    // copy's deck.
-    if (otherCopy) {
-        script.answer(DeckChangedCaption);
-        script.answer(QStringLiteral("Q&A File Closed Without Saving"));
-    }
+    // Nothing was changed: the close has no pair to save. Its progress merges, pair by pair, into
+    // the other copy's deck, and a copy that lost nothing is told nothing.
     m_fixture->windows->main->FileExitQAClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
     const QByteArray after = readBytes(m_deck);
