@@ -1,5 +1,6 @@
 #include "core/DeckSetCopy.h"
 
+#include "core/DeckFileNames.h"
 #include "core/DeckFileSet.h"
 #include "core/FileKinds.h"
 #include "core/PairRows.h"
@@ -8,6 +9,7 @@
 #include "kit/base/FileDescriptor.h"
 #include "kit/base/Paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -219,13 +221,14 @@ bool writeBytes(const QString& target, const QByteArray& bytes, QString* error)
     return true;
 }
 
-/// The deck a copy folder's name is for: ".<deck file name>.qmcopy", the deck a source.
-QString deckOfCopyFolder(const QString& folderName)
+/// The deck a copy's folder holds: its one source file (the deck takes its name last, so it is
+/// there until the copy is done). Read from the folder's listing, never from a file.
+QString deckInCopyFolder(const QString& staging)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.([^/]+\\.qz[su])\\.qmcopy$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(folderName);
-    return m.hasMatch() && m.captured(1).size() > 4 ? m.captured(1) : QString();
+    static const QRegularExpression source(QStringLiteral("^[^.].*\\.qz[su]$|^\\.qz[su]$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QStringList sources = QDir(staging).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(source);
+    return sources.size() == 1 ? sources.first() : QString();
 }
 
 /// The deck's earlier set of the target's name goes (a source of either format, companion,
@@ -267,6 +270,9 @@ bool isMarkName(const QString& name)
 bool takeNames(const QString& staging, const QString& folder, const QString& deckName, Stage stage, QString* error,
                bool* killed)
 {
+    bool notKilled = false;
+    if (!killed)
+        killed = &notKilled;
     const auto stopAt = [&](SetCopyStep step, int n) { return *killed = SetCopyStopsAt(step, n); };
     if (stage == Stage::Built) {
         if (!renameMark(staging, BuiltMark, ClearingMark))
@@ -289,7 +295,7 @@ bool takeNames(const QString& staging, const QString& folder, const QString& dec
          QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
         if (!isMarkName(name) && name != deckName)
             names.append(name);
-    if (isRegularNotLink(staging + QLatin1Char('/') + deckName))
+    if (!deckName.isEmpty() && isRegularNotLink(staging + QLatin1Char('/') + deckName))
         names.append(deckName);
     for (int i = 0; i < names.size(); ++i) {
         if (stopAt(SetCopyStep::Moving, i))
@@ -316,9 +322,6 @@ void finishCopyFolder(const QString& staging)
 {
     if (!isFolderNotLink(staging))
         return;
-    const QString deckName = deckOfCopyFolder(QFileInfo(staging).fileName());
-    if (deckName.isEmpty())
-        return;
     kit::FileDescriptor lock(
         ::open(encoded(staging + QLatin1Char('/') + LockName).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (lock.get() >= 0 && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
@@ -326,6 +329,13 @@ void finishCopyFolder(const QString& staging)
     const Stage stage = stageOf(staging);
     if (stage == Stage::Unmarked || stage == Stage::Built) {
         removeCopyFolder(staging);
+        return;
+    }
+    // With its deck already moved out only the folder is left to go: every file had its name.
+    const QString deckName = deckInCopyFolder(staging);
+    if (deckName.isEmpty()) {
+        if (stage == Stage::Moving)
+            takeNames(staging, QFileInfo(staging).absolutePath(), QString(), stage, nullptr, nullptr);
         return;
     }
     bool killed = false;
@@ -348,7 +358,17 @@ bool SetCopyStopsAt(SetCopyStep step, int n)
 QString SetCopyFolderFor(const QString& targetDeck)
 {
     const QFileInfo info(targetDeck);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + FolderSuffix;
+    QString name = QLatin1Char('.') + info.fileName() + FolderSuffix;
+    // A name too long for the folder keeps its start and a hash of the whole.
+    if (DeckFileNames::nameBytes(name) > DeckFileNames(targetDeck).nameMax()) {
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+        name = QLatin1Char('.') +
+               DeckFileNames::cutToBytes(info.fileName(), DeckFileNames(targetDeck).nameMax() - 1 - 1 - 12 -
+                                                              DeckFileNames::nameBytes(FolderSuffix)) +
+               QLatin1Char('~') + hash + FolderSuffix;
+    }
+    return info.absolutePath() + QLatin1Char('/') + name;
 }
 
 SetCopyEnd CopyDeckSet(const QString& targetDeck, const QList<SetCopyFile>& files, const SetCopyProgress& progress,
@@ -474,10 +494,11 @@ QString FinishUnfinishedCopies(const QString& deckPath)
                                                          ? (goes.back().isUpper() ? QLatin1Char('U') : QLatin1Char('u'))
                                                          : (goes.back().isUpper() ? QLatin1Char('S') : QLatin1Char('s')));
             const QString stays = kit::Paths::findExisting(other);
-            if (isRegularNotLink(goes) && !stays.isEmpty() && isRegularNotLink(stays)) {
-                if (QFile::remove(goes) && QFileInfo(goes).absoluteFilePath() == deck.absoluteFilePath())
-                    open = stays;
-            }
+            if (isRegularNotLink(goes) && !stays.isEmpty() && isRegularNotLink(stays))
+                QFile::remove(goes);
+            if (!isRegularNotLink(goes) && !stays.isEmpty() &&
+                QFileInfo(goes).absoluteFilePath() == deck.absoluteFilePath())
+                open = stays;
             if (!isRegularNotLink(goes) || stays.isEmpty())
                 QFile::remove(path);
         }

@@ -346,13 +346,17 @@ void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
 void TestDeckFileCommands::failingBackupClaimsNoSuccess()
 {
     test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "side");
+    // A side file that cannot be copied, found only once the copy is under way.
+    QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("DeckQ2.RTF"))).constData(), 0600), 0);
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
-    kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QStringLiteral("BAKQ1.RTF")); });
+    const QStringList before = QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     kit::DialogScript script;
     script.answer(QStringLiteral("Backup Failed"));
     m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
+    QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(file(QStringLiteral("DeckQ2.RTF"))));
+    // Nothing of the backup is left: no mark, no first side file, no folder it was gathered in.
+    QCOMPARE(QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
 }
