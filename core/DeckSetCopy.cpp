@@ -192,6 +192,9 @@ bool copyOne(const QString& source, const QString& target, QString* error, bool*
         if (copied > limit.bytes)
             return tooLarge();
     }
+    // Its writeback starts now, while the next files are copied: the one wait for the disk at the
+    // end then finds most of the set already there.
+    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (out.close() != 0) {
         fail(error, QStringLiteral("The file ") + target + QStringLiteral(" could not be written: ") +
                         systemReason(errno));
@@ -422,7 +425,11 @@ SetCopyEnd CopyDeckSet(const QString& targetDeck, const QList<SetCopyFile>& file
             copied = false;
         }
         if (!copied) {
-            removeCopyFolder(staging);
+            // At a logout the program ends at once: the files just written are still on their way
+            // to the disk, and removing them would wait for that. The next open removes them (the
+            // copy is not marked complete).
+            if (!(stopped && kit::Ending::active()))
+                removeCopyFolder(staging);
             if (stopped)
                 fail(error, QStringLiteral("The copy to ") + targetDeck + QStringLiteral(" was stopped."));
             return stopped ? SetCopyEnd::Stopped : SetCopyEnd::Failed;
@@ -430,8 +437,8 @@ SetCopyEnd CopyDeckSet(const QString& targetDeck, const QList<SetCopyFile>& file
     }
     if (SetCopyStopsAt(SetCopyStep::Built, 0))
         return SetCopyEnd::Failed;
-    // Every byte on disk before the copy counts as complete: one sync of the file system, not one
-    // per file.
+    // Every byte on disk before the copy counts as complete. One sync of the file system: a sync
+    // of each file costs the disk a journal commit each, ten times the copy itself.
     if (lock.get() >= 0)
         ::syncfs(lock.get());
     if (!makeMark(staging, BuiltMark)) {

@@ -261,7 +261,10 @@ void TestDeckSetCopy::stoppedCopyLeavesTheEarlierSet()
     QCOMPARE(calls, at);
     QCOMPARE(totals, 2 + 6 * NewPairs + 2);
     QVERIFY(error.contains(QStringLiteral("stopped")));
-    // Undone at once, without waiting for an open.
+    // Cancel undoes it at once; a logout leaves that to the next open, so as not to wait for the
+    // disk.
+    QCOMPARE(QFileInfo::exists(SetCopyFolderFor(BackupPathFor(m_deck, false))), logout);
+    FinishUnfinishedCopies(m_deck);
     QVERIFY(!QFileInfo::exists(SetCopyFolderFor(BackupPathFor(m_deck, false))));
     QCOMPARE(setFound(m_folder, QStringLiteral("DECKBAK"), QStringLiteral(".QZS")), QStringLiteral("old"));
 }
