@@ -383,6 +383,24 @@ SetCopyEnd CopyDeckSet(const QString& targetDeck, const QList<SetCopyFile>& file
     const QString staging = SetCopyFolderFor(targetDeck);
     // A copy to this name that was cut short is finished or removed first.
     finishCopyFolder(staging);
+    // A link or anything but a regular file under a name the copy would take is left as it is,
+    // and nothing is copied: the names are taken by renames, which would replace it.
+    {
+        const kit::Paths::FolderIndex targets(folder);
+        for (const SetCopyFile& file : files) {
+            const QString there = targets.find(file.name);
+            if (there.isEmpty())
+                continue;
+            const QString path = folder + QLatin1Char('/') + there;
+            struct stat st {};
+            if (::lstat(encoded(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+                continue;
+            fail(error, QStringLiteral("The file ") + path + QStringLiteral(" could not be written: ") + path +
+                            (S_ISLNK(st.st_mode) ? QStringLiteral(" is a symbolic link")
+                                                 : QStringLiteral(" is not a regular file")));
+            return SetCopyEnd::Failed;
+        }
+    }
     if (::mkdir(encoded(staging).constData(), 0700) != 0) {
         const int code = errno;
         fail(error, code == EEXIST ? QString(QStringLiteral("Another copy of the program is making ") + targetDeck +
@@ -522,7 +540,12 @@ QString FinishUnfinishedCopies(const QString& deckPath)
     const QString marker = kit::Paths::findExisting(BackupMarkerPath(open));
     if (!marker.isEmpty() && kit::Paths::findExisting(BackupPathFor(open, true)).isEmpty() &&
         kit::Paths::findExisting(BackupPathFor(open, false)).isEmpty() && isRegularNotLink(marker)) {
-        if (DeleteStudyFiles(BackupPathFor(open, true)).isEmpty())
+        // Only regular files go: a link planted among them stays, and so does the mark then.
+        bool left = false;
+        for (const QString& file : StudyFilesOf(BackupPathFor(open, true)))
+            if (!isRegularNotLink(file) || !QFile::remove(file))
+                left = true;
+        if (!left)
             QFile::remove(marker);
     }
     return open;
