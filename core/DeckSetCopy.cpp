@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -424,20 +425,25 @@ SetCopyEnd CopyDeckSet(const QString& targetDeck, const QList<SetCopyFile>& file
             listing = std::make_shared<kit::Paths::FolderIndex>(info.absolutePath());
         return listing->path(info.fileName());
     };
-    const int total = int(files.size());
+    // The files that are there, found in the listings: the progress counts only those.
+    QList<std::pair<const SetCopyFile*, QString>> present;
+    for (const SetCopyFile& file : files) {
+        const QString from = file.bytes ? QString() : sourceOf(file.from);
+        if (file.bytes || !from.isEmpty())
+            present.append({&file, from});
+    }
+    const int total = int(present.size());
     for (int i = 0; i < total; ++i) {
         if (SetCopyStopsAt(SetCopyStep::Building, i))
             return SetCopyEnd::Failed;
-        const SetCopyFile& file = files[i];
+        const SetCopyFile& file = *present[i].first;
         const QString to = staging + QLatin1Char('/') + file.name;
         bool stopped = kit::Ending::active();
         bool copied = !stopped;
-        if (copied && file.bytes) {
+        if (copied && file.bytes)
             copied = writeBytes(to, *file.bytes, error);
-        } else if (copied) {
-            const QString from = sourceOf(file.from);
-            copied = from.isEmpty() || copyOne(from, to, error, &stopped);
-        }
+        else if (copied)
+            copied = copyOne(present[i].second, to, error, &stopped);
         if (copied && progress && !progress(i + 1, total)) {
             stopped = true;
             copied = false;

@@ -156,9 +156,8 @@ void TestDeckSetCopy::backupCutShort_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<bool>("earlier");
     QTest::addColumn<QString>("found");
-    // Files: companion, introduction, three kinds of side file of each side of each pair (a
-    // picture and a sound are there), the mark, the deck.
-    addStopRows(2 + 6 * NewPairs + 2, 2 + 2 * NewPairs + 2, "old");
+    // Files: companion, introduction, a picture and a sound of each pair, the mark, the deck.
+    addStopRows(2 + 2 * NewPairs + 2, 2 + 2 * NewPairs + 2, "old");
 }
 
 void TestDeckSetCopy::backupCutShort()
@@ -195,9 +194,8 @@ void TestDeckSetCopy::saveAsCutShort_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<bool>("earlier");
     QTest::addColumn<QString>("found");
-    // Files: companion, introduction, three kinds of side file of each side of each pair (a
-    // picture and a sound are there), the deck.
-    addStopRows(2 + 6 * NewPairs + 1, 2 + 2 * NewPairs + 1, "old");
+    // Files: companion, introduction, a picture and a sound of each pair, the deck.
+    addStopRows(2 + 2 * NewPairs + 1, 2 + 2 * NewPairs + 1, "old");
 }
 
 void TestDeckSetCopy::saveAsCutShort()
@@ -259,7 +257,7 @@ void TestDeckSetCopy::stoppedCopyLeavesTheEarlierSet()
     });
     QCOMPARE(end, SetCopyEnd::Stopped);
     QCOMPARE(calls, at);
-    QCOMPARE(totals, 2 + 6 * NewPairs + 2);
+    QCOMPARE(totals, 2 + 2 * NewPairs + 2);  // the files that are there
     QVERIFY(error.contains(QStringLiteral("stopped")));
     // Cancel undoes it at once; a logout leaves that to the next open, so as not to wait for the
     // disk.
@@ -276,7 +274,7 @@ void TestDeckSetCopy::runningCopyIsLeftAlone()
     QString error;
     bool checked = false;
     SetSetCopyStopForTests([&](SetCopyStep at, int i) {
-        if (at == SetCopyStep::Building && i == 10) {
+        if (at == SetCopyStep::Building && i == 4) {
             FinishUnfinishedCopies(m_deck);
             checked = QFileInfo::exists(SetCopyFolderFor(target) + QStringLiteral("/COPYA1.WAV"));
         }
