@@ -107,6 +107,9 @@ for i in range(trials):
                 args = ["saveas", deck, os.path.join(folder, "Copy.qzs"), str(PAIRS)]
             else:
                 args = ["backup", deck, str(PAIRS)]
+            # The files this script itself just wrote reach the disk first: a copy's wait for the
+            # disk is then its own, not the script's.
+            subprocess.run(["sync"])
             after = rnd.uniform(0.05, 2.5)
             rc, took, heard = run(args, sig, after)
             run(["open", deck])

@@ -225,6 +225,37 @@ bool writeBytes(const QString& target, const QByteArray& bytes, QString* error)
     return true;
 }
 
+/// Waits until the copy's files are on disk. Each file's data is waited for on its own (its
+/// writeback began when it was copied), so that a logout is heard between two files; then one
+/// sync of a file and of the folder makes their names and sizes durable, in one journal commit.
+/// A sync of each file would cost a commit each, ten times the copy; a sync of the whole file
+/// system would wait for whatever other programs wrote, and could not be stopped.
+bool syncCopy(const QString& staging, bool* stopped)
+{
+    const QDir dir(staging);
+    QString last;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (kit::Ending::active()) {
+            // Left to the next open: removing files still on their way to the disk would wait.
+            *stopped = true;
+            return false;
+        }
+        kit::FileDescriptor fd(::open(encoded(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.get() < 0)
+            continue;
+        ::sync_file_range(fd.get(), 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        last = dir.filePath(name);
+    }
+    if (!last.isEmpty()) {
+        kit::FileDescriptor fd(::open(encoded(last).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.get() >= 0)
+            ::fsync(fd.get());
+    }
+    syncFolderAt(staging);
+    return true;
+}
+
 /// The deck a copy's folder holds: its one source file (the deck takes its name last, so it is
 /// there until the copy is done). Read from the folder's listing, never from a file.
 QString deckInCopyFolder(const QString& staging)
@@ -461,10 +492,11 @@ SetCopyEnd CopyDeckSet(const QString& targetDeck, const QList<SetCopyFile>& file
     }
     if (SetCopyStopsAt(SetCopyStep::Built, 0))
         return SetCopyEnd::Failed;
-    // Every byte on disk before the copy counts as complete. One sync of the file system: a sync
-    // of each file costs the disk a journal commit each, ten times the copy itself.
-    if (lock.get() >= 0)
-        ::syncfs(lock.get());
+    // Every byte on disk before the copy counts as complete.
+    if (bool stopped = false; !syncCopy(staging, &stopped)) {
+        fail(error, QStringLiteral("The copy to ") + targetDeck + QStringLiteral(" was stopped."));
+        return SetCopyEnd::Stopped;
+    }
     if (!makeMark(staging, BuiltMark)) {
         removeCopyFolder(staging);
         fail(error, QStringLiteral("The copy in ") + staging + QStringLiteral(" could not be marked."));
