@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckFileNames.h"
 #include "core/DeckFiles.h"
+#include "core/DeckSetCopy.h"
 #include "core/DeckTable.h"
 #include "core/FileKinds.h"
 #include "core/Globals.h"
@@ -85,79 +86,6 @@ QString tooLargeToCopy(const QString& path, kit::FileLimit limit)
         .arg(path)
         .arg(limit.bytes / kit::FileLimits::MiB)
         .arg(QLatin1String(limit.kind));
-}
-
-/// One file of a set to copy, and what a missing source means: the target removed (MirrorFile's
-/// rule), the target left alone (the companion, copied only when there is one), or a failure (the
-/// deck itself).
-struct SetCopy {
-    enum class Missing { RemoveTarget, Skip, Fail };
-    QString from;
-    QString to;
-    Missing missing = Missing::RemoveTarget;
-};
-
-/// Whether every source that exists fits its kind's read limit, checked before the first byte of
-/// the set is written: a sparse side file of a terabyte would fill the disk long before its own
-/// copy fails.
-bool checkSizes(const QList<SetCopy>& copies, QString* error)
-{
-    for (const SetCopy& c : copies) {
-        const QString found = kit::Paths::findExisting(c.from);
-        if (found.isEmpty())
-            continue;
-        const kit::FileLimit limit = FileLimitFor(found);
-        if (QFileInfo(found).size() > limit.bytes) {
-            fail(error, tooLargeToCopy(found, limit));
-            return false;
-        }
-    }
-    return true;
-}
-
-/// Copies the set in order. On a failure every file this copy made is removed again, the ones
-/// that were there before it (an earlier backup's, say) stay: a failed copy leaves no half set.
-bool copySet(const QList<SetCopy>& copies, QString* error)
-{
-    QStringList made;
-    const auto undo = [&made] {
-        for (auto it = made.crbegin(); it != made.crend(); ++it)
-            if (!kit::Paths::isSymLink(*it))
-                QFile::remove(*it);
-    };
-    for (const SetCopy& c : copies) {
-        const QString from = kit::Paths::findExisting(c.from);
-        if (from.isEmpty() && c.missing == SetCopy::Missing::Skip)
-            continue;
-        const QString to = existingOr(c.to);
-        const bool existed = QFileInfo::exists(to) || kit::Paths::isSymLink(to);
-        const bool copied = c.missing == SetCopy::Missing::Fail
-                                ? CopyFileReplacing(from.isEmpty() ? c.from : from, to, error)
-                                : MirrorFile(c.from, c.to, error);
-        if (!copied) {
-            undo();
-            return false;
-        }
-        if (!from.isEmpty() && !existed)
-            made.append(to);
-    }
-    return true;
-}
-
-/// The companion, introduction and numbered side files of `from` mirrored onto the set of `to`.
-QList<SetCopy> companionCopies(const QString& from, const QString& to, const QString& companion, int pairCount)
-{
-    QList<SetCopy> copies;
-    copies.append({companion, DeckBaseOf(to) + QStringLiteral(".qzd"), SetCopy::Missing::Skip});
-    copies.append({IntroPathFor(from), IntroPathFor(to)});
-    const QString toBase = DeckBaseOf(to);
-    const DeckFileNames fromNames(from);
-    const DeckFileNames toNames(to);
-    for (int n = 1; n <= pairCount; ++n)
-        for (const char* side : {"Q", "A"})
-            for (const char* ext : SideExts)
-                copies.append({sidePath(fromNames, side, n, ext), copyTarget(toBase, toNames, side, n, ext)});
-    return copies;
 }
 
 } // namespace
@@ -382,24 +310,28 @@ QStringList StudentStatsIDs(const QString& deckPath)
     return ids;
 }
 
-bool CheckDeckSetSizes(const QString& deckPath, const QString& companion, int pairCount, QString* error)
+SetCopyEnd CopyDeckSetAs(const QString& from, const QString& to, const QString& companion, int pairCount,
+                        bool students, const SetCopyProgress& progress, QString* error)
 {
-    QList<SetCopy> files = companionCopies(deckPath, deckPath, companion, pairCount);
-    files.prepend({deckPath, deckPath});
-    return checkSizes(files, error);
-}
-
-bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
-                          bool students, QString* error)
-{
-    QList<SetCopy> copies = companionCopies(from, to, companion, pairCount);
+    const QString toBase = QFileInfo(DeckBaseOf(to)).fileName();
+    const DeckFileNames fromNames(from);
+    const DeckFileNames toNames(to);
+    QList<SetCopyFile> files;
+    files.append({companion, toBase + QStringLiteral(".qzd")});
+    files.append({IntroPathFor(from), QFileInfo(IntroPathFor(to)).fileName()});
+    for (int n = 1; n <= pairCount; ++n)
+        for (const char* side : {"Q", "A"})
+            for (const char* ext : SideExts)
+                files.append({sidePath(fromNames, side, n, ext),
+                              QFileInfo(copyTarget(DeckBaseOf(to), toNames, side, n, ext)).fileName()});
     if (students) {
         const QString fromBase = DeckBaseOf(from);
-        const QString toBase = DeckBaseOf(to);
         for (const QString& id : StudentStatsIDs(from))
-            copies.append({fromBase + id + QStringLiteral(".qzd"), toBase + id + QStringLiteral(".qzd")});
+            files.append({fromBase + id + QStringLiteral(".qzd"), toBase + id + QStringLiteral(".qzd")});
     }
-    return checkSizes(copies, error) && copySet(copies, error);
+    // The deck source is copied like the rest; it takes its name last.
+    files.append({from, QFileInfo(to).fileName()});
+    return CopyDeckSet(to, files, progress, error);
 }
 
 namespace {
@@ -461,40 +393,30 @@ bool BackupNameTakenByUser(const QString& deckPath)
     return DeckNameTaken(BackupPathFor(deckPath, true));
 }
 
-bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error)
+SetCopyEnd BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error,
+                           const SetCopyProgress& progress)
 {
-    const QString bak = BackupBaseFor(deckPath);
+    const QString bak = QFileInfo(BackupBaseFor(deckPath)).fileName();
     const QString base = DeckBaseOf(deckPath);
     const DeckFileNames names(deckPath);
     const QString target = BackupPathFor(deckPath, rich);
-    QList<SetCopy> copies;
-    copies.append({deckPath, target, SetCopy::Missing::Fail});
-    copies.append({CompanionPathFor(deckPath), bak + QStringLiteral(".QZD")});
-    copies.append({IntroPathFor(deckPath), bak + QStringLiteral(".INT")});
+    QList<SetCopyFile> files;
+    files.append({CompanionPathFor(deckPath), bak + QStringLiteral(".QZD")});
+    files.append({IntroPathFor(deckPath), bak + QStringLiteral(".INT")});
     for (const char* ext : SideExts)
         for (int n = 1; n <= pairCount; ++n)
             for (const char* side : {"Q", "A"}) {
                 const QString suffix = QLatin1String(side) + QString::number(n) + QLatin1String(ext);
-                copies.append({sidePath(names, side, n, ext), bak + suffix});
+                files.append({sidePath(names, side, n, ext), bak + suffix});
             }
     for (const QString& id : StudentStatsIDs(deckPath))
-        copies.append({base + id + QStringLiteral(".QZD"), bak + id.toUpper() + QStringLiteral(".QZD")});
-    if (!checkSizes(copies, error))
-        return false;
-    // The mark goes first: a backup interrupted half-way (a kill, a power cut) is still known as
-    // ours and may be overwritten or deleted later. A failure the backup sees itself removes what
-    // it made, the mark too when it made it.
-    const QString marker = BackupMarkerPath(deckPath);
-    const bool markExisted = !kit::Paths::findExisting(marker).isEmpty();
-    if (!kit::AtomicFile::write(marker, QByteArray("Backup of ") + QFileInfo(deckPath).fileName().toUtf8() + "\r\n",
-                                error))
-        return false;
-    if (!copySet(copies, error)) {
-        if (!markExisted && !kit::Paths::isSymLink(marker))
-            QFile::remove(marker);
-        return false;
-    }
-    return true;
+        files.append({base + id + QStringLiteral(".QZD"), bak + id.toUpper() + QStringLiteral(".QZD")});
+    // The mark that says the set is ours takes its name before the deck does: a backup deck is
+    // never there without it.
+    files.append({QString(), QFileInfo(BackupMarkerPath(deckPath)).fileName(),
+                  QByteArray("Backup of ") + QFileInfo(deckPath).fileName().toUtf8() + "\r\n"});
+    files.append({deckPath, QFileInfo(target).fileName()});
+    return CopyDeckSet(target, files, progress, error);
 }
 
 bool DeleteDeckFileSet(const QString& deckPath, bool rich, QString* error)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/DeckSetCopy.h"
+
 namespace qm {
 
 /// The deck path without its dot and three-letter extension.
@@ -48,16 +50,11 @@ QString DeckTwinOpenText(const QString& deckPath, const QStringList& twins, cons
 /// sorted.
 QStringList StudentStatsIDs(const QString& deckPath);
 
-/// Whether the deck, its companion, introduction and the side files of pairs 1..pairCount each fit
-/// their kind's read limit, so that a copy of the set may begin; else false with a message.
-bool CheckDeckSetSizes(const QString& deckPath, const QString& companion, int pairCount, QString* error);
-
-/// Copies the companion, introduction and side files of pairs 1..pairCount of the deck `from` to
-/// the set of `to`; a missing source leaves its target removed. With students, the per-student
-/// statistics files too. Every size is checked before the first copy; at the first failure the
-/// files this copy made are removed again and it stops.
-bool MirrorDeckCompanions(const QString& from, const QString& to, const QString& companion, int pairCount,
-                          bool students, QString* error);
+/// Copies the deck `from` with its companion, introduction and the side files of pairs
+/// 1..pairCount (with students, the per-student statistics files too) to the set of `to`, whole or
+/// not at all (CopyDeckSet): the deck under its new name comes last.
+SetCopyEnd CopyDeckSetAs(const QString& from, const QString& to, const QString& companion, int pairCount,
+                        bool students, const SetCopyProgress& progress, QString* error);
 
 /// The backup set's base: the deck's upper-cased base + "BAK". Where the backup's names would not
 /// fit the folder, the upper-cased file name is cut and followed by "~" and a hash of it first.
@@ -74,10 +71,11 @@ QString BackupMarkerPath(const QString& deckPath);
 bool ForgetBackupMark(const QString& deckPath, QString* error);
 /// Whether a deck file set named like this backup exists that the program did not make.
 bool BackupNameTakenByUser(const QString& deckPath);
-/// Copies the deck's set to its backup set and marks it. pairCount: pairs whose side files count.
-/// Every size is checked before the first copy; on a failure the files the backup made are
-/// removed again (an earlier backup's files stay).
-bool BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error);
+/// Copies the deck's set to its backup set and marks it, whole or not at all (CopyDeckSet): an
+/// earlier backup stays as it was until the new one is complete. pairCount: pairs whose side files
+/// count.
+SetCopyEnd BackupDeckFiles(const QString& deckPath, bool rich, int pairCount, QString* error,
+                           const SetCopyProgress& progress = {});
 
 /// Deletes the deck's own files (DeleteStudyFiles' rule) and checks that none is left; then, when
 /// the program made it, the backup set. Per-student statistics files stay.

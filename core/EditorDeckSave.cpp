@@ -5,6 +5,7 @@
 #include "core/DeckFiles.h"
 #include "core/DeckOptions.h"
 #include "core/DeckWriteGate.h"
+#include "core/DeckSetCopy.h"
 #include "core/Globals.h"
 #include "core/RecentFiles.h"
 #include "kit/base/Dialogs.h"
@@ -56,6 +57,12 @@ bool convertToRich(kit::IniFile& companion)
         }
     }
 
+    // With no rich-text file there before, the mark lets the next open know a plain-text file
+    // beside the new one for the old side of a conversion cut short (and finish it) rather than a
+    // second deck of the name.
+    const bool marked = existing.isEmpty() && MarkConversion(plainPath);
+    if (marked && SetCopyStopsAt(SetCopyStep::ConversionMarked))
+        return false;
     DeckPath = existing.isEmpty() ? richPath : existing;
     RichTextSource = true;
     // DeckModified still set after the save means the source was not written (a deck that cannot
@@ -65,14 +72,20 @@ bool convertToRich(kit::IniFile& companion)
         DeckPath = plainPath;
         RichTextSource = false;
         DeckModified = true;
+        if (marked)
+            ForgetConversion(plainPath);
         return false;
     }
+    if (marked && SetCopyStopsAt(SetCopyStep::ConversionWritten))
+        return false;
     if (QFileInfo(plainPath).absoluteFilePath() != QFileInfo(DeckPath).absoluteFilePath() &&
         !QFile::remove(plainPath)) {
         kit::Dialogs::message(QStringLiteral("Old File Kept"),
                               QStringLiteral("The deck was saved as ") + DeckPath + QStringLiteral(", but the file ") +
                                   plainPath + QStringLiteral(" could not be removed."),
                               kit::MsgIcon::Warning);
+    } else if (marked && !SetCopyStopsAt(SetCopyStep::ConversionRemoved)) {
+        ForgetConversion(plainPath);
     }
     RemoveUsedFile(plainPath);
     AddUsedFile(DeckPath);

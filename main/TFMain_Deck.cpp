@@ -3,6 +3,7 @@
 #include "kit/base/Paths.h"
 #include "main/TFIntro.h"
 
+#include "core/DeckSetCopy.h"
 #include "core/CompiledArchive.h"
 #include "core/DeckDiskStamp.h"
 #include "core/DeckWriteGate.h"
@@ -110,6 +111,12 @@ void TFMain::InitQZSFile()
         DeckPath = SharedFilesDir + QLatin1Char('/') + DeckPath;
         folder = SharedFilesDir + QLatin1Char('/');
     }
+
+    // A copy or conversion cut short beside the deck is finished or removed before anything of
+    // it is read; a finished conversion opens the deck in its new format.
+    if (DeckPath.endsWith(QStringLiteral(".qzs"), Qt::CaseInsensitive) ||
+        DeckPath.endsWith(QStringLiteral(".qzu"), Qt::CaseInsensitive))
+        DeckPath = FinishUnfinishedCopies(DeckPath);
 
     if (!QFileInfo(DeckPath).isFile()) {
         kit::Dialogs::message(QStringLiteral("No Source File"),

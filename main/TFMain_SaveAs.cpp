@@ -3,6 +3,7 @@
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
 #include "core/DeckFiles.h"
+#include "core/DeckSetCopy.h"
 #include "core/DeckWriteGate.h"
 #include "core/EditorDeckSave.h"
 #include "core/Globals.h"
@@ -14,12 +15,15 @@
 #include "kit/base/AtomicFile.h"
 #include "kit/base/Dialogs.h"
 #include "kit/base/Paths.h"
+#include "kit/widgets/Progress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -446,6 +450,15 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
     // copy's count of pairs' pictures and sounds: it is not made.
     if (!deckSetMayBeCopied(DeckWriteKind::SaveAs, current))
         return;
+    // Asked before the copy: no question is shown while the deck's lock is held.
+    bool students = false;
+    if (!StudentStatsIDs(current).isEmpty())
+        students = kit::Dialogs::message(
+                       QStringLiteral("Copy Multi-user .QZD Files?"),
+                       QStringLiteral("The source file ") + current +
+                           QStringLiteral(" has companion multi-user .QZD files containing statistics for these") +
+                           QStringLiteral(" users. Do you want to copy these files over to the newly-named file set?"),
+                       kit::MsgIcon::Question, kit::MsgButtons::YesNo, this) == kit::MsgResult::Yes;
     const int pairs = PairCount;
     const QString companion = DeckSettingsPath;
     LastDeckWriteRefusal = DeckWriteRefusal::None;
@@ -455,64 +468,57 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
         openDeckFile(current);
         return;
     }
-    // Staged beside the target: the old set of that name goes only once the new source is whole.
-    const QString staged = QFileInfo(name).absolutePath() + QStringLiteral("/.") + QFileInfo(name).fileName() +
-                           QStringLiteral(".new");
-    QString error;
-    // Every file of the set is checked against its kind's limit before the first byte is copied.
-    bool ok = CheckDeckSetSizes(current, companion, pairs, &error) && CopyFileReplacing(current, staged, &error);
-    if (ok && replace) {
-        for (const QString& ext : {QStringLiteral(".qzs"), QStringLiteral(".qzu")}) {
-            const QString old = kit::Paths::findExisting(withExtension(name, ext));
-            if (!old.isEmpty() && !sameFile(old, current)) {
-                DeleteStudyFiles(old);
-                if (QFileInfo::exists(old)) {
-                    ok = false;
-                    error = QStringLiteral("The file ") + old + QStringLiteral(" could not be replaced.");
-                }
-            }
-        }
-    }
     // A conversion first copies the deck as it is, then converts that copy where it lies.
     const QString sourceName = mode == Mode::ToRich    ? withExtension(name, QStringLiteral(".qzs"))
                                : mode == Mode::ToPlain ? withExtension(name, QStringLiteral(".qzu"))
                                                        : name;
-    // A link under the new name is left as it is: the copy never goes through it or replaces it.
-    if (ok && kit::Paths::isSymLink(sourceName)) {
-        ok = false;
-        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written: ") + sourceName +
-                QStringLiteral(" is a symbolic link");
-    }
-    if (ok && QFileInfo::exists(sourceName) && !QFile::remove(sourceName)) {
-        ok = false;
-        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be replaced.");
-    }
-    QString why;
-    if (ok && !kit::AtomicFile::rename(staged, sourceName, &why)) {
-        ok = false;
-        error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written: ") + why;
-    }
-    if (!kit::Paths::isSymLink(staged))
-        QFile::remove(staged);
-    const bool sourceMade = ok;
-    if (ok) {
-        bool students = false;
-        if (!StudentStatsIDs(current).isEmpty())
-            students = kit::Dialogs::message(
-                           QStringLiteral("Copy Multi-user .QZD Files?"),
-                           QStringLiteral("The source file ") + current +
-                               QStringLiteral(" has companion multi-user .QZD files containing statistics for these") +
-                               QStringLiteral(" users. Do you want to copy these files over to the newly-named file set?"),
-                           kit::MsgIcon::Question, kit::MsgButtons::YesNo, this) == kit::MsgResult::Yes;
-        ok = MirrorDeckCompanions(current, sourceName, companion, pairs, students, &error);
-    }
-    if (!ok) {
-        // The copy's companions went again where they failed; the new source goes too, so that
-        // a failed Save As leaves no half deck under the new name.
-        if (sourceMade && !kit::Paths::isSymLink(sourceName))
-            QFile::remove(sourceName);
-        reportFailure(QStringLiteral("Save As Failed"), error + QStringLiteral("\nThe deck ") + current +
-                                                            QStringLiteral(" is unchanged."));
+    // The copy runs through the open deck's gate, and the decks it replaces through theirs: another
+    // copy's edit of either, or an edit cut short beside either, stops it before anything goes.
+    SetCopyEnd end = SetCopyEnd::Failed;
+    const DeckWriteResult copied = WriteThroughGate(
+        DeckWriteKind::SaveAs,
+        [&](QString* error) {
+            std::vector<std::unique_ptr<DeckWriteGate>> replacedGates;
+            if (replace) {
+                for (const QString& old : existingSources(name)) {
+                    if (sameFile(old, current))
+                        continue;
+                    replacedGates.push_back(std::make_unique<DeckWriteGate>(DeckWriteKind::Save, old));
+                    const DeckWriteResult entered = replacedGates.back()->enter();
+                    if (!entered.allowed()) {
+                        *error = entered.text;
+                        return false;
+                    }
+                }
+            }
+            // A link under the new name is left as it is: the copy never goes through it or
+            // replaces it.
+            if (kit::Paths::isSymLink(sourceName)) {
+                *error = QStringLiteral("The file ") + sourceName + QStringLiteral(" could not be written: ") +
+                         sourceName + QStringLiteral(" is a symbolic link");
+                return false;
+            }
+            kit::Progress progress(QStringLiteral("Save As"), 100, this);
+            end = CopyDeckSetAs(current, sourceName, companion, pairs, students,
+                                [&](int done, int total) {
+                                    return (done % 32 != 0 && done != total) ||
+                                           progress.update(int(qint64(done) * 100 / qMax(1, total)),
+                                                           QStringLiteral("Copying file %1 of %2").arg(done).arg(total));
+                                },
+                                error);
+            return end == SetCopyEnd::Done;
+        },
+        current);
+    if (!copied.allowed()) {
+        if (end == SetCopyEnd::Stopped)
+            kit::Dialogs::show(QStringLiteral("Save As was stopped: nothing was copied.  The deck ") + current +
+                                   QStringLiteral(" is unchanged."),
+                               this);
+        else if (copied.refusal == DeckWriteRefusal::WriteFailed)
+            reportFailure(QStringLiteral("Save As Failed"), copied.text + QStringLiteral("\nThe deck ") + current +
+                                                                QStringLiteral(" is unchanged."));
+        else
+            ShowDeckWriteRefusal(copied, this);
         openDeckFile(current);
         return;
     }
@@ -536,7 +542,11 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
         RichTextSource = false;
         DeckModified = true;
         DeckSourceEncoding = kit::TextEncoding::Utf8;  // the rich text's characters all survive
+        // Until the rich-text copy is gone, the next open knows it for the old side of this
+        // conversion rather than a second deck of the name.
+        MarkConversion(richCopy);
         if (!SaveDeckFromEditor([] { return PlainSaveChoice::KeepPlain; }) || DeckModified) {
+            ForgetConversion(richCopy);
             DeckPath = richCopy;
             RichTextSource = true;
             DeckModified = false;
@@ -550,6 +560,8 @@ void TFMain::FileSaveAsClick(QObject* /*sender*/)
                                   QStringLiteral("The deck was saved as ") + name + QStringLiteral(", but the file ") +
                                       richCopy + QStringLiteral(" could not be removed."),
                                   kit::MsgIcon::Warning);
+        else
+            ForgetConversion(richCopy);
         RemoveUsedFile(richCopy);
         AddUsedFile(name);
         DeckFileRenamed();
@@ -601,9 +613,24 @@ void TFMain::TutrBackupCurrentFileClick(QObject* /*sender*/)
         openDeckFile(path);
         return;
     }
+    SetCopyEnd end = SetCopyEnd::Failed;
     const DeckWriteResult copied = WriteThroughGate(
-        DeckWriteKind::Backup, [&](QString* error) { return BackupDeckFiles(path, rich, pairs, error); }, path);
-    if (copied.refusal == DeckWriteRefusal::WriteFailed)
+        DeckWriteKind::Backup,
+        [&](QString* error) {
+            kit::Progress progress(QStringLiteral("Backup"), 100, this);
+            end = BackupDeckFiles(path, rich, pairs, error, [&](int done, int total) {
+                return (done % 32 != 0 && done != total) ||
+                       progress.update(int(qint64(done) * 100 / qMax(1, total)),
+                                       QStringLiteral("Copying file %1 of %2").arg(done).arg(total));
+            });
+            return end == SetCopyEnd::Done;
+        },
+        path);
+    if (end == SetCopyEnd::Stopped)
+        kit::Dialogs::show(QStringLiteral("The backup was stopped: nothing was copied, and an earlier backup of ") +
+                               path + QStringLiteral(" is as it was."),
+                           this);
+    else if (copied.refusal == DeckWriteRefusal::WriteFailed)
         reportFailure(QStringLiteral("Backup Failed"),
                       copied.text + QStringLiteral("\nThe backup of ") + path + QStringLiteral(" is not complete."));
     else if (!copied.allowed())

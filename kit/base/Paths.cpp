@@ -74,6 +74,37 @@ QString Paths::findExisting(const QString& path)
     return built;
 }
 
+Paths::FolderIndex::FolderIndex(const QString& folder) : m_folder(folder)
+{
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    m_names.reserve(entries.size());
+    m_byFolded.reserve(entries.size());
+    for (const QString& entry : entries) {
+        m_names.insert(entry);
+    }
+    // The first entry in name order wins, as in matchInFolder.
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        m_byFolded.insert(it->toCaseFolded(), *it);
+}
+
+QString Paths::FolderIndex::find(const QString& name) const
+{
+    if (m_names.contains(name))
+        return name;
+    return m_byFolded.value(name.toCaseFolded());
+}
+
+QString Paths::FolderIndex::path(const QString& name) const
+{
+    const QString found = find(name);
+    if (found.isEmpty())
+        return found;
+    return (m_folder.isEmpty() || m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/')) +
+           found;
+}
+
 QString Paths::upperFileName(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -3,6 +3,8 @@
 #include "kit/base/FileLimits.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -28,6 +30,24 @@ public:
     /// name and folder names match path's without regard to case (the first such entry in name
     /// order). Empty when there is none.
     static QString findExisting(const QString& path);
+    /// One listing of a folder, for a caller that looks up many names in it (a copy of a deck's
+    /// thousands of side files): findExisting lists the folder again for every name it does not
+    /// find as written, which makes such a copy take minutes.
+    class FolderIndex {
+    public:
+        explicit FolderIndex(const QString& folder);
+        /// The entry named name as written, else the first in name order that equals it without
+        /// regard to case (findExisting's rule); empty when there is none.
+        QString find(const QString& name) const;
+        /// find() as a path in the folder, empty when there is none.
+        QString path(const QString& name) const;
+        const QString& folder() const { return m_folder; }
+
+    private:
+        QString m_folder;
+        QHash<QString, QString> m_byFolded;  // case-folded name -> first entry in name order
+        QSet<QString> m_names;
+    };
     /// path with its file name (the part after the last "/") in upper case; folders stay as given.
     static QString upperFileName(const QString& path);
     /// Every "\" turned into "/".

@@ -3,7 +3,9 @@
 #include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFiles.h"
+#include "core/DeckFileSet.h"
 #include "core/DeckOptions.h"
+#include "core/DeckSetCopy.h"
 #include "core/DeckStore.h"
 #include "core/DeckTable.h"
 #include "core/DeckWriteGate.h"
@@ -61,6 +63,8 @@ private slots:
     void refusedSaveAsksNoFormat();
     void stoppedSaveKeepsNoEditTimeWithoutItsEdit_data();
     void stoppedSaveKeepsNoEditTimeWithoutItsEdit();
+    void conversionCutShort_data();
+    void conversionCutShort();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -318,6 +322,45 @@ void TestEditorDeckSave::stoppedSaveKeepsNoEditTimeWithoutItsEdit()
         QCOMPARE(PairEditTime[1], 123456);
     // The progress of before is still there, whatever was cut short.
     QCOMPARE(PairCorrectTotal[2], 9);
+}
+
+void TestEditorDeckSave::conversionCutShort_data()
+{
+    QTest::addColumn<int>("step");      // SetCopyStep where the conversion is cut short
+    QTest::addColumn<bool>("toRich");   // the open that follows finds the deck in the new format
+
+    QTest::newRow("mark made") << int(SetCopyStep::ConversionMarked) << false;
+    QTest::newRow("new source written") << int(SetCopyStep::ConversionWritten) << true;
+    QTest::newRow("old source removed") << int(SetCopyStep::ConversionRemoved) << true;
+}
+
+void TestEditorDeckSave::conversionCutShort()
+{
+    QFETCH(int, step);
+    QFETCH(bool, toRich);
+    openChangedDeck();
+    const QString rich = m_dir->filePath(QStringLiteral("my.qzs.d/spanish.QZU"));
+    SetSetCopyStopForTests([step](SetCopyStep at, int) { return int(at) == step; });
+    SaveDeckFromEditor([] { return PlainSaveChoice::ConvertToRich; });
+    SetSetCopyStopForTests({});
+    FreePairData();
+    ClearDeckDocuments();
+
+    // The next open, of the deck as the list of used files names it.
+    const QString opened = FinishUnfinishedCopies(m_deck);
+    QCOMPARE(opened, toRich ? rich : m_deck);
+    QCOMPARE(QFile::exists(rich), toRich);
+    QCOMPARE(QFile::exists(m_deck), !toRich);
+    QCOMPARE(DeckTwins(opened), QStringList());
+    const QStringList left = QDir(m_dir->filePath(QStringLiteral("my.qzs.d")))
+                                 .entryList({QStringLiteral("*.qmconvert")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList());
+    // It opens with no message (the test fails on any), with this session's edit when converted.
+    DeckPath = opened;
+    RichTextSource = toRich;
+    LoadStatus = lsOK;
+    QVERIFY(LoadQZSFile());
+    QCOMPARE(DeckTable->cell(0, colQuestion).content.plainText(), toRich ? QStringLiteral("uno!") : QStringLiteral("uno"));
 }
 
 QM_TEST_MAIN(TestEditorDeckSave)

@@ -1342,7 +1342,7 @@ void TestPairRows::longDeckNames()
         writeBytes(picture, "picture");
     QCOMPARE(BackupNameTooLong(deck, PairCount), QString());
     QString error;
-    QVERIFY2(BackupDeckFiles(deck, false, PairCount, &error), qPrintable(error));
+    QVERIFY2(BackupDeckFiles(deck, false, PairCount, &error) == SetCopyEnd::Done, qPrintable(error));
     QCOMPARE(readBytes(BackupPathFor(deck, false)), readBytes(deck));
     if (pictureFits)
         QCOMPARE(readBytes(SideFilePath(BackupPathFor(deck, false), QStringLiteral("Q"), 1, QStringLiteral(".JPG"))),

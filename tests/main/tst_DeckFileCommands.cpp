@@ -2,6 +2,7 @@
 #include "main/TFWarningDlg.h"
 
 #include "core/DeckFileSet.h"
+#include "core/DeckSetCopy.h"
 #include "core/DeckFiles.h"
 #include "core/DeckTable.h"
 #include "core/DeckDiskStamp.h"
@@ -76,6 +77,10 @@ private slots:
     void hugeSideFileRefusedBeforeCopying_data();
     void hugeSideFileRefusedBeforeCopying();
     void failedSaveAsLeavesNoCopy();
+    void saveAsReplacesOnlyThroughTheReplacedDecksGate_data();
+    void saveAsReplacesOnlyThroughTheReplacedDecksGate();
+    void saveAsCutShortOpensNoHalfCopy_data();
+    void saveAsCutShortOpensNoHalfCopy();
     void copyStopsWhenTheProgramEnds();
     void saveAs_data();
     void saveAs();
@@ -346,13 +351,17 @@ void TestDeckFileCommands::deletedBackupLeavesNoMarkOnALaterUsersDeck()
 void TestDeckFileCommands::failingBackupClaimsNoSuccess()
 {
     test::writeFile(file(QStringLiteral("DeckQ1.RTF")), "side");
+    // A side file that cannot be copied, found only once the copy is under way.
+    QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("DeckQ2.RTF"))).constData(), 0600), 0);
     openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
-    kit::AtomicFile::setFailureForTests([](const QString& path) { return path.endsWith(QStringLiteral("BAKQ1.RTF")); });
+    const QStringList before = QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     kit::DialogScript script;
     script.answer(QStringLiteral("Backup Failed"));
     m_fixture->windows->main->TutrBackupCurrentFileClick();
     QVERIFY2(script.done(), qPrintable(script.why()));
-    QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(QStringLiteral("DECKBAKQ1.RTF")));
+    QVERIFY(script.lastText(QStringLiteral("Backup Failed")).contains(file(QStringLiteral("DeckQ2.RTF"))));
+    // Nothing of the backup is left: no mark, no first side file, no folder it was gathered in.
+    QCOMPARE(QDir(m_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
 }
@@ -448,6 +457,95 @@ void TestDeckFileCommands::hugeSideFileRefusedBeforeCopying()
     QVERIFY(DeckOpen);
     QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
     QCOMPARE(QDir(m_dir).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestDeckFileCommands::saveAsReplacesOnlyThroughTheReplacedDecksGate_data()
+{
+    QTest::addColumn<bool>("journal");  // an edit of the replaced deck was cut short beside it
+    QTest::newRow("replaced deck with an unfinished edit") << true;
+    QTest::newRow("replaced deck at rest") << false;
+}
+
+void TestDeckFileCommands::saveAsReplacesOnlyThroughTheReplacedDecksGate()
+{
+    QFETCH(bool, journal);
+    test::writeFile(file(QStringLiteral("Other.qzs")), plainDeck(3, "theirs"));
+    test::writeFile(file(QStringLiteral("OtherQ1.JPG")), "their picture");
+    if (journal)
+        test::writeFile(PairEditJournalPath(file(QStringLiteral("Other.qzs"))), "interrupted");
+    test::writeFile(file(QStringLiteral("DeckQ2.JPG")), "picture 2");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    QStringList gates;
+    SetDeckWriteGateObserverForTests(
+        [&](DeckWriteKind, const QString& deck) { gates.append(QFileInfo(deck).fileName()); });
+    kit::DialogScript script;
+    script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Other.qzs")));
+    script.answer(QStringLiteral("Replace Existing File?"), kit::MsgResult::Yes);
+    if (journal)
+        script.answer(QStringLiteral("Save As Failed"));
+    m_fixture->windows->main->FileSaveAsClick();
+    SetDeckWriteGateObserverForTests({});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // The copy ran in the open deck's gate, and the deck it replaces was looked at in its own.
+    QVERIFY2(gates.contains(QStringLiteral("Other.qzs")), qPrintable(gates.join(u' ')));
+    if (journal) {
+        QVERIFY2(script.lastText(QStringLiteral("Save As Failed")).contains(QStringLiteral("interrupted")),
+                 qPrintable(script.lastText(QStringLiteral("Save As Failed"))));
+        QCOMPARE(readBytes(file(QStringLiteral("Other.qzs"))), plainDeck(3, "theirs"));
+        QCOMPARE(readBytes(file(QStringLiteral("OtherQ1.JPG"))), QByteArray("their picture"));
+        QVERIFY(!QFile::exists(file(QStringLiteral("OtherQ2.JPG"))));
+        QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+    } else {
+        QCOMPARE(readBytes(file(QStringLiteral("Other.qzs"))), readBytes(file(QStringLiteral("Deck.qzs"))));
+        QVERIFY(!QFile::exists(file(QStringLiteral("OtherQ1.JPG"))));
+        QCOMPARE(readBytes(file(QStringLiteral("OtherQ2.JPG"))), QByteArray("picture 2"));
+        QCOMPARE(DeckPath, file(QStringLiteral("Other.qzs")));
+    }
+    QVERIFY(DeckOpen);
+}
+
+void TestDeckFileCommands::saveAsCutShortOpensNoHalfCopy_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("whole");  // the copy is there, whole, after the next open
+    QTest::newRow("building") << int(SetCopyStep::Building) << 3 << false;
+    QTest::newRow("marked complete") << int(SetCopyStep::Marked) << 0 << false;
+    QTest::newRow("moving the first file") << int(SetCopyStep::Moving) << 0 << true;
+    QTest::newRow("moving the deck") << int(SetCopyStep::Moving) << 3 << true;
+}
+
+void TestDeckFileCommands::saveAsCutShortOpensNoHalfCopy()
+{
+    QFETCH(int, step);
+    QFETCH(int, n);
+    QFETCH(bool, whole);
+    test::writeFile(file(QStringLiteral("DeckQ1.JPG")), "picture 1");
+    test::writeFile(file(QStringLiteral("DeckA3.WAV")), "sound 3");
+    openDeck(QStringLiteral("Deck.qzs"), plainDeck(3));
+    // Stops once, as a kill would; the open that follows runs on.
+    bool stopped = false;
+    SetSetCopyStopForTests([&](SetCopyStep at, int i) {
+        if (stopped || int(at) != step || i != n)
+            return false;
+        return stopped = true;
+    });
+    kit::DialogScript script;
+    script.text(QStringLiteral("Save Current File to New Source File"), file(QStringLiteral("Copy.qzs")));
+    script.answer(QStringLiteral("Save As Failed"));
+    m_fixture->windows->main->FileSaveAsClick();
+    SetSetCopyStopForTests({});
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    // The deck opened again after the failed copy, as the next start would open it after a kill.
+    QVERIFY(DeckOpen);
+    QCOMPARE(DeckPath, file(QStringLiteral("Deck.qzs")));
+    const QStringList hidden = QDir(m_dir).entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden |
+                                                                              QDir::NoDotAndDotDot);
+    QVERIFY2(hidden.filter(QStringLiteral("qmcopy")).isEmpty(), qPrintable(hidden.join(u' ')));
+    QCOMPARE(QFile::exists(file(QStringLiteral("Copy.qzs"))), whole);
+    QCOMPARE(readBytes(file(QStringLiteral("CopyQ1.JPG"))), whole ? QByteArray("picture 1") : QByteArray());
+    QCOMPARE(readBytes(file(QStringLiteral("CopyA3.WAV"))), whole ? QByteArray("sound 3") : QByteArray());
+    QCOMPARE(QFile::exists(file(QStringLiteral("Copy.qzd"))), whole);
 }
 
 void TestDeckFileCommands::failedSaveAsLeavesNoCopy()
