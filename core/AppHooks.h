@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -21,6 +22,10 @@ struct AppHooksSet {
     /// or the program is ending. The window goes when the step function does. Unset: no window.
     using ProgressStep = std::function<bool(int step, const QString& label)>;
     std::function<ProgressStep(const QString& caption, int maximum)> startProgress;
+    /// While a write waits for another copy's lock, events run (the window paints, a logout is
+    /// heard): the app stops what could act on the deck meanwhile (study timers, a close) and
+    /// returns what lets it go again once the wait is over. Unset: nothing is held.
+    std::function<std::shared_ptr<void>()> holdStillWhileWaiting;
 };
 
 inline AppHooksSet AppHooks;

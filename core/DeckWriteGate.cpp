@@ -1,5 +1,7 @@
 #include "core/DeckWriteGate.h"
 
+#include "core/AppHooks.h"
+
 #include "core/DeckDiskStamp.h"
 #include "core/DeckDocument.h"
 #include "core/DeckFileSet.h"
@@ -221,9 +223,15 @@ DeckWriteResult DeckWriteGate::enter()
     // A copy saving holds the lock for a moment, and says nothing while it holds it: waited for,
     // the window answering meanwhile, rather than refusing (a close would lose a session). A lock
     // nothing here can prove left over may be a live copy on another computer: waited for too.
-    for (int step = 0; step < kit::LockFile::WaitSteps &&
-                       (state == PairEditLock::State::HeldElsewhere || state == PairEditLock::State::Unproven);
-         ++step) {
+    const auto mustWait = [&] {
+        return state == PairEditLock::State::HeldElsewhere || state == PairEditLock::State::Unproven;
+    };
+    // The wait lets events run: nothing of this copy may close the deck or grade a pair under the
+    // write that is waiting.
+    std::shared_ptr<void> heldStill;
+    if (mustWait() && AppHooks.holdStillWhileWaiting)
+        heldStill = AppHooks.holdStillWhileWaiting();
+    for (int step = 0; step < kit::LockFile::WaitSteps && mustWait(); ++step) {
         kit::LockFile::pauseBeforeRetry();
         state = m_lock->take(&why);
     }

@@ -393,6 +393,9 @@ private:
     int m_reopenPairNo = 0;
     /// The menus' enabled states while the selection has them disabled.
     QList<QPair<QAction*, bool>> m_menusBeforeDisable;
+    /// Writes of this copy waiting for another copy's lock: a close asked for meanwhile (the window
+    /// manager, another starting copy) is taken up once they are over.
+    int m_lockWaits = 0;
     void setupPanel();
     void setupImages();
     void setupStyles();

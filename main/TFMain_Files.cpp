@@ -14,10 +14,12 @@
 #include "main/TFGetPass.h"
 #include "study/SelectionHooks.h"
 #include "study/StudyHooks.h"
+#include "study/StudyTimerGuard.h"
 #include "study/TFTestID.h"
 
 #include <QAction>
 #include <QPalette>
+#include <QPointer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +87,21 @@ void TFMain::InstallDeckHooks()
     AppHooks.startProgress = [this](const QString& caption, int maximum) -> AppHooksSet::ProgressStep {
         auto window = std::make_shared<kit::Progress>(caption, maximum, this);
         return [window](int step, const QString& label) { return window->update(step, label); };
+    };
+    AppHooks.holdStillWhileWaiting = [this]() -> std::shared_ptr<void> {
+        struct Held {
+            QPointer<TFMain> main;
+            StudyTimerGuard timers;
+            ~Held()
+            {
+                if (main)
+                    --main->m_lockWaits;
+            }
+        };
+        ++m_lockWaits;
+        auto held = std::make_shared<Held>();
+        held->main = this;
+        return held;
     };
     // The selection enables and clicks the exit-deck command (a finished pass not run again).
     SelectionHooks.ExitDeckCommand = [this] {

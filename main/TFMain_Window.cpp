@@ -8,6 +8,7 @@
 #include "core/TOstring.h"
 #include "editor/TFEditor.h"
 #include "kit/base/Dialogs.h"
+#include "kit/base/LockFile.h"
 #include "kit/widgets/Skins.h"
 #include "kit/widgets/WindowPlace.h"
 #include "main/FormSupport.h"
@@ -25,6 +26,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 namespace qm {
 
@@ -320,6 +322,12 @@ void TFMain::closeEvent(QCloseEvent* event)
     // Ignored until every step went through: an exception thrown by a step (a work file in use)
     // reaches the application's handler and the window stays open.
     event->ignore();
+    // A save waiting for another copy's lock is under way below this event: the close would free
+    // the deck it is about to write. Asked again once the wait is over.
+    if (m_lockWaits > 0) {
+        QTimer::singleShot(kit::LockFile::WaitStepMs, this, [this] { close(); });
+        return;
+    }
     if (!FormCloseQuery() || !FormClose())
         return;
     event->accept();

@@ -38,6 +38,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QDateTime>
@@ -139,6 +140,7 @@ private slots:
     void deckGoneAtClose();
     void closeWaitsForALockHeldAMoment_data();
     void closeWaitsForALockHeldAMoment();
+    void windowCloseDuringTheWaitComesAfterIt();
     void saveSaysNothingUnderTheLock();
     void progressMergesIntoAnotherCopysDeck_data();
     void progressMergesIntoAnotherCopysDeck();
@@ -1352,6 +1354,43 @@ void TestDeckOpenClose::closeWaitsForALockHeldAMoment()
         if (DeckOpen)
             QCOMPARE(PairCorrectTotal[2], 5);  // nothing lost: the next close may save it
     }
+}
+
+// The wait for another copy's lock lets events run: a close of the main window arriving then (the
+// window manager, another copy starting) would free the deck the waiting save is about to write.
+// It is taken up once the save is over.
+void TestDeckOpenClose::windowCloseDuringTheWaitComesAfterIt()
+{
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    kit::LockFile other(PairEditLockPath(path));
+    QString why;
+    QCOMPARE(other.take(&why), kit::LockFile::State::Taken);
+    int pauses = 0;
+    bool closeTaken = true;
+    bool openDuring = false;
+    kit::LockFile::setPauseForTests([&] {
+        if (++pauses == 1) {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(m_main.get(), &close);
+            closeTaken = close.isAccepted();
+            openDuring = DeckOpen;
+        }
+        if (pauses == 3)
+            other.release();
+    });
+    PairCorrectTotal[2] = 5;  // a session of study, nothing edited
+    kit::DialogScript script;
+    QVERIFY(m_main->SaveInPlace());
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!closeTaken);
+    QVERIFY(openDuring);
+    QVERIFY(DeckOpen);
+    QCOMPARE(ParsePairStatsLine(progressLines(companion).value(1)).correctTotal, 5);
 }
 
 void TestDeckOpenClose::saveSaysNothingUnderTheLock()
