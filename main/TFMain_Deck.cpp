@@ -500,6 +500,25 @@ int TFMain::CheckForSaveEdits()
     return 3;
 }
 
+namespace {
+
+/// The deck at path is gone and a deck of the same name in the other format stands beside it,
+/// with their companion file: another copy converted it.
+bool convertedElsewhere(const QString& path)
+{
+    const QFileInfo deck(path);
+    const QFileInfo companion(DeckSettingsPath);
+    if (DeckSettingsPath.isEmpty() || !companion.isFile() || companion.isSymLink())
+        return false;
+    const QString other = deck.suffix().compare(QLatin1String("qzs"), Qt::CaseInsensitive) == 0 ? QStringLiteral("qzu")
+                                                                                              : QStringLiteral("qzs");
+    const QStringList found = QDir(deck.absolutePath())
+                                  .entryList({deck.completeBaseName() + QLatin1Char('.') + other}, QDir::Files);
+    return !found.isEmpty();
+}
+
+} // namespace
+
 int TFMain::closeChoice()
 {
     // Told to end with nobody to ask: what is in memory is saved, also to a deck file that has
@@ -509,6 +528,12 @@ int TFMain::closeChoice()
     // A deck whose file has gone (moved, its disk removed) has nowhere to save to: the user
     // decides, and nothing is dropped without asking.
     const QString deckFile = m_openedPath.isEmpty() ? DeckPath : m_openedPath;
+    // Another copy saved it in the other format (the deck of the other extension stands beside
+    // it, with the companion they share): putting a file back would not help. The save makes no
+    // deck again but merges this session's progress into that companion and keeps the edited pair
+    // texts in their file, saying so: nothing to ask, nothing dropped.
+    if (FileKind == fkSource && !QFileInfo::exists(deckFile) && convertedElsewhere(deckFile))
+        return 1;
     if (FileKind != fkTest && !QFileInfo::exists(deckFile)) {
         const kit::MsgResult answer = kit::Dialogs::message(
             QStringLiteral("Deck File Missing"),

@@ -20,6 +20,7 @@
 #include "kit/base/AtomicFile.h"
 #include "kit/base/Clock.h"
 #include "kit/base/Dialogs.h"
+#include "kit/base/Folders.h"
 #include "kit/base/DialogScript.h"
 #include "kit/base/IniFile.h"
 #include "kit/base/LockFile.h"
@@ -145,6 +146,7 @@ private slots:
     void progressMergesIntoAnotherCopysDeck_data();
     void progressMergesIntoAnotherCopysDeck();
     void deckAnotherCopyRemovedIsNotMadeAgain();
+    void closeOfADeckAnotherCopyRemovedKeepsTheSession();
     void unreadableCompanionKeepsTheTextsAndCloses();
     void recentFileMenuOpensAndDropsMissing();
     void tutorialFromFileOpenKeepsProgress();
@@ -200,6 +202,8 @@ void TestDeckOpenClose::init()
     ResetProgramState();
     ResetSettingsCache();
     ResetTerminateRequest();
+    // The pairs kept by an earlier case name a file in that case's home, which is gone.
+    ForgetUnsavedPairs();
     m_main = std::make_unique<TFMain>(QStringList{QStringLiteral("quizmark-learner")});
     FMain = m_main.get();
     m_question = std::make_unique<TFQuestion>();
@@ -1561,6 +1565,43 @@ void TestDeckOpenClose::deckAnotherCopyRemovedIsNotMadeAgain()
     const QString said = script.lastText(QStringLiteral("Deck File Missing"));
     QVERIFY2(said.contains(QStringLiteral("not made again")) && said.contains(QStringLiteral("were not saved")),
              qPrintable(said));
+}
+
+void TestDeckOpenClose::closeOfADeckAnotherCopyRemovedKeepsTheSession()
+{
+    // Another copy converted the deck (its companion stays beside it). Closing this copy asks
+    // nothing that could drop the session: the progress goes to the pairs in the companion, the
+    // edited pair texts to their file, and no deck is made again.
+    const QString path = deck(QStringLiteral("notes.qzs"));
+    DeckPath = path;
+    StartFromBeginning = 1;
+    m_main->InitQZSFile();
+    QVERIFY(DeckOpen);
+    const QString companion = DeckSettingsPath;
+    const QString converted = m_home->path() + QStringLiteral("/decks/notes.qzu");
+    QVERIFY(QFile::rename(path, converted));
+    const QByteArray theirDeck = bytesOf(converted);
+    DeckTable->cell(0, colQuestion).content = kit::RichContent::fromPlainText(QStringLiteral("my new question"));
+    NoteUnsavedPair(1);
+    DeckModified = true;
+    PairCorrectTotal[2] = 5;
+
+    kit::DialogScript script;
+    script.answer(QStringLiteral("Deck File Missing"));
+    m_main->ClickFileExitQA();
+    QVERIFY2(script.done(), qPrintable(script.why()));
+    QVERIFY(!DeckOpen);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(bytesOf(converted), theirDeck);
+    QCOMPARE(ParsePairStatsLine(progressLines(companion).value(1)).correctTotal, 5);
+    const QString said = script.lastText(QStringLiteral("Deck File Missing"));
+    QVERIFY2(said.contains(QStringLiteral("not made again")), qPrintable(said));
+    const int at = said.indexOf(QStringLiteral("Unsaved pairs of notes "));
+    QVERIFY2(at > 0, qPrintable(said));
+    const int end = said.indexOf(QStringLiteral(".txt"), at);
+    QVERIFY2(end > at, qPrintable(said));
+    const QString kept = QDir(kit::Folders::applicationData()).filePath(said.mid(at, end + 4 - at));
+    QVERIFY2(QString::fromUtf8(bytesOf(kept)).contains(QStringLiteral("my new question")), qPrintable(kept));
 }
 
 void TestDeckOpenClose::unreadableCompanionKeepsTheTextsAndCloses()
