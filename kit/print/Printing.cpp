@@ -237,17 +237,33 @@ void PrinterChoice::write(const Writer& writer) const
     writer(KeyPdfFile, pdfFile);
 }
 
+namespace {
+
+/// A printer or file name as chosen in a dialog: one line of printable characters. One holding a
+/// line break or another control character (the settings file's escaped form can spell them) was
+/// not written by this program and names nothing to print on: no choice.
+QString oneLineName(const QString& value)
+{
+    const QString name = value.trimmed();
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return {};
+    return name;
+}
+
+} // namespace
+
 PrinterChoice PrinterChoice::read(const Reader& reader)
 {
     PrinterChoice choice;
-    choice.printerName = reader(KeyName).trimmed();
+    choice.printerName = oneLineName(reader(KeyName));
     choice.toPdf = reader(KeyPdf).trimmed() == QLatin1String("1");
     choice.pageSize = pageSizeFromText(reader(KeyPaper));
     choice.orientation =
         reader(KeyOrientation).trimmed() == QLatin1String("1") ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (const auto margins = marginsFromText(reader(KeyMargins)))
         choice.marginsMm = *margins;
-    choice.pdfFile = reader(KeyPdfFile).trimmed();
+    choice.pdfFile = oneLineName(reader(KeyPdfFile));
     return choice;
 }
 

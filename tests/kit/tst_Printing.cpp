@@ -121,6 +121,9 @@ void TestPrinting::badStoredValuesTakeDefaults_data()
     QTest::newRow("margin not a number") << "PrinterMargins" << "nan,2,3,4";
     QTest::newRow("orientation") << "PrinterOrientation" << "7";
     QTest::newRow("pdf flag") << "PrintToPDF" << "yes";
+    QTest::newRow("printer name of two lines") << "PrinterName" << "Lab\n[Planted]";
+    QTest::newRow("printer name with a control character") << "PrinterName" << QStringLiteral("Lab\x1b[2J");
+    QTest::newRow("pdf file of two lines") << "PrinterPDFFile" << "/tmp/a.pdf\r\nMore";
 }
 
 void TestPrinting::badStoredValuesTakeDefaults()
@@ -134,6 +137,8 @@ void TestPrinting::badStoredValuesTakeDefaults()
     QCOMPARE(read.marginsMm, defaults.marginsMm);
     QCOMPARE(read.orientation, defaults.orientation);
     QCOMPARE(read.toPdf, defaults.toPdf);
+    QCOMPARE(read.printerName, defaults.printerName);
+    QCOMPARE(read.pdfFile, defaults.pdfFile);
 }
 
 void TestPrinting::marginsLeaveRoomOnThePaper_data()
