@@ -616,10 +616,10 @@ void RtfParser::text(const QByteArray& bytes)
         break;
     }
     const int cp = codePage();
-    QString s;
-    s.reserve(bytes.size());
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
     for (char c : bytes)
-        s += QChar(rtfCodePageChar(cp, static_cast<unsigned char>(c)));
+        *out++ = QChar(rtfCodePageChar(cp, static_cast<unsigned char>(c)));
     appendString(s);
 }
 
