@@ -3,8 +3,9 @@
 // browser of a study window's size, as the windows show it (the browser lays it out when shown and
 // again when its scroll bar appears), beside a baseline of one short paragraph. The per-piece
 // figures are the counters; LayoutBudget's units (one character = 1) come from their ratios, and
-// its budget from what lays out in about a second. The last benchmark opens a 30 MB side file of
-// 1000-character paragraphs as the study window does (read, cut, laid out).
+// its budget from what lays out in about a second. Three benchmarks open side files as the study
+// window does (read, cut, laid out): 30 MB of 1000-character paragraphs, and one whose font table
+// lists a great many fonts (also read alone).
 
 #include "kit/base/LayoutBudget.h"
 #include "kit/base/RtfReader.h"
@@ -121,6 +122,54 @@ void BM_Open30MBSideFileCut(benchmark::State& state)
     state.counters["bytes"] = double(rtf.size());
 }
 
+/// A side file whose font table lists range(0) fonts, followed by 20,000 short runs each in one of
+/// them, as some converters write it: about 5.5 MB at 200,000 fonts.
+QByteArray manyFontsRtf(int fonts)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}";
+    for (int i = 1; i < fonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fnil Font" + QByteArray::number(i) + ";}";
+    rtf += "}\n";
+    for (int run = 0; run < 20'000; ++run) {
+        rtf += "{\\f" + QByteArray::number(run * 10 % fonts) + " run " + QByteArray::number(run) + " text}";
+        if (run % 20 == 19)
+            rtf += "\\par\n";
+    }
+    rtf += '}';
+    return rtf;
+}
+
+/// Reading that file alone: the font table is most of it.
+void BM_ReadManyFontsSideFile(benchmark::State& state)
+{
+    const QByteArray rtf = manyFontsRtf(int(state.range(0)));
+    for (auto _ : state) {
+        std::optional<RichDocument> doc = ReadRtf(rtf);
+        if (!doc) {
+            state.SkipWithError("the reader refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(doc->styles.textStyles.size());
+    }
+    state.counters["bytes"] = double(rtf.size());
+}
+
+/// The same file opened as the study window does (read, cut, laid out).
+void BM_OpenManyFontsSideFile(benchmark::State& state)
+{
+    const QByteArray rtf = manyFontsRtf(int(state.range(0)));
+    for (auto _ : state) {
+        std::optional<RichDocument> doc = ReadRtf(rtf);
+        if (!doc) {
+            state.SkipWithError("the reader refused the file");
+            return;
+        }
+        LayoutBudget::cut(doc->content);
+        showInBrowser(doc->content, doc->styles);
+    }
+    state.counters["bytes"] = double(rtf.size());
+}
+
 // ---- Shapes whose cost is not in their pieces: sizes, spacing, pictures, nesting, formats ----
 // Each is laid out as the window lays it out, so the figures are what is left after the writer
 // clamps it to what a page can hold.
@@ -226,6 +275,8 @@ BENCHMARK(BM_EmptyCells64Wide)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlossaryCells5Wide)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutDocumentAtBudget)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Open30MBSideFileCut)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadManyFontsSideFile)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenManyFontsSideFile)->Arg(200'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

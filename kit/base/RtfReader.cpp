@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace qm::kit {
@@ -219,6 +220,22 @@ QString hyperlinkTarget(const QString& instruction)
     return target;
 }
 
+/// A word of a font table's entry that names no destination: the font's number, family, charset
+/// and pitch.
+bool isFontOwnWord(const QByteArray& w)
+{
+    if (w.isEmpty() || w.front() != 'f')
+        return false;
+    static constexpr std::string_view words[] = {"f",      "fbidi",  "fcharset", "fdecor", "fmodern", "fnil",
+                                                 "fprq",   "froman", "fscript",  "fswiss", "ftech"};
+    const std::string_view word(w.constData(), size_t(w.size()));
+    for (const std::string_view known : words) {
+        if (known == word)
+            return true;
+    }
+    return false;
+}
+
 class RtfParser {
 public:
     explicit RtfParser(const QByteArray& data)
@@ -250,6 +267,7 @@ private:
 
     GroupState& state() { return m_stack.back(); }
     void controlWord(const RtfToken& token);
+    void fontTableWord(const RtfToken& token);
     void controlSymbol(char symbol);
     void text(const QByteArray& bytes);
     void hexByte(unsigned char byte);
@@ -265,7 +283,8 @@ private:
     int paraStyleIndex(const ParaFormat& p);
     int codePage();
     void fontTableText(const QByteArray& bytes);
-    void fontTableChar(QChar c);
+    void fontTableChar(QChar c) { fontTableString(QStringView(&c, 1)); }
+    void fontTableString(QStringView s);
     void colorTableText(const QByteArray& bytes);
     void pictureHex(const QByteArray& bytes);
     void finishPicture();
@@ -288,6 +307,9 @@ private:
     int m_defaultFont = 0;
     QHash<int, FontEntry> m_fonts;
     int m_fontTableCurrent = -1;
+    // The entry of m_fontTableCurrent, kept so that a name's characters do not look it up each: only
+    // a \f word inserts into m_fonts, and it sets this again.
+    FontEntry* m_fontTableEntry = nullptr;
     QList<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     struct Field {
@@ -512,8 +534,7 @@ void RtfParser::appendString(const QString& s)
     case Dest::Text:
         break;
     case Dest::FontTable:
-        for (QChar c : s)
-            fontTableChar(c);
+        fontTableString(s);
         return;
     case Dest::ShapeName:
         if (m_shapePropertyName.size() + s.size() <= 64)
@@ -595,10 +616,10 @@ void RtfParser::text(const QByteArray& bytes)
         break;
     }
     const int cp = codePage();
-    QString s;
-    s.reserve(bytes.size());
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
     for (char c : bytes)
-        s += QChar(rtfCodePageChar(cp, static_cast<unsigned char>(c)));
+        *out++ = QChar(rtfCodePageChar(cp, static_cast<unsigned char>(c)));
     appendString(s);
 }
 
@@ -627,20 +648,20 @@ void RtfParser::binary(const QByteArray& bytes)
     m_picture.data.append(bytes);
 }
 
-void RtfParser::fontTableChar(QChar c)
+void RtfParser::fontTableString(QStringView s)
 {
-    if (m_fontTableCurrent < 0)
+    if (!m_fontTableEntry || s.isEmpty())
         return;
-    FontEntry& font = m_fonts[m_fontTableCurrent];
+    FontEntry& font = *m_fontTableEntry;
     if (font.nameDone)
         return;
     m_cachedStyle = -1;  // a style made before this name was known is made again
-    if (c == u';') {
-        font.nameDone = true;
-        return;
-    }
+    const qsizetype end = s.indexOf(u';');
+    const QStringView name = end < 0 ? s : s.first(end);
     if (font.name.size() < 256)
-        font.name += c;
+        font.name += name.first(std::min<qsizetype>(name.size(), 256 - font.name.size()));
+    if (end >= 0)
+        font.nameDone = true;
 }
 
 void RtfParser::colorTableText(const QByteArray& bytes)
@@ -998,6 +1019,23 @@ void RtfParser::controlSymbol(char symbol)
     }
 }
 
+void RtfParser::fontTableWord(const RtfToken& token)
+{
+    const QByteArray& w = token.word;
+    const int p = token.param;
+    if (w == "f" && token.hasParam) {
+        m_fontTableCurrent = p;
+        FontEntry& entry = m_fonts[p];  // the entry exists from here on
+        m_fontTableEntry = p >= 0 ? &entry : nullptr;
+    } else if (w == "fcharset" && token.hasParam && m_fontTableEntry) {
+        m_cachedStyle = -1;
+        m_fontTableEntry->charset = p;
+    } else if (w == "u" && token.hasParam) {
+        fontTableChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
+        m_skipChars = state().unicodeSkip;
+    }
+}
+
 void RtfParser::controlWord(const RtfToken& token)
 {
     GroupState& s = state();
@@ -1007,6 +1045,13 @@ void RtfParser::controlWord(const RtfToken& token)
     const bool on = !has || p != 0;
     const bool first = s.firstWord;
     s.firstWord = false;
+
+    // A font table may list a great many fonts, each a few words long: a font's own words (none of
+    // them a destination) go straight to it rather than through every destination below.
+    if (s.dest == Dest::FontTable && !(s.starred && first) && isFontOwnWord(w)) {
+        fontTableWord(token);
+        return;
+    }
 
     // Destinations.
     if (w == "fonttbl") {
@@ -1102,16 +1147,7 @@ void RtfParser::controlWord(const RtfToken& token)
         return;
 
     if (s.dest == Dest::FontTable) {
-        if (w == "f" && has) {
-            m_fontTableCurrent = p;
-            m_fonts[p];  // the entry exists from here on
-        } else if (w == "fcharset" && has && m_fontTableCurrent >= 0) {
-            m_cachedStyle = -1;
-            m_fonts[m_fontTableCurrent].charset = p;
-        } else if (w == "u" && has) {
-            fontTableChar(QChar(static_cast<char16_t>(p < 0 ? p + 65536 : p)));
-            m_skipChars = s.unicodeSkip;
-        }
+        fontTableWord(token);
         return;
     }
     if (s.dest == Dest::ColorTable) {

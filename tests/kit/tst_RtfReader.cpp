@@ -246,6 +246,22 @@ void TestRtfReader::features_data()
     QTest::newRow("size") << QByteArray("{\\rtf1 \\fs28 x}") << "x" << "size=14";
     QTest::newRow("font") << QByteArray("{\\rtf1\\deff0" + fonts + "\\f1 x}") << "x" << "font=Times New Roman";
     QTest::newRow("default font") << QByteArray("{\\rtf1\\deff1" + fonts + "x}") << "x" << "font=Times New Roman";
+    // A font's name comes in pieces (text, \' and \u characters) up to its ';', and is kept to
+    // 256 characters.
+    QTest::newRow("font name in pieces") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\fnil Ar\\'e9al\\u8364?X;tail}}\\f0 x}")
+                                       << "x" << QStringLiteral("font=Ar\u00E9al\u20ACX");
+    QTest::newRow("font name after a ';' is not read") << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;B;}{\\f1 C;}}\\f0 x}")
+                                                      << "x" << "font=A";
+    QTest::newRow("font name cut") << QByteArray("{\\rtf1{\\fonttbl{\\f0 " + QByteArray(250, 'N') + "\\u8364?"
+                                                 + QByteArray(20, 'M') + ";}}\\f0 x}")
+                                   << "x" << QString(QStringLiteral("font=") + QString(250, u'N') + QChar(0x20AC) + QString(5, u'M'));
+    QTest::newRow("font's own destinations") << QByteArray("{\\rtf1{\\fonttbl{\\f0\\froman\\fprq2{\\*\\panose 0202}"
+                                                           "{\\*\\falt Alt}Times;}}\\f0 x}")
+                                             << "x" << "font=Times";
+    QTest::newRow("starred font entry skipped") << QByteArray("{\\rtf1\\deff0{\\fonttbl{\\f0 Times;}{\\*\\f1 Hidden;}}\\f1 x}")
+                                                << "x" << "font=Times";
+    QTest::newRow("numberless font") << QByteArray("{\\rtf1\\deff0{\\fonttbl{\\f0 A;}{\\f-1 B;}{\\fcharset0 C;}}\\f-1 x}")
+                                     << "x" << "font=A";
     QTest::newRow("colour") << QByteArray("{\\rtf1" + colors + "\\cf1 x}") << "x" << "color=#ff0000;bg=none";
     QTest::newRow("auto colour") << QByteArray("{\\rtf1" + colors + "\\cf0 x}") << "x" << "color=#000000";
     QTest::newRow("highlight") << QByteArray("{\\rtf1" + colors + "\\highlight2 x}") << "x" << "bg=#008000";
