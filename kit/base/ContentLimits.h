@@ -33,10 +33,13 @@ struct ContentLimits {
     /// one-letter items in one paragraph (20 MB) 138 an item (its list grows in place, see
     /// RichDocument.h). An item's text costs twice its bytes more, which the budget's two bytes
     /// for every byte of the file pays for. Tiny pieces are charged a little more than they cost,
-    /// so every shape stays within three times its size and 150 MB at the limit, while an
-    /// ordinary deck, whose pieces are mostly items of some words, is no longer charged the
-    /// costliest piece for every paragraph and cell: the 5000-pair deck of 24 noted paragraphs
-    /// (19 MB, 1.1 M pieces, 192 MB read, 207 MB promised) is charged 149 MB of its 168.
+    /// so every shape stays within three times its size and 150 MB at the limit (peaks when
+    /// refused: 2 M one-letter items 176 MB of 210 promised, 4 M tiny paragraphs 209 of 222, 4.5 M
+    /// empty cells 143 of 196; 2 M empty paragraphs, 6 MB, open at 122 of 168), while an ordinary
+    /// deck, whose pieces are mostly items of some words, is not charged the costliest piece for
+    /// every paragraph and cell: the 5000-pair deck of 24 noted paragraphs (19 MB, 1.1 M pieces,
+    /// 192 MB read, 207 MB promised) is charged 149 MB of its 168, the one of 12 noted sentences
+    /// (10 MB, 740,000 pieces) 102 MB of 150.
     qint64 deckParagraphBytes = 64;
     qint64 deckItemBytes = 160;   // also each text and paragraph style
     qint64 deckCellBytes = 128;
