@@ -52,17 +52,17 @@ void removeProgressLines(kit::IniFile& file)
 bool composeSource(bool rich, int pairLimit, QByteArray& bytes, QString& stamp)
 {
     if (rich) {
-        qint64 pieces = 0;
-        bytes = DeckDocument.toNative(&pieces);
+        qint64 cost = 0;
+        bytes = DeckDocument.toNative(&cost);
         // A file the reader would refuse is never written over the deck: the user could not open
         // the deck again.
         QString why;
         if (bytes.isEmpty())
             why = QStringLiteral("there is not enough memory to compose it");
-        else if (pieces > kit::ContentLimits::current().deckPieces(bytes.size()))
-            why = QStringLiteral("it would hold more paragraphs, text pieces and table cells (%1) than a deck file of "
-                                 "its size can be opened with")
-                      .arg(pieces);
+        else if (cost > kit::ContentLimits::current().deckBudget(bytes.size()))
+            why = QStringLiteral("it would hold more paragraphs, text pieces and table cells (%1 MB worth) than a deck "
+                                 "file of its size can be opened with")
+                      .arg(cost / 1'000'000);
         if (!why.isEmpty()) {
             SayAfterGate(QStringLiteral("Cannot Save File"),
                          DeckPath + QStringLiteral(" was not saved: ") + why +

@@ -16,18 +16,18 @@
 
 namespace {
 
-/// Paragraphs and their items, in every cell.
-qsizetype pieces(const qm::kit::RichContent& content)
+/// What paragraphs, their items and cells cost, in every cell.
+qint64 cost(const qm::kit::RichContent& content, const qm::kit::ContentLimits& limits)
 {
-    qsizetype count = 0;
+    qint64 total = 0;
     for (const qm::kit::RichBlock& block : content.blocks) {
-        count += 1 + block.inlines.size();
+        total += limits.deckCost(1, block.inlines.size(), 0);
         if (block.kind == qm::kit::RichBlock::Kind::Table && block.table)
             for (int r = 0; r < block.table->rows; ++r)
                 for (int c = 0; c < block.table->columns; ++c)
-                    count += pieces(block.table->cell(r, c).content);
+                    total += limits.deckCost(0, 0, 1) + cost(block.table->cell(r, c).content, limits);
     }
-    return count;
+    return total;
 }
 
 } // namespace
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qm::kit::RichNativeError why;
         const auto doc = qm::kit::ReadRichNative(bytes, &why);
         qm::kit::ContentLimits::setForTests(qm::kit::ContentLimits{});
-        if (doc && pieces(doc->content) > limits.deckPieces(bytes.size())) {
+        if (doc && cost(doc->content, limits) > limits.deckBudget(bytes.size())) {
             std::fprintf(stderr, "qzu_fuzz: more pieces made than the size allows\n");
             std::abort();
         }

@@ -21,23 +21,28 @@ struct ContentLimits {
     /// Rich content (a deck, an RTF document) may make as many paragraphs, items and table cells
     /// as the memory the program promises pays for: three times the file's size and 150 MB, less
     /// the file's own bytes (held while it is read) and what the program holds before it reads a
-    /// file, spent at what one piece was measured to cost. For a deck: 150 MB less the 20 MB a
+    /// file, spent at what a piece was measured to cost. For a deck: 150 MB less the 20 MB a
     /// process that opens a one-pair deck peaks at (bench/proportion_memory).
     qint64 deckFixedBytes = 130'000'000;
     /// For a document: 150 MB less the 27 MB a process that shows a one-line RTF document peaks at.
     qint64 documentFixedBytes = 123'000'000;
-    /// What one piece of a deck (.qzu) costs, its share of the file's bytes with it: peak memory of
-    /// a process that opens the deck alone, less the one-pair deck's, over the pieces
-    /// (bench/proportion_memory). Measured: 5000 pairs of 12 noted sentences (10.2 MB) 176 bytes
-    /// a piece; of 24 noted paragraphs (19 MB) 156; of 12 (9.7 MB) 152; one sentence a cell 150;
-    /// 2 M one-letter items in one paragraph (20 MB) 138 (its list grows in place, see
-    /// RichDocument.h: copied, it peaked at 214 MB when refused); a deck table of empty cells
-    /// (15 MB) 125; 2 M empty paragraphs 51. The costliest with some room: every shape stays
-    /// within three times its size and 150 MB at the count, and the 5000-pair deck of 12 noted
-    /// sentences (740,000 pieces, 151 MB read) opens with 752,000 allowed. One figure for every
-    /// kind of piece is the worst case: the deck of 24 noted paragraphs (1.1 M pieces, 192 MB read,
-    /// 207 MB promised) is refused.
-    qint64 deckPieceBytes = 200;
+    /// What each kind of piece of a deck (.qzu) costs, charged against the deck's budget below.
+    /// Measured as the peak memory of a process that opens a deck alone, less the one-pair deck's,
+    /// over the pieces, the file's share of bytes with them (bench/proportion_memory): 2 M empty
+    /// paragraphs 51 bytes a paragraph; a deck table of empty cells (15 MB) 125 a cell; 2 M
+    /// one-letter items in one paragraph (20 MB) 138 an item (its list grows in place, see
+    /// RichDocument.h). An item's text costs twice its bytes more, which the budget's two bytes
+    /// for every byte of the file pays for. Tiny pieces are charged a little more than they cost,
+    /// so every shape stays within three times its size and 150 MB at the limit (peaks when
+    /// refused: 2 M one-letter items 176 MB of 210 promised, 4 M tiny paragraphs 209 of 222, 4.5 M
+    /// empty cells 143 of 196; 2 M empty paragraphs, 6 MB, open at 122 of 168), while an ordinary
+    /// deck, whose pieces are mostly items of some words, is not charged the costliest piece for
+    /// every paragraph and cell: the 5000-pair deck of 24 noted paragraphs (19 MB, 1.1 M pieces,
+    /// 192 MB read, 207 MB promised) is charged 149 MB of its 168, the one of 12 noted sentences
+    /// (10 MB, 740,000 pieces) 102 MB of 150.
+    qint64 deckParagraphBytes = 64;
+    qint64 deckItemBytes = 160;   // also each text and paragraph style
+    qint64 deckCellBytes = 128;
     /// What one piece of a document shown whole (an RTF file, a text file shown as one) costs, laid
     /// out as the window shows it, measured alike (an empty cell counts twice, as the cell and the
     /// paragraph that ends it): 64-cell rows of empty cells 425 bytes a piece, one-letter
@@ -46,10 +51,12 @@ struct ContentLimits {
     /// table (9.5 MB, 192,000 pieces) opens with 283,000 allowed.
     qint64 documentPieceBytes = 512;
 
-    /// The most pieces a deck of fileBytes may hold.
-    qint64 deckPieces(qint64 fileBytes) const
+    /// What the pieces of a deck of fileBytes may cost at most: twice its size and the fixed bytes.
+    qint64 deckBudget(qint64 fileBytes) const { return 2 * fileBytes + deckFixedBytes; }
+    /// What a deck's pieces cost, each kind at its own price; styles are charged as items.
+    qint64 deckCost(qint64 paragraphs, qint64 items, qint64 cells) const
     {
-        return (2 * fileBytes + deckFixedBytes) / deckPieceBytes;
+        return paragraphs * deckParagraphBytes + items * deckItemBytes + cells * deckCellBytes;
     }
     /// The most pieces a document of fileBytes may hold.
     qint64 documentPieces(qint64 fileBytes) const

@@ -248,9 +248,10 @@ public:
     static constexpr int MaxTableDepth = 64;
 
     /// Native format: versioned UTF-8 JSON holding the whole document. Never throws: empty when
-    /// there was no memory for it. pieces, when given, gets how many styles, paragraphs, items and
-    /// cells it holds, which the reader counts against what a file of its size may hold.
-    QByteArray toNative(qint64* pieces = nullptr) const;
+    /// there was no memory for it. cost, when given, gets what its styles, paragraphs, items and
+    /// cells cost (ContentLimits::deckCost), which the reader charges against what a file of its
+    /// size may spend (ContentLimits::deckBudget).
+    QByteArray toNative(qint64* cost = nullptr) const;
     /// nullopt (and a reason naming the byte offset in error) when the bytes are not a whole,
     /// sound document of ours: bad JSON, another format tag, a newer version, a style number that
     /// is negative or past the style sheet, a table whose cells do not fill rows x columns or whose

@@ -55,8 +55,10 @@ QString withoutLoneSurrogates(const QString& s)
 class NativeWriter {
 public:
     QByteArray out;
-    // Styles, paragraphs, items and cells written, as the reader counts them against its limit.
-    qint64 pieces = 0;
+    // Paragraphs, items (and styles) and cells written, as the reader charges them against its budget.
+    qint64 paragraphs = 0;
+    qint64 items = 0;
+    qint64 cells = 0;
 
     void raw(const char* s) { out.append(s); }
     void ch(char c) { out.append(c); }
@@ -283,7 +285,7 @@ public:
             if (!firstCell)
                 ch(',');
             firstCell = false;
-            ++pieces;
+            ++cells;
             cell(c);
         });
         ch(']');
@@ -331,7 +333,7 @@ public:
             if (!firstBlock)
                 ch(',');
             firstBlock = false;
-            ++pieces;
+            ++paragraphs;
             bool first = true;
             ch('{');
             if (block.paraStyle != 0) {
@@ -349,7 +351,7 @@ public:
                         ch(',');
                     inlineItem(block.inlines[i]);
                 }
-                pieces += block.inlines.size();
+                items += block.inlines.size();
                 ch(']');
             }
             ch('}');
@@ -364,7 +366,7 @@ class NativeReader {
 public:
     NativeReader(const QByteArray& bytes)
         : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size()),
-          m_maxPieces(ContentLimits::current().deckPieces(bytes.size()))
+          m_limits(ContentLimits::current()), m_budget(m_limits.deckBudget(bytes.size()))
     {
     }
 
@@ -418,7 +420,7 @@ public:
                 doc.styles.textStyles.clear();
                 if (!array([&] {
                         RichTextStyle s;
-                        if (!piece() || !textStyle(s))
+                        if (!chargeItem() || !textStyle(s))
                             return false;
                         doc.styles.textStyles.append(s);
                         return true;
@@ -429,7 +431,7 @@ public:
                 doc.styles.paraStyles.clear();
                 if (!array([&] {
                         RichParaStyle s;
-                        if (!piece() || !paraStyle(s))
+                        if (!chargeItem() || !paraStyle(s))
                             return false;
                         doc.styles.paraStyles.append(s);
                         return true;
@@ -475,26 +477,30 @@ private:
     bool m_ours = false;   // the format tag was ours
     bool m_newer = false;  // a newer version wrote it
     bool m_cut = false;    // the bytes ended inside the document
-    // Paragraphs, items and cells made so far, and the most the document's size allows: a block
-    // of a dozen bytes makes some 200 bytes of model.
-    qint64 m_pieces = 0;
-    qint64 m_maxPieces;
+    // What the paragraphs, items and cells made so far cost, and the most the document's size
+    // allows: a block of a few bytes makes some 50 bytes of model, an item some 140.
+    const ContentLimits m_limits;
+    qint64 m_spent = 0;
+    qint64 m_budget;
     bool m_tooMany = false;
     qint64 m_elements = 0;  // array elements read, for the look at the ending state
     bool m_ended = false;
 
-    /// Counts one more paragraph, item or cell.
-    bool piece(qint64 count = 1)
+    /// Charges count more pieces of one kind, at bytes each.
+    bool piece(qint64 bytes, qint64 count = 1)
     {
-        m_pieces += count;
-        if (m_pieces <= m_maxPieces)
+        m_spent += bytes * count;
+        if (m_spent <= m_budget)
             return true;
         m_tooMany = true;
-        return fail(QStringLiteral("it holds more than %1 paragraphs, items and table cells, more than a document "
-                                   "of %2 bytes can")
-                        .arg(m_maxPieces)
+        return fail(QStringLiteral("it holds more than %1 MB worth of paragraphs, items and table cells, more than a "
+                                   "document of %2 bytes can")
+                        .arg(m_budget / 1'000'000)
                         .arg(m_end - m_begin));
     }
+    bool chargeParagraph() { return piece(m_limits.deckParagraphBytes); }
+    bool chargeItem() { return piece(m_limits.deckItemBytes); }
+    bool chargeCells(qint64 count = 1) { return piece(m_limits.deckCellBytes, count); }
 
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
 
@@ -1054,7 +1060,7 @@ private:
                 const qsizetype expected = qsizetype(rows) * columns;
                 cells.reserve(std::min<qsizetype>(expected, (m_end - m_p) / 2));
                 if (!array([&] {
-                        if (!piece())
+                        if (!chargeCells())
                             return false;
                         cells.emplace_back();
                         return cell(cells.back(), depth);
@@ -1074,7 +1080,7 @@ private:
         if (cellsSeen < 0 && claimed > (m_end - m_begin) / 3)
             return failAt(at, QStringLiteral("a table of %1 x %2 lists none of its cells").arg(rows).arg(columns));
         // Unlisted empty cells cost as much to keep and to lay out as listed ones.
-        if (cellsSeen < 0 && !piece(claimed))
+        if (cellsSeen < 0 && !chargeCells(claimed))
             return false;
         if (cellsSeen >= 0 && cells.size() != claimed)
             return failAt(at, QStringLiteral("a table of %1 x %2 holds %3 cells")
@@ -1123,7 +1129,7 @@ private:
                 return styleIndex(b.paraStyle, m_maxPara, m_maxParaAt, "paragraph");
             if (k == "i")
                 return array([&] {
-                    if (!piece())
+                    if (!chargeItem())
                         return false;
                     b.inlines.emplace_back();
                     return inlineItem(b.inlines.back());
@@ -1143,7 +1149,7 @@ private:
         if (depth > RichDocument::MaxTableDepth)
             return fail(QStringLiteral("tables nested more than %1 deep").arg(RichDocument::MaxTableDepth));
         return array([&] {
-            if (!piece())
+            if (!chargeParagraph())
                 return false;
             c.blocks.emplace_back();
             if (!block(c.blocks.back(), depth))
@@ -1157,7 +1163,7 @@ private:
 
 } // namespace
 
-QByteArray RichDocument::toNative(qint64* pieces) const
+QByteArray RichDocument::toNative(qint64* cost) const
 {
     try {
         NativeWriter w;
@@ -1181,8 +1187,9 @@ QByteArray RichDocument::toNative(qint64* pieces) const
         w.raw("],\"content\":");
         w.content(content);
         w.ch('}');
-        if (pieces)
-            *pieces = w.pieces + styles.textStyles.size() + styles.paraStyles.size();
+        if (cost)
+            *cost = ContentLimits::current().deckCost(w.paragraphs, w.items + styles.textStyles.size() + styles.paraStyles.size(),
+                                                      w.cells);
         return w.out;
     } catch (const std::bad_alloc&) {
         return QByteArray();

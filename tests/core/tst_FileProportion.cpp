@@ -35,7 +35,9 @@ kit::ContentLimits smallLimits()
     limits.plainDeckLines = 50;
     limits.deckFixedBytes = 0;
     limits.documentFixedBytes = 0;
-    limits.deckPieceBytes = 16;
+    limits.deckParagraphBytes = 16;
+    limits.deckItemBytes = 16;
+    limits.deckCellBytes = 16;
     limits.documentPieceBytes = 16;
     return limits;
 }
@@ -282,7 +284,10 @@ void TestFileProportion::measuredLimits_data()
     QTest::addColumn<bool>("read");
     QTest::newRow("5000 pairs of 12 noted paragraphs") << "deck" << notesDeck(5000, 12) << true;
     QTest::newRow("5000 pairs of 12 noted sentences") << "deck" << notesDeck(5000, 12, true) << true;
-    QTest::newRow("deck of 1 M empty paragraphs") << "deck" << richDeck(1'000'000) << false;
+    // 19 MB, 1.1 M pieces, mostly items of some words: 192 MB once read, 207 MB promised.
+    QTest::newRow("5000 pairs of 24 noted paragraphs") << "deck" << notesDeck(5000, 24) << true;
+    // 9 MB: 173 MB once read, 177 MB promised.
+    QTest::newRow("deck of 3 M empty paragraphs") << "deck" << richDeck(3'000'000) << false;
     QTest::newRow("300-page report, 12,000 x 5 table") << "rtf" << reportRtf(12'000) << true;
     QTest::newRow("RTF of 300,000 one-letter paragraphs") << "rtf" << rtf(300'000, "a") << false;
     QTest::newRow("RTF of 3000 rows of 64 empty cells")
@@ -313,8 +318,8 @@ void TestFileProportion::measuredLimits()
         QVERIFY2(error.contains(QLatin1String("paragraphs,")), qPrintable(error));
 }
 
-// The writer's count of a document's pieces is the reader's: a limit of exactly that many reads
-// the file back, one fewer refuses it.
+// The writer's charge for a document's pieces is the reader's, each kind at its own price: a
+// budget of exactly that much reads the file back, a byte less refuses it.
 void TestFileProportion::writerCountsAsTheReaderDoes()
 {
     kit::RichDocument doc;
@@ -328,17 +333,23 @@ void TestFileProportion::writerCountsAsTheReaderDoes()
     table->cell(0, 0).content.blocks.append(nested);
     doc.content.appendParagraph(QStringLiteral("after"), 0, 0);
     doc.content.blocks.append(kit::RichBlock{});
-    qint64 pieces = 0;
-    const QByteArray bytes = doc.toNative(&pieces);
-    QVERIFY(pieces > 10);
-    for (const qint64 limit : {pieces, pieces - 1}) {
-        kit::ContentLimits limits;
-        limits.deckPieceBytes = 1;
-        limits.deckFixedBytes = limit - 2 * bytes.size(); // deckPieces(bytes) == limit
+    kit::ContentLimits priced;
+    priced.deckParagraphBytes = 3;
+    priced.deckItemBytes = 5;
+    priced.deckCellBytes = 7;
+    kit::ContentLimits::setForTests(priced);
+    qint64 cost = 0;
+    const QByteArray bytes = doc.toNative(&cost);
+    // 7 paragraphs (3 outside, the nested table's, 3 in cells); 6 items (a tab is one of its own)
+    // and 3 styles; 8 cells (6 and the nested table's 2)
+    QCOMPARE(cost, 7 * 3 + (6 + 3) * 5 + 8 * 7);
+    for (const qint64 limit : {cost, cost - 1}) {
+        kit::ContentLimits limits = priced;
+        limits.deckFixedBytes = limit - 2 * bytes.size(); // deckBudget(bytes) == limit
         kit::ContentLimits::setForTests(limits);
-        QCOMPARE(limits.deckPieces(bytes.size()), limit);
+        QCOMPARE(limits.deckBudget(bytes.size()), limit);
         kit::RichNativeError error;
-        QCOMPARE(kit::ReadRichNative(bytes, &error).has_value(), limit == pieces);
+        QCOMPARE(kit::ReadRichNative(bytes, &error).has_value(), limit == cost);
     }
 }
 
@@ -350,7 +361,9 @@ void TestFileProportion::deckTheReaderWouldRefuseIsNotSaved()
     kit::ContentLimits limits;
     limits.deckFixedBytes = 0;
     limits.documentFixedBytes = 0;
-    limits.deckPieceBytes = 16;
+    limits.deckParagraphBytes = 16;
+    limits.deckItemBytes = 16;
+    limits.deckCellBytes = 16;
     kit::ContentLimits::setForTests(limits);
     const QString file = path(QStringLiteral("DECK.qzu"));
     const QByteArray before = richDeck(0);

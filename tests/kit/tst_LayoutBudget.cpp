@@ -414,7 +414,7 @@ void TestLayoutBudget::unlistedNativeCellsCountAsPieces()
         + R"(","content":[{"t":{"r":300,"c":64}}]})";
     ContentLimits limits;
     limits.deckFixedBytes = 0;
-    limits.deckPieceBytes = 64;  // (2 x 58 KB) / 64: some 1800 pieces
+    limits.deckCellBytes = 64;  // (2 x 58 KB) / 64: some 1800 cells
     ContentLimits::setForTests(limits);
     QString error;
     const std::optional<RichDocument> doc = RichDocument::fromNative(native, &error);
