@@ -508,14 +508,20 @@ QString KeepUnsavedPairs(QString* error)
 
 QString ProgressLockDeck()
 {
-    if (FileKind == fkSource)
-        return LoadedDeckDisk.known() ? LoadedDeckDisk.path : DeckPath;
+    if (FileKind == fkSource) {
+        const QString deck = LoadedDeckDisk.known() ? LoadedDeckDisk.path : DeckPath;
+        if (!deck.isEmpty())
+            return deck;
+    }
     return DeckSettingsPath;
 }
 
 bool SaveWhileOpening(kit::IniFile& file, const QByteArray& asRead, QString* error)
 {
-    DeckWriteGate gate(DeckWriteKind::Save, ProgressLockDeck());
+    // With no deck named yet, the lock goes beside the file written: an empty name would put it
+    // in the root folder, one lock for every deck of every copy.
+    const QString lockDeck = ProgressLockDeck();
+    DeckWriteGate gate(DeckWriteKind::Save, lockDeck.isEmpty() ? file.path() : lockDeck);
     if (const DeckWriteResult entered = gate.enter(); !entered.allowed())
         return true; // held for good: the next save writes it
     if (kit::IniFile(file.path()).toBytes() != asRead)
