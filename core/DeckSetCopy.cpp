@@ -357,6 +357,11 @@ void finishCopyFolder(const QString& staging)
 {
     if (!isFolderNotLink(staging))
         return;
+    // Only a copy this user made is finished or removed here: one planted by someone else in a
+    // shared folder must not make this user's program clear a deck and rename files into place.
+    struct stat owner {};
+    if (::lstat(encoded(staging).constData(), &owner) != 0 || owner.st_uid != ::geteuid())
+        return;
     kit::FileDescriptor lock(
         ::open(encoded(staging + QLatin1Char('/') + LockName).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (lock.get() >= 0 && ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
@@ -369,10 +374,16 @@ void finishCopyFolder(const QString& staging)
     // With its deck already moved out only the folder is left to go: every file had its name.
     const QString deckName = deckInCopyFolder(staging);
     if (deckName.isEmpty()) {
+        // The deck takes its name last: with it gone, every other file had its name already.
         if (stage == Stage::Moving)
-            takeNames(staging, QFileInfo(staging).absolutePath(), QString(), stage, nullptr, nullptr);
+            removeCopyFolder(staging);
         return;
     }
+    // The deck inside must be the one the folder is named for: a folder of one name never clears
+    // or replaces the set of another deck.
+    if (QFileInfo(SetCopyFolderFor(QFileInfo(staging).absolutePath() + QLatin1Char('/') + deckName)).absoluteFilePath() !=
+        QFileInfo(staging).absoluteFilePath())
+        return;
     bool killed = false;
     QString error;
     takeNames(staging, QFileInfo(staging).absolutePath(), deckName, stage, &error, &killed);

@@ -94,6 +94,7 @@ private slots:
     void stoppedCopyLeavesTheEarlierSet_data();
     void stoppedCopyLeavesTheEarlierSet();
     void runningCopyIsLeftAlone();
+    void copyFolderOfAnotherNameReplacesNothing();
     void leftoversOfOlderCopiesGo();
 
 private:
@@ -284,6 +285,21 @@ void TestDeckSetCopy::runningCopyIsLeftAlone()
     QVERIFY(checked);
     QCOMPARE(readBytes(target), QByteArray("deck new"));
     QCOMPARE(readBytes(m_folder + QStringLiteral("/COPYA4.WAV")), QByteArray("sound new4"));
+}
+
+void TestDeckSetCopy::copyFolderOfAnotherNameReplacesNothing()
+{
+    // A copy's folder named for OTHER.qzs that holds a DECK.qzs, marked as taking its names (left
+    // by someone else in a shared folder): the open of DECK.qzs clears and replaces nothing.
+    const QByteArray deckBefore = readBytes(m_deck);
+    const QString staging = SetCopyFolderFor(m_folder + QStringLiteral("/OTHER.qzs"));
+    QVERIFY(QDir().mkpath(staging));
+    writeBytes(staging + QStringLiteral("/DECK.qzs"), "planted deck");
+    writeBytes(staging + QStringLiteral("/DECK.QZD"), "planted companion");
+    writeBytes(staging + QStringLiteral("/.qmcopy-moving"), "");
+    FinishUnfinishedCopies(m_deck);
+    QCOMPARE(readBytes(m_deck), deckBefore);
+    QVERIFY(readBytes(m_folder + QStringLiteral("/DECK.QZD")) != QByteArray("planted companion"));
 }
 
 void TestDeckSetCopy::leftoversOfOlderCopiesGo()
