@@ -73,6 +73,20 @@ bool isRegularNotLink(const QString& path)
     return ::lstat(encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+/// Whether the conversion mark at mark is this user's and was made no later than written: the
+/// program makes its mark before it writes the new source.
+bool ownMarkBefore(const QString& mark, const QString& written)
+{
+    struct stat m {};
+    struct stat w {};
+    if (::lstat(encoded(mark).constData(), &m) != 0 || ::lstat(encoded(written).constData(), &w) != 0)
+        return false;
+    if (m.st_uid != ::geteuid())
+        return false;
+    return m.st_mtim.tv_sec < w.st_mtim.tv_sec ||
+           (m.st_mtim.tv_sec == w.st_mtim.tv_sec && m.st_mtim.tv_nsec <= w.st_mtim.tv_nsec);
+}
+
 void syncFolderAt(const QString& folder)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -568,7 +582,9 @@ QString FinishUnfinishedCopies(const QString& deckPath)
                                                          ? (goes.back().isUpper() ? QLatin1Char('U') : QLatin1Char('u'))
                                                          : (goes.back().isUpper() ? QLatin1Char('S') : QLatin1Char('s')));
             const QString stays = kit::Paths::findExisting(other);
-            if (isRegularNotLink(goes) && !stays.isEmpty() && isRegularNotLink(stays))
+            // Only this user's own mark, older than the source it left behind, removes a deck: a
+            // mark someone else left in a shared folder beside two decks of one name removes none.
+            if (isRegularNotLink(goes) && !stays.isEmpty() && isRegularNotLink(stays) && ownMarkBefore(path, stays))
                 QFile::remove(goes);
             if (!isRegularNotLink(goes) && !stays.isEmpty() &&
                 QFileInfo(goes).absoluteFilePath() == deck.absoluteFilePath())

@@ -95,6 +95,7 @@ private slots:
     void stoppedCopyLeavesTheEarlierSet();
     void runningCopyIsLeftAlone();
     void copyFolderOfAnotherNameReplacesNothing();
+    void conversionMarkNewerThanTheDeckRemovesNothing();
     void leftoversOfOlderCopiesGo();
 
 private:
@@ -300,6 +301,25 @@ void TestDeckSetCopy::copyFolderOfAnotherNameReplacesNothing()
     FinishUnfinishedCopies(m_deck);
     QCOMPARE(readBytes(m_deck), deckBefore);
     QVERIFY(readBytes(m_folder + QStringLiteral("/DECK.QZD")) != QByteArray("planted companion"));
+}
+
+void TestDeckSetCopy::conversionMarkNewerThanTheDeckRemovesNothing()
+{
+    // Two decks of one name, and a conversion mark made after the .qzu was written: no conversion
+    // of this program's left them (it marks before it writes), so neither deck goes.
+    const QString rich = m_deck.chopped(4) + QStringLiteral(".qzu");
+    writeBytes(rich, "the other deck");
+    const QString mark = QFileInfo(m_deck).absolutePath() + QStringLiteral("/.") + QFileInfo(m_deck).fileName() +
+                         QStringLiteral(".qmconvert");
+    writeBytes(mark, "Conversion of DECK.qzs\r\n");
+    QFile markFile(mark);
+    QVERIFY(markFile.open(QIODevice::ReadWrite));
+    QVERIFY(markFile.setFileTime(QFileInfo(rich).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+    markFile.close();
+    const QByteArray deckBefore = readBytes(m_deck);
+    FinishUnfinishedCopies(m_deck);
+    QCOMPARE(readBytes(m_deck), deckBefore);
+    QCOMPARE(readBytes(rich), QByteArray("the other deck"));
 }
 
 void TestDeckSetCopy::leftoversOfOlderCopiesGo()
